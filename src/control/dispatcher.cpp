@@ -1,0 +1,5 @@
+#include "control/dispatcher.h"
+
+#include "core/viewer.h"
+
+void dispatchCommand(Viewer&, int) {}

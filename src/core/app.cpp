@@ -1,0 +1,358 @@
+#include "core/app.h"
+
+#include <commctrl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "control/context_menu.h"
+#include "control/dispatcher.h"
+#include "control/layers.h"
+#include "control/timer.h"
+#include "core/command_line.h"
+#include "core/settings.h"
+#include "core/viewer.h"
+#include "display/paint.h"
+#include "display/picture.h"
+#include "exhibit/opening.h"
+#include "exhibit/scan.h"
+#include "resources/ids.h"
+
+namespace {
+
+Application theApplication;
+
+struct SkinMessageRegistration {
+    SkinMessageRegistration() { theApplication.skinMessage = RegisterWindowMessageA("BBLEANSKIN_WINDOWMSG"); }
+} registerSkinMessage;
+
+constexpr char kWindowClass[] = "Vimora";
+
+void outOfMemory() {
+    messageBoxById(IDS_OUT_OF_MEMORY, MB_ICONINFORMATION);
+    ExitProcess(1);
+}
+
+void fillProgramDirectory() {
+    Application& a = app();
+    if (a.programDirectory[0]) return;
+    char path[MAX_PATH] = {};
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    char* slash = strrchr(path, '\\');
+    if (slash) *slash = '\0';
+    copyText(a.programDirectory, path);
+}
+
+// Program directory + name; left empty rather than cut into a different path.
+void programFilePath(char (&out)[kPathSize], const char* name) {
+    out[0] = '\0';
+    char path[kPathSize];
+    if (copyText(path, app().programDirectory) && appendText(path, name)) copyText(out, path);
+}
+
+unsigned lowWord(LPARAM l) { return static_cast<unsigned>(l) & 0xFFFFu; }
+unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu; }
+
+void destroyViewer(HWND) {
+    Viewer* viewer = currentViewer();
+    if (!viewer) return;
+    shutDownViewer(*viewer);
+    setCurrentViewer(nullptr);
+    delete viewer;
+}
+
+INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
+    switch (wParam) {
+    case SC_SCREENSAVE:
+        return TRUE;  // no screen saver while the viewer is active
+    case SC_MINIMIZE:
+        if (viewer) holdTimer(*viewer, false);
+        return FALSE;
+    case SC_RESTORE:
+        if (viewer) resumeTimer(*viewer);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+Application& app() { return theApplication; }
+
+void loadText(UINT id, char* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return;
+    buffer[0] = '\0';
+    Application& a = app();
+    if (a.resourceModule && LoadStringA(a.resourceModule, id, buffer, capacity) > 0) return;
+    if (a.instance && LoadStringA(a.instance, id, buffer, capacity) > 0) return;
+    // Embedded use (no instance stored yet): the module that holds our resources.
+    if (!a.instance && !a.resourceModule && LoadStringA(GetModuleHandleA(nullptr), id, buffer, capacity) > 0) return;
+    buffer[0] = '\0';
+}
+
+const char* loadTextIntoBuffer(UINT id) {
+    loadText(id, app().textBuffer, 256);
+    return app().textBuffer;
+}
+
+int messageBox(const char* text, UINT type) {
+    return MessageBoxA(app().mainWindow, text, app().productTitle, type);
+}
+
+int messageBoxById(UINT id, UINT type) {
+    char text[256];
+    loadText(id, text, sizeof text);
+    return messageBox(text, type);
+}
+
+bool forwardToRunningInstance() {
+    HWND other = FindWindowA(kWindowClass, nullptr);
+    if (!other) return false;
+    // A line longer than an atom name can hold yields atom 0: the other side reads an empty line.
+    ATOM atom = GlobalAddAtomA(app().commandLine);
+    LRESULT answer = SendMessageA(other, WM_VIMORA_HANDOFF, 0, static_cast<LPARAM>(atom));
+    if (atom) GlobalDeleteAtom(atom);
+    if (answer == 0) return false;
+    HWND popup = GetLastActivePopup(other);
+    if (!popup) popup = other;
+    SetForegroundWindow(popup);
+    if (IsIconic(popup) || !IsWindowVisible(popup)) SendMessageA(popup, WM_SYSCOMMAND, SC_RESTORE, 0);
+    return true;
+}
+
+LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_VIMORA_HANDOFF) {
+        char text[kPathSize];
+        ZeroMemory(text, sizeof text);
+        ATOM atom = static_cast<ATOM>(lParam & 0xFFFF);
+        if (atom) GlobalGetAtomNameA(atom, text, sizeof text);
+        text[sizeof text - 1] = '\0';
+        Viewer* viewer = currentViewer();
+        if (!viewer) return 0;
+        return receiveHandOff(*viewer, text) ? 65536 : 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Viewer* viewer = currentViewer();
+    if (message == WM_INITDIALOG) {
+        app().mainWindow = window;
+        Viewer* created = new Viewer;
+        constructViewer(*created, window);
+        setCurrentViewer(created);
+        initialiseViewer(*created);
+        return TRUE;
+    }
+    if (!viewer || viewer->window != window) {
+        if (message == WM_CLOSE) {
+            DestroyWindow(window);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    Viewer& v = *viewer;
+    switch (message) {
+    case WM_MOVE:
+        onWindowMoved(v);
+        return TRUE;
+    case WM_SIZE:
+        onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
+        return TRUE;
+    case WM_PAINT:
+        paintWindow(v);
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return TRUE;
+    case WM_DESTROY:
+        destroyViewer(window);
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) destroyViewer(window);
+        return TRUE;
+    case WM_CONTEXTMENU:
+        showContextMenu(v, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)), 0);
+        return TRUE;
+    case WM_COMMAND:
+        dispatchCommand(v, static_cast<int>(LOWORD(wParam)));
+        return TRUE;
+    case WM_SYSCOMMAND:
+        return onSysCommand(&v, wParam);
+    case WM_TIMER:
+        onSlideTick(v, wParam);
+        return TRUE;
+    case WM_CTLCOLORDLG:
+        return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
+    case WM_MOUSEMOVE:
+        onMouseMove(v);
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        onMouseDown(v);
+        return TRUE;
+    case WM_LBUTTONUP:
+        onMouseUp(v);
+        return TRUE;
+    case WM_MOUSEWHEEL:
+        onMouseWheel(v, GET_WHEEL_DELTA_WPARAM(wParam));
+        return TRUE;
+    case WM_ENTERSIZEMOVE:
+        holdTimer(v, false);
+        return TRUE;
+    case WM_EXITSIZEMOVE:
+        resumeTimer(v);
+        return TRUE;
+    case WM_DROPFILES:
+        dropFiles(v, reinterpret_cast<HDROP>(wParam));
+        return TRUE;
+    case WM_HOTKEY:
+        onHotKey(v, static_cast<int>(wParam));
+        return TRUE;
+    case WM_VIMORA_TRAY:
+        onTrayNotify(v, lParam);
+        return TRUE;
+    case WM_VIMORA_REOPENMENU:
+        showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
+                        static_cast<int>(lParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+HWND createMainWindow(HINSTANCE instance) {
+    Application& a = app();
+    a.instance = instance;
+    if (!a.resourceModule) a.resourceModule = instance;
+    fillProgramDirectory();
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = hiddenWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_VIMORA));
+    wc.lpszClassName = kWindowClass;
+    RegisterClassA(&wc);  // already registered on a second call in the same process
+
+    a.hiddenWindow = CreateWindowExA(0, kWindowClass, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    a.mainWindow = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), a.hiddenWindow, mainDialogProc, 0);
+    return a.mainWindow;
+}
+
+void destroyMainWindow() {
+    Application& a = app();
+    if (a.mainWindow && IsWindow(a.mainWindow)) DestroyWindow(a.mainWindow);
+    a.mainWindow = nullptr;
+    if (a.hiddenWindow && IsWindow(a.hiddenWindow)) DestroyWindow(a.hiddenWindow);
+    a.hiddenWindow = nullptr;
+}
+
+int runMessageLoop() {
+    Application& a = app();
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(msg.wParam);
+        if (got == -1) return 0;
+        if (a.mainWindow && a.accelerators && TranslateAcceleratorA(a.mainWindow, a.accelerators, &msg)) continue;
+        if (a.mainWindow && IsDialogMessageA(a.mainWindow, &msg)) continue;
+        DispatchMessageA(&msg);
+    }
+}
+
+int runVimora(HINSTANCE instance, const char* commandLine) {
+    std::set_new_handler(outOfMemory);
+    Application& a = app();
+    a.instance = instance;
+    copyText(a.commandLine, commandLine ? commandLine : "");
+    if (forwardToRunningInstance()) return 0;
+    if (!a.resourceModule) a.resourceModule = instance;
+    if (!createMainWindow(instance)) return 0;
+    a.accelerators = LoadAcceleratorsA(a.resourceModule, MAKEINTRESOURCEA(IDA_ACCEL));
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
+    if (!InitCommonControlsEx(&icc)) {
+        messageBoxById(IDS_COMMCTRL_NEEDED, MB_ICONINFORMATION);
+        return 0;
+    }
+    return runMessageLoop();
+}
+
+void initialiseViewer(Viewer& viewer) {
+    ZeroMemory(viewer.version, sizeof viewer.version);
+    viewer.folder[0] = '\0';
+    char directory[MAX_PATH + 1] = {};
+    DWORD n = GetCurrentDirectoryA(sizeof directory, directory);
+    if (n > 0 && n < kPathSize) copyText(viewer.folder, directory);
+    viewer.archive[0] = '\0';
+    programFilePath(viewer.settingsPath, "\\vimora.ini");
+
+    RECT r = {};
+    GetWindowRect(viewer.window, &r);
+    viewer.windowRect = fromRECT(r);
+    for (Rect& preset : viewer.presets) preset = viewer.windowRect;
+
+    viewer.frameWidth = GetSystemMetrics(SM_CXFRAME);
+    viewer.frameHeight = GetSystemMetrics(SM_CYFRAME);
+    viewer.screenRect = Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
+    copyText(viewer.fileManager, "explorer.exe");
+    {
+        ExhibitLock lock(viewer);
+        viewer.currentPath[0] = '\0';
+    }
+    viewer.enabledTransitions.clear();
+    for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
+
+    loadSettings(viewer);
+
+    if (app().commandLine[0]) {
+        char line[kPathSize];
+        copyText(line, app().commandLine);
+        processCommandLine(viewer, line);
+    }
+
+    applyWindowOptions(viewer);
+    if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
+}
+
+void shutDownViewer(Viewer& viewer) {
+    stopScan(viewer);
+
+    // The decoded image belongs to the imaging library: let it go before the library does.
+    releasePicture(viewer.picture);
+    if (viewer.gdiplusToken) Gdiplus::GdiplusShutdown(viewer.gdiplusToken);
+    viewer.gdiplusToken = 0;
+
+    if (viewer.trayicon || viewer.disabled || viewer.layer == LayerWallpaper)
+        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon);
+
+    if (viewer.savesettings) {
+        copyText(viewer.version, app().productVersion);
+        if (viewer.layer == LayerFullscreen) viewer.layout = viewer.savedLayout;
+        if (viewer.markexit) viewer.bookmark = static_cast<int32_t>(viewer.current);
+        saveSettings(viewer);
+    } else if (viewer.markexit && strcmp(viewer.version, app().productVersion) == 0) {
+        // Only the bookmark is written, and only into a file of this same version.
+        uint32_t current = viewer.current;
+        loadSettings(viewer);
+        viewer.bookmark = static_cast<int32_t>(current);
+        saveSettings(viewer);
+    }
+
+    PostQuitMessage(0);
+
+    viewer.enabledTransitions.clear();
+    viewer.enabledTransitions.shrink_to_fit();
+    {
+        ExhibitLock lock(viewer);
+        viewer.entries.clear();
+        viewer.entries.shrink_to_fit();
+    }
+    releaseSurface(viewer.workSurface);
+    releaseSurface(viewer.imageSurface);
+    if (viewer.textFont) DeleteObject(viewer.textFont);
+    viewer.textFont = nullptr;
+}

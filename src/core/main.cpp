@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "core/app.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    return runVimora(instance, commandLine);
+}

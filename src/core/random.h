@@ -1,0 +1,10 @@
+// The program's one pseudo-random generator (the C library's linear congruential rule, 0..32767),
+// shared by the window thread and the scan worker. Window-free.
+#pragma once
+#include <cstdint>
+
+constexpr int kRandomMax = 32767;
+
+void seedRandom(uint32_t seed);
+// A fresh non-negative random number, 0 to kRandomMax.
+int nextRandom();

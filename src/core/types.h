@@ -1,0 +1,59 @@
+// Plain value types and the bounded text helpers shared by window-free code.
+// Nothing here includes <windows.h>: the Win32 side converts at its edge.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+constexpr std::size_t kPathSize = 260;  // 259 characters and the terminator
+
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    bool operator==(const Rect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+    bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+struct Point {
+    int32_t x = 0, y = 0;
+};
+
+// A FILETIME: 100 ns intervals since 1601-01-01 UTC, as two 32-bit halves.
+struct FileTime {
+    uint32_t low = 0, high = 0;
+    uint64_t value() const { return (uint64_t(high) << 32) | low; }
+    static FileTime fromValue(uint64_t v) { return FileTime{uint32_t(v), uint32_t(v >> 32)}; }
+};
+
+// Copies at most capacity-1 bytes of src and always terminates; what does not fit is cut.
+// Returns true when the whole of src fitted.
+inline bool copyText(char* dst, std::size_t capacity, const char* src) {
+    if (capacity == 0) return false;
+    if (!src) src = "";
+    std::size_t n = std::strlen(src);
+    bool fits = n < capacity;
+    if (!fits) n = capacity - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+    return fits;
+}
+
+template <std::size_t N>
+inline bool copyText(char (&dst)[N], const char* src) {
+    return copyText(dst, N, src);
+}
+
+// Appends src to the text already in dst, bounded the same way.
+inline bool appendText(char* dst, std::size_t capacity, const char* src) {
+    std::size_t used = strnlen(dst, capacity);
+    if (used >= capacity) return false;
+    return copyText(dst + used, capacity - used, src);
+}
+
+template <std::size_t N>
+inline bool appendText(char (&dst)[N], const char* src) {
+    return appendText(dst, N, src);
+}

@@ -1,0 +1,25 @@
+# GoogleTest from Debian's sources, built with the cross compiler.
+set(GTEST_SRC /usr/src/googletest)
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(vimora_testsupport STATIC ${SUPPORT_SOURCES})
+target_include_directories(vimora_testsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(vimora_testsupport PUBLIC vimora_lib gtest)
+
+# One test program per subsystem folder; each is one ctest entry run through Wine.
+foreach(area core resources exhibit display control desktop fileops)
+  file(GLOB AREA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+  if(AREA_SOURCES)
+    add_executable(test_${area} ${AREA_SOURCES} $<TARGET_OBJECTS:vimora_res>)
+    target_link_libraries(test_${area} PRIVATE vimora_testsupport gtest_main)
+    target_link_options(test_${area} PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
+    add_dependencies(test_${area} Vimora)
+    add_test(NAME ${area} COMMAND test_${area} --gtest_color=no)
+    set_tests_properties(${area} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "VIMORA_EXE=$<TARGET_FILE:Vimora>")
+  endif()
+endforeach()
