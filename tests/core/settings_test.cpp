@@ -1,0 +1,146 @@
+// The viewer's settings file: the twelve sections, their keys and the transition flags.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/settings.h"
+#include "core/viewer.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+struct Settings : ::testing::Test {
+    std::string path;
+    std::unique_ptr<Viewer> viewer = std::make_unique<Viewer>();
+    void SetUp() override {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        static int n = 0;
+        path = std::string(dir) + "vimora_settings_" + std::to_string(GetCurrentProcessId()) + "_" +
+               std::to_string(++n) + ".ini";
+        prepare(*viewer);
+    }
+    void TearDown() override { DeleteFileA(path.c_str()); }
+    void prepare(Viewer& v) {
+        copyText(v.settingsPath, path.c_str());
+        copyText(v.folder, "C:\\Pictures");
+        copyText(v.fileManager, "explorer.exe");
+        v.windowRect = Rect{10, 20, 310, 420};
+        for (Rect& p : v.presets) p = v.windowRect;
+        for (int k = 0; k < 15; ++k) v.enabledTransitions.push_back(k);
+    }
+};
+
+const char* const kDefaultFile =
+    "[Vimora]\r\nversion=\r\n"
+    "\r\n[Slideshow]\r\nslide=TRUE\r\ntimer=5000\r\ncountdown=TRUE\r\nsort=0\r\nsortby=0\r\nlayer=0\r\n"
+    "ontop=FALSE\r\nloop=0\r\nloopshuffle=FALSE\r\nautoscroll=TRUE\r\n"
+    "\r\n[Folder]\r\nfolder=C:\\Pictures\r\nsubfolders=TRUE\r\nhidden=TRUE\r\npeek=TRUE\r\npeekrewind=FALSE\r\n"
+    "\r\n[Formats]\r\nbmp=TRUE\r\nemf=FALSE\r\ngif=TRUE\r\nico=FALSE\r\njpg=TRUE\r\npng=FALSE\r\ntif=FALSE\r\n"
+    "\r\n[Image]\r\nwrap=TRUE\r\ncrop=FALSE\r\nsqueeze=TRUE\r\nshrink=TRUE\r\nstretch=FALSE\r\nzoom=0\r\n"
+    "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
+    "collagewipe=FALSE\r\n"
+    "\r\n[Transitions]\r\ntransitions=TRUE\r\n1=TRUE\r\n2=TRUE\r\n3=TRUE\r\n4=TRUE\r\n5=TRUE\r\n6=TRUE\r\n"
+    "7=TRUE\r\n8=TRUE\r\n9=TRUE\r\n10=TRUE\r\n11=TRUE\r\n12=TRUE\r\n13=TRUE\r\n14=TRUE\r\n15=TRUE\r\n"
+    "overlap=TRUE\r\n"
+    "\r\n[Desktop]\r\nblend=FALSE\r\nopacity=127\r\nmenu at cursor=TRUE\r\n"
+    "\r\n[Window Options]\r\ntitle=TRUE\r\nfullname=FALSE\r\nstatusbar=TRUE\r\ntrayicon=FALSE\r\n"
+    "decorate=FALSE\r\nautocenter=TRUE\r\nroamwindow=FALSE\r\ndraggable=TRUE\r\nshowhide=TRUE\r\n"
+    "fullscreenname=TRUE\r\nfullscreencursor=TRUE\r\nfullscreenlayout=0\r\n"
+    "\r\n[Window Position]\r\nleft=10\r\ntop=20\r\nright=310\r\nbottom=420\r\n"
+    "\r\n[Window Presets]\r\n"
+    "1left=10\r\n1top=20\r\n1right=310\r\n1bottom=420\r\n2left=10\r\n2top=20\r\n2right=310\r\n2bottom=420\r\n"
+    "3left=10\r\n3top=20\r\n3right=310\r\n3bottom=420\r\n4left=10\r\n4top=20\r\n4right=310\r\n4bottom=420\r\n"
+    "5left=10\r\n5top=20\r\n5right=310\r\n5bottom=420\r\n"
+    "\r\n[Shell]\r\narchive=\r\narchivelog=TRUE\r\narchiving=FALSE\r\nconfirmdelete=TRUE\r\n"
+    "trim memory=TRUE\r\nsingle instance=FALSE\r\nfile manager=explorer.exe\r\nbb caption adjust=6\r\n"
+    "bb window adjust=2\r\nbb wallpaper style=1\r\nbb wallpaper=TRUE\r\n"
+    "\r\n[Settings]\r\nbookmark=0\r\nmarkexit=FALSE\r\nsavesettings=TRUE\r\n";
+
+TEST_F(Settings, DefaultsAreWrittenInTableOrder) {
+    saveSettings(*viewer);
+    EXPECT_EQ(readFile(path), kDefaultFile);
+}
+
+TEST_F(Settings, SaveNowStampsTheVersionFirst) {
+    saveSettingsNow(*viewer);
+    EXPECT_EQ(readFile(path).rfind("[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]", 0), 0u);
+    EXPECT_STREQ(viewer->version, "1.95");
+}
+
+TEST_F(Settings, ChangedFieldsSurviveASaveAndALoadIntoAFreshViewer) {
+    Viewer& v = *viewer;
+    v.slide = 0; v.timer = 40000; v.sort = 2; v.sortby = 3; v.layer = 1; v.loop = 2;
+    v.tif = 1; v.zoom = 150; v.zoomstep = 25; v.rotation = 270; v.layout = 4; v.collagesize = -5;
+    v.opacity = 999; v.menuAtCursor = 0; v.fullscreenlayout = 5; v.presets[2] = Rect{1, 2, 3, 4};
+    copyText(v.archive, "D:\\Archive dir"); copyText(v.fileManager, "C:\\Tools\\fm.exe");
+    v.singleInstance = 1; v.trimMemory = 0; v.wallpaperStyle = 3; v.bbWindowAdjust = 9; v.bookmark = 42;
+    v.enabledTransitions = {0, 4, 14};
+    saveSettings(v);
+
+    auto back = std::make_unique<Viewer>();
+    prepare(*back);
+    loadSettings(*back);
+    Viewer& b = *back;
+    EXPECT_EQ(b.slide, 0); EXPECT_EQ(b.timer, 40000u); EXPECT_EQ(b.sort, 2); EXPECT_EQ(b.sortby, 3);
+    EXPECT_EQ(b.layer, 1); EXPECT_EQ(b.loop, 2); EXPECT_EQ(b.tif, 1); EXPECT_EQ(b.zoom, 150);
+    EXPECT_EQ(b.zoomstep, 25u); EXPECT_EQ(b.rotation, 270); EXPECT_EQ(b.layout, 4);
+    EXPECT_EQ(b.collagesize, -5); EXPECT_EQ(b.opacity, 999); EXPECT_EQ(b.menuAtCursor, 0);
+    EXPECT_EQ(b.fullscreenlayout, 5); EXPECT_EQ(b.presets[2], (Rect{1, 2, 3, 4}));
+    EXPECT_STREQ(b.archive, "D:\\Archive dir"); EXPECT_STREQ(b.fileManager, "C:\\Tools\\fm.exe");
+    EXPECT_EQ(b.singleInstance, 1); EXPECT_EQ(b.trimMemory, 0); EXPECT_EQ(b.wallpaperStyle, 3);
+    EXPECT_EQ(b.bbWindowAdjust, 9); EXPECT_EQ(b.bookmark, 42);
+    EXPECT_EQ(b.enabledTransitions, (std::vector<int32_t>{0, 4, 14}));
+}
+
+TEST_F(Settings, HandEditedFileLoadsByTheFormatRules) {
+    std::string text =
+        "[slideshow]\r\nslide=yes\r\ntimer=40000\r\nsort = 2\r\nunknown=1\r\n"
+        "[TRANSITIONS]\n3=FALSE\n7=false\n"
+        "[Folder]\r\nfolder=" + std::string(300, 'f') + "\r\n"
+        "[window position]\r\nleft=-5\r\n";
+    writeFile(path, text);
+    Viewer& v = *viewer;
+    loadSettings(v);
+    EXPECT_EQ(v.slide, 1);
+    EXPECT_EQ(v.timer, 40000u);
+    EXPECT_EQ(v.sort, 0);
+    EXPECT_EQ(v.enabledTransitions, (std::vector<int32_t>{0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14}));
+    // The 300-character line is read as 254 characters: "folder=" and 247 of the f's.
+    EXPECT_EQ(std::string(v.folder), std::string(247, 'f'));
+    EXPECT_EQ(v.windowRect.left, -5);
+
+    saveSettings(v);
+    std::string saved = readFile(path);
+    EXPECT_EQ(saved.find("unknown"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n3=FALSE\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n7=FALSE\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\ntimer=-25536\r\n"), std::string::npos);
+}
+
+TEST_F(Settings, NoFileLeavesDefaultsAndRebuildsTransitions) {
+    Viewer& v = *viewer;
+    v.enabledTransitions = {14, 3, 3, 0};
+    loadSettings(v);
+    EXPECT_EQ(v.enabledTransitions, (std::vector<int32_t>{0, 3, 14}));
+    EXPECT_EQ(v.timer, 5000u);
+    EXPECT_STREQ(v.folder, "C:\\Pictures");
+}
+
+}  // namespace
