@@ -2,7 +2,30 @@
 
 #include "core/viewer.h"
 
+void (*pointWallpaperHook)(Viewer&) = nullptr;
+void (*renewWallpaperHook)(Viewer&) = nullptr;
+void (*skinRequestHook)(Viewer&) = nullptr;
+
+int32_t remapOldLayer(int32_t layer, uint8_t&) { return layer; }
+Rect placementArea(const Rect& workArea, bool, bool, int32_t) { return workArea; }
+Point centeredOrigin(const Rect& area, int32_t, int32_t) { return Point{area.left, area.top}; }
+Point roamedOrigin(const Rect& area, int32_t, int32_t, int, int) { return Point{area.left, area.top}; }
+void setLayer(Viewer&, int32_t) {}
+void relayout(Viewer&) {}
+void centerWindow(Viewer&) {}
+void roamWindow(Viewer&) {}
+void restorePreset(Viewer&, int) {}
 void applyWindowOptions(Viewer& viewer) { viewer.startupPending = 0; }
+void toggleShown(Viewer&) {}
+void addTrayIcon(Viewer&) {}
+void modifyTrayIcon(Viewer&) {}
+void deleteTrayIcon(Viewer&) {}
+void setWindowFramed(Viewer&, bool) {}
+void setWindowDecorated(Viewer&, bool) {}
+void setTaskbarButton(Viewer&, bool) {}
+void applyTranslucency(Viewer&) {}
+void registerShowHideHotKey(Viewer&, bool) {}
+void trimWorkingSet() {}
 
 void onWindowMoved(Viewer& viewer) {
     if (viewer.layer == LayerFullscreen || viewer.startupPending) return;

@@ -2,10 +2,68 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
+#include "core/types.h"
+
 struct Viewer;
 
+// Window-free rules.
+// Settings files without a version stamp numbered the layers differently: 1 was the normal
+// layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering.
+int32_t remapOldLayer(int32_t layer, uint8_t& ontop);
+// The work area used for placing the window: its top raised for the Blackbox caption.
+Rect placementArea(const Rect& workArea, bool blackboxShell, bool crop, int32_t bbCaptionAdjust);
+// The top-left corner that centres a width x height window in `area` (halvings toward zero).
+Point centeredOrigin(const Rect& area, int32_t width, int32_t height);
+// A random top-left corner inside `area`, from two draws of the generator; centred on any axis
+// where the window does not fit.
+Point roamedOrigin(const Rect& area, int32_t width, int32_t height, int randomX, int randomY);
+
+// Switches to `target` (a Layer); Fullscreen while in Fullscreen goes back to Normal.
+void setLayer(Viewer& viewer, int32_t target);
+// Lays the current picture out for the layer in force.
+void relayout(Viewer& viewer);
+void centerWindow(Viewer& viewer);
+void roamWindow(Viewer& viewer);
+// Window positions 1 to 5.
+void restorePreset(Viewer& viewer, int preset);
+// Brings the window in line with the loaded settings, opens the root folder, shows the first image.
 void applyWindowOptions(Viewer& viewer);
+// Hides the visible window or shows the hidden one (nothing in the Wallpaper layer).
+void toggleShown(Viewer& viewer);
+
+// The tray icon.
+void addTrayIcon(Viewer& viewer);
+void modifyTrayIcon(Viewer& viewer);
+void deleteTrayIcon(Viewer& viewer);
+
+// Window styles and options shared with the commands.
+// Caption and sizing frame on or off.
+void setWindowFramed(Viewer& viewer, bool framed);
+// System menu, minimize and maximize boxes on or off.
+void setWindowDecorated(Viewer& viewer, bool decorated);
+// The taskbar button (off while the tray icon stands for the window).
+void setTaskbarButton(Viewer& viewer, bool shown);
+// Layered at the low byte of `opacity` when `blend` is on, the entry point exists and the
+// layer is not Wallpaper; otherwise not layered.
+void applyTranslucency(Viewer& viewer);
+// The Ctrl+Esc show/hide hot key.
+void registerShowHideHotKey(Viewer& viewer, bool on);
+// Gives the process's working set back to the system.
+void trimWorkingSet();
+
+// Window events routed by the main dialog.
 void onWindowMoved(Viewer& viewer);
 void onWindowSized(Viewer& viewer, WPARAM sizeType, int width, int height);
 void onHotKey(Viewer& viewer, int hotKeyId);
 void onTrayNotify(Viewer& viewer, LPARAM mouseMessage);
+
+// Wallpaper steps of the layers, set by the wallpaper module at start. While unset the
+// Wallpaper layer only hides the window.
+// Points the desktop wallpaper at the program's bitmap, keeping the current style.
+extern void (*pointWallpaperHook)(Viewer& viewer);
+// Renews the wallpaper bitmap from the current picture.
+extern void (*renewWallpaperHook)(Viewer& viewer);
+// Posts the Blackbox skin request; unset, the skin message is posted to the main window here.
+extern void (*skinRequestHook)(Viewer& viewer);

@@ -1,0 +1,26 @@
+// Showing the current image and moving through the exhibit.
+#pragma once
+#include <cstdint>
+
+struct Viewer;
+
+// Window-free rules.
+// The navigation step: 1, 5 with Shift, 10 with Ctrl; Shift wins when both are held.
+uint32_t navigationStep(bool shiftHeld, bool ctrlHeld);
+// The index `step` places forward or backward from `current`, wrapping in a list of `count` (> 0).
+uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forward);
+// The step for a command running now, from the keyboard state of this thread.
+uint32_t heldNavigationStep();
+
+// Loads the entry at `current`; failed entries are reported and skipped in the direction
+// `forward`. On success resets the per-image view, relays out and restarts the countdown.
+void showCurrent(Viewer& viewer, bool forward);
+// "No files", then the Browse command posted to the main window.
+void promptForFolder(Viewer& viewer);
+
+// The navigation commands: Next, Previous, First, Last and Current.
+void showNext(Viewer& viewer);
+void showPrevious(Viewer& viewer);
+void showFirst(Viewer& viewer);
+void showLast(Viewer& viewer);
+void showCurrentAgain(Viewer& viewer);
