@@ -1,7 +1,28 @@
-// The current picture, decoded by GDI+.
+// The current picture, decoded by GDI+: load, release, facts, quarter turns, scaled drawing and the
+// scaled 32-bit BMP the wallpaper uses. Only one decoded image is alive at a time.
 #pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "display/geometry.h"
 
 struct Picture;
 
+// Afterwards picture.image is a decoded image with non-zero width and height, or null.
 void loadPicture(Picture& picture, const char* path);
+// Destroys the decoded image; the file is no longer held open afterwards.
 void releasePicture(Picture& picture);
+bool pictureEmpty(const Picture& picture);
+// The decoded image's size in pixels (after any rotation). Zero for an empty picture.
+NaturalSize naturalSize(const Picture& picture);
+// Colour depth by the pixel-format table; 0 for an unlisted format or an empty picture.
+int bitsPerPixel(const Picture& picture);
+int bitsPerPixelForFormat(int32_t pixelFormat);
+// Quarter turns clockwise: 1 = 90, 2 = 180, 3 = 270. Other values do nothing.
+void rotatePicture(Picture& picture, int turn);
+// The whole image scaled into (0, 0, w, h) / (x, y, w, h) of the surface, high-quality bicubic.
+void drawPicture(const Picture& picture, HDC surface, int w, int h);
+void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h);
+// The whole image scaled to w x h, written as a 32-bit BMP at path (overwritten). Nothing for an empty picture.
+void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h);

@@ -1,0 +1,20 @@
+// The status bar (control 500) along the bottom of the main window, and the window caption.
+#pragma once
+
+struct Viewer;
+
+constexpr int kStatusParts = 7;
+constexpr int kStatusPartCount = 4;      // position / count
+constexpr int kStatusPartCountdown = 5;  // written by the slide timer
+constexpr int kStatusPartHint = 6;
+
+// Creates the bar (parts, "\tF1", "\t!" while the slideshow is stopped); turns the option off on failure.
+void createStatusBar(Viewer& viewer);
+// Destroys the bar if there is one; statusBar becomes null.
+void removeStatusBar(Viewer& viewer);
+// Writes one part's text (no flags). Nothing while there is no bar.
+void setStatusPart(Viewer& viewer, int part, const char* text);
+// Parts 0 to 4 for the current picture; nothing for an empty picture.
+void updateStatusBar(Viewer& viewer);
+// The caption, and the tray tip when the tray icon is shown.
+void updateCaption(Viewer& viewer);

@@ -1,0 +1,25 @@
+// The texts of the status bar parts and the caption. Window-free; out buffers are bounded by `capacity`.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Part 0: "\t1.50 KB", or "\t! KB" when the size could not be read.
+void fileSizeText(char* out, std::size_t capacity, bool known, uint32_t bytes);
+// Part 1: "\t1024x768x24".
+void dimensionsText(char* out, std::size_t capacity, uint32_t width, uint32_t height, int bitsPerPixel);
+// Part 2: "\t25%": the tile box against the natural width in collage mode, else zoomNow.
+void zoomText(char* out, std::size_t capacity, bool collage, int32_t collagesize, uint32_t naturalWidth,
+              uint32_t zoomNow);
+// How far a shown extent exceeds the client extent; 0 when it fits.
+int32_t overflowOf(int32_t shown, int32_t client);
+// Scroll positions across an overflow: overflow / step + 1, or 0 without overflow.
+int32_t scrollSteps(int32_t overflow, int32_t scrollStep);
+// Part 3 outside collage with scrolling possible: "\t H:13 V:5"; the labels are cut to three characters.
+void scrollStepsText(char* out, std::size_t capacity, const char* hLabel, const char* vLabel,
+                     int32_t overflowX, int32_t overflowY, int32_t scrollStep);
+// Part 4: "\t5/12" for index 4 of 12.
+void positionText(char* out, std::size_t capacity, uint32_t current, std::size_t count);
+// The caption for a shown image: name without extension (or the full path), " - ", the product, and
+// " (Zoom: w x h)" unless zoomNow is 100.
+void captionText(char* out, std::size_t capacity, const char* path, bool fullname, const char* product,
+                 uint32_t zoomNow, int32_t shownWidth, int32_t shownHeight);

@@ -1,0 +1,33 @@
+// The geometry that touches the picture and the window: fitting and placing the decoded picture,
+// the locked rotation, wrapping the window around the picture and cropping it to the picture.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/types.h"
+#include "display/geometry.h"
+
+struct Viewer;
+struct Picture;
+
+// fitSize for the decoded picture (natural size read from the image). The picture must not be empty.
+Size fitSize(const Picture& picture, const Rect& area, uint32_t zoomPercent, bool squeeze, bool shrink,
+             bool stretch);
+
+// Sizes and places the picture in the area (writes its width, height, x, y), draws it there on `surface`
+// and returns the zoom percent for zoomNow. Returns 0 and does nothing for an empty picture.
+uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t zoomPercent, bool squeeze,
+                       bool shrink, bool stretch, int32_t layout);
+
+// Run right after a successful load: rotationNow and the picture's turn by the locked rotation.
+void applyLockedRotation(Viewer& viewer);
+
+// The normal-layer window wrapped around the picture; reads the result back into windowRect.
+void wrapWindow(Viewer& viewer);
+
+// The window's visible region cut to the picture (nothing in Fullscreen, collage or without a picture).
+void cropRegion(Viewer& viewer);
+
+// The desktop work area.
+Rect workArea();
