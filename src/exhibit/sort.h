@@ -1,0 +1,55 @@
+// Sort orders and the shuffle of the exhibit.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "exhibit/entry.h"
+
+struct Viewer;
+
+// Strict less-than comparators: unsigned bytes of the full path (shorter prefix first),
+// and unsigned 64-bit file times (earlier first).
+bool lessByPath(const ExhibitEntry& a, const ExhibitEntry& b);
+bool lessByCreated(const ExhibitEntry& a, const ExhibitEntry& b);
+bool lessByModified(const ExhibitEntry& a, const ExhibitEntry& b);
+bool lessByAccessed(const ExhibitEntry& a, const ExhibitEntry& b);
+
+using EntryLess = bool (*)(const ExhibitEntry&, const ExhibitEntry&);
+// The comparator of a sort key; null for a key outside Name..Accessed (which sorts nothing).
+EntryLess comparatorFor(int32_t sortby);
+
+// Window-free forms of the operations below, on a plain list.
+// For i = 1..n-1: j = nextRandom() % (i + 1), swap i and j.
+void shuffleEntries(std::vector<ExhibitEntry>& entries);
+// Any sort other than Forward (0) and Reverse (1) shuffles; an unknown key leaves the order but
+// Reverse still reverses it.
+void orderEntries(std::vector<ExhibitEntry>& entries, int32_t sort, int32_t sortby);
+// The same result when entries[0, sortedCount) already came out of orderEntries with these
+// settings and the rest was appended since: only the new part is sorted and merged in.
+void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sortedCount, int32_t sort,
+                          int32_t sortby);
+// Index of the first entry whose path equals `path` byte for byte, or -1.
+int32_t findEntryByPath(const std::vector<ExhibitEntry>& entries, const char* path);
+
+// Orders the exhibit by `sort` and `sortby`; with keepCurrent the entry whose path is
+// currentPath becomes current again. Takes the exhibit lock itself (do not hold it). Refreshes
+// the status bar when peek is on and no scan runs.
+void sortExhibit(Viewer& viewer, bool keepCurrent);
+// The scan worker's re-sort after appending entries[sortedCount..]: same result as
+// sortExhibit(viewer, true), never refreshes the status bar. The caller holds the exhibit lock.
+void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount);
+// Shuffles the whole exhibit in place; current is left alone. Takes the exhibit lock.
+void shuffleExhibit(Viewer& viewer);
+
+// An entry shown now: its last-access time becomes the system time, in memory only.
+// The first takes the exhibit lock, the second expects the caller to hold it.
+void touchAccessTime(Viewer& viewer, uint32_t index);
+void touchAccessTimeLocked(Viewer& viewer, uint32_t index);
+
+// The sort commands: Forward / Reverse / Random (1002..1004) set `sort` and re-sort keeping the
+// shown image unless a scan runs; Name..Accessed (1005..1008) set `sortby` and re-sort only when
+// no scan runs and sort is not Random; Reshuffle (1034) toggles loopshuffle.
+void chooseSortOrder(Viewer& viewer, int32_t order);
+void chooseSortKey(Viewer& viewer, int32_t key);
+void toggleReshuffle(Viewer& viewer);
