@@ -1,0 +1,59 @@
+// Window-free text rules of the opening sources: path clean-up, folder cutting, the Files dialog's
+// filter and the walk over its multi-select result.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/types.h"
+
+// The seven format flags in the filter's order (bmp, emf, gif, ico, jpg, png, tif).
+struct FilterFormats {
+    bool bmp = false, emf = false, gif = false, ico = false, jpg = false, png = false, tif = false;
+};
+
+// Removes trailing spaces; then, when the text ends with a double quote, removes that quote and the
+// first character (the opening quote). Works in place.
+void trimPathText(char* text);
+
+// Cuts `path` at its last backslash (in place); returns false and leaves it alone when there is none.
+bool cutAtLastBackslash(char* path);
+
+// The folder part of `path` (up to its last backslash) into `folder`; false when `path` has no
+// backslash (then `folder` is left unchanged).
+bool folderOfPath(const char* path, char (&folder)[kPathSize]);
+
+// The Files dialog's filter: description and pattern pairs, each text ending in a NUL, the list
+// ending in an extra NUL, in a zero-filled 260-byte buffer. Returns the bytes used, final NUL included.
+std::size_t formatFilterText(const FilterFormats& flags, char (&buffer)[kPathSize]);
+
+// The Files dialog's buffer after a multi-file choice: the folder, then each name, each ending in a
+// NUL, then an empty name. Calls `visit(fullPath)` for each name whose offset is below `capacity`,
+// with the base (the folder and one backslash, not doubled) joined to the name. A name whose joined
+// path would not fit 259 characters is skipped rather than cut into another path. Returns the
+// number of names visited.
+template <class Visit>
+int32_t forEachChosenFile(const char* buffer, std::size_t capacity, Visit visit) {
+    std::size_t folderLength = strnlen(buffer, capacity);
+    if (folderLength >= capacity) return 0;
+    char base[kPathSize];
+    if (!copyText(base, buffer)) return 0;
+    std::size_t baseLength = std::strlen(base);
+    if (baseLength == 0 || base[baseLength - 1] != '\\') {
+        if (!appendText(base, "\\")) return 0;
+    }
+    int32_t visited = 0;
+    std::size_t offset = folderLength + 1;
+    while (offset < capacity && buffer[offset] != '\0') {
+        const char* name = buffer + offset;
+        std::size_t nameLength = strnlen(name, capacity - offset);
+        if (offset + nameLength >= capacity) break;  // no terminator inside the buffer
+        char full[kPathSize];
+        copyText(full, base);
+        if (appendText(full, name)) {
+            visit(static_cast<const char*>(full));
+            ++visited;
+        }
+        offset += nameLength + 1;
+    }
+    return visited;
+}
