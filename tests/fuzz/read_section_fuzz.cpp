@@ -1,0 +1,44 @@
+// Arbitrary bytes as a settings file, read through a table with every type code.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "core/settings_format.h"
+
+namespace {
+std::string scratchPath() {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/vimora_fuzz_" + std::to_string(getpid()) + ".ini";
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = scratchPath();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    int8_t i8 = 0;
+    uint8_t flag = 0;
+    uint32_t i16 = 0, i32 = 0, o16 = 0, o32 = 0, h16 = 0, h32 = 0;
+    float fl = 0;
+    double db = 0;
+    char text[5] = {};
+    char path260[260] = {};
+    uint32_t bad = 0;
+    SettingEntry table[] = {
+        {"a", SettingInt8, &i8, 0},     {"b", SettingBool, &flag, 0},   {"c", SettingInt16, &i16, 0},
+        {"d", SettingInt32, &i32, 0},   {"e", SettingOct16, &o16, 0},   {"f", SettingOct32, &o32, 0},
+        {"g", SettingHex16, &h16, 0},   {"h", SettingHex32, &h32, 0},   {"i", SettingFloat, &fl, 0},
+        {"j", SettingDouble, &db, 0},   {"k", SettingText, text, sizeof text},
+        {"folder", SettingText, path260, sizeof path260}, {"z", 99, &bad, 0},
+        {nullptr, 0, nullptr, 0}};
+    readSection(path.c_str(), table, "[S]");
+    readSection(path.c_str(), table, nullptr);
+    if (text[sizeof text - 1] != '\0' || path260[sizeof path260 - 1] != '\0') std::abort();
+    if (bad != 0) std::abort();
+    return 0;
+}
