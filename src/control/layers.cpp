@@ -7,9 +7,6 @@ void (*renewWallpaperHook)(Viewer&) = nullptr;
 void (*skinRequestHook)(Viewer&) = nullptr;
 
 int32_t remapOldLayer(int32_t layer, uint8_t&) { return layer; }
-Rect placementArea(const Rect& workArea, bool, bool, int32_t) { return workArea; }
-Point centeredOrigin(const Rect& area, int32_t, int32_t) { return Point{area.left, area.top}; }
-Point roamedOrigin(const Rect& area, int32_t, int32_t, int, int) { return Point{area.left, area.top}; }
 void setLayer(Viewer&, int32_t) {}
 void relayout(Viewer&) {}
 void centerWindow(Viewer&) {}

@@ -4,21 +4,12 @@
 
 #include <cstdint>
 
-#include "core/types.h"
-
 struct Viewer;
 
 // Window-free rules.
 // Settings files without a version stamp numbered the layers differently: 1 was the normal
 // layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering.
 int32_t remapOldLayer(int32_t layer, uint8_t& ontop);
-// The work area used for placing the window: its top raised for the Blackbox caption.
-Rect placementArea(const Rect& workArea, bool blackboxShell, bool crop, int32_t bbCaptionAdjust);
-// The top-left corner that centres a width x height window in `area` (halvings toward zero).
-Point centeredOrigin(const Rect& area, int32_t width, int32_t height);
-// A random top-left corner inside `area`, from two draws of the generator; centred on any axis
-// where the window does not fit.
-Point roamedOrigin(const Rect& area, int32_t width, int32_t height, int randomX, int randomY);
 
 // Switches to `target` (a Layer); Fullscreen while in Fullscreen goes back to Normal.
 void setLayer(Viewer& viewer, int32_t target);
