@@ -1,12 +1,34 @@
-// Painting, scrolling and the mouse.
+// Painting the main window: the off-screen canvas, the transition or the one copy, the picture-sized
+// surface for scrolling, collage tiles, the scroll glide, the mouse handlers and the fullscreen name.
 #pragma once
 #include <windows.h>
 
-struct Viewer;
+#include "display/paint_rules.h"
 
+struct Viewer;
+struct Surface;
+
+// Replaces the surface's bitmap with a w x h one compatible with referenceDC (the surface's fallbackDC,
+// else the screen, when null). A bitmap that cannot be made leaves the surface empty (0 x 0, no bitmap).
+void resizeSurface(Surface& surface, HDC referenceDC, int w, int h);
+
+// The drawing area: the client width, and the client height less the status bar while it exists.
+int clientWidth(const Viewer& viewer);
+int clientHeight(const Viewer& viewer);
+
+// The paint handler (WM_PAINT).
 void paintWindow(Viewer& viewer);
+// Clamps scrollX/scrollY and copies the visible part of the picture to the window, gliding there the
+// first time for this image.
+void scrollBlit(Viewer& viewer);
+// Gives imageSurface the size of the drawing area (the screen in Fullscreen) and clears it to black.
 void resetCanvas(Viewer& viewer);
+
+// Left button down / mouse move / left button up / wheel (delta: the message's signed wheel distance).
 void onMouseDown(Viewer& viewer);
 void onMouseMove(Viewer& viewer);
 void onMouseUp(Viewer& viewer);
 void onMouseWheel(Viewer& viewer, int delta);
+
+// currentPath at (3, 3) in white on a transparent background, in textFont.
+void drawFullscreenName(Viewer& viewer, HDC dc);
