@@ -1,24 +1,420 @@
 #include "exhibit/opening.h"
 
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <vector>
+
+#include "control/layers.h"
+#include "control/navigation.h"
+#include "control/timer.h"
+#include "core/app.h"
+#include "core/command_line.h"
+#include "core/settings_format.h"
 #include "core/viewer.h"
 #include "exhibit/opening_text.h"
+#include "exhibit/scan.h"
+#include "exhibit/sort.h"
+#include "resources/ids.h"
 
-void openPath(Viewer&, const char*) {}
-bool browseRoot(Viewer&) { return false; }
-int CALLBACK browseCallback(HWND, UINT, LPARAM, LPARAM) { return 0; }
-bool openFilesDialog(Viewer&) { return false; }
-void buildFormatFilter(const Viewer&, char (&buffer)[kPathSize]) { ZeroMemory(buffer, sizeof buffer); }
-void dropFiles(Viewer&, HDROP drop) { DragFinish(drop); }
-bool receiveHandOff(Viewer& viewer, const char*) { return viewer.singleInstance != 0 && false; }
-void refreshExhibit(Viewer&) {}
-bool selectEntryByPath(Viewer&, const char*) { return false; }
-void browseCommand(Viewer&) {}
-void currentFolderCommand(Viewer&) {}
-void refreshCommand(Viewer&) {}
-void filesCommand(Viewer&) {}
-void toggleSubfoldersCommand(Viewer&) {}
-void toggleHiddenFoldersCommand(Viewer&) {}
-void togglePeekCommand(Viewer&) {}
-void togglePeekRewindCommand(Viewer&) {}
-void toggleFormatCommand(Viewer&, int) {}
-bool runFolderCommand(Viewer&, int) { return false; }
+namespace {
+
+// The Files dialog's buffer: the folder and every chosen name.
+constexpr DWORD kFilesBufferSize = 13000;
+
+bool shiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+bool exhibitEmpty(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return viewer.entries.empty();
+}
+
+void emptyExhibit(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    viewer.current = 0;
+    viewer.entries.clear();
+}
+
+bool isExistingFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder of a named file for the full-path expansion. A file at the root ("C:\x.jpg",
+// "\x.jpg") keeps its backslash: "C:" alone would mean the drive's current directory.
+void cutFileToFolder(char* path) {
+    char* last = std::strrchr(path, '\\');
+    if (!last) return;
+    bool rootOnly = (last == path) || (last == path + 2 && path[1] == ':');
+    if (rootOnly) last[1] = '\0';
+    else *last = '\0';
+}
+
+// Holds a COM apartment for the shell's folder dialog while it runs.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+private:
+    HRESULT result_;
+};
+
+// Releases a drop exactly once.
+class DropHolder {
+public:
+    explicit DropHolder(HDROP drop) : drop_(drop) {}
+    ~DropHolder() { release(); }
+    void release() {
+        if (drop_) DragFinish(drop_);
+        drop_ = nullptr;
+    }
+    HDROP get() const { return drop_; }
+    DropHolder(const DropHolder&) = delete;
+    DropHolder& operator=(const DropHolder&) = delete;
+private:
+    HDROP drop_;
+};
+
+// The path of dropped item `index`; false when it does not fit 259 characters, so that no item
+// is ever cut into a different path.
+bool droppedPath(HDROP drop, UINT index, char (&path)[kPathSize]) {
+    path[0] = '\0';
+    UINT length = DragQueryFileA(drop, index, nullptr, 0);
+    if (length == 0 || length >= kPathSize) return false;
+    return DragQueryFileA(drop, index, path, kPathSize) == length;
+}
+
+void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
+    ExhibitLock lock(viewer);
+    viewer.entries.insert(viewer.entries.end(), kept.begin(), kept.end());
+}
+
+void toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
+
+}  // namespace
+
+bool selectEntryByPath(Viewer& viewer, const char* path) {
+    if (!path || !path[0]) return false;
+    ExhibitLock lock(viewer);
+    int32_t index = findEntryByPath(viewer.entries, path);
+    if (index < 0) return false;
+    // currentPath goes with current, so a running worker's next re-sort keeps this choice.
+    viewer.current = static_cast<uint32_t>(index);
+    copyText(viewer.currentPath, viewer.entries[static_cast<size_t>(index)].path);
+    return true;
+}
+
+void openPath(Viewer& viewer, const char* text) {
+    char path[kPathSize];
+    copyText(path, text ? text : "");
+    trimPathText(path);
+
+    char select[kPathSize] = {};
+    if (isExistingFile(path)) {
+        copyText(select, path);
+        cutFileToFolder(path);
+    }
+
+    char fullPath[kPathSize];
+    DWORD n = GetFullPathNameA(path, sizeof fullPath, fullPath, nullptr);
+    // An empty text has no full path, and one that does not fit would be a different folder:
+    // neither is scanned (the whole current drive would otherwise be read from its root).
+    if (n == 0 || n >= sizeof fullPath) return;
+
+    if (!scanExhibit(viewer, fullPath, false)) return;
+    copyText(viewer.folder, fullPath);
+    // The text as given, not the expanded one: a relative or differently cased name selects nothing.
+    selectEntryByPath(viewer, select);
+}
+
+int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data) {
+        char text[kPathSize];
+        copyText(text, reinterpret_cast<const char*>(data));
+        std::size_t n = std::strlen(text);
+        if (n > 0 && text[n - 1] == '\\') text[n - 1] = '\0';
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(text));
+    }
+    return 0;
+}
+
+bool browseRoot(Viewer& viewer) {
+    char title[256];
+    loadText(IDS_BROWSE_ROOT, title, sizeof title);
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return false;
+
+    char path[MAX_PATH] = {};
+    bool chosen = false;
+    bool shift = false;
+    ShowCursor(TRUE);
+    {
+        ComApartment apartment;
+        char displayName[MAX_PATH] = {};
+        BROWSEINFOA info = {};
+        info.hwndOwner = viewer.window;
+        info.pszDisplayName = displayName;
+        info.lpszTitle = title;
+        info.ulFlags = 0;
+        info.lpfn = browseCallback;
+        info.lParam = reinterpret_cast<LPARAM>(viewer.folder);
+        LPITEMIDLIST item = SHBrowseForFolderA(&info);
+        shift = shiftHeld();
+        if (item) {
+            chosen = SHGetPathFromIDListA(item, path) != FALSE && path[0] != '\0';
+            allocator->Free(item);
+        }
+    }
+    allocator->Release();
+    ShowCursor(FALSE);
+    if (!chosen) return false;
+
+    if (scanExhibit(viewer, path, shift)) {
+        if (!shift) copyText(viewer.folder, path);
+    } else if (_stricmp(path, viewer.folder) != 0) {
+        scanExhibit(viewer, viewer.folder, false);  // the previous exhibit comes back
+    }
+    return true;
+}
+
+void buildFormatFilter(const Viewer& viewer, char (&buffer)[kPathSize]) {
+    FilterFormats formats;
+    formats.bmp = viewer.bmp != 0;
+    formats.emf = viewer.emf != 0;
+    formats.gif = viewer.gif != 0;
+    formats.ico = viewer.ico != 0;
+    formats.jpg = viewer.jpg != 0;
+    formats.png = viewer.png != 0;
+    formats.tif = viewer.tif != 0;
+    formatFilterText(formats, buffer);
+}
+
+bool openFilesDialog(Viewer& viewer) {
+    ShowCursor(TRUE);
+    char filter[kPathSize];
+    buildFormatFilter(viewer, filter);
+    char title[256];
+    loadText(IDS_SELECT_IMAGES, title, sizeof title);
+    std::vector<char> files(kFilesBufferSize, '\0');
+
+    OPENFILENAMEA dialog = {};
+    // The full structure of this platform (88 bytes on 32-bit Windows, more on 64-bit).
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = viewer.window;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 0;
+    dialog.lpstrFile = files.data();
+    dialog.nMaxFile = kFilesBufferSize;
+    dialog.lpstrTitle = title;
+    dialog.lpstrInitialDir = viewer.folder;
+    dialog.lpstrDefExt = "jpg";
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&dialog)) {
+        ShowCursor(FALSE);
+        return false;
+    }
+    bool shift = shiftHeld();
+    files[kFilesBufferSize - 1] = '\0';
+    if (!shift) emptyExhibit(viewer);
+
+    char select[kPathSize] = {};
+    // Several names: the folder ends with a NUL right before the first name.
+    bool several = dialog.nFileOffset > 0 && files[dialog.nFileOffset - 1] == '\0';
+    if (!several) {
+        char chosenFolder[kPathSize];
+        // A path too long for an entry would be cut into another one: it is not taken.
+        if (copyText(select, files.data()) && folderOfPath(select, chosenFolder)) {
+            if (scanExhibit(viewer, chosenFolder, shift) && !shift) copyText(viewer.folder, chosenFolder);
+        } else {
+            select[0] = '\0';
+        }
+    } else {
+        std::vector<ExhibitEntry> chosen;
+        forEachChosenFile(files.data(), files.size(), [&](const char* fullPath) {
+            if (!select[0]) copyText(select, fullPath);
+            chosen.push_back(makeEntryFromFile(fullPath));
+        });
+        appendEntries(viewer, chosen);
+        sortExhibit(viewer, false);
+    }
+    selectEntryByPath(viewer, select);
+    ShowCursor(FALSE);
+    return true;
+}
+
+void dropFiles(Viewer& viewer, HDROP drop) {
+    DropHolder held(drop);
+    if (viewer.scanRunning.load()) return;
+
+    holdTimer(viewer, true);
+    SetForegroundWindow(viewer.window);
+    bool shift = shiftHeld();
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+
+    char select[kPathSize] = {};
+    if (count == 1) {
+        char path[kPathSize];
+        bool fits = droppedPath(drop, 0, path);
+        held.release();
+        if (fits) {
+            if (isExistingFile(path)) {
+                copyText(select, path);
+                cutAtLastBackslash(path);
+            }
+            if (!scanExhibit(viewer, path, shift)) scanExhibit(viewer, viewer.folder, false);
+            else if (!shift) copyText(viewer.folder, path);
+        }
+    } else {
+        std::vector<ExhibitEntry> kept;
+        for (UINT i = 0; i < count; ++i) {
+            char path[kPathSize];
+            if (!droppedPath(drop, i, path)) continue;
+            if (!isExhibitFormat(viewer, path)) continue;
+            kept.push_back(makeEntryFromFile(path));
+        }
+        held.release();
+        if (!kept.empty()) {
+            if (!shift) emptyExhibit(viewer);
+            appendEntries(viewer, kept);
+            copyText(select, kept.front().path);
+            sortExhibit(viewer, false);
+        }
+    }
+    selectEntryByPath(viewer, select);
+    showCurrent(viewer, true);
+    resumeTimer(viewer);
+}
+
+bool receiveHandOff(Viewer& viewer, const char* text) {
+    if (!viewer.singleInstance) return false;
+    stopScan(viewer);
+    emptyExhibit(viewer);
+
+    // The root as saved in the settings file; `folder` itself stays as it is.
+    char savedRoot[kPathSize] = {};
+    const SettingEntry table[] = {
+        {"folder", SettingText, savedRoot, sizeof savedRoot},
+        {nullptr, 0, nullptr, 0},
+    };
+    readSection(viewer.settingsPath, table, "[Folder]");
+    savedRoot[kPathSize - 1] = '\0';
+
+    char line[kPathSize];
+    copyText(line, text ? text : "");
+    if (handleCommandTokens(viewer, line)) browseRoot(viewer);
+
+    if (exhibitEmpty(viewer)) {
+        bool filled = false;
+        if (savedRoot[0]) {
+            filled = scanExhibit(viewer, savedRoot, false);
+            if (filled) copyText(viewer.folder, savedRoot);
+        }
+        if (!filled) scanExhibit(viewer, viewer.folder, false);
+    }
+    applyWindowOptions(viewer);
+    return true;
+}
+
+void refreshExhibit(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    char select[kPathSize] = {};
+    {
+        ExhibitLock lock(viewer);
+        if (viewer.current < viewer.entries.size()) copyText(select, viewer.entries[viewer.current].path);
+    }
+    // Without peek the whole tree is read here, on the main thread.
+    const uint8_t peek = viewer.peek;
+    viewer.peek = 0;
+    scanExhibit(viewer, viewer.folder, false);
+    viewer.peek = peek;
+    selectEntryByPath(viewer, select);
+    showCurrent(viewer, true);
+}
+
+void browseCommand(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    holdTimer(viewer, true);
+    if (browseRoot(viewer)) showCurrent(viewer, true);
+    resumeTimer(viewer);
+}
+
+void currentFolderCommand(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    char currentFolder[kPathSize];
+    {
+        ExhibitLock lock(viewer);
+        if (viewer.current >= viewer.entries.size()) return;
+        if (!folderOfPath(viewer.entries[viewer.current].path, currentFolder)) return;
+    }
+    copyText(viewer.folder, currentFolder);
+    refreshExhibit(viewer);
+}
+
+void refreshCommand(Viewer& viewer) { refreshExhibit(viewer); }
+
+void filesCommand(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    holdTimer(viewer, true);
+    if (openFilesDialog(viewer)) showCurrent(viewer, true);
+    resumeTimer(viewer);
+}
+
+void toggleSubfoldersCommand(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    toggle(viewer.subfolders);
+    refreshExhibit(viewer);
+}
+
+void toggleHiddenFoldersCommand(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    toggle(viewer.hidden);
+    refreshExhibit(viewer);
+}
+
+void togglePeekCommand(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    toggle(viewer.peek);
+}
+
+void togglePeekRewindCommand(Viewer& viewer) { toggle(viewer.peekrewind); }
+
+void toggleFormatCommand(Viewer& viewer, int command) {
+    uint8_t* flag = nullptr;
+    switch (command) {
+    case CMD_FORMAT_BMP: flag = &viewer.bmp; break;
+    case CMD_FORMAT_EMF: flag = &viewer.emf; break;
+    case CMD_FORMAT_GIF: flag = &viewer.gif; break;
+    case CMD_FORMAT_ICO: flag = &viewer.ico; break;
+    case CMD_FORMAT_JPG: flag = &viewer.jpg; break;
+    case CMD_FORMAT_PNG: flag = &viewer.png; break;
+    case CMD_FORMAT_TIF: flag = &viewer.tif; break;
+    default: return;
+    }
+    // The flag changes even while a scan runs; only the rescan waits for another time.
+    toggle(*flag);
+    refreshExhibit(viewer);
+}
+
+bool runFolderCommand(Viewer& viewer, int command) {
+    switch (command) {
+    case CMD_BROWSE: browseCommand(viewer); return true;
+    case CMD_CURRENT_FOLDER: currentFolderCommand(viewer); return true;
+    case CMD_REFRESH: refreshCommand(viewer); return true;
+    case CMD_FILES: filesCommand(viewer); return true;
+    case CMD_SUBFOLDERS: toggleSubfoldersCommand(viewer); return true;
+    case CMD_HIDDEN_FOLDERS: toggleHiddenFoldersCommand(viewer); return true;
+    case CMD_PEEK: togglePeekCommand(viewer); return true;
+    case CMD_PEEK_REWIND: togglePeekRewindCommand(viewer); return true;
+    case CMD_FORMAT_BMP: case CMD_FORMAT_EMF: case CMD_FORMAT_GIF: case CMD_FORMAT_ICO:
+    case CMD_FORMAT_JPG: case CMD_FORMAT_PNG: case CMD_FORMAT_TIF:
+        toggleFormatCommand(viewer, command);
+        return true;
+    default: return false;
+    }
+}

@@ -1,9 +1,85 @@
 #include "exhibit/opening_text.h"
 
-void trimPathText(char*) {}
-bool cutAtLastBackslash(char*) { return false; }
-bool folderOfPath(const char*, char (&)[kPathSize]) { return false; }
-std::size_t formatFilterText(const FilterFormats&, char (&buffer)[kPathSize]) {
+#include <cstring>
+
+void trimPathText(char* text) {
+    if (!text) return;
+    std::size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+    if (n > 0 && text[n - 1] == '"') {
+        text[--n] = '\0';
+        // The first character goes as the opening quote, whatever it is; n is now at least 0.
+        if (n > 0) std::memmove(text, text + 1, n);  // moves the terminator too
+        else text[0] = '\0';
+    }
+}
+
+bool cutAtLastBackslash(char* path) {
+    if (!path) return false;
+    char* last = std::strrchr(path, '\\');
+    if (!last) return false;
+    *last = '\0';
+    return true;
+}
+
+bool folderOfPath(const char* path, char (&folder)[kPathSize]) {
+    if (!path) return false;
+    const char* last = std::strrchr(path, '\\');
+    if (!last) return false;
+    std::size_t n = static_cast<std::size_t>(last - path);
+    if (n >= kPathSize) return false;
+    std::memcpy(folder, path, n);
+    folder[n] = '\0';
+    return true;
+}
+
+namespace {
+
+struct FilterRow {
+    bool FilterFormats::*flag;
+    const char* description;
+    const char* patterns;
+};
+
+const FilterRow kFilterRows[] = {
+    {&FilterFormats::bmp, "BMP", "*.bmp"},
+    {&FilterFormats::emf, "EMF", "*.emf"},
+    {&FilterFormats::gif, "GIF", "*.gif"},
+    {&FilterFormats::ico, "ICO", "*.ico"},
+    {&FilterFormats::jpg, "JPG/JPEG", "*.jpg;*.jpeg"},
+    {&FilterFormats::png, "PNG", "*.png"},
+    {&FilterFormats::tif, "TIF/TIFF", "*.tif;*.tiff"},
+};
+
+// Appends one NUL-terminated text at `used`; false (and nothing written) when it would not leave
+// room for the list's final NUL.
+bool putText(char (&buffer)[kPathSize], std::size_t& used, const char* text) {
+    std::size_t n = std::strlen(text);
+    if (used + n + 1 >= kPathSize) return false;
+    std::memcpy(buffer + used, text, n);
+    buffer[used + n] = '\0';
+    used += n + 1;
+    return true;
+}
+
+}  // namespace
+
+std::size_t formatFilterText(const FilterFormats& flags, char (&buffer)[kPathSize]) {
     std::memset(buffer, 0, sizeof buffer);
-    return 0;
+    char patterns[kPathSize] = {};
+    for (const FilterRow& row : kFilterRows) {
+        if (!(flags.*row.flag)) continue;
+        if (patterns[0]) appendText(patterns, ";");
+        appendText(patterns, row.patterns);
+    }
+    std::size_t used = 0;
+    // All seven rows together take well under 260 bytes, so nothing is ever left out.
+    putText(buffer, used, "Selected Image Formats");
+    putText(buffer, used, patterns);
+    for (const FilterRow& row : kFilterRows) {
+        if (!(flags.*row.flag)) continue;
+        putText(buffer, used, row.description);
+        putText(buffer, used, row.patterns);
+    }
+    return used + 1;  // the extra NUL that ends the list
 }
