@@ -1,5 +1,292 @@
 #include "control/context_menu.h"
 
-#include "core/viewer.h"
+#include <cstdint>
 
-void showContextMenu(Viewer&, int, int, int) {}
+#include "control/timer.h"
+#include "core/app.h"
+#include "core/viewer.h"
+#include "resources/ids.h"
+
+namespace {
+
+// Flags that put a check mark on one item.
+struct FlagMark {
+    uint8_t Viewer::*flag;
+    int command;
+};
+const FlagMark kFlagMarks[] = {
+    {&Viewer::slide, CMD_SLIDESHOW},
+    {&Viewer::countdown, CMD_COUNTDOWN},
+    {&Viewer::ontop, CMD_STAY_ON_TOP},
+    {&Viewer::loopshuffle, CMD_LOOP_RESHUFFLE},
+    {&Viewer::autoscroll, CMD_AUTOSCROLL},
+    {&Viewer::subfolders, CMD_SUBFOLDERS},
+    {&Viewer::hidden, CMD_HIDDEN_FOLDERS},
+    {&Viewer::peek, CMD_PEEK},
+    {&Viewer::peekrewind, CMD_PEEK_REWIND},
+    {&Viewer::markexit, CMD_MARK_ON_EXIT},
+    {&Viewer::bmp, CMD_FORMAT_BMP},
+    {&Viewer::emf, CMD_FORMAT_EMF},
+    {&Viewer::gif, CMD_FORMAT_GIF},
+    {&Viewer::ico, CMD_FORMAT_ICO},
+    {&Viewer::jpg, CMD_FORMAT_JPG},
+    {&Viewer::png, CMD_FORMAT_PNG},
+    {&Viewer::tif, CMD_FORMAT_TIF},
+    {&Viewer::wrap, CMD_WRAP},
+    {&Viewer::crop, CMD_CROP},
+    {&Viewer::squeeze, CMD_SQUEEZE},
+    {&Viewer::shrink, CMD_SHRINK},
+    {&Viewer::stretch, CMD_STRETCH},
+    {&Viewer::rotateaspect, CMD_ASPECT_FILTER},
+    {&Viewer::collage, CMD_COLLAGE},
+    {&Viewer::collagewipe, CMD_COLLAGE_WIPE},
+    {&Viewer::transitions, CMD_TRANSITIONS},
+    {&Viewer::overlap, CMD_TRANSITIONS_OVERLAP},
+    {&Viewer::blend, CMD_BLEND},
+    {&Viewer::title, CMD_NAME_IN_CAPTION},
+    {&Viewer::fullname, CMD_FULL_PATHNAME},
+    {&Viewer::statusbar, CMD_STATUS_BAR},
+    {&Viewer::trayicon, CMD_TRAY_ICON},
+    {&Viewer::decorate, CMD_DECORATE},
+    {&Viewer::autocenter, CMD_AUTO_CENTER},
+    {&Viewer::roamwindow, CMD_ROAM},
+    {&Viewer::draggable, CMD_DRAGGABLE},
+    {&Viewer::showhide, CMD_SHOW_HIDE},
+    {&Viewer::disabled, CMD_DISABLE},
+    {&Viewer::fullscreenname, CMD_FULLSCREEN_CAPTION},
+    {&Viewer::fullscreencursor, CMD_FULLSCREEN_CURSOR},
+    {&Viewer::archivelog, CMD_ARCHIVE_LOG},
+    {&Viewer::archiving, CMD_ARCHIVING},
+    {&Viewer::confirmdelete, CMD_CONFIRM_DELETE},
+    {&Viewer::trimMemory, CMD_TRIM_MEMORY},
+    {&Viewer::singleInstance, CMD_SINGLE_INSTANCE},
+    {&Viewer::blackboxShell, CMD_BLACKBOX_SHELL},
+    {&Viewer::bbWallpaper, CMD_BB_SMART_WALLPAPER},
+    {&Viewer::savesettings, CMD_SAVE_ON_EXIT},
+    {&Viewer::menuAtCursor, CMD_MENU_AT_CURSOR},
+    {&Viewer::mainMenuPinned, CMD_PIN_MAIN},
+};
+
+// An enumerated field whose value picks the one checked item of a group.
+struct ChoiceMark {
+    int32_t Viewer::*field;
+    int32_t value;
+    int command;
+};
+const ChoiceMark kChoiceMarks[] = {
+    {&Viewer::sort, SortForward, CMD_SORT_FORWARD},
+    {&Viewer::sort, SortReverse, CMD_SORT_REVERSE},
+    {&Viewer::sort, SortRandom, CMD_SORT_RANDOM},
+    {&Viewer::sortby, SortByName, CMD_SORT_NAME},
+    {&Viewer::sortby, SortByCreated, CMD_SORT_CREATED},
+    {&Viewer::sortby, SortByModified, CMD_SORT_MODIFIED},
+    {&Viewer::sortby, SortByAccessed, CMD_SORT_ACCESSED},
+    {&Viewer::layer, LayerNormal, CMD_LAYER_NORMAL},
+    {&Viewer::layer, LayerFullscreen, CMD_LAYER_FULLSCREEN},
+    {&Viewer::layer, LayerFullscreen, CMD_FULLSCREEN_LAYER},
+    {&Viewer::layer, LayerWallpaper, CMD_LAYER_WALLPAPER},
+    {&Viewer::layer, LayerWallpaper, CMD_WALLPAPER_LAYER},
+    {&Viewer::loop, LoopLoop, CMD_LOOP_LOOP},
+    {&Viewer::loop, LoopPause, CMD_LOOP_PAUSE},
+    {&Viewer::loop, LoopExit, CMD_LOOP_EXIT},
+    {&Viewer::layout, LayoutCentered, CMD_LAYOUT_CENTERED},
+    {&Viewer::layout, LayoutTopLeft, CMD_LAYOUT_TOP_LEFT},
+    {&Viewer::layout, LayoutTopRight, CMD_LAYOUT_TOP_RIGHT},
+    {&Viewer::layout, LayoutBottomLeft, CMD_LAYOUT_BOTTOM_LEFT},
+    {&Viewer::layout, LayoutBottomRight, CMD_LAYOUT_BOTTOM_RIGHT},
+    {&Viewer::layout, LayoutRoaming, CMD_LAYOUT_ROAMING},
+    {&Viewer::fullscreenlayout, LayoutCentered, CMD_FULLSCREEN_CENTERED},
+    {&Viewer::fullscreenlayout, LayoutRoaming, CMD_FULLSCREEN_ROAMING},
+};
+
+const int kGrayedInWallpaper[] = {CMD_SCROLL_LEFT, CMD_SCROLL_RIGHT, CMD_SCROLL_UP, CMD_SCROLL_DOWN,
+                                  CMD_CROP,        CMD_COLLAGE,      CMD_TRAY_ICON, CMD_DECORATE};
+const int kGrayedInFullscreen[] = {CMD_CROP,           CMD_SAVE_POSITION1, CMD_SAVE_POSITION2,
+                                   CMD_SAVE_POSITION3, CMD_SAVE_POSITION4, CMD_SAVE_POSITION5};
+const int kGrayedInCollage[] = {CMD_SQUEEZE,  CMD_SHRINK,  CMD_STRETCH,         CMD_ZOOM_IN,
+                                CMD_ZOOM_OUT, CMD_ZOOM_100, IDM_LABEL_ZOOM_ALT, CMD_ZOOM_LOCK};
+// Items that would start a second dialog or file operation while one is suspended.
+const int kGrayedWhileHeld[] = {CMD_TIMER, CMD_NEXT,      CMD_PREVIOUS,    CMD_FIRST, CMD_LAST,
+                                CMD_BROWSE, CMD_FILES,    CMD_FIND,        CMD_FIND_NEXT, CMD_OPACITY,
+                                CMD_COPY,  CMD_MOVE_RENAME, CMD_DELETE,    CMD_ABOUT};
+const int kGrayedWhenEmpty[] = {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER,
+                                CMD_WALLPAPER_LAYER,  CMD_NEXT,             CMD_PREVIOUS,
+                                CMD_FIRST,            CMD_LAST,             CMD_CURRENT,
+                                CMD_CURRENT_FOLDER,   CMD_VIEW,             CMD_OPEN_WITH,
+                                CMD_COPY,             CMD_MOVE_RENAME,      CMD_DELETE};
+const int kGrayedWhileScanning[] = {CMD_BROWSE,     CMD_CURRENT_FOLDER, CMD_REFRESH,    CMD_FILES,
+                                    CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK,       CMD_PEEK_REWIND,
+                                    CMD_FIND,       CMD_FIND_NEXT,      CMD_BOOKMARK,   CMD_GOTO_MARK,
+                                    CMD_MOVE_RENAME, CMD_DELETE,        CMD_ARCHIVE};
+
+template <std::size_t N>
+void addAll(std::vector<int>& list, const int (&ids)[N]) {
+    list.insert(list.end(), ids, ids + N);
+}
+
+HMODULE menuModule() {
+    Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);
+}
+
+void postReopen(HWND window, int x, int y, int position) {
+    WPARAM where = MAKEWPARAM(static_cast<WORD>(x), static_cast<WORD>(y + REOPENMENU_Y_BIAS));
+    PostMessageA(window, WM_VIMORA_REOPENMENU, where, static_cast<LPARAM>(position));
+}
+
+// The menu step 3 chooses: a nested submenu, a submenu, or the main menu. A position that
+// names no submenu there (a right click or the tray while a pinned menu waits behind a
+// dialog passes 0) falls back to the main menu rather than tracking nothing.
+HMENU chooseMenu(const Viewer& viewer, HMENU mainMenu, int position) {
+    HMENU chosen = nullptr;
+    if (viewer.pinnedSubmenuParent != -1) {
+        HMENU parent = GetSubMenu(mainMenu, viewer.pinnedSubmenuParent);
+        if (parent) chosen = GetSubMenu(parent, position);
+    } else if (viewer.pinnedMenu != -1) {
+        chosen = GetSubMenu(mainMenu, position);
+    }
+    return chosen ? chosen : mainMenu;
+}
+
+}  // namespace
+
+MenuMarks menuMarks(Viewer& viewer) {
+    MenuMarks marks;
+    std::vector<int>& checked = marks.checked;
+    std::vector<int>& grayed = marks.grayed;
+
+    if (!viewer.setLayeredWindowAttributes) {
+        grayed.push_back(CMD_BLEND);
+        grayed.push_back(CMD_OPACITY);
+    }
+    for (const FlagMark& mark : kFlagMarks)
+        if (viewer.*mark.flag) checked.push_back(mark.command);
+    for (const ChoiceMark& mark : kChoiceMarks)
+        if (viewer.*mark.field == mark.value) checked.push_back(mark.command);
+
+    if (viewer.hop > 0) checked.push_back(CMD_HOP);
+    if (viewer.layer == LayerWallpaper) addAll(grayed, kGrayedInWallpaper);
+    if (viewer.layer == LayerFullscreen) addAll(grayed, kGrayedInFullscreen);
+    if (!viewer.subfolders) grayed.push_back(CMD_HIDDEN_FOLDERS);
+    if (!viewer.wrap) {
+        grayed.push_back(CMD_AUTO_CENTER);
+        grayed.push_back(CMD_ROAM);
+    }
+    if (viewer.collage) addAll(grayed, kGrayedInCollage);
+    for (int32_t kind : viewer.enabledTransitions)
+        if (kind >= 0 && kind <= CMD_TRANSITION_LAST - CMD_TRANSITION_FIRST)
+            checked.push_back(CMD_TRANSITION_FIRST + kind);
+    if (!viewer.archiving) grayed.push_back(CMD_ARCHIVE);
+    if (viewer.blackboxShell && viewer.bbWallpaper) {
+        grayed.push_back(CMD_WALLPAPER_CLEAR);
+        grayed.push_back(CMD_WALLPAPER_RESTORE);
+    }
+    if (viewer.pinnedMenu != -1) checked.push_back(CMD_PIN_MAIN + viewer.pinnedMenu);
+    if (viewer.pinnedSubmenu != -1) checked.push_back(CMD_PIN_NESTED_BASE + viewer.pinnedSubmenu);
+    if (viewer.timerHeld) addAll(grayed, kGrayedWhileHeld);
+
+    bool empty;
+    {
+        ExhibitLock lock(viewer);
+        empty = viewer.entries.empty();
+    }
+    if (empty) addAll(grayed, kGrayedWhenEmpty);
+    if (viewer.scanRunning) addAll(grayed, kGrayedWhileScanning);
+    return marks;
+}
+
+void updateMenuMarks(Viewer& viewer, HMENU menu) {
+    if (!menu) return;
+    MenuMarks marks = menuMarks(viewer);
+    // By command, so items of every nested submenu are reached too.
+    for (int command : marks.checked) CheckMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_CHECKED);
+    for (int command : marks.grayed) EnableMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_GRAYED);
+}
+
+bool pinMenuCommand(Viewer& viewer, int command) {
+    if (command == CMD_PIN_MAIN) {
+        viewer.mainMenuPinned = viewer.mainMenuPinned ? 0 : 1;
+        return true;
+    }
+    if (command >= CMD_PIN_FIRST_SUBMENU && command <= CMD_PIN_LAST_SUBMENU) {
+        int position = command - CMD_PIN_MAIN;
+        viewer.pinnedMenu = viewer.pinnedMenu == position ? -1 : position;
+        return true;
+    }
+    if (command == CMD_PIN_ARCHIVE || command == CMD_PIN_BLACKBOX) {
+        int position = command - CMD_PIN_NESTED_BASE;
+        if (viewer.pinnedSubmenu == position) {
+            viewer.pinnedSubmenu = -1;
+            viewer.pinnedSubmenuParent = -1;
+        } else {
+            viewer.pinnedSubmenuParent = MENUPOS_SHELL;
+            viewer.pinnedSubmenu = position;
+        }
+        return true;
+    }
+    return false;
+}
+
+int reopenPosition(const Viewer& viewer) {
+    if (viewer.pinnedSubmenu != -1) return viewer.pinnedSubmenu;
+    if (viewer.pinnedMenu != -1) return viewer.pinnedMenu;
+    if (viewer.mainMenuPinned) return 0;
+    return -1;
+}
+
+int unpinOneLevel(Viewer& viewer) {
+    if (viewer.pinnedSubmenu != -1 || viewer.pinnedSubmenuParent != -1) {
+        viewer.pinnedSubmenu = -1;
+        viewer.pinnedSubmenuParent = -1;
+        if (viewer.pinnedMenu != -1) return viewer.pinnedMenu;
+        return viewer.mainMenuPinned ? 0 : -1;
+    }
+    if (viewer.pinnedMenu != -1) {
+        viewer.pinnedMenu = -1;
+        return viewer.mainMenuPinned ? 0 : -1;
+    }
+    viewer.mainMenuPinned = 0;
+    return -1;
+}
+
+void showContextMenu(Viewer& viewer, int x, int y, int position) {
+    holdTimer(viewer, false);
+    ShowCursor(TRUE);
+
+    HWND window = viewer.window;
+    int command = 0;
+    if (HMENU loaded = LoadMenuA(menuModule(), MAKEINTRESOURCEA(IDR_MAINMENU))) {
+        if (HMENU mainMenu = GetSubMenu(loaded, 0)) {
+            HMENU shown = chooseMenu(viewer, mainMenu, position);
+            updateMenuMarks(viewer, shown);
+            SetForegroundWindow(window);
+            command = static_cast<int>(TrackPopupMenuEx(
+                shown, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, x, y,
+                window, nullptr));
+        }
+        DestroyMenu(loaded);
+    }
+
+    if (command != 0) {
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+        // Exit (or a log-off inside a dialog) destroys the window and frees the Viewer while
+        // the command runs: then nothing of it may be touched here.
+        if (currentViewer() != &viewer || !IsWindow(window)) {
+            ShowCursor(FALSE);
+            return;
+        }
+        int reopen = reopenPosition(viewer);
+        if (reopen >= 0) postReopen(window, x, y, reopen);
+    } else {
+        int reopen = unpinOneLevel(viewer);
+        if (reopen >= 0)
+            postReopen(window, x, y, reopen);
+        else
+            PostMessageA(window, WM_NULL, 0, 0);
+    }
+
+    if (!viewer.timerHeld) resumeTimer(viewer);
+    ShowCursor(FALSE);
+}
