@@ -760,6 +760,23 @@ TEST(Manifest, AsksForCommonControlsSix) {
     EXPECT_EQ(text.find("processorArchitecture=\"x86\""), std::string::npos);
 }
 
+// The dependency must bind in this 64-bit process: the process's activation context
+// redirects comctl32.dll to the side-by-side Common-Controls 6 assembly. (An x86-only
+// dependency is skipped here and leaves the old system copy.)
+TEST(Manifest, BindsCommonControlsSixInThisProcess) {
+    ACTCTX_SECTION_KEYED_DATA data = {};
+    data.cbSize = sizeof data;
+    EXPECT_TRUE(FindActCtxSectionStringA(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                         "comctl32.dll", &data));
+    HMODULE library = LoadLibraryA("comctl32.dll");
+    ASSERT_NE(library, nullptr);
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(library, path, MAX_PATH);
+    CharLowerA(path);
+    EXPECT_NE(std::strstr(path, "common-controls"), nullptr) << path;
+    FreeLibrary(library);
+}
+
 // version.dll is not among the linked libraries, so its three calls are looked up here.
 using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
 using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
