@@ -1,14 +1,25 @@
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(GTEST_SRC /usr/src/googletest)
+if(NOT EXISTS ${GTEST_SRC}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest sources not found in ${GTEST_SRC} (run tools/setup.sh)")
+endif()
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# The harness: temp folders, image fixtures, the in-process window, the whole program,
+# the dialog answerer.
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(vimora_testsupport STATIC ${SUPPORT_SOURCES})
 target_include_directories(vimora_testsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vimora_testsupport PUBLIC vimora_lib gtest)
+
+# Test programs share one Wine prefix and one display: windows, focus, the screen, the hot key,
+# "Vimora" class lookups and the desktop registry values are shared between them, so by
+# default they run one after the other. Configure with -DVIMORA_TESTS_SERIAL=OFF to let ctest -j
+# run them side by side.
+option(VIMORA_TESTS_SERIAL "Run the test programs one at a time" ON)
 
 # One test program per subsystem folder; each is one ctest entry run through Wine.
 foreach(area core resources exhibit display control desktop fileops)
@@ -21,5 +32,8 @@ foreach(area core resources exhibit display control desktop fileops)
     add_test(NAME ${area} COMMAND test_${area} --gtest_color=no)
     set_tests_properties(${area} PROPERTIES TIMEOUT 900
       ENVIRONMENT "VIMORA_EXE=$<TARGET_FILE:Vimora>")
+    if(VIMORA_TESTS_SERIAL)
+      set_tests_properties(${area} PROPERTIES RESOURCE_LOCK vimora_desktop)
+    endif()
   endif()
 endforeach()

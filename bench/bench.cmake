@@ -1,0 +1,8 @@
+# Benchmark programs: each bench/<name>.cpp becomes bench_<name>.exe (run through tools/wine-run).
+file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(source ${BENCH_SOURCES})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(bench_${name} EXCLUDE_FROM_ALL ${source} $<TARGET_OBJECTS:vimora_res>)
+  target_link_libraries(bench_${name} PRIVATE vimora_lib)
+  target_link_options(bench_${name} PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
+endforeach()

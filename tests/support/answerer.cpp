@@ -1,0 +1,236 @@
+#include "support/answerer.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "support/windows.h"
+
+namespace test {
+namespace {
+
+constexpr int kFileNameCombo = 1148;  // cmb13 of the Open/Save dialogs
+constexpr int kMessageText = 0xFFFF;  // the message of a message box
+
+struct Found {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM param) {
+    auto* found = reinterpret_cast<Found*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == found->processId && IsWindowVisible(window)) found->windows.push_back(window);
+    return TRUE;
+}
+
+struct ChildSearch {
+    const std::string* text;
+    bool found;
+};
+
+BOOL CALLBACK findChildText(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ChildSearch*>(param);
+    char buffer[512] = {};
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof buffer, LPARAM(buffer), SMTO_ABORTIFHUNG, 1000, nullptr);
+    if (*search->text == buffer) {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND editFor(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return nullptr;
+    if (className(control) == "Edit") return control;
+    // A ComboBoxEx holds a combo box that holds the edit; a plain combo box holds it directly.
+    HWND inner = FindWindowExA(control, nullptr, "ComboBox", nullptr);
+    HWND edit = FindWindowExA(inner ? inner : control, nullptr, "Edit", nullptr);
+    return edit ? edit : control;
+}
+
+}  // namespace
+
+std::string controlText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return std::string();
+    char buffer[1024] = {};
+    SendMessageTimeoutA(control, WM_GETTEXT, sizeof buffer, LPARAM(buffer), SMTO_ABORTIFHUNG, 1000, nullptr);
+    return buffer;
+}
+
+DialogAnswerer::DialogAnswerer(DWORD processId) : processId_(processId ? processId : GetCurrentProcessId()) {
+    stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this] { run(); });
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    stop();
+    if (stopEvent_) CloseHandle(stopEvent_);
+}
+
+void DialogAnswerer::stop() {
+    if (thread_.joinable()) {
+        SetEvent(stopEvent_);
+        thread_.join();
+    }
+}
+
+DialogAnswerer& DialogAnswerer::add(DialogRule rule) {
+    std::lock_guard<std::mutex> guard(lock_);
+    rules_.push_back(std::move(rule));
+    uses_.push_back(0);
+    return *this;
+}
+
+DialogAnswerer& DialogAnswerer::messageBox(int button, const std::string& caption) {
+    DialogRule rule;
+    rule.caption = caption;
+    rule.button = button;
+    return add(rule);
+}
+
+DialogAnswerer& DialogAnswerer::openFile(const std::string& fileName, const std::string& caption) {
+    DialogRule rule;
+    rule.caption = caption;
+    rule.setTexts.push_back({kFileNameCombo, fileName});
+    return add(rule);
+}
+
+DialogAnswerer& DialogAnswerer::cancel(const std::string& caption) {
+    DialogRule rule;
+    rule.caption = caption;
+    rule.button = IDCANCEL;
+    return add(rule);
+}
+
+DialogAnswerer& DialogAnswerer::browseFolder(const std::string& folder, const std::string& caption) {
+    DialogRule rule;
+    rule.caption = caption;
+    rule.browseSelection = folder;
+    return add(rule);
+}
+
+DialogAnswerer& DialogAnswerer::menuKeys(std::vector<UINT> keys) {
+    DialogRule rule;
+    rule.windowClass = "#32768";
+    rule.keys = std::move(keys);
+    rule.button = 0;
+    return add(rule);
+}
+
+DialogAnswerer& DialogAnswerer::closeMenu() {
+    DialogRule rule;
+    rule.windowClass = "#32768";
+    rule.endMenu = true;
+    rule.button = 0;
+    return add(rule);
+}
+
+std::vector<AnsweredDialog> DialogAnswerer::answered() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return answered_;
+}
+
+std::vector<std::string> DialogAnswerer::unexpected() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return unexpected_;
+}
+
+bool DialogAnswerer::waitAnswered(size_t count, DWORD ms) const {
+    return pumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(lock_);
+            return answered_.size() >= count;
+        },
+        ms);
+}
+
+void DialogAnswerer::run() {
+    while (WaitForSingleObject(stopEvent_, 100) == WAIT_TIMEOUT) look();
+}
+
+void DialogAnswerer::look() {
+    // Presses left from the last round: the texts and selections went first.
+    std::vector<std::pair<HWND, int>> presses;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        presses.swap(pendingPress_);
+    }
+    for (auto& press : presses)
+        if (IsWindow(press.first)) PostMessageA(press.first, WM_COMMAND, MAKEWPARAM(press.second, BN_CLICKED), 0);
+
+    Found found{processId_, {}};
+    EnumWindows(collect, LPARAM(&found));
+
+    std::lock_guard<std::mutex> guard(lock_);
+    // Forget windows that are gone, so a reused handle counts as new.
+    seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](HWND w) { return !IsWindow(w); }), seen_.end());
+    for (HWND window : found.windows) {
+        if (std::find(seen_.begin(), seen_.end(), window) != seen_.end()) continue;
+        std::string cls = className(window);
+        if (cls != "#32770" && cls != "#32768") continue;  // not a dialog, box or menu: the program's own windows
+        std::string caption = windowText(window);
+        size_t match = rules_.size();
+        for (size_t i = 0; i < rules_.size() && match == rules_.size(); ++i) {
+            const DialogRule& rule = rules_[i];
+            if (rule.times >= 0 && uses_[i] >= rule.times) continue;
+            if (rule.windowClass != cls) continue;
+            if (!rule.caption.empty() && rule.caption != caption) continue;
+            if (!rule.controlText.empty()) {
+                ChildSearch search{&rule.controlText, false};
+                EnumChildWindows(window, findChildText, LPARAM(&search));
+                if (!search.found) continue;
+            }
+            match = i;
+        }
+        seen_.push_back(window);
+        if (match == rules_.size()) {
+            unexpected_.push_back(cls + " \"" + caption + "\"");
+            continue;
+        }
+        const DialogRule& rule = rules_[match];
+        ++uses_[match];
+        AnsweredDialog answer;
+        answer.windowClass = cls;
+        answer.caption = caption;
+        answer.button = rule.button;
+        answer.rule = match;
+        if (cls == "#32768") {
+            for (UINT key : rule.keys) {
+                PostMessageA(window, WM_KEYDOWN, key, 1);
+                PostMessageA(window, WM_KEYUP, key, LPARAM(1 | (3u << 30)));
+            }
+            if (rule.endMenu) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(window, &pid);
+                if (pid == GetCurrentProcessId()) EndMenu();
+                else PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
+            }
+        } else {
+            answer.text = controlText(window, kMessageText);
+            for (const auto& setting : rule.setTexts) {
+                HWND edit = editFor(window, setting.first);
+                if (edit)
+                    SendMessageTimeoutA(edit, WM_SETTEXT, 0, LPARAM(setting.second.c_str()), SMTO_ABORTIFHUNG, 2000,
+                                        nullptr);
+            }
+            if (!rule.browseSelection.empty()) {
+                keepAlive_.push_back(rule.browseSelection);
+                // The path must outlive the posted message: it stays in keepAlive_.
+                PostMessageA(window, BFFM_SETSELECTIONA, TRUE, LPARAM(keepAlive_.back().c_str()));
+            }
+            if (rule.button) {
+                if (rule.setTexts.empty() && rule.browseSelection.empty())
+                    PostMessageA(window, WM_COMMAND, MAKEWPARAM(rule.button, BN_CLICKED), 0);
+                else
+                    pendingPress_.push_back({window, rule.button});
+            }
+        }
+        answered_.push_back(answer);
+    }
+}
+
+}  // namespace test

@@ -1,0 +1,186 @@
+#include "support/files.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace test {
+namespace {
+
+std::string backslashed(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+std::atomic<unsigned> tempCounter{0};
+
+}  // namespace
+
+std::string joinPath(const std::string& a, const std::string& b) {
+    std::string left = backslashed(a);
+    std::string right = backslashed(b);
+    if (left.empty()) return right;
+    if (right.empty()) return left;
+    if (left.back() == '\\') left.pop_back();
+    if (right.front() == '\\') right.erase(0, 1);
+    return left + "\\" + right;
+}
+
+TempDir::TempDir() : TempDir("t") {}
+
+TempDir::TempDir(const std::string& hint) {
+    char base[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathA(sizeof base, base);
+    std::string root = (n > 0 && n < sizeof base) ? std::string(base, n) : std::string("C:\\windows\\temp\\");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[96];
+        std::snprintf(name, sizeof name, "vimora-%s-%lu-%u-%lu", hint.c_str(), GetCurrentProcessId(),
+                      tempCounter.fetch_add(1), GetTickCount() % 100000);
+        std::string candidate = joinPath(root, name);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            path_ = candidate;
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    if (!keep_ && !path_.empty()) removeTree(path_);
+}
+
+std::string TempDir::path(const std::string& relative) const { return joinPath(path_, relative); }
+
+bool makeFolders(const std::string& path) {
+    std::string p = backslashed(path);
+    if (p.empty()) return false;
+    if (folderExists(p)) return true;
+    size_t cut = p.find_last_of('\\');
+    if (cut != std::string::npos && cut > 2) makeFolders(p.substr(0, cut));
+    return CreateDirectoryA(p.c_str(), nullptr) || folderExists(p);
+}
+
+bool makeParentFolders(const std::string& path) {
+    std::string p = backslashed(path);
+    size_t cut = p.find_last_of('\\');
+    if (cut == std::string::npos) return true;
+    return makeFolders(p.substr(0, cut));
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size) {
+    makeParentFolders(path);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = size == 0 || WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == size;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return writeFile(path, bytes.data(), bytes.size());
+}
+
+bool writeText(const std::string& path, const std::string& text) { return writeFile(path, text.data(), text.size()); }
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    LARGE_INTEGER size = {};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (int64_t(1) << 31)) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+        bytes.resize(got);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+std::string readText(const std::string& path) {
+    std::vector<uint8_t> bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool fileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool folderExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int64_t fileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool makeTree(const std::string& root, const std::vector<std::string>& relativePaths) {
+    bool ok = makeFolders(root);
+    for (const std::string& relative : relativePaths) {
+        std::string full = joinPath(root, relative);
+        if (!relative.empty() && (relative.back() == '/' || relative.back() == '\\')) {
+            full.pop_back();
+            ok = makeFolders(full) && ok;
+        } else {
+            ok = writeText(full, relative) && ok;
+        }
+    }
+    return ok;
+}
+
+static bool setAttribute(const std::string& path, DWORD bit, bool on) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return false;
+    a = on ? (a | bit) : (a & ~bit);
+    if (a == 0) a = FILE_ATTRIBUTE_NORMAL;
+    return SetFileAttributesA(path.c_str(), a) != 0;
+}
+
+bool setHidden(const std::string& path, bool hidden) { return setAttribute(path, FILE_ATTRIBUTE_HIDDEN, hidden); }
+bool setReadOnly(const std::string& path, bool readOnly) {
+    return setAttribute(path, FILE_ATTRIBUTE_READONLY, readOnly);
+}
+
+std::vector<std::string> listFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(joinPath(folder, "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::strcmp(data.cFileName, ".") && std::strcmp(data.cFileName, "..")) names.push_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+}
+
+bool removeTree(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return true;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path.c_str()) != 0;
+    for (const std::string& name : listFolder(path)) removeTree(joinPath(path, name));
+    return RemoveDirectoryA(path.c_str()) != 0;
+}
+
+std::string currentDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return (n > 0 && n < sizeof buffer) ? std::string(buffer, n) : std::string();
+}
+
+CurrentDirectory::CurrentDirectory(const std::string& folder) : previous_(currentDirectory()) {
+    SetCurrentDirectoryA(folder.c_str());
+}
+
+CurrentDirectory::~CurrentDirectory() {
+    if (!previous_.empty()) SetCurrentDirectoryA(previous_.c_str());
+}
+
+}  // namespace test

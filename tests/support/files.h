@@ -1,0 +1,72 @@
+// Temp folders and small file helpers for the tests. Paths are Windows paths with backslashes.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// A fresh, uniquely named folder under %TEMP%, removed with everything in it (hidden and
+// read-only files too) when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    explicit TempDir(const std::string& hint);  // the hint goes into the folder name
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "\" + relative (forward slashes in `relative` become backslashes).
+    std::string path(const std::string& relative) const;
+    // Keeps the folder after the test (for a look at what a failing test left).
+    void keep() { keep_ = true; }
+
+private:
+    std::string path_;
+    bool keep_ = false;
+};
+
+// Joins two path pieces with one backslash; '/' in either becomes '\'.
+std::string joinPath(const std::string& a, const std::string& b);
+
+// Creates the folders leading to `path` (not `path` itself).
+bool makeParentFolders(const std::string& path);
+bool makeFolders(const std::string& path);
+
+bool writeFile(const std::string& path, const void* data, size_t size);
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool writeText(const std::string& path, const std::string& text);  // bytes as given, no newline translation
+std::vector<uint8_t> readFile(const std::string& path);
+std::string readText(const std::string& path);  // empty when missing
+bool fileExists(const std::string& path);      // a file, not a folder
+bool folderExists(const std::string& path);
+int64_t fileSize(const std::string& path);     // -1 when missing
+
+// Makes a tree under `root` from relative paths: entries ending in '/' are folders, the others
+// small files (their parent folders made as needed). Returns false when anything failed.
+bool makeTree(const std::string& root, const std::vector<std::string>& relativePaths);
+bool setHidden(const std::string& path, bool hidden = true);
+bool setReadOnly(const std::string& path, bool readOnly = true);
+
+// Names in a folder (no "." or ".."), in the order FindFirstFile gives them.
+std::vector<std::string> listFolder(const std::string& folder);
+// Removes a file or a whole tree; true when nothing is left.
+bool removeTree(const std::string& path);
+
+// The process's current directory, and setting it (RAII restores the previous one).
+std::string currentDirectory();
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::string& folder);
+    ~CurrentDirectory();
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    std::string previous_;
+};
+
+}  // namespace test

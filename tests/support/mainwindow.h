@@ -1,0 +1,73 @@
+// The in-process level: the real main dialog and Viewer in the test program itself.
+//
+//   test::TempDir dir;
+//   test::MainWindow window(dir.path(), "[general]\r\n...");  // writes vimora.ini, creates the window
+//   window.command(ID_NEXT);
+//   EXPECT_EQ(window.caption(), "...");
+//   EXPECT_EQ(window.pixels().pixelAt(10, 10), 0xFF0000u);
+//
+// Start a DialogAnswerer before constructing when start-up opens a dialog (an empty exhibit
+// asks for a folder).
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "support/files.h"
+#include "support/windows.h"
+
+struct Viewer;
+
+namespace test {
+
+struct MainWindowOptions {
+    std::string programDirectory;           // where vimora.ini and the wallpaper bitmap live
+    std::string currentDirectory;           // empty: the program directory
+    std::optional<std::string> settings;    // written as vimora.ini first (bytes as given)
+    std::string commandLine;                // app().commandLine, processed at start-up
+    DWORD settleMs = 50;                    // messages pumped after creation
+};
+
+class MainWindow {
+public:
+    explicit MainWindow(const MainWindowOptions& options);
+    // Shorthand: program and current directory `folder`, optional settings text.
+    explicit MainWindow(const std::string& folder, const char* settings = nullptr, const char* commandLine = "");
+    ~MainWindow();  // destroys the window if still there, restores the current directory
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    HWND window() const { return window_; }  // null when creation failed
+    Viewer* viewer() const;                  // currentViewer(); null after close()
+    HWND statusBar() const;
+    const std::string& programDirectory() const { return programDirectory_; }
+    std::string settingsPath() const { return joinPath(programDirectory_, "vimora.ini"); }
+
+    // WM_COMMAND with `id`, sent (returns after the command ran) or posted (then pump).
+    LRESULT command(int id);
+    void postCommand(int id);
+    // Any message, sent to the main window.
+    LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void pump(DWORD ms = 0) { pumpMessages(ms); }
+    // A key stroke through the accelerator table (hold modifiers with holdKeys).
+    void key(UINT virtualKey) { pressKey(window_, virtualKey); }
+
+    std::string caption() const { return windowText(window_); }
+    std::string status(int part) const { return statusText(statusBar(), part); }
+    RECT rect() const { return windowRect(window_); }
+    RECT client() const { return clientRect(window_); }
+    ClientPixels pixels(bool usePrintWindow = false) const { return captureClient(window_, usePrintWindow); }
+
+    // Closes the window now (shut-down runs, settings saved by its rules); safe to call twice.
+    void close();
+
+private:
+    void open(const MainWindowOptions& options);
+
+    HWND window_ = nullptr;
+    std::string programDirectory_;
+    std::string previousDirectory_;
+};
+
+}  // namespace test

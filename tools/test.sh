@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vimora and its tests, and runs every test under Wine.
+# Exits non-zero when anything fails. Extra arguments go to ctest (e.g. -R core).
+#   tools/test.sh            build directory: build/ (or $VIMORA_BUILD)
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VIMORA_BUILD:-$root/build}
+
+bash "$root/tools/setup.sh" || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 4)
+mkdir -p "$build"
+start=$SECONDS
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log"; echo "configure failed"; exit 1; }
+cmake --build "$build" -j"$jobs" || { echo "build failed"; exit 1; }
+echo "-- built in $((SECONDS - start)) s"
+
+. "$root/tools/session.sh"
+trap stop_session EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+start_session || { echo "could not start the Wine session"; exit 1; }
+
+start=$SECONDS
+(cd "$build" && ctest --output-on-failure -j"$jobs" "$@" {session_lock}>&-)
+rc=$?
+echo "-- tests ran in $((SECONDS - start)) s"
+
+# Each test program's own summary.
+log=$build/Testing/Temporary/LastTest.log
+if [ -f "$log" ]; then
+    grep -E '^(Testing:|\[==========\]|\[  PASSED  \]|\[  FAILED  \]|\[  SKIPPED \])' "$log" \
+        | sed -e 's/^Testing:/\n&/'
+fi
+if [ $rc -ne 0 ]; then echo "TESTS FAILED"; else echo "all tests passed"; fi
+exit $rc
