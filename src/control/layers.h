@@ -10,6 +10,9 @@ struct Viewer;
 // Settings files without a version stamp numbered the layers differently: 1 was the normal
 // layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering.
 int32_t remapOldLayer(int32_t layer, uint8_t& ontop);
+// Converts `layer` as read from a settings file without a version stamp; run right after the
+// settings are read, before the command line, so options always use today's numbering.
+void convertOldLayer(Viewer& viewer);
 
 // Switches to `target` (a Layer); Fullscreen while in Fullscreen goes back to Normal.
 void setLayer(Viewer& viewer, int32_t target);

@@ -1,14 +1,182 @@
 #include "control/navigation.h"
 
-#include "core/viewer.h"
+#include <windows.h>
 
-uint32_t navigationStep(bool shiftHeld, bool ctrlHeld) { return shiftHeld ? 5 : ctrlHeld ? 10 : 1; }
-uint32_t steppedIndex(uint32_t current, uint32_t, uint32_t, bool) { return current; }
-uint32_t heldNavigationStep() { return 1; }
-void showCurrent(Viewer&, bool) {}
-void promptForFolder(Viewer&) {}
-void showNext(Viewer&) {}
-void showPrevious(Viewer&) {}
-void showFirst(Viewer&) {}
-void showLast(Viewer&) {}
-void showCurrentAgain(Viewer&) {}
+#include <cstdio>
+
+#include "control/layers.h"
+#include "control/timer.h"
+#include "core/app.h"
+#include "core/viewer.h"
+#include "display/paint.h"
+#include "display/picture.h"
+#include "display/wrap.h"
+#include "exhibit/sort.h"
+#include "resources/ids.h"
+
+namespace {
+
+uint32_t exhibitCount(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return static_cast<uint32_t>(viewer.entries.size());
+}
+
+// Copies the path of entry `current` into currentPath and into `path` for the loader, which
+// runs without the lock. False when the exhibit has become empty meanwhile.
+bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
+    ExhibitLock lock(viewer);
+    if (viewer.entries.empty()) return false;
+    if (viewer.current >= viewer.entries.size()) viewer.current = 0;
+    copyText(viewer.currentPath, viewer.entries[viewer.current].path);
+    copyText(path, viewer.currentPath);
+    return true;
+}
+
+void moveOneEntry(Viewer& viewer, bool forward) {
+    ExhibitLock lock(viewer);
+    uint32_t count = static_cast<uint32_t>(viewer.entries.size());
+    if (count == 0) return;
+    viewer.current = steppedIndex(viewer.current % count, count, 1, forward);
+}
+
+void appendErrorLog(const char* path) {
+    // By its bare name: the log goes to the current directory of the moment.
+    FILE* log = std::fopen("errors.log", "a");
+    if (!log) return;
+    std::fputs(path, log);
+    std::fputs("\n", log);
+    std::fclose(log);
+}
+
+void reportLoadFailure(Viewer& viewer, const char* path) {
+    if (viewer.showErrors) {
+        // A tick arriving inside the box's modal loop would start a second show under this one;
+        // a successful show re-arms the timer anyway.
+        holdTimer(viewer, false);
+        char title[256];
+        loadText(IDS_FILE_NOT_LOADED, title, sizeof title);
+        MessageBoxA(app().mainWindow, path, title, MB_OK);
+    }
+    if (viewer.logErrors) appendErrorLog(path);
+}
+
+}  // namespace
+
+uint32_t navigationStep(bool shiftHeld, bool ctrlHeld) {
+    if (shiftHeld) return 5;
+    if (ctrlHeld) return 10;
+    return 1;
+}
+
+uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forward) {
+    if (count == 0) return 0;
+    uint64_t c = current % count;
+    uint64_t s = step % count;
+    return static_cast<uint32_t>(forward ? (c + s) % count : (c + count - s) % count);
+}
+
+uint32_t heldNavigationStep() {
+    return navigationStep(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+}
+
+void promptForFolder(Viewer& viewer) {
+    messageBoxById(IDS_NO_FILES, MB_ICONINFORMATION);
+    if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_BROWSE, 0);
+}
+
+void showCurrent(Viewer& viewer, bool forward) {
+    char path[kPathSize];
+    if (!takeCurrentPath(viewer, path)) {
+        promptForFolder(viewer);
+        return;
+    }
+
+    HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    loadPicture(viewer.picture, path);
+    // As many retries as entries: a full failure reports each entry once and loads the first again.
+    for (uint32_t attempts = 0; pictureEmpty(viewer.picture) && attempts < exhibitCount(viewer); ++attempts) {
+        reportLoadFailure(viewer, path);
+        moveOneEntry(viewer, forward);
+        if (!takeCurrentPath(viewer, path)) break;
+        loadPicture(viewer.picture, path);
+    }
+    SetCursor(previousCursor);
+
+    if (pictureEmpty(viewer.picture)) {
+        // The show parks here: nothing re-arms the timer until a show succeeds.
+        holdTimer(viewer, false);
+        messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
+        return;
+    }
+
+    viewer.scrollDrawn = 0;
+    viewer.scrollX = 0;
+    viewer.scrollY = 0;
+    viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+    viewer.zoomManual = 0;
+    applyLockedRotation(viewer);
+    {
+        ExhibitLock lock(viewer);
+        if (viewer.current < viewer.entries.size()) touchAccessTimeLocked(viewer, viewer.current);
+    }
+    relayout(viewer);
+    if (viewer.slide) restartTimer(viewer);
+}
+
+void showNext(Viewer& viewer) {
+    uint32_t step = heldNavigationStep();
+    {
+        ExhibitLock lock(viewer);
+        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
+        if (count > 0) viewer.current = steppedIndex(viewer.current, count, step, true);
+    }
+    showCurrent(viewer, true);
+}
+
+void showPrevious(Viewer& viewer) {
+    uint32_t step = heldNavigationStep();
+    {
+        ExhibitLock lock(viewer);
+        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
+        if (count > 0) viewer.current = steppedIndex(viewer.current, count, step, false);
+    }
+    // An empty exhibit ends in the folder prompt there.
+    showCurrent(viewer, false);
+}
+
+void showFirst(Viewer& viewer) {
+    uint32_t count = exhibitCount(viewer);
+    if (count == 0) {
+        promptForFolder(viewer);
+        return;
+    }
+    if (count < 2) return;
+    {
+        ExhibitLock lock(viewer);
+        viewer.current = 0;
+    }
+    showCurrent(viewer, true);
+}
+
+void showLast(Viewer& viewer) {
+    uint32_t count = exhibitCount(viewer);
+    if (count == 0) {
+        promptForFolder(viewer);
+        return;
+    }
+    if (count < 2) return;
+    {
+        ExhibitLock lock(viewer);
+        viewer.current = static_cast<uint32_t>(viewer.entries.size()) - 1;
+    }
+    showCurrent(viewer, false);
+}
+
+void showCurrentAgain(Viewer& viewer) {
+    if (viewer.collage) resetCanvas(viewer);
+    if (viewer.scanRunning) {
+        relayout(viewer);
+        return;
+    }
+    showCurrent(viewer, true);
+}

@@ -1,14 +1,189 @@
 #include "control/timer.h"
 
-#include "core/viewer.h"
+#include <commctrl.h>
 
-void formatCountdownText(char* out, std::size_t capacity, uint32_t) { if (capacity) out[0] = '\0'; }
-SlideTickPlan planSlideTick(const SlideTickState&) { return SlideTickPlan{}; }
-void holdTimer(Viewer&, bool) {}
-void resumeTimer(Viewer&) {}
-void restartTimer(Viewer&) {}
-void onSlideTick(Viewer&, UINT_PTR) {}
-void writeCountdownText(Viewer&) {}
-void toggleSlideshow(Viewer&) {}
-void toggleCountdown(Viewer&) {}
-void editSlideInterval(Viewer&) {}
+#include <cstdio>
+
+#include "control/dialogs.h"
+#include "control/navigation.h"
+#include "core/app.h"
+#include "core/random.h"
+#include "core/viewer.h"
+#include "display/status.h"
+#include "exhibit/sort.h"
+#include "resources/ids.h"
+
+namespace {
+
+UINT armedInterval(const Viewer& viewer) { return viewer.countdown ? viewer.countdownStep : viewer.timer; }
+
+void armSlideTimer(Viewer& viewer, UINT interval) {
+    // Re-arming an armed timer replaces its interval.
+    if (viewer.window) SetTimer(viewer.window, TIMER_SLIDE, interval, nullptr);
+}
+
+void killSlideTimer(Viewer& viewer) {
+    if (viewer.window) KillTimer(viewer.window, TIMER_SLIDE);
+}
+
+}  // namespace
+
+void formatCountdownText(char* out, std::size_t capacity, uint32_t millisecondsLeft) {
+    if (!out || capacity == 0) return;
+    std::snprintf(out, capacity, "\t%.2f", millisecondsLeft / 1000.0);
+}
+
+SlideTickPlan planSlideTick(const SlideTickState& s) {
+    SlideTickPlan plan;
+    plan.hopCounter = s.hopCounter;
+
+    // Count down one step, or run out.
+    if (s.countdown && s.countdownLeft >= s.countdownStep)
+        plan.countdownLeft = s.countdownLeft - s.countdownStep;
+    else
+        plan.countdownLeft = 0;
+    if (plan.countdownLeft != 0) {
+        plan.action = TickCountingDown;
+        plan.rearmInterval = plan.countdownLeft > s.countdownStep ? s.countdownStep : plan.countdownLeft;
+        return plan;
+    }
+
+    const bool atLast = s.count > 0 && s.current + 1 == s.count;
+    plan.reshuffle = atLast && s.loopshuffle && s.sort == SortRandom && s.count >= 2;
+    if (atLast && s.loop == LoopPause) {
+        plan.action = TickPause;
+        return plan;
+    }
+    if (atLast && s.loop == LoopExit) {
+        plan.action = TickExit;
+        return plan;
+    }
+    // An empty exhibit never advances, not even in collage mode.
+    if (s.count == 0 || (s.count < 2 && !s.collage)) {
+        plan.action = TickStop;
+        return plan;
+    }
+
+    plan.action = TickAdvance;
+    plan.nextIndex = static_cast<uint32_t>((uint64_t(s.current) + 1) % s.count);
+    if (s.hop > 0 && s.sort != SortRandom) {
+        ++plan.hopCounter;
+        if (plan.hopCounter >= s.hop) {
+            plan.hopCounter = 0;
+            plan.hop = true;
+        }
+    }
+    return plan;
+}
+
+void holdTimer(Viewer& viewer, bool hold) {
+    killSlideTimer(viewer);
+    if (hold) viewer.timerHeld = 1;
+}
+
+void resumeTimer(Viewer& viewer) {
+    viewer.timerHeld = 0;
+    // The Wallpaper layer keeps its show going behind the hidden window; a stopped show
+    // stays stopped there too.
+    if (!viewer.slide) return;
+    bool visible = viewer.window && IsWindowVisible(viewer.window);
+    if (visible || viewer.layer == LayerWallpaper) armSlideTimer(viewer, armedInterval(viewer));
+}
+
+void writeCountdownText(Viewer& viewer) {
+    if (!viewer.statusBar) return;
+    if (viewer.slide) {
+        char text[32];
+        formatCountdownText(text, sizeof text, viewer.countdownLeft);
+        setStatusPart(viewer, kStatusPartCountdown, text);
+    } else {
+        setStatusPart(viewer, kStatusPartCountdown, loadTextIntoBuffer(IDS_PAUSED));
+    }
+}
+
+void restartTimer(Viewer& viewer) {
+    killSlideTimer(viewer);
+    viewer.countdownLeft = viewer.timer;
+    if (viewer.slide) armSlideTimer(viewer, armedInterval(viewer));
+    writeCountdownText(viewer);
+}
+
+void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
+    if (timerId != TIMER_SLIDE) return;
+
+    SlideTickState state;
+    state.countdown = viewer.countdown;
+    state.countdownLeft = viewer.countdownLeft;
+    state.countdownStep = viewer.countdownStep;
+    state.loopshuffle = viewer.loopshuffle;
+    state.sort = viewer.sort;
+    state.loop = viewer.loop;
+    state.collage = viewer.collage;
+    state.hop = viewer.hop;
+    state.hopCounter = viewer.hopCounter;
+    {
+        ExhibitLock lock(viewer);
+        state.current = viewer.current;
+        state.count = static_cast<uint32_t>(viewer.entries.size());
+    }
+
+    SlideTickPlan plan = planSlideTick(state);
+    viewer.countdownLeft = plan.countdownLeft;
+    if (plan.action == TickCountingDown) {
+        killSlideTimer(viewer);
+        armSlideTimer(viewer, plan.rearmInterval);
+        writeCountdownText(viewer);
+        return;
+    }
+
+    // From here the timer stays off unless the advance restarts it.
+    killSlideTimer(viewer);
+    if (plan.reshuffle) shuffleExhibit(viewer);  // current stays the last index: the advance goes to 0
+    switch (plan.action) {
+    case TickPause:
+    case TickStop:
+        return;
+    case TickExit:
+        // Posted: the close tears the Viewer down, which must not happen under this handler.
+        if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_EXIT, 0);
+        return;
+    default:
+        break;
+    }
+
+    viewer.hopCounter = plan.hopCounter;
+    {
+        ExhibitLock lock(viewer);
+        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
+        if (count == 0) return;
+        uint32_t next = plan.hop ? static_cast<uint32_t>(nextRandom()) : static_cast<uint32_t>(state.current + 1);
+        viewer.current = next % count;
+    }
+    showCurrent(viewer, true);
+}
+
+void toggleSlideshow(Viewer& viewer) {
+    viewer.slide = viewer.slide ? 0 : 1;
+    restartTimer(viewer);
+}
+
+void toggleCountdown(Viewer& viewer) {
+    holdTimer(viewer, true);
+    viewer.countdown = viewer.countdown ? 0 : 1;
+    restartTimer(viewer);
+    resumeTimer(viewer);
+}
+
+void editSlideInterval(Viewer& viewer) {
+    holdTimer(viewer, true);
+    ShowCursor(TRUE);
+    uint32_t value = viewer.timer;
+    runNumberDialog(viewer, IDD_TIMER, value);
+    if (value != viewer.timer) {
+        viewer.timer = value;
+        viewer.countdownLeft = value;
+        if (viewer.slide) writeCountdownText(viewer);
+    }
+    ShowCursor(FALSE);
+    resumeTimer(viewer);
+}

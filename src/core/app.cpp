@@ -307,6 +307,7 @@ void initialiseViewer(Viewer& viewer) {
     for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
 
     loadSettings(viewer);
+    convertOldLayer(viewer);
 
     if (app().commandLine[0]) {
         char line[kPathSize];

@@ -159,6 +159,7 @@ struct Viewer {
     std::atomic<bool> scanRunning{false};
     std::atomic<bool> scanStop{false};
     int32_t savedLayout = LayoutCentered;
+    int32_t layerInForce = LayerNormal;  // the layer the window was last put into (setLayer)
     uint8_t skinPending = 1;
     uint8_t zoomManual = 0;
     int32_t hopCounter = 0;
