@@ -1,0 +1,407 @@
+// The context menu's check marks and grays, the pin state machine, and the marks applied to
+// the real menu resource.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "control/context_menu.h"
+#include "core/viewer.h"
+#include "resources/ids.h"
+
+namespace {
+
+bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+std::string listed(const std::vector<int>& ids) {
+    std::string text;
+    for (int id : ids) text += std::to_string(id) + " ";
+    return text;
+}
+
+void addEntry(Viewer& v, const char* path) {
+    ExhibitEntry e;
+    copyText(e.path, path);
+    v.entries.push_back(e);
+}
+
+BOOL WINAPI fakeLayered(HWND, COLORREF, BYTE, DWORD) { return TRUE; }
+
+// A state built from the defaults, with one image so the empty-exhibit grays stay out of the way
+// unless a case asks for them.
+struct MarksCase {
+    const char* name;
+    std::function<void(Viewer&)> setup;
+    std::vector<int> checked;
+    std::vector<int> notChecked;
+    std::vector<int> grayed;
+    std::vector<int> notGrayed;
+};
+
+const std::vector<MarksCase>& marksCases() {
+    static const std::vector<MarksCase> cases = {
+        {"defaults",
+         [](Viewer&) {},
+         {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_SORT_FORWARD, CMD_SORT_NAME, CMD_LAYER_NORMAL, CMD_LOOP_LOOP,
+          CMD_AUTOSCROLL, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF,
+          CMD_FORMAT_JPG, CMD_WRAP, CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_LAYOUT_CENTERED,
+          CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP, CMD_NAME_IN_CAPTION, CMD_STATUS_BAR, CMD_AUTO_CENTER,
+          CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION, CMD_FULLSCREEN_CURSOR, CMD_FULLSCREEN_CENTERED,
+          CMD_ARCHIVE_LOG, CMD_CONFIRM_DELETE, CMD_TRIM_MEMORY, CMD_BB_SMART_WALLPAPER, CMD_SAVE_ON_EXIT,
+          CMD_MENU_AT_CURSOR},
+         {CMD_SORT_REVERSE, CMD_SORT_RANDOM, CMD_SORT_CREATED, CMD_HOP, CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER,
+          CMD_LAYER_WALLPAPER, CMD_STAY_ON_TOP, CMD_LOOP_RESHUFFLE, CMD_PEEK_REWIND, CMD_FORMAT_EMF, CMD_FORMAT_PNG,
+          CMD_CROP, CMD_STRETCH, CMD_COLLAGE, CMD_BLEND, CMD_FULL_PATHNAME, CMD_TRAY_ICON, CMD_ROAM, CMD_DISABLE,
+          CMD_FULLSCREEN_ROAMING, CMD_ARCHIVING, CMD_BLACKBOX_SHELL, CMD_MARK_ON_EXIT, CMD_PIN_MAIN, CMD_PIN_SORT,
+          CMD_PIN_ARCHIVE, CMD_TRANSITION_FIRST},
+         // No layered-window entry point in a bare Viewer; archiving is off.
+         {CMD_BLEND, CMD_OPACITY, CMD_ARCHIVE},
+         {CMD_NEXT, CMD_LAYER_FULLSCREEN, CMD_BROWSE, CMD_CROP, CMD_HIDDEN_FOLDERS, CMD_AUTO_CENTER, CMD_TIMER,
+          CMD_WALLPAPER_CLEAR, CMD_SQUEEZE, CMD_SCROLL_LEFT}},
+        {"empty exhibit grays the layers, navigation and file items",
+         [](Viewer& v) { v.entries.clear(); },
+         {},
+         {},
+         {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER, CMD_NEXT,
+          CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_CURRENT, CMD_CURRENT_FOLDER, CMD_VIEW, CMD_OPEN_WITH, CMD_COPY,
+          CMD_MOVE_RENAME, CMD_DELETE},
+         {CMD_LAYER_NORMAL, CMD_BROWSE, CMD_FILES, CMD_EXPLORE, CMD_RECYCLE, CMD_REFRESH}},
+        {"scan running grays the folder, find and exhibit-changing items",
+         [](Viewer& v) { v.scanRunning = true; },
+         {},
+         {},
+         {CMD_BROWSE, CMD_CURRENT_FOLDER, CMD_REFRESH, CMD_FILES, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK,
+          CMD_PEEK_REWIND, CMD_FIND, CMD_FIND_NEXT, CMD_BOOKMARK, CMD_GOTO_MARK, CMD_MOVE_RENAME, CMD_DELETE,
+          CMD_ARCHIVE},
+         {CMD_NEXT, CMD_SLIDESHOW, CMD_GOTO, CMD_FORMAT_JPG, CMD_SORT_NAME, CMD_COPY}},
+        {"a held operation grays what would start a second one",
+         [](Viewer& v) { v.timerHeld = 1; },
+         {},
+         {},
+         {CMD_TIMER, CMD_NEXT, CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_BROWSE, CMD_FILES, CMD_FIND, CMD_FIND_NEXT,
+          CMD_OPACITY, CMD_COPY, CMD_MOVE_RENAME, CMD_DELETE, CMD_ABOUT},
+         {CMD_COUNTDOWN, CMD_SLIDESHOW, CMD_CURRENT, CMD_RECYCLE, CMD_EXIT}},
+        {"wallpaper layer",
+         [](Viewer& v) { v.layer = LayerWallpaper; },
+         {CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER},
+         {CMD_LAYER_NORMAL, CMD_LAYER_FULLSCREEN},
+         {CMD_SCROLL_LEFT, CMD_SCROLL_RIGHT, CMD_SCROLL_UP, CMD_SCROLL_DOWN, CMD_CROP, CMD_COLLAGE, CMD_TRAY_ICON,
+          CMD_DECORATE},
+         {CMD_SAVE_POSITION1, CMD_LAYER_NORMAL, CMD_WRAP}},
+        {"fullscreen layer",
+         [](Viewer& v) { v.layer = LayerFullscreen; },
+         {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER},
+         {CMD_LAYER_NORMAL, CMD_LAYER_WALLPAPER},
+         {CMD_CROP, CMD_SAVE_POSITION1, CMD_SAVE_POSITION2, CMD_SAVE_POSITION3, CMD_SAVE_POSITION4,
+          CMD_SAVE_POSITION5},
+         {CMD_SCROLL_LEFT, CMD_RESTORE_POSITION1, CMD_COLLAGE, CMD_TRAY_ICON}},
+        {"collage grays the fit and zoom items",
+         [](Viewer& v) { v.collage = 1; },
+         {CMD_COLLAGE},
+         {},
+         {CMD_SQUEEZE, CMD_SHRINK, CMD_STRETCH, CMD_ZOOM_IN, CMD_ZOOM_OUT, CMD_ZOOM_100, IDM_LABEL_ZOOM_ALT,
+          CMD_ZOOM_LOCK},
+         {CMD_ZOOM_STEP, CMD_WRAP, CMD_COLLAGE_SIZE}},
+        {"wrap off grays centring and roaming; subfolders off grays hidden folders",
+         [](Viewer& v) {
+             v.wrap = 0;
+             v.subfolders = 0;
+             v.roamwindow = 1;
+         },
+         {CMD_ROAM, CMD_HIDDEN_FOLDERS},
+         {CMD_WRAP, CMD_SUBFOLDERS},
+         {CMD_AUTO_CENTER, CMD_ROAM, CMD_HIDDEN_FOLDERS},
+         {CMD_CENTER, CMD_SUBFOLDERS}},
+        {"choices: each group checks the one matching item",
+         [](Viewer& v) {
+             v.sort = SortRandom;
+             v.sortby = SortByAccessed;
+             v.loop = LoopExit;
+             v.layout = LayoutRoaming;
+             v.fullscreenlayout = LayoutRoaming;
+             v.hop = 3;
+         },
+         {CMD_SORT_RANDOM, CMD_SORT_ACCESSED, CMD_LOOP_EXIT, CMD_LAYOUT_ROAMING, CMD_FULLSCREEN_ROAMING, CMD_HOP},
+         {CMD_SORT_FORWARD, CMD_SORT_REVERSE, CMD_SORT_NAME, CMD_SORT_MODIFIED, CMD_LOOP_LOOP, CMD_LOOP_PAUSE,
+          CMD_LAYOUT_CENTERED, CMD_LAYOUT_BOTTOM_RIGHT, CMD_FULLSCREEN_CENTERED},
+         {},
+         {}},
+        {"a layout outside the table checks none; a negative hop is no hop",
+         [](Viewer& v) {
+             v.layout = 9;
+             v.fullscreenlayout = LayoutTopLeft;
+             v.hop = -4;
+         },
+         {},
+         {CMD_LAYOUT_CENTERED, CMD_LAYOUT_TOP_LEFT, CMD_LAYOUT_ROAMING, CMD_FULLSCREEN_CENTERED,
+          CMD_FULLSCREEN_ROAMING, CMD_HOP},
+         {},
+         {}},
+        {"enabled transition kinds are checked by kind",
+         [](Viewer& v) { v.enabledTransitions = {0, 2, 14}; },
+         {CMD_TRANSITION_SHUTTERS_RIGHT, CMD_TRANSITION_SHUTTERS_DOWN, CMD_TRANSITION_CROSSFADE},
+         {CMD_TRANSITION_SHUTTERS_LEFT, CMD_TRANSITION_DISSOLVE, CMD_TRANSITIONS_ALL, CMD_TRANSITIONS_NONE},
+         {},
+         {}},
+        {"the layered-window entry point enables Blend and Opacity",
+         [](Viewer& v) {
+             v.setLayeredWindowAttributes = fakeLayered;
+             v.blend = 1;
+         },
+         {CMD_BLEND},
+         {},
+         {},
+         {CMD_BLEND, CMD_OPACITY}},
+        {"archiving enables Archive",
+         [](Viewer& v) {
+             v.archiving = 1;
+             v.archivelog = 0;
+         },
+         {CMD_ARCHIVING},
+         {CMD_ARCHIVE_LOG},
+         {},
+         {CMD_ARCHIVE}},
+        {"Clear and Restore are grayed only with the shell and its smart wallpaper",
+         [](Viewer& v) { v.blackboxShell = 1; },
+         {CMD_BLACKBOX_SHELL, CMD_BB_SMART_WALLPAPER},
+         {},
+         {CMD_WALLPAPER_CLEAR, CMD_WALLPAPER_RESTORE},
+         {CMD_WALLPAPER_CENTER}},
+        {"the shell without smart wallpaper leaves Clear and Restore",
+         [](Viewer& v) {
+             v.blackboxShell = 1;
+             v.bbWallpaper = 0;
+         },
+         {CMD_BLACKBOX_SHELL},
+         {CMD_BB_SMART_WALLPAPER},
+         {},
+         {CMD_WALLPAPER_CLEAR, CMD_WALLPAPER_RESTORE}},
+        {"pins",
+         [](Viewer& v) {
+             v.mainMenuPinned = 1;
+             v.pinnedMenu = MENUPOS_SHELL;
+             v.pinnedSubmenu = MENUPOS_SHELL_ARCHIVE;
+             v.pinnedSubmenuParent = MENUPOS_SHELL;
+         },
+         {CMD_PIN_MAIN, CMD_PIN_SHELL, CMD_PIN_ARCHIVE},
+         {CMD_PIN_SORT, CMD_PIN_BLACKBOX},
+         {},
+         {}},
+        {"every remaining flag",
+         [](Viewer& v) {
+             v.ontop = v.loopshuffle = v.peekrewind = v.markexit = 1;
+             v.emf = v.ico = v.png = v.tif = 1;
+             v.crop = v.stretch = v.collagewipe = 1;
+             v.fullname = v.trayicon = v.decorate = v.disabled = 1;
+             v.singleInstance = 1;
+             v.slide = v.countdown = v.autoscroll = v.peek = 0;
+             v.bmp = v.gif = v.jpg = 0;
+             v.squeeze = v.shrink = v.rotateaspect = v.transitions = v.overlap = 0;
+             v.title = v.statusbar = v.autocenter = v.draggable = v.showhide = 0;
+             v.fullscreenname = v.fullscreencursor = v.confirmdelete = v.trimMemory = 0;
+             v.savesettings = v.menuAtCursor = 0;
+         },
+         {CMD_STAY_ON_TOP, CMD_LOOP_RESHUFFLE, CMD_PEEK_REWIND, CMD_MARK_ON_EXIT, CMD_FORMAT_EMF, CMD_FORMAT_ICO,
+          CMD_FORMAT_PNG, CMD_FORMAT_TIF, CMD_CROP, CMD_STRETCH, CMD_COLLAGE_WIPE, CMD_FULL_PATHNAME, CMD_TRAY_ICON,
+          CMD_DECORATE, CMD_DISABLE, CMD_SINGLE_INSTANCE},
+         {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_AUTOSCROLL, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF, CMD_FORMAT_JPG,
+          CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP, CMD_NAME_IN_CAPTION,
+          CMD_STATUS_BAR, CMD_AUTO_CENTER, CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION,
+          CMD_FULLSCREEN_CURSOR, CMD_CONFIRM_DELETE, CMD_TRIM_MEMORY, CMD_SAVE_ON_EXIT, CMD_MENU_AT_CURSOR},
+         {},
+         {}},
+    };
+    return cases;
+}
+
+TEST(MenuMarks, TableOfStates) {
+    for (const MarksCase& c : marksCases()) {
+        SCOPED_TRACE(c.name);
+        Viewer v;
+        v.enabledTransitions.clear();
+        addEntry(v, "C:\\pictures\\a.jpg");
+        c.setup(v);
+        MenuMarks marks = menuMarks(v);
+        for (int id : c.checked) EXPECT_TRUE(contains(marks.checked, id)) << id << " should be checked";
+        for (int id : c.notChecked) EXPECT_FALSE(contains(marks.checked, id)) << id << " should not be checked";
+        for (int id : c.grayed) EXPECT_TRUE(contains(marks.grayed, id)) << id << " should be grayed; grayed: " << listed(marks.grayed);
+        for (int id : c.notGrayed) EXPECT_FALSE(contains(marks.grayed, id)) << id << " should not be grayed";
+    }
+}
+
+// Every mark the rules produce names an item of the menu resource, and the resource's "Menu\tF1"
+// keeps its check and stays inactive; marks reach the nested submenus by command.
+struct MenuItemState {
+    bool found = false;
+    bool checked = false;
+    bool grayed = false;
+};
+
+MenuItemState itemState(HMENU menu, int id) {
+    MenuItemState s;
+    UINT state = GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND);
+    if (state == static_cast<UINT>(-1)) return s;
+    s.found = true;
+    s.checked = (state & MF_CHECKED) != 0;
+    s.grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+    return s;
+}
+
+class LoadedMenu {
+public:
+    LoadedMenu() : menu_(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINMENU))) {}
+    ~LoadedMenu() {
+        if (menu_) DestroyMenu(menu_);
+    }
+    HMENU main() const { return menu_ ? GetSubMenu(menu_, 0) : nullptr; }
+
+private:
+    HMENU menu_;
+};
+
+TEST(MenuMarks, AppliedToTheMenuResource) {
+    LoadedMenu loaded;
+    HMENU main = loaded.main();
+    ASSERT_NE(main, nullptr);
+
+    Viewer v;
+    addEntry(v, "C:\\pictures\\a.jpg");
+    v.scanRunning = true;
+    v.archiving = 1;  // Archive sits two levels down (Shell, Archive)
+    v.pinnedSubmenu = MENUPOS_SHELL_BLACKBOX;
+    v.pinnedSubmenuParent = MENUPOS_SHELL;
+    v.layer = LayerFullscreen;
+    MenuMarks marks = menuMarks(v);
+    updateMenuMarks(v, main);
+
+    for (int id : marks.checked) {
+        MenuItemState s = itemState(main, id);
+        EXPECT_TRUE(s.found) << id;
+        EXPECT_TRUE(s.checked) << id;
+    }
+    for (int id : marks.grayed) {
+        MenuItemState s = itemState(main, id);
+        EXPECT_TRUE(s.found) << id;
+        EXPECT_TRUE(s.grayed) << id;
+    }
+    EXPECT_TRUE(itemState(main, CMD_ARCHIVING).checked);
+    EXPECT_TRUE(itemState(main, CMD_ARCHIVE).grayed);  // by the scan
+    EXPECT_TRUE(itemState(main, CMD_PIN_BLACKBOX).checked);
+    EXPECT_TRUE(itemState(main, CMD_SAVE_POSITION3).grayed);  // inside Window, Save
+    EXPECT_TRUE(itemState(main, CMD_FULLSCREEN_LAYER).checked);
+
+    // Untouched items keep the resource's state.
+    EXPECT_FALSE(itemState(main, CMD_NEXT).grayed);
+    EXPECT_FALSE(itemState(main, CMD_PIN_ARCHIVE).checked);
+    MenuItemState menuItem = itemState(main, CMD_MENU);
+    EXPECT_TRUE(menuItem.checked);
+}
+
+TEST(MenuMarks, AppliedToASubmenuOnly) {
+    LoadedMenu loaded;
+    HMENU sort = GetSubMenu(loaded.main(), MENUPOS_SORT);
+    ASSERT_NE(sort, nullptr);
+    Viewer v;
+    v.sortby = SortByModified;
+    v.pinnedMenu = MENUPOS_SORT;
+    updateMenuMarks(v, sort);
+    EXPECT_TRUE(itemState(sort, CMD_SORT_MODIFIED).checked);
+    EXPECT_FALSE(itemState(sort, CMD_SORT_NAME).checked);
+    EXPECT_TRUE(itemState(sort, CMD_PIN_SORT).checked);
+}
+
+// ---- Pins ----------------------------------------------------------------------------------------
+
+struct PinState {
+    uint8_t mainPinned;
+    int32_t menu, submenu, parent;
+    bool operator==(const PinState& o) const {
+        return mainPinned == o.mainPinned && menu == o.menu && submenu == o.submenu && parent == o.parent;
+    }
+};
+
+PinState pinsOf(const Viewer& v) { return {v.mainMenuPinned, v.pinnedMenu, v.pinnedSubmenu, v.pinnedSubmenuParent}; }
+
+void setPins(Viewer& v, const PinState& p) {
+    v.mainMenuPinned = p.mainPinned;
+    v.pinnedMenu = p.menu;
+    v.pinnedSubmenu = p.submenu;
+    v.pinnedSubmenuParent = p.parent;
+}
+
+std::ostream& operator<<(std::ostream& os, const PinState& p) {
+    return os << "{main " << int(p.mainPinned) << ", menu " << p.menu << ", sub " << p.submenu << ", parent "
+              << p.parent << "}";
+}
+
+const PinState kNone = {0, -1, -1, -1};
+
+TEST(MenuPins, PinCommands) {
+    struct Case {
+        PinState before;
+        int command;
+        PinState after;
+    } cases[] = {
+        {kNone, CMD_PIN_MAIN, {1, -1, -1, -1}},
+        {{1, -1, -1, -1}, CMD_PIN_MAIN, kNone},
+        {kNone, CMD_PIN_SORT, {0, MENUPOS_SORT, -1, -1}},
+        {{0, MENUPOS_SORT, -1, -1}, CMD_PIN_SORT, kNone},
+        {{1, MENUPOS_SORT, -1, -1}, CMD_PIN_INFO, {1, MENUPOS_INFO, -1, -1}},  // another submenu replaces it
+        {kNone, CMD_PIN_ARCHIVE, {0, -1, MENUPOS_SHELL_ARCHIVE, MENUPOS_SHELL}},
+        {{0, MENUPOS_SHELL, MENUPOS_SHELL_ARCHIVE, MENUPOS_SHELL}, CMD_PIN_ARCHIVE, {0, MENUPOS_SHELL, -1, -1}},
+        {{0, -1, MENUPOS_SHELL_ARCHIVE, MENUPOS_SHELL}, CMD_PIN_BLACKBOX,
+         {0, -1, MENUPOS_SHELL_BLACKBOX, MENUPOS_SHELL}},
+    };
+    for (const Case& c : cases) {
+        Viewer v;
+        setPins(v, c.before);
+        EXPECT_TRUE(pinMenuCommand(v, c.command));
+        EXPECT_EQ(pinsOf(v), c.after) << "command " << c.command << " from " << c.before;
+    }
+    Viewer v;
+    for (int notPin : {CMD_PIN_MAIN + 1, CMD_PIN_LAST_SUBMENU + 1, CMD_PIN_NESTED_BASE, CMD_PIN_ARCHIVE + 1, CMD_EXIT}) {
+        EXPECT_FALSE(pinMenuCommand(v, notPin)) << notPin;
+        EXPECT_EQ(pinsOf(v), kNone);
+    }
+}
+
+// After a choice the deepest pin re-opens; a dismissal drops one level and re-opens the next.
+TEST(MenuPins, ReopenAndUnpinOneLevel) {
+    struct Case {
+        PinState state;
+        int reopenAfterChoice;
+        PinState afterDismissal;
+        int reopenAfterDismissal;
+    } cases[] = {
+        {kNone, -1, kNone, -1},
+        {{1, -1, -1, -1}, 0, kNone, -1},
+        {{0, MENUPOS_SORT, -1, -1}, MENUPOS_SORT, kNone, -1},
+        {{1, MENUPOS_SORT, -1, -1}, MENUPOS_SORT, {1, -1, -1, -1}, 0},
+        {{0, MENUPOS_SHELL, MENUPOS_SHELL_ARCHIVE, MENUPOS_SHELL}, MENUPOS_SHELL_ARCHIVE, {0, MENUPOS_SHELL, -1, -1},
+         MENUPOS_SHELL},
+        {{0, -1, MENUPOS_SHELL_ARCHIVE, MENUPOS_SHELL}, MENUPOS_SHELL_ARCHIVE, kNone, -1},
+        {{1, -1, MENUPOS_SHELL_BLACKBOX, MENUPOS_SHELL}, MENUPOS_SHELL_BLACKBOX, {1, -1, -1, -1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state);
+        Viewer v;
+        setPins(v, c.state);
+        EXPECT_EQ(reopenPosition(v), c.reopenAfterChoice);
+        EXPECT_EQ(unpinOneLevel(v), c.reopenAfterDismissal);
+        EXPECT_EQ(pinsOf(v), c.afterDismissal);
+    }
+}
+
+// Dismissing again and again always ends with nothing pinned.
+TEST(MenuPins, RepeatedDismissalsUnpinEverything) {
+    Viewer v;
+    setPins(v, {1, MENUPOS_SHELL, MENUPOS_SHELL_ARCHIVE, MENUPOS_SHELL});
+    std::vector<int> reopened;
+    for (int i = 0; i < 5; ++i) reopened.push_back(unpinOneLevel(v));
+    EXPECT_EQ(reopened, (std::vector<int>{MENUPOS_SHELL, 0, -1, -1, -1}));
+    EXPECT_EQ(pinsOf(v), kNone);
+}
+
+}  // namespace
