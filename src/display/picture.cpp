@@ -4,16 +4,171 @@
 
 #include <gdiplus.h>
 
-void loadPicture(Picture& picture, const char*) { releasePicture(picture); }
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The decoder wants a wide path. Paths come from the exhibit scan in the ANSI code page, so widen
+// them with that code page: a byte-for-byte widening would miss names outside Latin-1's overlap.
+bool widenPath(const char* path, wchar_t (&wide)[kPathSize]) {
+    if (!path || !*path) return false;
+    return MultiByteToWideChar(CP_ACP, 0, path, -1, wide, static_cast<int>(kPathSize)) > 0;
+}
+
+struct GraphicsOnDC {
+    explicit GraphicsOnDC(HDC dc) : graphics(dc) {
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    }
+    Gdiplus::Graphics graphics;
+};
+
+// The BMP headers of a bottom-up 32-bit image.
+#pragma pack(push, 2)
+struct BmpHeaders {
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+};
+#pragma pack(pop)
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE h) : h_(h) {}
+    ~FileHandle() {
+        if (valid()) CloseHandle(h_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE get() const { return h_; }
+    void close() {
+        if (valid()) CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE h_;
+};
+
+bool writeAll(HANDLE file, const void* data, DWORD size) {
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+// Writes the locked 32-bpp ARGB rows as a BMP. The platform's BMP encoder is not used: on some
+// systems it writes 24 bits per pixel even from an ARGB bitmap.
+bool writeBitmap32(const char* path, const Gdiplus::BitmapData& bits) {
+    const uint64_t rowBytes = uint64_t(bits.Width) * 4u;
+    const uint64_t pixelBytes = rowBytes * bits.Height;
+    if (pixelBytes + sizeof(BmpHeaders) > 0xFFFFFFFFull) return false;
+
+    BmpHeaders h = {};
+    h.file.bfType = 0x4D42;  // "BM"
+    h.file.bfOffBits = sizeof(BmpHeaders);
+    h.file.bfSize = static_cast<DWORD>(sizeof(BmpHeaders) + pixelBytes);
+    h.info.biSize = sizeof(BITMAPINFOHEADER);
+    h.info.biWidth = static_cast<LONG>(bits.Width);
+    h.info.biHeight = static_cast<LONG>(bits.Height);  // positive: bottom-up rows
+    h.info.biPlanes = 1;
+    h.info.biBitCount = 32;
+    h.info.biCompression = BI_RGB;
+    h.info.biSizeImage = static_cast<DWORD>(pixelBytes);
+    h.info.biXPelsPerMeter = 3780;  // 96 dpi
+    h.info.biYPelsPerMeter = 3780;
+
+    FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    if (!writeAll(file.get(), &h, sizeof h)) return false;
+    const uint8_t* scan0 = static_cast<const uint8_t*>(bits.Scan0);
+    for (UINT row = bits.Height; row-- > 0;) {
+        const uint8_t* line = scan0 + static_cast<ptrdiff_t>(row) * bits.Stride;
+        if (!writeAll(file.get(), line, static_cast<DWORD>(rowBytes))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void loadPicture(Picture& picture, const char* path) {
+    // The old image goes first: only one decoded image is ever alive.
+    releasePicture(picture);
+    wchar_t wide[kPathSize];
+    if (!widenPath(path, wide)) return;
+    std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(wide));
+    if (!image || image->GetLastStatus() != Gdiplus::Ok) return;
+    if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
+    picture.image = image.release();
+}
+
 void releasePicture(Picture& picture) {
+    // Deleting the image closes the file the decoder kept open.
     delete picture.image;
     picture.image = nullptr;
 }
+
 bool pictureEmpty(const Picture& picture) { return picture.image == nullptr; }
-NaturalSize naturalSize(const Picture&) { return {}; }
-int bitsPerPixel(const Picture&) { return 0; }
-int bitsPerPixelForFormat(int32_t) { return 0; }
-void rotatePicture(Picture&, int) {}
-void drawPicture(const Picture&, HDC, int, int) {}
-void drawPictureAt(const Picture&, HDC, int, int, int, int) {}
-void savePictureAsBitmap(const Picture&, const char*, int, int) {}
+
+NaturalSize naturalSize(const Picture& picture) {
+    if (!picture.image) return {};
+    return NaturalSize{picture.image->GetWidth(), picture.image->GetHeight()};
+}
+
+int bitsPerPixelForFormat(int32_t pixelFormat) {
+    switch (pixelFormat) {
+    case PixelFormat1bppIndexed: return 1;
+    case PixelFormat4bppIndexed: return 4;
+    case PixelFormat8bppIndexed: return 8;
+    case PixelFormat16bppGrayScale:
+    case PixelFormat16bppRGB555:
+    case PixelFormat16bppRGB565:
+    case PixelFormat16bppARGB1555: return 16;
+    case PixelFormat24bppRGB: return 24;
+    case PixelFormat32bppRGB:
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB: return 32;
+    case PixelFormat48bppRGB: return 48;
+    case PixelFormat64bppARGB:
+    case PixelFormat64bppPARGB: return 64;
+    default: return 0;
+    }
+}
+
+int bitsPerPixel(const Picture& picture) {
+    if (!picture.image) return 0;
+    return bitsPerPixelForFormat(static_cast<int32_t>(picture.image->GetPixelFormat()));
+}
+
+void rotatePicture(Picture& picture, int turn) {
+    if (!picture.image) return;
+    switch (turn) {
+    case 1: picture.image->RotateFlip(Gdiplus::Rotate90FlipNone); break;
+    case 2: picture.image->RotateFlip(Gdiplus::Rotate180FlipNone); break;
+    case 3: picture.image->RotateFlip(Gdiplus::Rotate270FlipNone); break;
+    default: break;
+    }
+}
+
+void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
+    if (!picture.image || !surface) return;
+    GraphicsOnDC g(surface);
+    g.graphics.DrawImage(picture.image, x, y, w, h);
+}
+
+void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }
+
+void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h) {
+    if (!picture.image || !path || !*path || w <= 0 || h <= 0) return;
+    Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppARGB);
+    if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
+    {
+        Gdiplus::Graphics graphics(&bitmap);
+        if (graphics.GetLastStatus() != Gdiplus::Ok) return;
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        graphics.DrawImage(picture.image, 0, 0, w, h);
+    }
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData bits = {};
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &bits) != Gdiplus::Ok) return;
+    writeBitmap32(path, bits);
+    bitmap.UnlockBits(&bits);
+}
