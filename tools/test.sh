@@ -31,8 +31,8 @@ echo "-- tests ran in $((SECONDS - start)) s"
 # Each test program's own summary.
 log=$build/Testing/Temporary/LastTest.log
 if [ -f "$log" ]; then
-    grep -E '^(Testing:|\[==========\]|\[  PASSED  \]|\[  FAILED  \]|\[  SKIPPED \])' "$log" \
-        | sed -e 's/^Testing:/\n&/'
+    grep -E '^([0-9]+/[0-9]+ Testing:|\[==========\]|\[  PASSED  \]|\[  FAILED  \]|\[  SKIPPED \])' "$log" \
+        | sed -e 's/^[0-9]*\/[0-9]* Testing:/\n&/'
 fi
 if [ $rc -ne 0 ]; then echo "TESTS FAILED"; else echo "all tests passed"; fi
 exit $rc
