@@ -1,0 +1,159 @@
+// The window-free text rules of opening: path clean-up, the Files dialog's filter and the walk
+// over its multi-select buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exhibit/opening_text.h"
+
+namespace {
+
+TEST(OpeningText, TrimRemovesTrailingSpacesThenOnePairOfQuotes) {
+    struct Case {
+        const char* given;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\pics", "C:\\pics"},
+        {"C:\\pics   ", "C:\\pics"},
+        {"\"C:\\My Pictures\"", "C:\\My Pictures"},
+        {"\"C:\\My Pictures\"   ", "C:\\My Pictures"},
+        // Spaces inside the quotes stay; only one pair goes.
+        {"\"C:\\x \"", "C:\\x "},
+        {"\"\"C:\\x\"\"", "\"C:\\x\""},
+        // The first character goes whatever it is, once the text ends with a quote.
+        {"C:\\x\"", ":\\x"},
+        {"\"", ""},
+        {"\"\"", ""},
+        {"   ", ""},
+        {"", ""},
+        // A leading quote alone is not removed.
+        {"\"C:\\x", "\"C:\\x"},
+    };
+    for (const Case& c : cases) {
+        char text[kPathSize];
+        copyText(text, c.given);
+        trimPathText(text);
+        EXPECT_STREQ(text, c.expected) << "[" << c.given << "]";
+    }
+}
+
+TEST(OpeningText, FolderCutting) {
+    char folder[kPathSize] = "unchanged";
+    EXPECT_TRUE(folderOfPath("C:\\a\\b.jpg", folder));
+    EXPECT_STREQ(folder, "C:\\a");
+    EXPECT_TRUE(folderOfPath("C:\\b.jpg", folder));
+    EXPECT_STREQ(folder, "C:");
+    copyText(folder, "unchanged");
+    EXPECT_FALSE(folderOfPath("b.jpg", folder));
+    EXPECT_STREQ(folder, "unchanged");
+
+    char path[kPathSize] = "rel\\sub\\x.png";
+    EXPECT_TRUE(cutAtLastBackslash(path));
+    EXPECT_STREQ(path, "rel\\sub");
+    char bare[kPathSize] = "x.png";
+    EXPECT_FALSE(cutAtLastBackslash(bare));
+    EXPECT_STREQ(bare, "x.png");
+}
+
+// The filter as a list of its NUL-terminated texts, up to the empty one that ends it.
+std::vector<std::string> filterTexts(const char (&buffer)[kPathSize], std::size_t used) {
+    std::vector<std::string> texts;
+    std::size_t at = 0;
+    while (at < used) {
+        std::string text(buffer + at);
+        at += text.size() + 1;
+        texts.push_back(text);
+        if (texts.size() % 2 == 0 && buffer[at] == '\0') break;
+    }
+    return texts;
+}
+
+TEST(OpeningText, FilterWithTheDefaultFormats) {
+    FilterFormats defaults;
+    defaults.bmp = defaults.gif = defaults.jpg = true;
+    char buffer[kPathSize];
+    std::size_t used = formatFilterText(defaults, buffer);
+    const char expected[] =
+        "Selected Image Formats\0*.bmp;*.gif;*.jpg;*.jpeg\0BMP\0*.bmp\0GIF\0*.gif\0JPG/JPEG\0*.jpg;*.jpeg\0";
+    ASSERT_EQ(used, sizeof expected);  // the final extra NUL included
+    EXPECT_EQ(std::string(buffer, used), std::string(expected, sizeof expected));
+    for (std::size_t i = used; i < kPathSize; ++i) ASSERT_EQ(buffer[i], '\0') << i;
+}
+
+TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
+    FilterFormats all;
+    all.bmp = all.emf = all.gif = all.ico = all.jpg = all.png = all.tif = true;
+    char buffer[kPathSize];
+    std::size_t used = formatFilterText(all, buffer);
+    std::vector<std::string> expected = {
+        "Selected Image Formats", "*.bmp;*.emf;*.gif;*.ico;*.jpg;*.jpeg;*.png;*.tif;*.tiff",
+        "BMP", "*.bmp", "EMF", "*.emf", "GIF", "*.gif", "ICO", "*.ico",
+        "JPG/JPEG", "*.jpg;*.jpeg", "PNG", "*.png", "TIF/TIFF", "*.tif;*.tiff",
+    };
+    EXPECT_EQ(filterTexts(buffer, used), expected);
+    EXPECT_EQ(buffer[used - 1], '\0');
+    EXPECT_EQ(buffer[used - 2], '\0');
+
+    FilterFormats onlyTif;
+    onlyTif.tif = true;
+    used = formatFilterText(onlyTif, buffer);
+    EXPECT_EQ(filterTexts(buffer, used),
+              (std::vector<std::string>{"Selected Image Formats", "*.tif;*.tiff", "TIF/TIFF", "*.tif;*.tiff"}));
+}
+
+TEST(OpeningText, FilterWithEveryFormatOffHasAnEmptyPatternListAndNothingElse) {
+    char buffer[kPathSize];
+    std::size_t used = formatFilterText(FilterFormats{}, buffer);
+    const char expected[] = "Selected Image Formats\0\0";
+    ASSERT_EQ(used, sizeof expected);
+    EXPECT_EQ(std::string(buffer, used), std::string(expected, sizeof expected));
+}
+
+std::vector<char> multiSelect(const std::vector<std::string>& parts, std::size_t capacity = 13000) {
+    std::vector<char> buffer(capacity, '\0');
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        for (char c : part) {
+            if (at < capacity) buffer[at] = c;
+            ++at;
+        }
+        ++at;  // the NUL
+    }
+    return buffer;
+}
+
+std::vector<std::string> chosen(const std::vector<char>& buffer, std::size_t capacity) {
+    std::vector<std::string> paths;
+    forEachChosenFile(buffer.data(), capacity, [&](const char* path) { paths.push_back(path); });
+    return paths;
+}
+
+TEST(OpeningText, ChosenFilesAreJoinedToTheirFolder) {
+    auto buffer = multiSelect({"C:\\pics", "b.jpg", "a.jpg", "c d.png"});
+    EXPECT_EQ(chosen(buffer, buffer.size()),
+              (std::vector<std::string>{"C:\\pics\\b.jpg", "C:\\pics\\a.jpg", "C:\\pics\\c d.png"}));
+
+    // The root of a drive already ends in a backslash: not doubled.
+    auto root = multiSelect({"C:\\", "x.gif", "y.gif"});
+    EXPECT_EQ(chosen(root, root.size()), (std::vector<std::string>{"C:\\x.gif", "C:\\y.gif"}));
+}
+
+TEST(OpeningText, NamesBeyondTheBufferOrTooLongForAPathAreLeftOut) {
+    // Only names that start below the buffer's size and end inside it are taken.
+    auto buffer = multiSelect({"C:\\p", "a.jpg", "bbbbbbbb.jpg"}, 64);
+    EXPECT_EQ(chosen(buffer, 12), (std::vector<std::string>{"C:\\p\\a.jpg"}));
+    EXPECT_EQ(chosen(buffer, 64), (std::vector<std::string>{"C:\\p\\a.jpg", "C:\\p\\bbbbbbbb.jpg"}));
+
+    // A joined path of more than 259 characters would become another file when cut: skipped.
+    std::string folder = "C:\\" + std::string(240, 'f');
+    auto longOnes = multiSelect({folder, std::string(30, 'n') + ".jpg", "ok.jpg"});
+    EXPECT_EQ(chosen(longOnes, longOnes.size()), (std::vector<std::string>{folder + "\\ok.jpg"}));
+
+    // A buffer without any terminator yields nothing and reads nothing beyond it.
+    std::vector<char> unterminated(32, 'x');
+    EXPECT_TRUE(chosen(unterminated, unterminated.size()).empty());
+}
+
+}  // namespace
