@@ -1,19 +1,335 @@
 #include "display/paint.h"
 
-#include "core/viewer.h"
+#include <cstring>
 
-void resizeSurface(Surface&, HDC, int, int) {}
-int clientWidth(const Viewer&) { return 0; }
-int clientHeight(const Viewer&) { return 0; }
-void paintWindow(Viewer& viewer) {
-    PAINTSTRUCT ps;
-    BeginPaint(viewer.window, &ps);
-    EndPaint(viewer.window, &ps);
+#include "control/dispatcher.h"
+#include "control/timer.h"
+#include "core/app.h"
+#include "core/random.h"
+#include "core/viewer.h"
+#include "display/picture.h"
+#include "display/status.h"
+#include "display/transitions.h"
+#include "display/wrap.h"
+#include "resources/ids.h"
+
+namespace {
+
+// The window's device context for the length of a scope.
+class WindowDC {
+public:
+    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDC() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// BeginPaint / EndPaint.
+class PaintScope {
+public:
+    explicit PaintScope(HWND window) : window_(window) { dc_ = BeginPaint(window, &ps_); }
+    ~PaintScope() { EndPaint(window_, &ps_); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT ps_ = {};
+    HDC dc_ = nullptr;
+};
+
+// A GDI object selected into a context, put back at the end of the scope.
+class Selected {
+public:
+    Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}
+    ~Selected() {
+        if (previous_) SelectObject(dc_, previous_);
+    }
+    Selected(const Selected&) = delete;
+    Selected& operator=(const Selected&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+struct ExhibitView {
+    bool empty = true;
+    uint32_t current = 0;
+};
+
+ExhibitView readExhibit(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return ExhibitView{viewer.entries.empty(), viewer.current};
 }
-void scrollBlit(Viewer&) {}
-void resetCanvas(Viewer&) {}
-void onMouseDown(Viewer&) {}
-void onMouseMove(Viewer&) {}
-void onMouseUp(Viewer&) {}
-void onMouseWheel(Viewer&, int) {}
-void drawFullscreenName(Viewer&, HDC) {}
+
+bool transitionDue(const Viewer& viewer, uint32_t current) {
+    return viewer.transitions && !viewer.enabledTransitions.empty() &&
+           static_cast<int64_t>(current) != static_cast<int64_t>(viewer.paintedIndex);
+}
+
+void fillBlack(HDC dc, int w, int h) {
+    if (dc && w > 0 && h > 0) PatBlt(dc, 0, 0, w, h, BLACKNESS);
+}
+
+bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool holdsCapture(const Viewer& viewer) { return viewer.window && GetCapture() == viewer.window; }
+
+Point cursorPosition() {
+    POINT p = {};
+    GetCursorPos(&p);
+    return Point{p.x, p.y};
+}
+
+void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
+    Picture& picture = viewer.picture;
+    if (!picture.image) return;
+    Surface& canvas = viewer.imageSurface;
+
+    resizeSurface(canvas, dc, cw, ch);
+    fillBlack(canvas.dc, canvas.width, canvas.height);
+    viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc, viewer.zoomNow, viewer.squeeze != 0,
+                                   viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
+    if (viewer.title) updateCaption(viewer);
+    if (viewer.statusBar) {
+        updateStatusBar(viewer);
+        IntersectClipRect(dc, 0, 0, cw, ch);  // the bar keeps its own pixels
+    }
+
+    if (transitionDue(viewer, current)) {
+        int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
+        runTransition(viewer, dc, cw, ch, canvas, kind, 0, 0);
+    } else {
+        BitBlt(dc, 0, 0, cw, ch, canvas.dc, 0, 0, SRCCOPY);
+    }
+
+    // From here on the surface holds the picture alone, at its displayed size, for scrolling.
+    resizeSurface(canvas, dc, picture.width, picture.height);
+    if (canvas.bitmap) drawPicture(picture, canvas.dc, picture.width, picture.height);
+    viewer.paintedIndex = static_cast<int32_t>(current);
+
+    if (viewer.squeeze && !viewer.zoomManual) return;
+    if (viewer.scrollDrawn) {
+        scrollBlit(viewer);
+    } else if (viewer.autoscroll) {
+        viewer.overflowX = overflowOf(picture.width, cw);
+        viewer.overflowY = overflowOf(picture.height, ch);
+        viewer.scrollX = viewer.overflowX / 2;
+        viewer.scrollY = viewer.overflowY / 2;
+        scrollBlit(viewer);
+    }
+}
+
+void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
+    if (viewer.title) updateCaption(viewer);
+    Picture& picture = viewer.picture;
+    if (!picture.image) return;
+    Surface& canvas = viewer.imageSurface;
+    Surface& tile = viewer.workSurface;
+
+    // Fitted into the tile box, never enlarged; the picture's own placement and zoomNow stay as they are.
+    const int32_t box = viewer.collagesize;
+    Size size = fitSize(picture, Rect{0, 0, box, box}, 0, true, false, false);
+    const int w = size.width > 0 ? size.width : 0;
+    const int h = size.height > 0 ? size.height : 0;
+    resizeSurface(tile, dc, w, h);
+    if (tile.bitmap) drawPicture(picture, tile.dc, w, h);
+
+    const int x = collagePlace(nextRandom(), cw, w);
+    const int y = collagePlace(nextRandom(), ch, h);
+    if (viewer.collagewipe) fillBlack(canvas.dc, cw, ch);
+
+    if (transitionDue(viewer, current)) {
+        BitBlt(dc, 0, 0, cw, ch, canvas.dc, 0, 0, SRCCOPY);
+        int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
+        runTransition(viewer, dc, w, h, tile, kind, x, y);
+        BitBlt(canvas.dc, x, y, w, h, tile.dc, 0, 0, SRCCOPY);
+    } else {
+        BitBlt(canvas.dc, x, y, w, h, tile.dc, 0, 0, SRCCOPY);
+        BitBlt(dc, 0, 0, cw, ch, canvas.dc, 0, 0, SRCCOPY);
+    }
+    if (viewer.statusBar) updateStatusBar(viewer);
+}
+
+}  // namespace
+
+void resizeSurface(Surface& surface, HDC referenceDC, int w, int h) {
+    if (!surface.dc) surface.dc = CreateCompatibleDC(nullptr);
+    if (surface.bitmap) {
+        if (surface.dc) SelectObject(surface.dc, surface.previousBitmap);
+        DeleteObject(surface.bitmap);
+        surface.bitmap = nullptr;
+        surface.previousBitmap = nullptr;
+    }
+    surface.width = 0;
+    surface.height = 0;
+    if (!surface.dc || w <= 0 || h <= 0) return;
+
+    HDC reference = referenceDC ? referenceDC : surface.fallbackDC;
+    HDC screen = nullptr;
+    if (!reference) reference = screen = GetDC(nullptr);
+    HBITMAP bitmap = reference ? CreateCompatibleBitmap(reference, w, h) : nullptr;
+    if (screen) ReleaseDC(nullptr, screen);
+    if (!bitmap) return;  // too large or out of resources: the surface stays empty and copies draw nothing
+
+    surface.previousBitmap = static_cast<HBITMAP>(SelectObject(surface.dc, bitmap));
+    surface.bitmap = bitmap;
+    surface.width = w;
+    surface.height = h;
+}
+
+int clientWidth(const Viewer& viewer) {
+    RECT r = {};
+    if (!viewer.window || !GetClientRect(viewer.window, &r)) return 0;
+    return r.right - r.left;
+}
+
+int clientHeight(const Viewer& viewer) {
+    RECT r = {};
+    if (!viewer.window || !GetClientRect(viewer.window, &r)) return 0;
+    int h = r.bottom - r.top;
+    if (viewer.statusBar) h -= viewer.statusBarHeight;
+    return h > 0 ? h : 0;
+}
+
+void paintWindow(Viewer& viewer) {
+    PaintScope paint(viewer.window);
+    HDC dc = paint.get();
+    if (!dc) return;
+    const ExhibitView exhibit = readExhibit(viewer);
+    const int cw = clientWidth(viewer);
+    const int ch = clientHeight(viewer);
+
+    if (exhibit.empty) {
+        SetWindowTextA(viewer.window, app().productTitle);
+        fillBlack(dc, cw, ch);
+    } else {
+        if (viewer.ontop) SetWindowPos(viewer.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (viewer.collage)
+            paintCollage(viewer, dc, exhibit.current, cw, ch);
+        else
+            paintNormal(viewer, dc, exhibit.current, cw, ch);
+    }
+    if (viewer.layer == LayerFullscreen && viewer.fullscreenname) drawFullscreenName(viewer, dc);
+}
+
+void scrollBlit(Viewer& viewer) {
+    if (viewer.squeeze && !viewer.zoomManual) {
+        viewer.scrollX = viewer.scrollY = 0;
+        return;
+    }
+    const int cw = clientWidth(viewer);
+    const int ch = clientHeight(viewer);
+    const Surface& surface = viewer.imageSurface;
+    const ScrollPosition p = clampScroll(viewer.scrollX, viewer.scrollY, cw, ch, surface.width, surface.height,
+                                         viewer.picture.x, viewer.picture.y);
+    viewer.scrollX = p.scrollX;
+    viewer.scrollY = p.scrollY;
+
+    WindowDC window(viewer.window);
+    HDC dc = window.get();
+    if (!dc) return;
+    if (!viewer.scrollDrawn && viewer.autoscroll) {
+        // From the top-left corner to the scroll position, a few pixels per frame.
+        for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
+                                             viewer.scrollStep)) {
+            drawingSeam().copy(dc, p.offX, p.offY, cw, ch, surface.dc, g.x, g.y);
+            drawingSeam().sleep(1);
+        }
+    }
+    BitBlt(dc, 0, 0, cw, ch, surface.dc, viewer.scrollX + p.offX, viewer.scrollY + p.offY, SRCCOPY);
+    if (viewer.layer == LayerFullscreen && viewer.fullscreenname) drawFullscreenName(viewer, dc);
+    viewer.scrollDrawn = 1;
+}
+
+void resetCanvas(Viewer& viewer) {
+    WindowDC window(viewer.window);
+    int w = clientWidth(viewer);
+    int h = clientHeight(viewer);
+    if (viewer.layer == LayerFullscreen) {
+        w = viewer.screenRect.width();
+        h = viewer.screenRect.height();
+    }
+    resizeSurface(viewer.imageSurface, window.get(), w, h);
+    if (viewer.layer == LayerFullscreen)
+        fillBlack(viewer.imageSurface.dc, viewer.screenRect.right, viewer.screenRect.bottom);
+    else
+        fillBlack(viewer.imageSurface.dc, w, h);
+}
+
+void onMouseDown(Viewer& viewer) {
+    if (viewer.imageSurface.width > clientWidth(viewer) || viewer.imageSurface.height > clientHeight(viewer)) {
+        viewer.mouseScrolling = 1;
+        SetCursor(LoadCursor(nullptr, IDC_HAND));
+    } else if (viewer.layer == LayerFullscreen) {
+        return;
+    }
+    if (!viewer.draggable && !viewer.mouseScrolling) return;
+    holdTimer(viewer, false);
+    viewer.dragCursor = cursorPosition();
+    RECT r = {};
+    GetWindowRect(viewer.window, &r);
+    viewer.dragWindowRect = fromRECT(r);
+    SetCapture(viewer.window);
+}
+
+void onMouseMove(Viewer& viewer) {
+    if (!holdsCapture(viewer)) return;
+    const Point p = cursorPosition();
+    if (p.x == viewer.dragCursor.x && p.y == viewer.dragCursor.y) return;
+    if (viewer.mouseScrolling) {
+        // The picture follows the hand: moving left reveals more of the right side.
+        const int m = dragMultiplier(keyHeld(VK_SHIFT), keyHeld(VK_CONTROL));
+        viewer.scrollX += (viewer.dragCursor.x - p.x) * m;
+        viewer.scrollY += (viewer.dragCursor.y - p.y) * m;
+        scrollBlit(viewer);
+        viewer.dragCursor = cursorPosition();
+    } else if (viewer.draggable) {
+        const Rect& r = viewer.dragWindowRect;
+        MoveWindow(viewer.window, r.left + p.x - viewer.dragCursor.x, r.top + p.y - viewer.dragCursor.y, r.width(),
+                   r.height(), TRUE);
+    }
+}
+
+void onMouseUp(Viewer& viewer) {
+    if (!holdsCapture(viewer)) return;
+    ReleaseCapture();
+    // windowRect is the normal-layer rectangle that leaving Fullscreen restores: a fullscreen drag keeps it.
+    if (viewer.layer == LayerNormal) {
+        RECT r = {};
+        if (GetWindowRect(viewer.window, &r)) viewer.windowRect = fromRECT(r);
+    }
+    viewer.mouseScrolling = 0;
+    resumeTimer(viewer);
+}
+
+void onMouseWheel(Viewer& viewer, int delta) {
+    if (viewer.mouseScrolling) {
+        viewer.scrollY += wheelScroll(delta);
+        scrollBlit(viewer);
+    } else if (!holdsCapture(viewer)) {
+        dispatchCommand(viewer, delta > 0 ? CMD_PREVIOUS : CMD_NEXT);
+    }
+}
+
+void drawFullscreenName(Viewer& viewer, HDC dc) {
+    if (!dc) return;
+    char path[kPathSize];
+    {
+        ExhibitLock lock(viewer);
+        copyText(path, viewer.currentPath);
+    }
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    Selected font(dc, viewer.textFont);
+    TextOutA(dc, 3, 3, path, static_cast<int>(strlen(path)));
+}

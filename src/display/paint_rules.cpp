@@ -38,8 +38,10 @@ std::vector<Point> glidePositions(int32_t scrollX, int32_t scrollY, int32_t over
     if (scrollX <= 0 && scrollY <= 0) return frames;
     if (scrollStep <= 0) scrollStep = 1;
     // A stale or negative overflow must still move the glide forward.
-    const int64_t stepX = overflowX / scrollStep + 1 > 0 ? int64_t(overflowX / scrollStep) + 1 : 1;
-    const int64_t stepY = overflowY / scrollStep + 1 > 0 ? int64_t(overflowY / scrollStep) + 1 : 1;
+    int64_t stepX = int64_t(overflowX) / scrollStep + 1;
+    int64_t stepY = int64_t(overflowY) / scrollStep + 1;
+    if (stepX < 1) stepX = 1;
+    if (stepY < 1) stepY = 1;
     int64_t gx = 0;
     int64_t gy = 0;
     do {
