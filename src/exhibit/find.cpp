@@ -1,16 +1,155 @@
+// Find, Find Next, Filter, the bookmark and Go To on the window thread. The matching rules are
+// window-free (exhibit_rules.cpp).
 #include "exhibit/find.h"
 
+#include "control/dialogs.h"
+#include "core/app.h"
 #include "core/viewer.h"
+#include "resources/ids.h"
 
-bool matchesFind(const FindRequest&, const char*) { return false; }
-int32_t findNextIndex(const std::vector<ExhibitEntry>&, const FindRequest&, uint32_t, bool) { return -1; }
-std::vector<ExhibitEntry> filteredEntries(const std::vector<ExhibitEntry>&, const FindRequest&, uint32_t) { return {}; }
+namespace {
+
+HINSTANCE dialogModule() {
+    Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);  // embedded use: the module that carries our resources
+}
+
+bool exhibitEmpty(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return viewer.entries.empty();
+}
+
+void readFindDialog(HWND dialog, FindRequest& request) {
+    char pattern[sizeof request.pattern] = {};
+    GetDlgItemTextA(dialog, IDC_EDIT, pattern, sizeof pattern);  // at most 79 characters
+    copyText(request.pattern, pattern);
+    request.filenameOnly = IsDlgButtonChecked(dialog, IDC_MATCH_FILENAME) == BST_CHECKED ? 1 : 0;
+    request.matchCase = IsDlgButtonChecked(dialog, IDC_MATCH_CASE) == BST_CHECKED ? 1 : 0;
+}
+
+}  // namespace
+
 bool matchesFind(const Viewer& viewer, const char* path) { return matchesFind(viewer.findRequest, path); }
-bool findNext(Viewer&, bool) { return false; }
-bool openFindDialog(Viewer&) { return false; }
-bool filterExhibit(Viewer&) { return false; }
-INT_PTR CALLBACK findDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-void bookmarkCurrent(Viewer&) {}
-bool goToMark(Viewer&) { return false; }
-bool goToNumber(Viewer&) { return false; }
-bool goToIndexFor(uint32_t, std::size_t, uint32_t&) { return false; }
+
+bool findNext(Viewer& viewer, bool skipCurrent) {
+    if (exhibitEmpty(viewer)) {
+        messageBoxById(IDS_NO_FILES, MB_ICONINFORMATION);
+        return false;
+    }
+    if (viewer.findRequest.pattern[0] == '\0') return openFindDialog(viewer);
+    {
+        ExhibitLock lock(viewer);
+        int32_t found = findNextIndex(viewer.entries, viewer.findRequest, viewer.current, skipCurrent);
+        if (found >= 0) {
+            viewer.current = static_cast<uint32_t>(found);
+            return true;
+        }
+    }
+    messageBoxById(IDS_NO_MATCH, MB_ICONINFORMATION);
+    return false;
+}
+
+bool filterExhibit(Viewer& viewer) {
+    if (!findNext(viewer, false)) return false;
+    ExhibitLock lock(viewer);
+    // findNext has made the first match current; the rest follow it in their former order.
+    std::vector<ExhibitEntry> kept = filteredEntries(viewer.entries, viewer.findRequest, viewer.current);
+    if (kept.empty()) return false;
+    viewer.entries.swap(kept);
+    viewer.current = 0;
+    return true;
+}
+
+INT_PTR CALLBACK findDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        auto* request = reinterpret_cast<FindRequest*>(lParam);
+        if (request) {
+            SendDlgItemMessageA(dialog, IDC_EDIT, EM_LIMITTEXT, sizeof request->pattern - 1, 0);
+            SetDlgItemTextA(dialog, IDC_EDIT, request->pattern);
+            CheckDlgButton(dialog, IDC_MATCH_FILENAME, request->filenameOnly ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(dialog, IDC_MATCH_CASE, request->matchCase ? BST_CHECKED : BST_UNCHECKED);
+        }
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        auto* request = reinterpret_cast<FindRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        int id = LOWORD(wParam);
+        if (id == IDC_FIND || id == IDC_FILTER) {
+            if (request) {
+                readFindDialog(dialog, *request);
+                request->result = id == IDC_FIND ? FindResultFind : FindResultFilter;
+            }
+            EndDialog(dialog, id);
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            if (request) request->result = FindResultCancel;
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_CLOSE: {
+        auto* request = reinterpret_cast<FindRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        if (request) request->result = FindResultCancel;
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+bool openFindDialog(Viewer& viewer) {
+    if (exhibitEmpty(viewer)) {
+        messageBoxById(IDS_NO_FILES, MB_ICONINFORMATION);
+        return false;
+    }
+    FindRequest& request = viewer.findRequest;
+    ShowCursor(TRUE);
+    request.result = FindResultCancel;  // a dialog that never opens changes nothing
+    DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(IDD_FIND), viewer.window, findDialogProc,
+                    reinterpret_cast<LPARAM>(&request));
+    bool result = false;
+    if (request.result != FindResultCancel && request.pattern[0] != '\0')
+        result = request.result == FindResultFilter ? filterExhibit(viewer) : findNext(viewer, false);
+    ShowCursor(FALSE);
+    return result;
+}
+
+void bookmarkCurrent(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return;
+    ExhibitLock lock(viewer);
+    viewer.bookmark = static_cast<int32_t>(viewer.current);
+}
+
+bool goToMark(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    // A negative bookmark (a hand-edited settings file) designates no entry.
+    if (viewer.bookmark < 0 || static_cast<std::size_t>(viewer.bookmark) >= viewer.entries.size()) return false;
+    viewer.current = static_cast<uint32_t>(viewer.bookmark);
+    return true;
+}
+
+bool goToNumber(Viewer& viewer) {
+    uint32_t number;
+    {
+        ExhibitLock lock(viewer);
+        number = viewer.current + 1;
+    }
+    ShowCursor(TRUE);
+    runNumberDialog(viewer, IDD_GOTO, number);  // Esc keeps current + 1: the same image again
+    bool moved;
+    {
+        ExhibitLock lock(viewer);
+        uint32_t index = 0;
+        moved = goToIndexFor(number, viewer.entries.size(), index);
+        if (moved) viewer.current = index;
+    }
+    ShowCursor(FALSE);
+    return moved;
+}

@@ -1,4 +1,4 @@
-// Find, filter, bookmark and go-to over the exhibit.
+// Find, filter, bookmark and go-to over the exhibit. The window-free rules are in find_request.h.
 #pragma once
 #include <windows.h>
 
@@ -10,18 +10,7 @@
 
 struct Viewer;
 
-// Window-free rules.
-// Does `path` match: the whole path, or with filenameOnly the name after the last backslash
-// without its extension; strstr, with ASCII case folded unless matchCase. Empty pattern matches.
-bool matchesFind(const FindRequest& request, const char* path);
-// The index findNext would choose, or -1: from current (current + 1 with skipCurrent) to the
-// end, then from the first entry up to the start.
-int32_t findNextIndex(const std::vector<ExhibitEntry>& entries, const FindRequest& request, uint32_t current,
-                      bool skipCurrent);
-// The matching entries in their order, rotated to start at the first match at or after current.
-std::vector<ExhibitEntry> filteredEntries(const std::vector<ExhibitEntry>& entries, const FindRequest& request,
-                                          uint32_t current);
-
+// The viewer's findRequest against one path.
 bool matchesFind(const Viewer& viewer, const char* path);
 
 // Each `true` below means current designates a new entry that the caller shows (forward).
@@ -41,5 +30,3 @@ bool goToMark(Viewer& viewer);
 // Go To (1143): shows the cursor, runs dialog 104 on current + 1, takes a number from 1 to the
 // count, hides the cursor. The caller holds and resumes the timer around it.
 bool goToNumber(Viewer& viewer);
-// Window-free bound of Go To: true (and index set) when number lies from 1 to count.
-bool goToIndexFor(uint32_t number, std::size_t count, uint32_t& index);

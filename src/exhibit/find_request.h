@@ -1,6 +1,11 @@
-// The Find/Filter request shared with dialog 300. Window-free.
+// The Find/Filter request shared with dialog 300, and the window-free rules of find, filter
+// and go-to.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "exhibit/entry.h"
 
 enum FindResult : int32_t { FindResultFind = 0, FindResultFilter = 1, FindResultCancel = 2 };
 
@@ -10,3 +15,18 @@ struct FindRequest {
     uint8_t matchCase = 0;
     int32_t result = FindResultCancel;
 };
+
+// Does `path` match: the whole path, or with filenameOnly the name after the last backslash
+// without its extension; a contiguous byte match, with A..Z folded unless matchCase. An empty
+// pattern matches every path.
+bool matchesFind(const FindRequest& request, const char* path);
+// The index Find Next chooses, or -1: from current (current + 1 with skipCurrent) to the end,
+// then from the first entry up to that start.
+int32_t findNextIndex(const std::vector<ExhibitEntry>& entries, const FindRequest& request, uint32_t current,
+                      bool skipCurrent);
+// The matching entries in their order, rotated to begin with the first match at or after
+// `current`. Empty when nothing matches.
+std::vector<ExhibitEntry> filteredEntries(const std::vector<ExhibitEntry>& entries, const FindRequest& request,
+                                          uint32_t current);
+// Go To's bound: a 1-based number from 1 to count gives index number - 1 (true); else false.
+bool goToIndexFor(uint32_t number, std::size_t count, uint32_t& index);

@@ -1,25 +1,301 @@
+// The folder scan: the breadth-first traversal, the peek worker and the entry of one file.
 #include "exhibit/scan.h"
 
+#include <process.h>
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/random.h"
 #include "core/viewer.h"
+#include "display/status.h"
+#include "exhibit/sort.h"
+#include "resources/ids.h"
+
+namespace {
+
+// What the traversal reads of the settings, taken once at its start. On the worker the window
+// thread is still blocked on the scan event at that moment, so nothing races with it; a format
+// toggled during the scan takes effect at the next one.
+struct ScanOptions {
+    FormatFlags formats;
+    bool subfolders = false;
+    bool hidden = false;
+    bool peek = false;
+};
+
+ScanOptions scanOptionsOf(const Viewer& viewer) {
+    ScanOptions o;
+    o.formats = formatFlagsOf(viewer);
+    o.subfolders = viewer.subfolders != 0;
+    o.hidden = viewer.hidden != 0;
+    o.peek = viewer.peek != 0;
+    return o;
+}
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h_;
+};
+
+FileTime fromFILETIME(const FILETIME& t) { return FileTime{t.dwLowDateTime, t.dwHighDateTime}; }
+
+bool isDotName(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// One folder (its path ends in a backslash): qualifying files into `found`, subfolders to the
+// back of the queue. A name that would not fit a 260-byte path is passed over, never cut.
+void enumerateFolder(const char* folder, const ScanOptions& options, std::deque<std::string>& queue,
+                     std::vector<ExhibitEntry>& found) {
+    char pattern[kPathSize];
+    if (!copyText(pattern, folder) || !appendText(pattern, "*")) return;
+    WIN32_FIND_DATAA item;
+    FindHandle find(FindFirstFileA(pattern, &item));
+    if (!find.valid()) return;
+    do {
+        const char* name = item.cFileName;
+        if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!options.subfolders || isDotName(name)) continue;
+            if (!options.hidden && (item.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
+            char subfolder[kPathSize];
+            if (copyText(subfolder, folder) && appendText(subfolder, name)) queue.emplace_back(subfolder);
+        } else if (isExhibitFormat(options.formats, name)) {
+            found.emplace_back();
+            ExhibitEntry& entry = found.back();
+            if (!copyText(entry.path, folder) || !appendText(entry.path, name)) {
+                found.pop_back();
+                continue;
+            }
+            entry.created = fromFILETIME(item.ftCreationTime);
+            entry.modified = fromFILETIME(item.ftLastWriteTime);
+            entry.accessed = fromFILETIME(item.ftLastAccessTime);
+        }
+    } while (FindNextFileA(find.get(), &item));
+}
+
+// Lets the caller of scanExhibit continue; at most once per scan.
+void signalScanDone(Viewer& viewer) {
+    HANDLE event = viewer.scanDoneEvent;
+    if (!event) return;
+    viewer.scanDoneEvent = nullptr;  // before the signal: the caller closes the event once woken
+    SetEvent(event);
+}
+
+void traverseTree(Viewer& viewer, const char* rootPath, bool onWorker) {
+    std::deque<std::string> queue;
+    if (rootPath && std::strlen(rootPath) < kPathSize) queue.emplace_back(rootPath);
+
+    HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    seedRandom(GetTickCount());
+    const ScanOptions options = scanOptionsOf(viewer);
+    std::size_t lastReported = 0;
+
+    // The worker's note of how much of the exhibit it left in order, and under which settings,
+    // so that the next folder is merged in instead of the whole exhibit being sorted again.
+    bool ordered = false;
+    std::size_t orderedCount = 0;
+    int32_t orderedSort = 0, orderedSortby = 0;
+
+    std::vector<ExhibitEntry> found;
+    while (!queue.empty()) {
+        char folder[kPathSize];
+        bool fits = copyText(folder, queue.front().c_str());
+        queue.pop_front();
+        std::size_t length = std::strlen(folder);
+        if (fits && (length == 0 || folder[length - 1] != '\\')) fits = appendText(folder, "\\");
+
+        found.clear();
+        if (fits) enumerateFolder(folder, options, queue, found);
+
+        std::size_t count;
+        bool changed;
+        {
+            // Append, re-sort and re-select in one step: the window thread sees the exhibit in
+            // order, with the file it last chose still current.
+            ExhibitLock lock(viewer);
+            std::vector<ExhibitEntry>& entries = viewer.entries;
+            std::size_t before = entries.size();
+            entries.insert(entries.end(), found.begin(), found.end());
+            count = entries.size();
+            changed = options.peek && count != lastReported;
+            if (changed) {
+                bool prefixInOrder = ordered && before == orderedCount && orderedSort == viewer.sort &&
+                                     orderedSortby == viewer.sortby;
+                // Access times change while images are shown: look rather than trust the note.
+                if (prefixInOrder && viewer.sortby == SortByAccessed)
+                    prefixInOrder = entriesInOrder(entries, before, viewer.sort, viewer.sortby);
+                resortAfterAppendLocked(viewer, prefixInOrder ? before : 0);
+                ordered = true;
+                orderedCount = count;
+                orderedSort = viewer.sort;
+                orderedSortby = viewer.sortby;
+            }
+        }
+
+        if (viewer.scanStop.load()) {
+            viewer.scanStop.store(false);
+            break;  // the folders still queued are dropped
+        }
+        if (changed) {
+            lastReported = count;
+            int shown = static_cast<int>(count);
+            if (onWorker) {
+                // The worker never waits for the window thread: the count goes by value.
+                if (viewer.window) PostMessageA(viewer.window, WM_VIMORA_SCANCOUNT, static_cast<WPARAM>(shown), 0);
+            } else {
+                onScanCount(viewer, shown);
+            }
+            signalScanDone(viewer);
+        }
+    }
+    signalScanDone(viewer);
+    SetCursor(previousCursor);
+
+    // Everything the completion needs is read before scanRunning drops: from then on the
+    // Viewer may be gone (stopScan returns and shut-down frees it).
+    bool nonEmpty;
+    {
+        ExhibitLock lock(viewer);
+        nonEmpty = !viewer.entries.empty();
+    }
+    HWND window = viewer.window;
+    int completion = 0;
+    if (options.peek && viewer.peekrewind && nonEmpty)
+        completion = CMD_FIRST;
+    else if (viewer.statusBar)
+        completion = CMD_CURRENT;
+    if (onWorker) viewer.scanRunning.store(false);
+    if (completion && window) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
+}
+
+struct WorkerStart {
+    Viewer* viewer;
+    std::string root;
+};
+
+void __cdecl scanWorker(void* parameter) {
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+    Viewer* viewer = start->viewer;
+    std::string root = std::move(start->root);
+    start.reset();
+    traverseTree(*viewer, root.c_str(), true);
+}
+
+}  // namespace
 
 FormatFlags formatFlagsOf(const Viewer& viewer) {
     FormatFlags f;
-    f.jpg = viewer.jpg; f.gif = viewer.gif; f.bmp = viewer.bmp; f.png = viewer.png;
-    f.tif = viewer.tif; f.emf = viewer.emf; f.ico = viewer.ico;
+    f.jpg = viewer.jpg;
+    f.gif = viewer.gif;
+    f.bmp = viewer.bmp;
+    f.png = viewer.png;
+    f.tif = viewer.tif;
+    f.emf = viewer.emf;
+    f.ico = viewer.ico;
     return f;
 }
-bool isExhibitFormat(const FormatFlags&, const char*) { return false; }
-bool isExhibitFormat(const Viewer& viewer, const char* fileName) { return isExhibitFormat(formatFlagsOf(viewer), fileName); }
-ExhibitEntry makeEntryFromFile(const char* path) { ExhibitEntry e; copyText(e.path, path); return e; }
-bool scanExhibit(Viewer&, const char*, bool) { return false; }
-void scanFolderTree(Viewer&, const char*) {}
-bool isRefusedWhileScanning(int) { return false; }
-bool scanRefuses(const Viewer& viewer, int command) { return viewer.scanRunning.load() && isRefusedWhileScanning(command); }
-void onScanCount(Viewer&, int) {}
+
+bool isExhibitFormat(const Viewer& viewer, const char* fileName) {
+    return isExhibitFormat(formatFlagsOf(viewer), fileName);
+}
+
+ExhibitEntry makeEntryFromFile(const char* path) {
+    ExhibitEntry entry;
+    if (!path || !copyText(entry.path, path)) {
+        entry.path[0] = '\0';
+        return entry;
+    }
+    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return entry;
+    FILETIME created, accessed, modified;
+    if (GetFileTime(file, &created, &accessed, &modified)) {
+        entry.created = fromFILETIME(created);
+        entry.accessed = fromFILETIME(accessed);
+        entry.modified = fromFILETIME(modified);
+    }
+    CloseHandle(file);
+    return entry;
+}
+
+void scanFolderTree(Viewer& viewer, const char* rootPath) { traverseTree(viewer, rootPath, false); }
+
+bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
+    if (!append) {
+        ExhibitLock lock(viewer);
+        viewer.current = 0;
+        viewer.entries.clear();
+    }
+    bool onWorker = viewer.peek && viewer.subfolders;
+    if (onWorker) {
+        viewer.scanRunning.store(true);
+        viewer.scanStop.store(false);
+        HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        viewer.scanDoneEvent = event;
+        bool started = false;
+        if (event) {
+            auto* start = new WorkerStart{&viewer, rootPath ? std::string(rootPath) : std::string()};
+            started = _beginthread(scanWorker, 0, start) != static_cast<uintptr_t>(-1);
+            if (!started) delete start;
+        }
+        if (started) {
+            // The exhibit lock is not held here: the worker takes it for every folder.
+            WaitForSingleObject(event, INFINITE);
+            CloseHandle(event);
+        } else {
+            if (event) CloseHandle(event);
+            viewer.scanRunning.store(false);
+            viewer.scanDoneEvent = nullptr;
+        }
+    } else {
+        traverseTree(viewer, rootPath, false);
+    }
+
+    bool empty;
+    {
+        ExhibitLock lock(viewer);
+        empty = viewer.entries.empty();
+    }
+    if (empty) {
+        char text[256];
+        loadText(IDS_NO_JPG_FILES, text, sizeof text);
+        std::string message = text;
+        message += rootPath ? rootPath : "";
+        messageBox(message.c_str(), MB_ICONINFORMATION);
+        return false;
+    }
+    if (!onWorker) sortExhibit(viewer, true);
+    return true;
+}
 
 void stopScan(Viewer& viewer) {
     if (!viewer.scanRunning.load()) return;
     viewer.scanStop.store(true);
     while (viewer.scanRunning.load()) Sleep(10);
     viewer.scanStop.store(false);
+}
+
+bool scanRefuses(const Viewer& viewer, int command) {
+    return viewer.scanRunning.load() && isRefusedWhileScanning(command);
+}
+
+void onScanCount(Viewer& viewer, int count) {
+    if (!viewer.statusBar) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "\t%d", count);
+    setStatusPart(viewer, kStatusPartCount, text);
 }

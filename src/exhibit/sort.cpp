@@ -1,21 +1,77 @@
+// The Win32 side of sorting: the exhibit under its lock, the status refresh, the access-time
+// stamp and the sort commands. The rules themselves are in exhibit_rules.cpp.
 #include "exhibit/sort.h"
 
 #include "core/viewer.h"
+#include "display/status.h"
 
-bool lessByPath(const ExhibitEntry&, const ExhibitEntry&) { return false; }
-bool lessByCreated(const ExhibitEntry&, const ExhibitEntry&) { return false; }
-bool lessByModified(const ExhibitEntry&, const ExhibitEntry&) { return false; }
-bool lessByAccessed(const ExhibitEntry&, const ExhibitEntry&) { return false; }
-EntryLess comparatorFor(int32_t) { return nullptr; }
-void shuffleEntries(std::vector<ExhibitEntry>&) {}
-void orderEntries(std::vector<ExhibitEntry>&, int32_t, int32_t) {}
-void orderAppendedEntries(std::vector<ExhibitEntry>&, std::size_t, int32_t, int32_t) {}
-int32_t findEntryByPath(const std::vector<ExhibitEntry>&, const char*) { return -1; }
-void sortExhibit(Viewer&, bool) {}
-void resortAfterAppendLocked(Viewer&, std::size_t) {}
-void shuffleExhibit(Viewer&) {}
-void touchAccessTime(Viewer&, uint32_t) {}
-void touchAccessTimeLocked(Viewer&, uint32_t) {}
-void chooseSortOrder(Viewer&, int32_t) {}
-void chooseSortKey(Viewer&, int32_t) {}
-void toggleReshuffle(Viewer&) {}
+// exhibit_rules.cpp repeats these values because it must stay free of <windows.h>.
+static_assert(SortForward == 0 && SortReverse == 1 && SortRandom == 2, "sort order values");
+static_assert(SortByName == 0 && SortByCreated == 1 && SortByModified == 2 && SortByAccessed == 3,
+              "sort key values");
+
+namespace {
+
+void reselectCurrentLocked(Viewer& viewer) {
+    int32_t found = findEntryByPath(viewer.entries, viewer.currentPath);
+    if (found >= 0) viewer.current = static_cast<uint32_t>(found);
+}
+
+// The status bar shows the new position; never from the scan worker, which only posts.
+void refreshStatusAfterSort(Viewer& viewer) {
+    if (viewer.peek && !viewer.scanRunning.load()) updateStatusBar(viewer);
+}
+
+}  // namespace
+
+void sortExhibit(Viewer& viewer, bool keepCurrent) {
+    {
+        ExhibitLock lock(viewer);
+        orderEntries(viewer.entries, viewer.sort, viewer.sortby);
+        if (keepCurrent) reselectCurrentLocked(viewer);
+    }
+    refreshStatusAfterSort(viewer);
+}
+
+void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount) {
+    orderAppendedEntries(viewer.entries, sortedCount, viewer.sort, viewer.sortby);
+    reselectCurrentLocked(viewer);
+}
+
+void shuffleExhibit(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    shuffleEntries(viewer.entries);
+}
+
+void touchAccessTimeLocked(Viewer& viewer, uint32_t index) {
+    if (index >= viewer.entries.size()) return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    viewer.entries[index].accessed = FileTime{now.dwLowDateTime, now.dwHighDateTime};
+}
+
+void touchAccessTime(Viewer& viewer, uint32_t index) {
+    ExhibitLock lock(viewer);
+    touchAccessTimeLocked(viewer, index);
+}
+
+// The order settings are written under the exhibit lock because a running scan worker reads
+// them for its next re-sort.
+void chooseSortOrder(Viewer& viewer, int32_t order) {
+    {
+        ExhibitLock lock(viewer);
+        viewer.sort = order;
+    }
+    if (!viewer.scanRunning.load()) sortExhibit(viewer, true);
+}
+
+void chooseSortKey(Viewer& viewer, int32_t key) {
+    {
+        ExhibitLock lock(viewer);
+        viewer.sortby = key;
+    }
+    bool random = viewer.sort != SortForward && viewer.sort != SortReverse;
+    if (!viewer.scanRunning.load() && !random) sortExhibit(viewer, true);
+}
+
+void toggleReshuffle(Viewer& viewer) { viewer.loopshuffle = viewer.loopshuffle ? 0 : 1; }

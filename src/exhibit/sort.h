@@ -29,6 +29,9 @@ void orderEntries(std::vector<ExhibitEntry>& entries, int32_t sort, int32_t sort
 // settings and the rest was appended since: only the new part is sorted and merged in.
 void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sortedCount, int32_t sort,
                           int32_t sortby);
+// Whether entries[0, count) already stand in the order orderEntries gives (Forward/Reverse with
+// a known key; false otherwise).
+bool entriesInOrder(const std::vector<ExhibitEntry>& entries, std::size_t count, int32_t sort, int32_t sortby);
 // Index of the first entry whose path equals `path` byte for byte, or -1.
 int32_t findEntryByPath(const std::vector<ExhibitEntry>& entries, const char* path);
 

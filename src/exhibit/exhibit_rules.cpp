@@ -1,0 +1,216 @@
+// The exhibit's window-free rules: formats, the scan's refused commands, comparators, ordering
+// and shuffle, find and filter matching, the go-to bound. No <windows.h> here.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/random.h"
+#include "exhibit/find_request.h"
+#include "exhibit/scan.h"
+#include "exhibit/sort.h"
+#include "resources/ids.h"
+
+namespace {
+
+// The values of SortOrder and SortKey (core/viewer.h, which this file must not include);
+// sort.cpp checks that they agree.
+constexpr int32_t kSortForward = 0, kSortReverse = 1;
+constexpr int32_t kByName = 0, kByCreated = 1, kByModified = 2, kByAccessed = 3;
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringAsciiCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (asciiLower(*a) != asciiLower(*b)) return false;
+        if (*a == '\0') return true;
+    }
+}
+
+}  // namespace
+
+// ---- formats and the scan's refusals ----
+
+bool isExhibitFormat(const FormatFlags& formats, const char* fileName) {
+    if (!fileName) return false;
+    const char* dot = std::strrchr(fileName, '.');
+    if (!dot) return false;
+    struct Row {
+        uint8_t on;
+        const char* extensions[2];
+    };
+    const Row rows[] = {
+        {formats.jpg, {".jpg", ".jpeg"}}, {formats.gif, {".gif", nullptr}}, {formats.bmp, {".bmp", nullptr}},
+        {formats.png, {".png", nullptr}}, {formats.tif, {".tif", ".tiff"}}, {formats.emf, {".emf", nullptr}},
+        {formats.ico, {".ico", nullptr}},
+    };
+    for (const Row& row : rows) {
+        if (!row.on) continue;
+        for (const char* extension : row.extensions)
+            if (extension && equalIgnoringAsciiCase(dot, extension)) return true;
+    }
+    return false;
+}
+
+bool isRefusedWhileScanning(int command) {
+    switch (command) {
+    case CMD_BROWSE:
+    case CMD_CURRENT_FOLDER:
+    case CMD_REFRESH:
+    case CMD_FILES:
+    case CMD_SUBFOLDERS:
+    case CMD_HIDDEN_FOLDERS:
+    case CMD_PEEK:
+    case CMD_FIND:
+    case CMD_FIND_NEXT:
+    case CMD_BOOKMARK:
+    case CMD_MOVE_RENAME:
+    case CMD_RECYCLE:
+    case CMD_DELETE:
+    case CMD_ARCHIVE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- comparators ----
+
+bool lessByPath(const ExhibitEntry& a, const ExhibitEntry& b) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a.path);
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b.path);
+    // The terminator is the lowest byte, so a path that is a prefix of the other comes first.
+    for (std::size_t i = 0; i < kPathSize; ++i) {
+        if (p[i] != q[i]) return p[i] < q[i];
+        if (p[i] == 0) return false;
+    }
+    return false;
+}
+
+bool lessByCreated(const ExhibitEntry& a, const ExhibitEntry& b) { return a.created.value() < b.created.value(); }
+bool lessByModified(const ExhibitEntry& a, const ExhibitEntry& b) { return a.modified.value() < b.modified.value(); }
+bool lessByAccessed(const ExhibitEntry& a, const ExhibitEntry& b) { return a.accessed.value() < b.accessed.value(); }
+
+EntryLess comparatorFor(int32_t sortby) {
+    switch (sortby) {
+    case kByName: return lessByPath;
+    case kByCreated: return lessByCreated;
+    case kByModified: return lessByModified;
+    case kByAccessed: return lessByAccessed;
+    default: return nullptr;
+    }
+}
+
+// ---- ordering ----
+
+void shuffleEntries(std::vector<ExhibitEntry>& entries) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        std::size_t j = static_cast<std::size_t>(nextRandom()) % (i + 1);
+        if (j != i) std::swap(entries[i], entries[j]);
+    }
+}
+
+void orderEntries(std::vector<ExhibitEntry>& entries, int32_t sort, int32_t sortby) {
+    if (sort != kSortForward && sort != kSortReverse) {
+        shuffleEntries(entries);
+        return;
+    }
+    if (entries.empty()) return;
+    if (EntryLess less = comparatorFor(sortby)) std::sort(entries.begin(), entries.end(), less);
+    if (sort == kSortReverse) std::reverse(entries.begin(), entries.end());
+}
+
+void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sortedCount, int32_t sort,
+                          int32_t sortby) {
+    EntryLess less = comparatorFor(sortby);
+    bool mergeable = (sort == kSortForward || sort == kSortReverse) && less && sortedCount > 0 &&
+                     sortedCount <= entries.size();
+    if (!mergeable) {
+        orderEntries(entries, sort, sortby);
+        return;
+    }
+    bool reverse = sort == kSortReverse;
+    auto before = [less, reverse](const ExhibitEntry& a, const ExhibitEntry& b) {
+        return reverse ? less(b, a) : less(a, b);
+    };
+    if (sortedCount == entries.size()) return;
+    // Sort the new part alone, then merge it in from the back: only the entries that belong
+    // after the smallest new one move, instead of the whole exhibit being sorted again.
+    std::vector<ExhibitEntry> added(entries.begin() + static_cast<std::ptrdiff_t>(sortedCount), entries.end());
+    std::sort(added.begin(), added.end(), before);
+    std::size_t i = sortedCount;   // entries[0, i) of the old part still to place
+    std::size_t j = added.size();  // added[0, j) still to place
+    std::size_t w = entries.size();
+    while (j > 0) {
+        if (i > 0 && before(added[j - 1], entries[i - 1]))
+            entries[--w] = entries[--i];
+        else
+            entries[--w] = added[--j];
+    }
+}
+
+bool entriesInOrder(const std::vector<ExhibitEntry>& entries, std::size_t count, int32_t sort, int32_t sortby) {
+    EntryLess less = comparatorFor(sortby);
+    if (!less || (sort != kSortForward && sort != kSortReverse) || count > entries.size()) return false;
+    for (std::size_t i = 1; i < count; ++i) {
+        const ExhibitEntry& earlier = entries[i - 1];
+        const ExhibitEntry& later = entries[i];
+        if (sort == kSortForward ? less(later, earlier) : less(earlier, later)) return false;
+    }
+    return true;
+}
+
+int32_t findEntryByPath(const std::vector<ExhibitEntry>& entries, const char* path) {
+    if (!path) return -1;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (std::strcmp(entries[i].path, path) == 0) return static_cast<int32_t>(i);
+    return -1;
+}
+
+// ---- find, filter and go-to ----
+
+bool matchesFind(const FindRequest& request, const char* path) {
+    if (!path) path = "";
+    std::string subject = path;
+    if (request.filenameOnly) {
+        std::size_t slash = subject.rfind('\\');
+        if (slash != std::string::npos) subject.erase(0, slash + 1);
+        std::size_t dot = subject.rfind('.');
+        if (dot != std::string::npos) subject.erase(dot);
+    }
+    std::string pattern(request.pattern, strnlen(request.pattern, sizeof request.pattern));
+    if (!request.matchCase) {
+        for (char& c : subject) c = asciiLower(c);
+        for (char& c : pattern) c = asciiLower(c);
+    }
+    return std::strstr(subject.c_str(), pattern.c_str()) != nullptr;
+}
+
+int32_t findNextIndex(const std::vector<ExhibitEntry>& entries, const FindRequest& request, uint32_t current,
+                      bool skipCurrent) {
+    std::size_t count = entries.size();
+    std::size_t start = static_cast<std::size_t>(current) + (skipCurrent ? 1 : 0);
+    for (std::size_t i = start; i < count; ++i)
+        if (matchesFind(request, entries[i].path)) return static_cast<int32_t>(i);
+    for (std::size_t i = 0; i < start && i < count; ++i)
+        if (matchesFind(request, entries[i].path)) return static_cast<int32_t>(i);
+    return -1;
+}
+
+std::vector<ExhibitEntry> filteredEntries(const std::vector<ExhibitEntry>& entries, const FindRequest& request,
+                                          uint32_t current) {
+    std::vector<ExhibitEntry> kept;
+    int32_t first = findNextIndex(entries, request, current, false);
+    if (first < 0) return kept;
+    std::size_t count = entries.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const ExhibitEntry& entry = entries[(static_cast<std::size_t>(first) + k) % count];
+        if (matchesFind(request, entry.path)) kept.push_back(entry);
+    }
+    return kept;
+}
+
+bool goToIndexFor(uint32_t number, std::size_t count, uint32_t& index) {
+    if (number < 1 || number > count) return false;
+    index = number - 1;
+    return true;
+}
