@@ -1,9 +1,120 @@
 #include "display/status.h"
 
-#include "core/viewer.h"
+#include <windows.h>
+#include <commctrl.h>
 
-void createStatusBar(Viewer&) {}
-void removeStatusBar(Viewer&) {}
-void setStatusPart(Viewer&, int, const char*) {}
-void updateStatusBar(Viewer&) {}
-void updateCaption(Viewer&) {}
+#include "core/app.h"
+#include "core/viewer.h"
+#include "display/paint_rules.h"
+#include "display/picture.h"
+#include "display/status_text.h"
+#include "resources/ids.h"
+
+namespace {
+
+constexpr int kPartEdges[kStatusParts] = {70, 160, 200, 260, 360, 410, 440};
+constexpr int kPartFileSize = 0, kPartDimensions = 1, kPartZoom = 2, kPartScroll = 3;
+constexpr std::size_t kTextSize = 128;
+constexpr std::size_t kCaptionSize = kPathSize + 96;
+
+// What the texts need of the exhibit, copied under the lock and used after it is let go.
+struct ExhibitView {
+    char path[kPathSize] = {};
+    uint32_t current = 0;
+    std::size_t count = 0;
+};
+
+ExhibitView viewExhibit(Viewer& viewer) {
+    ExhibitView view;
+    ExhibitLock lock(viewer);
+    copyText(view.path, viewer.currentPath);
+    view.current = viewer.current;
+    view.count = viewer.entries.size();
+    return view;
+}
+
+}  // namespace
+
+void createStatusBar(Viewer& viewer) {
+    if (viewer.statusBar && IsWindow(viewer.statusBar)) return;  // one bar only
+    viewer.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "", viewer.window, IDC_STATUSBAR);
+    if (!viewer.statusBar) {
+        viewer.statusbar = 0;
+        return;
+    }
+    RECT r = {};
+    GetWindowRect(viewer.statusBar, &r);
+    viewer.statusBarHeight = r.bottom - r.top;
+    SendMessageA(viewer.statusBar, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(kPartEdges));
+    SendMessageA(viewer.statusBar, SB_SETTEXTA, kStatusPartHint | SBT_NOBORDERS, reinterpret_cast<LPARAM>("\tF1"));
+    if (!viewer.slide) setStatusPart(viewer, kStatusPartCountdown, loadTextIntoBuffer(IDS_PAUSED));
+}
+
+void removeStatusBar(Viewer& viewer) {
+    if (viewer.statusBar) DestroyWindow(viewer.statusBar);
+    viewer.statusBar = nullptr;
+}
+
+void setStatusPart(Viewer& viewer, int part, const char* text) {
+    if (!viewer.statusBar || part < 0 || part >= kStatusParts) return;
+    SendMessageA(viewer.statusBar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text ? text : ""));
+}
+
+void updateStatusBar(Viewer& viewer) {
+    if (pictureEmpty(viewer.picture)) return;
+    const ExhibitView exhibit = viewExhibit(viewer);
+    const NaturalSize natural = naturalSize(viewer.picture);
+    char text[kTextSize];
+
+    // Size on disk: a compressed file shows what it takes there.
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    DWORD low = GetCompressedFileSizeA(exhibit.path, &high);
+    bool known = !(low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
+    fileSizeText(text, sizeof text, known, low);
+    setStatusPart(viewer, kPartFileSize, text);
+
+    dimensionsText(text, sizeof text, natural.width, natural.height, bitsPerPixel(viewer.picture));
+    setStatusPart(viewer, kPartDimensions, text);
+
+    zoomText(text, sizeof text, viewer.collage != 0, viewer.collagesize, natural.width, viewer.zoomNow);
+    setStatusPart(viewer, kPartZoom, text);
+
+    if (viewer.collage) {
+        loadText(IDS_COLLAGE, text, sizeof text);
+    } else if (viewer.squeeze && !viewer.zoomManual) {
+        text[0] = '\0';
+    } else {
+        RECT client = {};
+        if (viewer.window) GetClientRect(viewer.window, &client);
+        const int32_t clientHeight = client.bottom - (viewer.statusBar ? viewer.statusBarHeight : 0);
+        viewer.overflowX = overflowOf(viewer.picture.width, client.right);
+        viewer.overflowY = overflowOf(viewer.picture.height, clientHeight);
+        char h[4], v[4];
+        loadText(IDS_STATUS_H, h, sizeof h);
+        loadText(IDS_STATUS_V, v, sizeof v);
+        scrollStepsText(text, sizeof text, h, v, viewer.overflowX, viewer.overflowY, viewer.scrollStep);
+    }
+    setStatusPart(viewer, kPartScroll, text);
+
+    positionText(text, sizeof text, exhibit.current, exhibit.count);
+    setStatusPart(viewer, kStatusPartCount, text);
+}
+
+void updateCaption(Viewer& viewer) {
+    if (!viewer.window) return;
+    const ExhibitView exhibit = viewExhibit(viewer);
+    if (!viewer.title || exhibit.count == 0) {
+        SetWindowTextA(viewer.window, app().productTitle);
+        return;
+    }
+    char caption[kCaptionSize];
+    captionText(caption, sizeof caption, exhibit.path, viewer.fullname != 0, app().productTitle, viewer.zoomNow,
+                viewer.picture.width, viewer.picture.height);
+    SetWindowTextA(viewer.window, caption);
+    if (viewer.trayicon) {
+        // The first version of the tray record holds 64 bytes of tip.
+        GetWindowTextA(viewer.window, viewer.trayIcon.szTip, 64);
+        Shell_NotifyIconA(NIM_MODIFY, &viewer.trayIcon);
+    }
+}

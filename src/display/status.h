@@ -14,7 +14,9 @@ void createStatusBar(Viewer& viewer);
 void removeStatusBar(Viewer& viewer);
 // Writes one part's text (no flags). Nothing while there is no bar.
 void setStatusPart(Viewer& viewer, int part, const char* text);
-// Parts 0 to 4 for the current picture; nothing for an empty picture.
+// Parts 0 to 4 for the current picture; nothing for an empty picture. Outside collage with scrolling
+// possible it also sets overflowX and overflowY. Takes the exhibit lock briefly: never call it while
+// holding the lock.
 void updateStatusBar(Viewer& viewer);
-// The caption, and the tray tip when the tray icon is shown.
+// The caption, and the tray tip when the tray icon is shown. Takes the exhibit lock briefly.
 void updateCaption(Viewer& viewer);

@@ -10,10 +10,9 @@ void dimensionsText(char* out, std::size_t capacity, uint32_t width, uint32_t he
 // Part 2: "\t25%": the tile box against the natural width in collage mode, else zoomNow.
 void zoomText(char* out, std::size_t capacity, bool collage, int32_t collagesize, uint32_t naturalWidth,
               uint32_t zoomNow);
-// How far a shown extent exceeds the client extent; 0 when it fits.
-int32_t overflowOf(int32_t shown, int32_t client);
 // Scroll positions across an overflow: overflow / step + 1, or 0 without overflow.
 int32_t scrollSteps(int32_t overflow, int32_t scrollStep);
+// (overflowOf, the overflow itself, is the paint module's: display/paint_rules.h.)
 // Part 3 outside collage with scrolling possible: "\t H:13 V:5"; the labels are cut to three characters.
 void scrollStepsText(char* out, std::size_t capacity, const char* hLabel, const char* vLabel,
                      int32_t overflowX, int32_t overflowY, int32_t scrollStep);

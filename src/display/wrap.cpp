@@ -1,11 +1,115 @@
 #include "display/wrap.h"
 
+#include "control/layers.h"
+#include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"
 
-Size fitSize(const Picture&, const Rect&, uint32_t, bool, bool, bool) { return {}; }
-uint32_t layoutPicture(Picture&, const Rect&, HDC, uint32_t, bool, bool, bool, int32_t) { return 0; }
-void applyLockedRotation(Viewer& viewer) { viewer.rotationNow = 0; }
-void wrapWindow(Viewer&) {}
-void cropRegion(Viewer&) {}
-Rect workArea() { return {}; }
+// geometry.cpp repeats the layout numbers because it must stay free of <windows.h>.
+static_assert(LayoutCentered == 0 && LayoutTopLeft == 1 && LayoutTopRight == 2 && LayoutBottomLeft == 3 &&
+                  LayoutBottomRight == 4 && LayoutRoaming == 5,
+              "layout values");
+
+namespace {
+// A stored rectangle may come from a hand-edited settings file: add without wrapping.
+int32_t addClamped(int32_t a, int32_t b) {
+    int64_t v = int64_t(a) + b;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
+Size fitSize(const Picture& picture, const Rect& area, uint32_t zoomPercent, bool squeeze, bool shrink,
+             bool stretch) {
+    return fitSize(naturalSize(picture), area, zoomPercent, squeeze, shrink, stretch);
+}
+
+uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t zoomPercent, bool squeeze,
+                       bool shrink, bool stretch, int32_t layout) {
+    if (pictureEmpty(picture)) return 0;
+    Placement p = placePicture(naturalSize(picture), area, zoomPercent, squeeze, shrink, stretch, layout, nextRandom);
+    picture.width = p.size.width;
+    picture.height = p.size.height;
+    picture.x = p.at.x;
+    picture.y = p.at.y;
+    drawPictureAt(picture, surface, picture.x, picture.y, picture.width, picture.height);
+    return p.zoom;
+}
+
+void applyLockedRotation(Viewer& viewer) {
+    viewer.rotationNow = 0;
+    if (viewer.rotation == 0 || pictureEmpty(viewer.picture)) return;
+    const Rect& area = (viewer.wrap || viewer.layer == LayerFullscreen) ? viewer.screenRect : viewer.windowRect;
+    int turns = lockedRotationTurns(viewer.rotation, viewer.rotateaspect != 0, area, naturalSize(viewer.picture));
+    if (turns == 0) return;
+    rotatePicture(viewer.picture, turns);
+    viewer.rotationNow = turns * 90;
+}
+
+Rect workArea() {
+    RECT r = {};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) {
+        r.right = GetSystemMetrics(SM_CXSCREEN);
+        r.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    return fromRECT(r);
+}
+
+void cropRegion(Viewer& viewer) {
+    if (viewer.layer == LayerFullscreen || viewer.collage || pictureEmpty(viewer.picture) || !viewer.window) return;
+    Rect r = cropRect(naturalSize(viewer.picture), viewer.windowRect, viewer.zoomNow, viewer.squeeze != 0,
+                      viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
+    HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    if (!region) return;
+    // The window owns the region once it is set.
+    if (!SetWindowRgn(viewer.window, region, TRUE)) DeleteObject(region);
+}
+
+void wrapWindow(Viewer& viewer) {
+    if (pictureEmpty(viewer.picture) || !viewer.window) return;
+    const bool crop = viewer.crop != 0;
+    const Rect work = workArea();
+
+    WrapMetrics m;
+    m.frameWidth = viewer.frameWidth;
+    m.frameHeight = viewer.frameHeight;
+    m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+    m.statusBarHeight = viewer.statusBar ? viewer.statusBarHeight : 0;
+    m.blackboxShell = viewer.blackboxShell != 0;
+    m.bbCaptionAdjust = viewer.bbCaptionAdjust;
+    m.bbWindowAdjust = viewer.bbWindowAdjust;
+
+    const Rect area = wrapArea(work, crop, m);
+    const Size client = wrapClientSize(naturalSize(viewer.picture), area, viewer.zoomNow, viewer.squeeze != 0,
+                                       viewer.shrink != 0, viewer.stretch != 0, viewer.zoomManual != 0, crop, m);
+
+    const Rect old = viewer.windowRect;
+    viewer.windowRect.right = addClamped(viewer.windowRect.left, client.width);
+    viewer.windowRect.bottom = addClamped(viewer.windowRect.top, client.height);
+
+    if (crop) {
+        cropRegion(viewer);
+    } else {
+        RECT r = toRECT(viewer.windowRect);
+        AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongA(viewer.window, GWL_STYLE)), FALSE);
+        viewer.windowRect = fromRECT(r);
+    }
+
+    const int32_t ww = areaWidth(viewer.windowRect);
+    const int32_t wh = areaHeight(viewer.windowRect);
+    if (viewer.autocenter) {
+        Point p = centeredWindowPosition(placementArea(work, viewer.blackboxShell != 0, crop, viewer.bbCaptionAdjust),
+                                         ww, wh);
+        MoveWindow(viewer.window, p.x, p.y, ww, wh, TRUE);
+    } else if (viewer.roamwindow) {
+        roamWindow(viewer);
+        return;
+    } else {
+        MoveWindow(viewer.window, old.left, old.top, ww, wh, TRUE);
+    }
+
+    RECT placed = {};
+    GetWindowRect(viewer.window, &placed);
+    viewer.windowRect = fromRECT(placed);
+}

@@ -9,6 +9,7 @@
 #include "core/viewer.h"
 #include "display/picture.h"
 #include "support/harness.h"
+#include "picture_testkit.h"
 
 namespace {
 
@@ -23,42 +24,7 @@ protected:
     Picture picture;
 };
 
-// A 32-bpp top-down memory surface to draw on and read back.
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    void fill(uint32_t rgb) {
-        GdiFlush();
-        for (int i = 0; i < w_ * h_; ++i) bits_[i] = rgb;
-    }
-    uint32_t rgb(int x, int y) const {
-        GdiFlush();
-        return bits_[y * w_ + x] & 0xFFFFFF;
-    }
-
-private:
-    int w_, h_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
-};
+using testkit::Canvas;
 
 // Colours every format keeps (GIF's palette included): red, blue, green, white quadrants.
 const Pattern kQuadrants = Pattern::quadrants(0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF);
