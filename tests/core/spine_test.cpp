@@ -1,0 +1,167 @@
+// The spine: start-up defaults, the routing of a few messages, shut-down and its save rules,
+// the single-instance hand-off, and the whole program started from a folder of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app.h"
+#include "core/viewer.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+std::string sectionOf(const std::string& ini, const std::string& header) {
+    size_t start = ini.find(header + "\r\n");
+    if (start == std::string::npos) return "";
+    size_t end = ini.find("\r\n\r\n[", start);
+    return ini.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+struct Spine : ::testing::Test {
+    test::TempDir dir;
+    void SetUp() override { test::writeImage(dir.path("one.bmp"), 64, 48); }
+};
+
+TEST_F(Spine, FreshViewerHasItsDefaultsAndPaths) {
+    test::MainWindow window(dir.path());
+    ASSERT_NE(window.window(), nullptr);
+    Viewer& v = *window.viewer();
+    EXPECT_EQ(v.enabledTransitions, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_STREQ(v.version, "");
+    EXPECT_EQ(std::string(v.settingsPath), test::joinPath(dir.path(), "vimora.ini"));
+    EXPECT_EQ(std::string(v.wallpaperBitmapPath), test::joinPath(dir.path(), "Vimora Wallpaper.bmp"));
+    EXPECT_STREQ(v.fileManager, "explorer.exe");
+    EXPECT_EQ(v.blackboxWindow, nullptr);
+    EXPECT_EQ(v.blackboxShell, 0);
+    EXPECT_NE(v.setLayeredWindowAttributes, nullptr);
+    EXPECT_EQ(v.wallpaperStyle, WallpaperCenter);
+    EXPECT_EQ(v.trayIcon.uCallbackMessage, static_cast<UINT>(WM_VIMORA_TRAY));
+    EXPECT_STREQ(v.trayIcon.szTip, "Ostrel Vimora");
+    EXPECT_EQ(v.screenRect, (Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    EXPECT_EQ(v.frameWidth, GetSystemMetrics(SM_CXFRAME));
+    // folder = the current directory at start (compare case-insensitively: the shell may change case)
+    EXPECT_EQ(lstrcmpiA(v.folder, dir.path().c_str()), 0) << v.folder;
+}
+
+TEST_F(Spine, BackgroundBrushFollowsOverlapAndCollage) {
+    test::MainWindow window(dir.path());
+    Viewer& v = *window.viewer();
+    struct Case { uint8_t overlap, collage; int brush; } cases[] = {
+        {1, 0, NULL_BRUSH}, {0, 1, NULL_BRUSH}, {0, 0, BLACK_BRUSH}, {1, 1, NULL_BRUSH}};
+    for (const Case& c : cases) {
+        v.overlap = c.overlap;
+        v.collage = c.collage;
+        HDC dc = GetDC(window.window());
+        LRESULT brush = window.send(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window.window()));
+        ReleaseDC(window.window(), dc);
+        EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), GetStockObject(c.brush)) << int(c.overlap) << int(c.collage);
+    }
+}
+
+TEST_F(Spine, ClosingSavesEveryFieldAndStampsTheVersion) {
+    test::MainWindow window(dir.path());
+    Viewer& v = *window.viewer();
+    v.timer = 1234;
+    v.layer = LayerFullscreen;
+    v.savedLayout = LayoutBottomRight;
+    v.layout = LayoutRoaming;
+    window.close();
+    std::string ini = test::readText(window.settingsPath());
+    EXPECT_EQ(ini.rfind("[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\n", 0), 0u);
+    for (const char* header : {"[Slideshow]", "[Folder]", "[Formats]", "[Image]", "[Transitions]", "[Desktop]",
+                               "[Window Options]", "[Window Position]", "[Window Presets]", "[Shell]", "[Settings]"})
+        EXPECT_NE(ini.find(std::string("\r\n\r\n") + header + "\r\n"), std::string::npos) << header;
+    EXPECT_NE(sectionOf(ini, "[Slideshow]").find("\r\ntimer=1234\r\n"), std::string::npos);
+    // Leaving in Fullscreen keeps the normal layout, not the fullscreen one.
+    EXPECT_NE(sectionOf(ini, "[Image]").find("\r\nlayout=4\r\n"), std::string::npos);
+}
+
+TEST_F(Spine, MarkOnExitAloneWritesOnlyTheBookmarkIntoAFileOfThisVersion) {
+    const std::string saved =
+        "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\ntimer=7000\r\n\r\n[Settings]\r\nbookmark=0\r\n"
+        "markexit=TRUE\r\nsavesettings=FALSE\r\n";
+    {
+        test::writeImage(dir.path("two.bmp"), 64, 48);
+        test::MainWindow window(dir.path(), saved.c_str());
+        Viewer& v = *window.viewer();
+        ASSERT_EQ(v.timer, 7000u);
+        v.timer = 9999;  // a change of this run, discarded
+        {
+            ExhibitLock lock(v);
+            if (v.entries.size() < 2) v.entries.resize(2);
+            v.current = 1;
+        }
+        window.close();
+    }
+    std::string ini = test::readText(dir.path("vimora.ini"));
+    EXPECT_NE(ini.find("\r\ntimer=7000\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("\r\nbookmark=1\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("\r\nsavesettings=FALSE\r\n"), std::string::npos);
+}
+
+TEST_F(Spine, MarkOnExitAloneLeavesAFileOfAnotherVersionUntouched) {
+    for (const char* version : {"1.94", ""}) {
+        std::string saved = std::string("[Vimora]\r\nversion=") + version +
+                            "\r\n\r\n[Settings]\r\nbookmark=3\r\nmarkexit=TRUE\r\nsavesettings=FALSE\r\n";
+        {
+            test::MainWindow window(dir.path(), saved.c_str());
+            window.close();
+        }
+        EXPECT_EQ(test::readText(dir.path("vimora.ini")), saved) << version;
+    }
+}
+
+TEST_F(Spine, HandOffIsRefusedUnlessSingleInstance) {
+    test::MainWindow window(dir.path());
+    HWND hidden = FindWindowA("Vimora", nullptr);
+    ASSERT_NE(hidden, nullptr);
+    ATOM atom = GlobalAddAtomA("-noslide");
+    EXPECT_EQ(SendMessageA(hidden, WM_VIMORA_HANDOFF, 0, atom), 0);
+    GlobalDeleteAtom(atom);
+    EXPECT_EQ(window.viewer()->slide, 1);
+}
+
+TEST_F(Spine, WholeProgramStartedAloneWritesItsSettingsBesideItself) {
+    test::Program vimora(dir.path());
+    ASSERT_TRUE(vimora.copied());
+    ASSERT_TRUE(vimora.start());
+    EXPECT_NE(test::windowText(vimora.mainWindow()).find("Ostrel Vimora"), std::string::npos);
+    RECT r = test::windowRect(vimora.mainWindow());
+    vimora.close();
+    EXPECT_EQ(vimora.waitExit(), 0);
+    std::string ini = test::readText(dir.path("vimora.ini"));
+    ASSERT_FALSE(ini.empty());
+    EXPECT_EQ(ini.rfind("[Vimora]\r\nversion=1.95\r\n", 0), 0u);
+    std::string position = sectionOf(ini, "[Window Position]");
+    EXPECT_NE(position.find("left=" + std::to_string(r.left) + "\r\n"), std::string::npos) << position;
+    EXPECT_NE(position.find("bottom=" + std::to_string(r.bottom)), std::string::npos) << position;
+    // The presets are the window's rectangle at start, before any wrap: all five alike.
+    std::string presets = sectionOf(ini, "[Window Presets]");
+    for (const char* side : {"left=", "top=", "right=", "bottom="}) {
+        auto valueOf = [&](int k) {
+            size_t at = presets.find("\r\n" + std::to_string(k) + side);
+            return at == std::string::npos ? std::string("?") : presets.substr(at, presets.find("\r\n", at + 2) - at).substr(3);
+        };
+        for (int k = 2; k <= 5; ++k) EXPECT_EQ(valueOf(k), valueOf(1)) << side << k;
+        EXPECT_NE(valueOf(1), "?") << side;
+    }
+    EXPECT_NE(sectionOf(ini, "[Folder]").find("\r\nsubfolders=TRUE\r\n"), std::string::npos);
+}
+
+TEST_F(Spine, SecondStartWithoutSingleInstanceRunsOnItsOwn) {
+    test::TempDir other;
+    test::writeImage(other.path("a.bmp"), 32, 32);
+    test::Program first(dir.path());
+    test::Program second(other.path());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(second.running());
+    second.close();
+    first.close();
+    EXPECT_EQ(second.waitExit(), 0);
+    EXPECT_EQ(first.waitExit(), 0);
+}
+
+}  // namespace
