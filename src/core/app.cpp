@@ -215,6 +215,9 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_VIMORA_TRAY:
         onTrayNotify(v, lParam);
         return TRUE;
+    case WM_VIMORA_SCANCOUNT:
+        onScanCount(v, static_cast<int>(wParam));
+        return TRUE;
     case WM_VIMORA_REOPENMENU:
         showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
                         static_cast<int>(lParam));
