@@ -90,6 +90,32 @@ Point cursorPosition() {
     return Point{p.x, p.y};
 }
 
+// Replaces the canvas by the part of it the picture covers, when the picture lies wholly inside it.
+bool takePictureFromCanvas(Surface& canvas, HDC reference, const Picture& picture, int cw, int ch) {
+    const int w = picture.width, h = picture.height, x = picture.x, y = picture.y;
+    if (!canvas.bitmap || canvas.width != cw || canvas.height != ch) return false;
+    if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > cw - w || y > ch - h) return false;
+    HBITMAP bitmap = CreateCompatibleBitmap(reference, w, h);
+    if (!bitmap) return false;
+    HDC part = CreateCompatibleDC(reference);
+    if (!part) {
+        DeleteObject(bitmap);
+        return false;
+    }
+    HGDIOBJ previous = SelectObject(part, bitmap);
+    BitBlt(part, 0, 0, w, h, canvas.dc, x, y, SRCCOPY);
+    SelectObject(part, previous);
+    DeleteDC(part);
+
+    SelectObject(canvas.dc, canvas.previousBitmap);
+    DeleteObject(canvas.bitmap);
+    canvas.previousBitmap = static_cast<HBITMAP>(SelectObject(canvas.dc, bitmap));
+    canvas.bitmap = bitmap;
+    canvas.width = w;
+    canvas.height = h;
+    return true;
+}
+
 void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     Picture& picture = viewer.picture;
     if (!picture.image) return;
@@ -112,9 +138,12 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
         BitBlt(dc, 0, 0, cw, ch, canvas.dc, 0, 0, SRCCOPY);
     }
 
-    // From here on the surface holds the picture alone, at its displayed size, for scrolling.
-    resizeSurface(canvas, dc, picture.width, picture.height);
-    if (canvas.bitmap) drawPicture(picture, canvas.dc, picture.width, picture.height);
+    // From here on the surface holds the picture alone, at its displayed size, for scrolling. A picture
+    // wholly inside the canvas is taken from it: the same pixels without scaling the image a second time.
+    if (!takePictureFromCanvas(canvas, dc, picture, cw, ch)) {
+        resizeSurface(canvas, dc, picture.width, picture.height);
+        if (canvas.bitmap) drawPicture(picture, canvas.dc, picture.width, picture.height);
+    }
     viewer.paintedIndex = static_cast<int32_t>(current);
 
     if (viewer.squeeze && !viewer.zoomManual) return;

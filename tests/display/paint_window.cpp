@@ -200,6 +200,9 @@ TEST_F(PaintWindow, PaintsThePictureAtItsPlaceOnBlackAndKeepsItPictureSized) {
     EXPECT_EQ(100u, v->zoomNow);
     EXPECT_EQ(200, v->imageSurface.width);  // the picture alone, for scrolling
     EXPECT_EQ(100, v->imageSurface.height);
+    EXPECT_EQ(kRed, rgbOf(GetPixel(v->imageSurface.dc, 0, 0)));
+    EXPECT_EQ(kBlue, rgbOf(GetPixel(v->imageSurface.dc, 199, 0)));
+    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc, 199, 99)));
 }
 
 TEST_F(PaintWindow, ATransitionRunsForAChangedImageAndARepaintCopiesPlainly) {
@@ -321,6 +324,9 @@ TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
     EXPECT_EQ(600, v->overflowX);
     EXPECT_EQ(200, v->overflowY);
     EXPECT_TRUE(v->scrollDrawn);
+    ASSERT_EQ(1000, v->imageSurface.width);  // the whole picture, not just what the client showed
+    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc, 999, 499)));
+    EXPECT_EQ(kGreen, rgbOf(GetPixel(v->imageSurface.dc, 0, 499)));
     // The centre of the picture (500, 250) is at (200, 150) of the client.
     test::ClientPixels p = window->pixels();
     EXPECT_EQ(kRed, p.pixelAt(198, 148));
