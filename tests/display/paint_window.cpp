@@ -11,6 +11,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/status.h"
 #include "display/transitions.h"
 #include "resources/ids.h"
 #include "support/harness.h"
@@ -205,6 +206,24 @@ TEST_F(PaintWindow, PaintsThePictureAtItsPlaceOnBlackAndKeepsItPictureSized) {
     EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc, 199, 99)));
 }
 
+TEST_F(PaintWindow, TheStatusBarTakesItsHeightOffTheDrawingArea) {
+    setClient(400, 300);
+    createStatusBar(*v);
+    ASSERT_NE(nullptr, v->statusBar);
+    ASSERT_GT(v->statusBarHeight, 0);
+    const int ch = 300 - v->statusBarHeight;
+    EXPECT_EQ(400, clientWidth(*v));
+    EXPECT_EQ(ch, clientHeight(*v));
+    show({dir.path("a.bmp")}, 0);
+    repaint();
+    EXPECT_EQ((ch - 100) / 2, v->picture.y);
+    test::ClientPixels p = window->pixels();
+    EXPECT_EQ(kRed, p.pixelAt(150, v->picture.y + 2));
+    EXPECT_EQ(kBlack, p.pixelAt(150, v->picture.y - 2));
+    EXPECT_EQ(kWhite, p.pixelAt(250, v->picture.y + 97));
+    removeStatusBar(*v);
+}
+
 TEST_F(PaintWindow, ATransitionRunsForAChangedImageAndARepaintCopiesPlainly) {
     setClient(400, 300);
     std::string a = dir.path("a.bmp");
@@ -301,6 +320,29 @@ TEST_F(PaintWindow, TheCrossfadesMiddleFrameMixesOldAndNew) {
     EXPECT_NEAR(40, int((frames[8] >> 16) & 255), 3);
     EXPECT_EQ(kBlue, frames[9]);
     EXPECT_TRUE(window->pixels().uniform(kBlue, RECT{0, 0, 200, 160}));
+}
+
+TEST_F(PaintWindow, ACrossfadeWithTheWindowPartlyOffTheScreenStillEndsWithTheNewPicture) {
+    setClient(300, 200);
+    const std::string oldImage = image("old.bmp", 300, 200, test::Pattern::solid(kRed));
+    const std::string newImage = image("new.bmp", 300, 200, test::Pattern::solid(kBlue));
+    show({oldImage, newImage}, 0);
+    repaint();
+    RECT r = window->rect();
+    SetWindowPos(hwnd, nullptr, -150, -40, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    window->pump();
+    v->transitions = 1;
+    v->enabledTransitions = {TransitionCrossfade};
+    show({oldImage, newImage}, 1);
+    RecordingSeam seam;
+    repaint();
+    EXPECT_EQ(10u, RecordingSeam::copies());
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    test::ClientPixels p = window->pixels();
+    // What is on the screen of the client: all of it blue.
+    RECT visible{origin.x < 0 ? -origin.x : 0, origin.y < 0 ? -origin.y : 0, 300, 200};
+    EXPECT_TRUE(p.uniform(kBlue, visible));
 }
 
 TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
