@@ -1,0 +1,50 @@
+#include "desktop/blackbox.h"
+
+#include <new>
+
+#include "core/app.h"
+#include "core/viewer.h"
+
+void sendShellCommand(HWND target, ULONG_PTR id, int32_t leadValue, const void* data, std::size_t length) {
+    if (!target) return;
+    // cbData is 32 bits wide.
+    if (length > 0xFFFFFFFFu - 4) return;
+    const std::size_t total = length + 4;
+    uint8_t fixed[kShellPayloadFixed];
+    uint8_t* payload = fixed;
+    uint8_t* allocated = nullptr;
+    if (total > sizeof fixed) {
+        allocated = new (std::nothrow) uint8_t[total];
+        if (!allocated) return;  // a failed send is ignored like an unanswered one
+        payload = allocated;
+    }
+    buildShellPayload(payload, leadValue, data, length);
+    COPYDATASTRUCT copy = {};
+    copy.dwData = id;
+    copy.cbData = static_cast<DWORD>(total);
+    copy.lpData = payload;
+    SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    delete[] allocated;
+}
+
+void sendRootCommand(Viewer& viewer) {
+    if (!viewer.blackboxWindow) return;
+    char path[kPathSize];
+    {
+        ExhibitLock lock(viewer);
+        copyText(path, viewer.currentPath);
+    }
+    char field[kRootCommandField];
+    if (!formatRootCommand(field, viewer.wallpaperStyle, path)) return;
+    sendShellCommand(viewer.blackboxWindow, kRootCommandId, 0, field, sizeof field);
+}
+
+void postSkinMessage(Viewer& viewer) {
+    if (viewer.window && app().skinMessage) PostMessageA(viewer.window, app().skinMessage, 2, 0);
+}
+
+void postSkinRequest(Viewer& viewer) {
+    if (!viewer.skinPending) return;
+    viewer.skinPending = 0;
+    postSkinMessage(viewer);
+}

@@ -1,0 +1,25 @@
+// Cooperation with the Blackbox desktop shell: the root command that sets the shell's desktop
+// background and the skin request. The text rules are in desktop_rules.h; the two height
+// adjustments live in the geometry (display/geometry.h placementArea, wrapArea, wrapClientSize).
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "desktop/desktop_rules.h"
+
+struct Viewer;
+
+// Sends the lead value and `length` bytes of data to `target` by WM_COPYDATA under `id` and
+// waits for it to be handled; the reply is ignored. Nothing for a null target or a payload too
+// large for the message.
+void sendShellCommand(HWND target, ULONG_PTR id, int32_t leadValue, const void* data, std::size_t length);
+// Asks the shell to show currentPath as its root image, placed by wallpaperStyle's word.
+// Nothing when no shell window was found.
+void sendRootCommand(Viewer& viewer);
+// Posts the skin request (parameters 2, 0) to the main window while skinPending is set, and
+// clears it: once per run.
+void postSkinRequest(Viewer& viewer);
+// The post itself, for callers that keep skinPending themselves (the layers' hook).
+void postSkinMessage(Viewer& viewer);

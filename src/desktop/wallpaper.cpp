@@ -1,0 +1,177 @@
+#include "desktop/wallpaper.h"
+
+#include <windows.h>
+
+#include "control/dispatcher.h"
+#include "control/layers.h"
+#include "core/command_line.h"
+#include "core/viewer.h"
+#include "desktop/blackbox.h"
+#include "display/geometry.h"
+#include "display/picture.h"
+#include "resources/ids.h"
+
+static_assert(LayerFullscreen == 1, "wallpaperArea compares with the Fullscreen layer's number");
+
+namespace {
+
+constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+constexpr std::size_t kTileSize = 2;  // one character and the terminator
+
+// The desktop settings key, opened (created when missing) for reading and writing.
+class DesktopKey {
+public:
+    DesktopKey() {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS)
+            key_ = nullptr;
+    }
+    ~DesktopKey() {
+        if (key_) RegCloseKey(key_);
+    }
+    DesktopKey(const DesktopKey&) = delete;
+    DesktopKey& operator=(const DesktopKey&) = delete;
+
+    bool open() const { return key_ != nullptr; }
+
+    // How a read went: the value fitted, it is missing or not text, or it is too long for the buffer.
+    enum class Read { Ok, Missing, TooLong };
+
+    // Reads a string value into `buffer`; anything but a fitting string leaves it empty.
+    Read read(const char* name, char* buffer, std::size_t capacity) const {
+        buffer[0] = '\0';
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(capacity);
+        LONG result = RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        if (result == ERROR_MORE_DATA) {
+            buffer[0] = '\0';
+            return Read::TooLong;
+        }
+        if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+            buffer[0] = '\0';
+            return Read::Missing;
+        }
+        // A value stored without its terminator that fills the buffer exactly would be cut.
+        if (size == capacity && buffer[capacity - 1] != '\0') {
+            buffer[0] = '\0';
+            return Read::TooLong;
+        }
+        buffer[size < capacity ? size : capacity - 1] = '\0';
+        return Read::Ok;
+    }
+
+    void write(const char* name, const char* text) const {
+        RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                       static_cast<DWORD>(strlen(text) + 1));
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+// Remembers `wallpaper` with the desktop's present tile value as the previous wallpaper.
+void rememberWallpaper(const DesktopKey& key, const char* wallpaper) {
+    char tile[kTileSize];
+    key.read("TileWallpaper", tile, sizeof tile);
+    key.write("PrevWallpaper", wallpaper);
+    key.write("PrevTileWallpaper", tile);
+}
+
+bool shellSetsWallpaper(const Viewer& viewer) { return viewer.blackboxShell && viewer.bbWallpaper; }
+
+void tellSystem(const char* path) {
+    // No update flags: the registry values make the choice last.
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path), 0);
+}
+
+void styleCommand(Viewer& viewer, int32_t style) {
+    writeWallpaperRegistry(viewer, style);
+    viewer.wallpaperStyle = style;
+    applyWallpaper(viewer);
+}
+
+// The wallpaper steps other modules leave to this one.
+void pointWallpaper(Viewer& viewer) { writeWallpaperRegistry(viewer, 0); }
+void clearWallpaperFor(Viewer&) { clearWallpaper(); }
+
+struct HookConnection {
+    HookConnection() {
+        pointWallpaperHook = pointWallpaper;
+        renewWallpaperHook = applyWallpaper;
+        skinRequestHook = postSkinMessage;
+        commandLineWallpaperRegistryHook = writeWallpaperRegistry;
+        commandLineClearWallpaperHook = clearWallpaperFor;
+    }
+} connectHooks;
+
+}  // namespace
+
+void applyWallpaper(Viewer& viewer) {
+    if (shellSetsWallpaper(viewer)) {
+        // The shell shows the image file itself; sendRootCommand does nothing without its window.
+        sendRootCommand(viewer);
+        return;
+    }
+    // A program folder too deep for the bitmap's name leaves no path: nothing is written or set.
+    if (!viewer.wallpaperBitmapPath[0]) return;
+    if (!pictureEmpty(viewer.picture)) {
+        Rect area = wallpaperArea(viewer.screenRect, viewer.windowRect, viewer.wrap != 0, viewer.layer);
+        Size size = fitSize(naturalSize(viewer.picture), area, viewer.zoomNow, true, false, viewer.stretch != 0);
+        savePictureAsBitmap(viewer.picture, viewer.wallpaperBitmapPath, size.width, size.height);
+    }
+    tellSystem(viewer.wallpaperBitmapPath);
+}
+
+void writeWallpaperRegistry(Viewer& viewer, int32_t style) {
+    if (shellSetsWallpaper(viewer)) return;
+    if (!viewer.wallpaperBitmapPath[0]) return;
+    DesktopKey key;
+    if (!key.open()) return;
+    char old[kPathSize];
+    DesktopKey::Read read = key.read("Wallpaper", old, sizeof old);
+    if (read == DesktopKey::Read::TooLong || strcmp(old, viewer.wallpaperBitmapPath) != 0) {
+        key.write("Wallpaper", viewer.wallpaperBitmapPath);
+        // A foreign wallpaper is remembered; one too long to hold is not cut into another path.
+        if (read == DesktopKey::Read::Ok && old[0]) rememberWallpaper(key, old);
+    }
+    WallpaperStyleValues values;
+    if (wallpaperStyleValues(style, values)) {
+        key.write("TileWallpaper", values.tile);
+        key.write("WallpaperStyle", values.style);
+    }
+}
+
+void clearWallpaper() {
+    DesktopKey key;
+    if (!key.open()) return;
+    char wallpaper[kPathSize];
+    // A path too long to remember whole is left in place rather than forgotten.
+    if (key.read("Wallpaper", wallpaper, sizeof wallpaper) != DesktopKey::Read::Ok || !wallpaper[0]) return;
+    rememberWallpaper(key, wallpaper);
+    key.write("Wallpaper", "");
+    key.write("TileWallpaper", "0");
+    tellSystem(nullptr);
+}
+
+void restoreWallpaper() {
+    DesktopKey key;
+    if (!key.open()) return;
+    char wallpaper[kPathSize];
+    if (key.read("PrevWallpaper", wallpaper, sizeof wallpaper) != DesktopKey::Read::Ok || !wallpaper[0]) return;
+    char tile[kTileSize];
+    key.read("PrevTileWallpaper", tile, sizeof tile);
+    key.write("Wallpaper", wallpaper);
+    key.write("TileWallpaper", tile);
+    tellSystem(wallpaper);
+}
+
+bool dispatchDesktopCommand(Viewer& viewer, int command) {
+    switch (command) {
+    case CMD_WALLPAPER_CENTER: styleCommand(viewer, WallpaperCenter); return true;
+    case CMD_WALLPAPER_TILE: styleCommand(viewer, WallpaperTile); return true;
+    case CMD_WALLPAPER_STRETCH: styleCommand(viewer, WallpaperStretch); return true;
+    case CMD_WALLPAPER_CLEAR: clearWallpaper(); return true;
+    case CMD_WALLPAPER_RESTORE: restoreWallpaper(); return true;
+    default: return false;
+    }
+}

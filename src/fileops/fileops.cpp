@@ -1,0 +1,382 @@
+#include "fileops/fileops.h"
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstdio>
+
+#include "control/dispatcher.h"
+#include "control/navigation.h"
+#include "control/timer.h"
+#include "core/app.h"
+#include "core/viewer.h"
+#include "display/picture.h"
+#include "exhibit/opening.h"
+#include "exhibit/scan.h"
+#include "resources/ids.h"
+
+namespace {
+
+// Room for a path and the texts around it in the questions and parameters.
+constexpr std::size_t kTextSize = 2 * kPathSize + 64;
+
+// currentPath as it is now; false for an empty exhibit.
+bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
+    ExhibitLock lock(viewer);
+    copyText(path, viewer.currentPath);
+    return !viewer.entries.empty() && path[0] != '\0';
+}
+
+// A modal loop may end with the Viewer gone (log-off inside a dialog).
+bool stillAlive(Viewer& viewer) { return currentViewer() == &viewer; }
+
+HWND ownerOf(Viewer& viewer) { return app().mainWindow ? app().mainWindow : viewer.window; }
+
+HINSTANCE dialogModule() {
+    const Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);
+}
+
+bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// True when both names lead to one and the same existing file (another spelling, a short name).
+bool sameFile(const char* a, const char* b) {
+    auto identify = [](const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+        HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool ok = GetFileInformationByHandle(file, &info) != FALSE;
+        CloseHandle(file);
+        return ok;
+    };
+    BY_HANDLE_FILE_INFORMATION first = {}, second = {};
+    if (!identify(a, first) || !identify(b, second)) return false;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Holds a COM apartment for the shell's folder dialog while it runs.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+// The shell allocator, released at the end.
+class ShellAllocator {
+public:
+    ShellAllocator() {
+        if (FAILED(SHGetMalloc(&malloc_))) malloc_ = nullptr;
+    }
+    ~ShellAllocator() {
+        if (malloc_) malloc_->Release();
+    }
+    ShellAllocator(const ShellAllocator&) = delete;
+    ShellAllocator& operator=(const ShellAllocator&) = delete;
+    IMalloc* get() const { return malloc_; }
+
+private:
+    IMalloc* malloc_ = nullptr;
+};
+
+// Shows the cursor one step for the object's life.
+class ShownCursor {
+public:
+    ShownCursor() { ShowCursor(TRUE); }
+    ~ShownCursor() { ShowCursor(FALSE); }
+    ShownCursor(const ShownCursor&) = delete;
+    ShownCursor& operator=(const ShownCursor&) = delete;
+};
+
+// The save dialog of Copy and Move/Rename. False when cancelled (or the name did not fit).
+bool askDestination(Viewer& viewer, const char* source, bool move, char (&chosen)[kPathSize]) {
+    char folder[kPathSize];
+    folderOfPath(folder, sizeof folder, source);
+
+    chosen[0] = '\0';
+    // The title the platform gives the file lacks the extension while known extensions are hidden.
+    if (GetFileTitleA(source, chosen, static_cast<WORD>(sizeof chosen)) != 0) {
+        const char* slash = strrchr(source, '\\');
+        copyText(chosen, slash ? slash + 1 : source);
+    }
+
+    char extension[kExtensionSize];
+    extensionOfPath(extension, source);
+    char filter[64];
+    if (!buildSourceFormatFilter(filter, sizeof filter, extension)) return false;
+
+    char title[256];
+    loadText(move ? IDS_MOVE_RENAME_TITLE : IDS_COPY_TITLE, title, sizeof title);
+
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = viewer.window;
+    dialog.lpstrFilter = filter;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = chosen;
+    dialog.nMaxFile = sizeof chosen;
+    dialog.lpstrInitialDir = folder[0] ? folder : nullptr;
+    dialog.lpstrTitle = title;
+    dialog.lpstrDefExt = extension[0] ? extension : nullptr;
+    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    // A name longer than the buffer makes the dialog fail: it is never cut.
+    return GetSaveFileNameA(&dialog) != FALSE && chosen[0] != '\0';
+}
+
+// The moved file takes the place of its entry; the order is not sorted again.
+void replaceCurrentEntry(Viewer& viewer, const char* movedTo) {
+    ExhibitEntry moved = makeEntryFromFile(movedTo);
+    ExhibitLock lock(viewer);
+    if (viewer.current < viewer.entries.size()) viewer.entries[viewer.current] = moved;
+}
+
+void appendArchiveLog(const char* source, const char* archiveFolder) {
+    char line[kTextSize];
+    if (!archiveLogLine(line, sizeof line, source, archiveFolder)) return;
+    // By its bare name, in text mode: the current directory of the moment, CR LF line ends.
+    FILE* log = std::fopen("archived.log", "a");
+    if (!log) return;
+    std::fputs(line, log);
+    std::fputs("\n", log);
+    std::fclose(log);
+}
+
+}  // namespace
+
+void viewCurrent(Viewer& viewer) {
+    char path[kPathSize];
+    if (!takeCurrentPath(viewer, path)) return;
+    HINSTANCE result = ShellExecuteA(viewer.window, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(result) <= 32) messageBoxById(IDS_CANT_OPEN_FILE, MB_ICONINFORMATION);
+}
+
+void exploreCurrent(Viewer& viewer) {
+    char path[kPathSize];
+    bool empty = !takeCurrentPath(viewer, path);
+    char parameter[kTextSize];
+    if (!exploreParameter(parameter, sizeof parameter, empty, path, viewer.folder)) return;
+    HINSTANCE result = ShellExecuteA(viewer.window, "open", viewer.fileManager, parameter[0] ? parameter : nullptr,
+                                     nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(result) <= 32) messageBoxById(IDS_CANT_OPEN_FOLDER, MB_ICONINFORMATION);
+}
+
+void openWithCurrent(Viewer& viewer) {
+    char path[kPathSize];
+    if (!takeCurrentPath(viewer, path)) return;
+    char parameters[kTextSize];
+    if (!openWithParameters(parameters, sizeof parameters, path)) return;
+    ShellExecuteA(viewer.window, "open", "rundll32.exe", parameters, nullptr, SW_SHOWNORMAL);
+}
+
+void copyOrMoveCurrent(Viewer& viewer, bool move) {
+    char source[kPathSize];
+    if (!takeCurrentPath(viewer, source)) return;
+    char chosen[kPathSize];
+    if (!askDestination(viewer, source, move, chosen) || !stillAlive(viewer)) return;
+
+    if (!move) {
+        // Copying a file onto itself would empty it where the copy opens its target first.
+        bool copied = !sameFile(source, chosen) && CopyFileA(source, chosen, FALSE) != FALSE;
+        if (!copied) messageBoxById(IDS_COPY_FAILED, MB_ICONWARNING);
+        return;
+    }
+
+    releasePicture(viewer.picture);  // the file must not be held open
+    if (!MoveFileA(source, chosen)) {
+        messageBoxById(IDS_MOVE_FAILED, MB_ICONWARNING);
+        return;
+    }
+    replaceCurrentEntry(viewer, chosen);
+    showCurrent(viewer, true);
+}
+
+void recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
+    char path[kPathSize];
+    if (!takeCurrentPath(viewer, path)) return;
+    if (viewer.confirmdelete) {
+        char lead[256];
+        loadText(recycle ? IDS_RECYCLE_QUESTION : IDS_DELETE_QUESTION, lead, sizeof lead);
+        char question[kTextSize];
+        if (!deleteQuestion(question, sizeof question, lead, path)) return;
+        int answer = messageBox(question, MB_OKCANCEL | MB_ICONQUESTION);
+        if (!stillAlive(viewer) || answer != IDOK) return;
+    }
+
+    releasePicture(viewer.picture);
+    bool done;
+    if (recycle) {
+        // A list of one: the path and two terminators.
+        char from[kPathSize + 1] = {};
+        copyText(from, kPathSize, path);
+        SHFILEOPSTRUCTA operation = {};
+        operation.hwnd = nullptr;
+        operation.wFunc = FO_DELETE;
+        operation.pFrom = from;
+        operation.pTo = nullptr;
+        operation.fFlags = FOF_ALLOWUNDO;
+        int result = SHFileOperationA(&operation);
+        // Declining the shell's own question returns 0 with the operation aborted; the file is
+        // still there then, and so its entry stays.
+        done = result == 0 && !operation.fAnyOperationsAborted && !fileExists(path);
+    } else {
+        done = std::remove(path) == 0;
+    }
+    if (!stillAlive(viewer)) return;
+    if (!done) {
+        messageBoxById(IDS_RECYCLE_FAILED, MB_ICONINFORMATION);
+        return;
+    }
+    removeCurrentEntry(viewer);
+}
+
+void archiveCurrent(Viewer& viewer) {
+    holdTimer(viewer, true);
+    while (!viewer.archive[0]) {
+        if (!chooseArchiveFolder(viewer)) break;
+        if (!stillAlive(viewer)) return;
+    }
+    resumeTimer(viewer);
+    if (!viewer.archive[0]) return;  // the folder dialog could not be shown
+
+    char source[kPathSize];
+    if (!takeCurrentPath(viewer, source)) return;
+    char destination[kPathSize];
+    bool fits = archiveDestination(destination, viewer.archive, source);
+
+    releasePicture(viewer.picture);
+    // MoveFileA never replaces a file of the same name already in the archive.
+    if (!fits || !MoveFileA(source, destination)) {
+        messageBoxById(IDS_ARCHIVE_FAILED, MB_ICONWARNING);
+        return;
+    }
+    if (viewer.archivelog) appendArchiveLog(source, viewer.archive);
+    removeCurrentEntry(viewer);
+}
+
+bool chooseArchiveFolder(Viewer& viewer) {
+    ShellAllocator allocator;
+    if (!allocator.get()) return false;
+    char title[256];
+    loadText(IDS_ARCHIVE_FOLDER, title, sizeof title);
+    ShownCursor cursor;
+    ComApartment apartment;
+    char displayName[MAX_PATH] = {};
+    BROWSEINFOA info = {};
+    info.hwndOwner = viewer.window;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = title;
+    info.ulFlags = 0;
+    info.lpfn = browseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(viewer.archive);
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    if (item) {
+        char path[MAX_PATH] = {};
+        // A virtual folder without a path leaves the archive folder empty.
+        if (!stillAlive(viewer)) {
+            allocator.get()->Free(item);
+            return true;
+        }
+        if (SHGetPathFromIDListA(item, path))
+            copyText(viewer.archive, path);
+        else
+            viewer.archive[0] = '\0';
+        allocator.get()->Free(item);
+    }
+    return true;
+}
+
+void removeCurrentEntry(Viewer& viewer) {
+    {
+        ExhibitLock lock(viewer);
+        if (viewer.current < viewer.entries.size()) {
+            viewer.entries.erase(viewer.entries.begin() + viewer.current);
+            if (viewer.current >= viewer.entries.size()) viewer.current = 0;
+        }
+    }
+    // The next file follows; an empty exhibit ends in "No files" and Browse there.
+    showCurrent(viewer, true);
+}
+
+void exploreWithDialog(Viewer& viewer) {
+    DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(IDD_EXPLORE_WITH), ownerOf(viewer), exploreWithDialogProc,
+                    reinterpret_cast<LPARAM>(&viewer));
+}
+
+INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    Viewer* viewer = reinterpret_cast<Viewer*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        viewer = reinterpret_cast<Viewer*>(lParam);
+        // The edit takes no more than a path holds, so nothing is ever cut from it.
+        SendDlgItemMessageA(dialog, IDC_EDIT, EM_LIMITTEXT, kPathSize - 1, 0);
+        if (viewer) SetDlgItemTextA(dialog, IDC_EDIT, viewer->fileManager);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (viewer) {
+                char text[kPathSize];
+                GetDlgItemTextA(dialog, IDC_EDIT, text, sizeof text);
+                copyText(viewer->fileManager, text);
+            }
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        case IDC_BROWSE_PROGRAM: {
+            if (!viewer) return TRUE;
+            char file[kPathSize];
+            copyText(file, viewer->fileManager);
+            OPENFILENAMEA open = {};
+            open.lStructSize = sizeof open;
+            open.hwndOwner = nullptr;
+            open.lpstrFilter = "EXE Files (*.exe)\0*.exe\0";
+            open.nFilterIndex = 1;
+            open.lpstrFile = file;
+            open.nMaxFile = sizeof file;
+            open.lpstrDefExt = "exe";
+            open.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+            if (GetOpenFileNameA(&open) && file[0] && stillAlive(*viewer)) {
+                // Stored at once: leaving the dialog with Esc afterwards keeps it.
+                copyText(viewer->fileManager, file);
+                SetDlgItemTextA(dialog, IDC_EDIT, viewer->fileManager);
+            }
+            return TRUE;
+        }
+        }
+        break;
+    case WM_CLOSE:
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool dispatchFileCommand(Viewer& viewer, int command) {
+    switch (command) {
+    case CMD_VIEW: viewCurrent(viewer); return true;
+    case CMD_EXPLORE: exploreCurrent(viewer); return true;
+    case CMD_OPEN_WITH: openWithCurrent(viewer); return true;
+    case CMD_COPY: copyOrMoveCurrent(viewer, false); return true;
+    case CMD_MOVE_RENAME: copyOrMoveCurrent(viewer, true); return true;
+    case CMD_RECYCLE: recycleOrDeleteCurrent(viewer, true); return true;
+    case CMD_DELETE: recycleOrDeleteCurrent(viewer, false); return true;
+    case CMD_ARCHIVE: archiveCurrent(viewer); return true;
+    case CMD_ARCHIVE_FOLDER: chooseArchiveFolder(viewer); return true;
+    case CMD_EXPLORE_WITH: exploreWithDialog(viewer); return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,107 @@
+#include "fileops/fileops_rules.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+// The position of the last backslash, or null.
+const char* lastBackslash(const char* path) { return std::strrchr(path, '\\'); }
+
+// Copies `length` bytes of `from` into `out` with a terminator, or empties it when they do not fit.
+bool copyPart(char* out, std::size_t capacity, const char* from, std::size_t length) {
+    if (capacity == 0) return false;
+    if (length >= capacity) {
+        out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, from, length);
+    out[length] = '\0';
+    return true;
+}
+
+// Builds `out` from pieces; empty and false when the whole does not fit.
+bool joinPieces(char* out, std::size_t capacity, std::initializer_list<const char*> pieces) {
+    if (capacity == 0) return false;
+    out[0] = '\0';
+    for (const char* piece : pieces) {
+        if (!appendText(out, capacity, piece)) {
+            out[0] = '\0';
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool folderOfPath(char* out, std::size_t capacity, const char* path) {
+    if (!path) path = "";
+    const char* slash = lastBackslash(path);
+    return copyPart(out, capacity, path, slash ? static_cast<std::size_t>(slash - path) : 0);
+}
+
+bool extensionOfPath(char (&out)[kExtensionSize], const char* path) {
+    out[0] = '\0';
+    if (!path) return true;
+    const char* slash = lastBackslash(path);
+    const char* name = slash ? slash + 1 : path;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot) return true;
+    if (copyText(out, dot + 1)) return true;
+    out[0] = '\0';
+    return false;
+}
+
+std::size_t buildSourceFormatFilter(char* out, std::size_t capacity, const char* extension) {
+    static const char kName[] = "Source image format";
+    const char* ext = extension ? extension : "";
+    const std::size_t nameLength = sizeof kName;  // with its terminator
+    const std::size_t patternLength = 2 + std::strlen(ext) + 1;
+    const std::size_t total = nameLength + patternLength + 1;
+    if (capacity < total) {
+        if (capacity) out[0] = '\0';
+        return 0;
+    }
+    std::memcpy(out, kName, nameLength);
+    char* pattern = out + nameLength;
+    pattern[0] = '*';
+    pattern[1] = '.';
+    std::memcpy(pattern + 2, ext, patternLength - 2);
+    out[total - 1] = '\0';
+    return total;
+}
+
+bool exploreParameter(char* out, std::size_t capacity, bool exhibitEmpty, const char* currentPath,
+                      const char* rootFolder) {
+    if (exhibitEmpty) return joinPieces(out, capacity, {rootFolder ? rootFolder : ""});
+    char folder[kPathSize];
+    if (!folderOfPath(folder, sizeof folder, currentPath)) {
+        if (capacity) out[0] = '\0';
+        return false;
+    }
+    return joinPieces(out, capacity, {"\"", folder, "\""});
+}
+
+bool openWithParameters(char* out, std::size_t capacity, const char* path) {
+    return joinPieces(out, capacity, {"shell32.dll,OpenAs_RunDLL ", path ? path : ""});
+}
+
+bool deleteQuestion(char* out, std::size_t capacity, const char* lead, const char* path) {
+    return joinPieces(out, capacity, {lead ? lead : "", path ? path : "", " ?"});
+}
+
+bool archiveDestination(char (&out)[kPathSize], const char* archiveFolder, const char* path) {
+    out[0] = '\0';
+    if (!archiveFolder || !*archiveFolder || !path) return false;
+    const char* slash = lastBackslash(path);
+    const char* name = slash ? slash + 1 : path;
+    if (!*name) return false;
+    const std::size_t folderLength = std::strlen(archiveFolder);
+    const bool endsWithSlash = archiveFolder[folderLength - 1] == '\\';
+    return joinPieces(out, sizeof out, {archiveFolder, endsWithSlash ? "" : "\\", name});
+}
+
+bool archiveLogLine(char* out, std::size_t capacity, const char* source, const char* archiveFolder) {
+    return joinPieces(out, capacity, {source ? source : "", " -> ", archiveFolder ? archiveFolder : ""});
+}
