@@ -37,3 +37,15 @@ foreach(area core resources exhibit display control desktop fileops)
     endif()
   endif()
 endforeach()
+
+# A second process for the desktop and file-operation tests: the stand-in Blackbox shell and a
+# harmless program for Explore to start. It lands beside the test programs.
+if(TARGET test_desktop OR TARGET test_fileops)
+  add_executable(standin WIN32 ${CMAKE_SOURCE_DIR}/tests/desktop/standin/standin.cpp)
+  target_link_options(standin PRIVATE ${VIMORA_LINK_FLAGS})
+  foreach(area desktop fileops)
+    if(TARGET test_${area})
+      add_dependencies(test_${area} standin)
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,199 @@
+// The wallpaper in the real main window against the test prefix's desktop registry: the first
+// use remembers the user's wallpaper once, Restore and Clear, the style commands, the bitmap's
+// size and depth, and the command-line options that reach the registry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/viewer.h"
+#include "desktop/desktop_testkit.h"
+#include "desktop/wallpaper.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+using desktoptest::DesktopValues;
+using desktoptest::readBmpHeader;
+using desktoptest::readDesktop;
+using desktoptest::writeDesktop;
+
+class Wallpaper : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pics = dir.path("pics");
+        ASSERT_TRUE(test::writeImage(test::joinPath(pics, "a.bmp"), 640, 480, test::Pattern::solid(0xFF0000)));
+        ASSERT_TRUE(test::writeImage(test::joinPath(pics, "b.bmp"), 64, 48, test::Pattern::solid(0x00FF00)));
+    }
+
+    void open(const std::string& commandLine = "") {
+        std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nfolder=" +
+                               pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n";
+        window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str(), commandLine.c_str());
+        ASSERT_NE(window->window(), nullptr);
+        v = window->viewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->blackboxShell, 0) << "a Blackbox window is running";
+        bitmap = v->wallpaperBitmapPath;
+        ASSERT_EQ(bitmap, dir.path("Vimora Wallpaper.bmp"));
+    }
+
+    DesktopValues desktop;  // first: put back last
+    test::TempDir dir{"wall"};
+    std::string pics;
+    std::unique_ptr<test::MainWindow> window;
+    Viewer* v = nullptr;
+    std::string bitmap;
+};
+
+TEST_F(Wallpaper, FirstUseRemembersTheTiledWallpaperOnceAndRestoreBringsItBack) {
+    writeDesktop("Wallpaper", std::string("C:\\bg.jpg"));
+    writeDesktop("TileWallpaper", std::string("1"));
+    writeDesktop("WallpaperStyle", std::string("0"));
+    open();
+
+    window->command(CMD_LAYER_WALLPAPER);
+    ASSERT_EQ(v->layer, LayerWallpaper);
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\bg.jpg"));
+    EXPECT_EQ(readDesktop("PrevTileWallpaper"), std::string("1"));
+    // The layer switch keeps the desktop's own placement.
+    EXPECT_EQ(readDesktop("TileWallpaper"), std::string("1"));
+    EXPECT_EQ(readDesktop("WallpaperStyle"), std::string("0"));
+    desktoptest::BmpHeader header = readBmpHeader(bitmap);
+    ASSERT_TRUE(header.ok);
+    EXPECT_EQ(header.bitCount, 32);
+
+    // Entering again while the desktop shows our bitmap remembers nothing new.
+    window->command(CMD_LAYER_NORMAL);
+    writeDesktop("TileWallpaper", std::string("0"));
+    window->command(CMD_LAYER_WALLPAPER);
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\bg.jpg"));
+    EXPECT_EQ(readDesktop("PrevTileWallpaper"), std::string("1"));
+
+    window->command(CMD_WALLPAPER_RESTORE);
+    EXPECT_EQ(readDesktop("Wallpaper"), std::string("C:\\bg.jpg"));
+    EXPECT_EQ(readDesktop("TileWallpaper"), std::string("1"));
+}
+
+TEST_F(Wallpaper, StyleCommandsWriteTheirValuesAndRenewTheBitmap) {
+    open();
+    struct Case {
+        int command;
+        int32_t style;
+        const char* tile;
+        const char* wallpaperStyle;
+    };
+    const Case cases[] = {{CMD_WALLPAPER_STRETCH, WallpaperStretch, "0", "2"},
+                          {CMD_WALLPAPER_TILE, WallpaperTile, "1", "0"},
+                          {CMD_WALLPAPER_CENTER, WallpaperCenter, "0", "0"}};
+    for (const Case& c : cases) {
+        DeleteFileA(bitmap.c_str());
+        window->command(c.command);
+        EXPECT_EQ(v->wallpaperStyle, c.style) << c.command;
+        EXPECT_EQ(readDesktop("Wallpaper"), bitmap) << c.command;
+        EXPECT_EQ(readDesktop("TileWallpaper"), std::string(c.tile)) << c.command;
+        EXPECT_EQ(readDesktop("WallpaperStyle"), std::string(c.wallpaperStyle)) << c.command;
+        EXPECT_TRUE(test::fileExists(bitmap)) << c.command;
+    }
+    // Nothing was there before us, so nothing is remembered.
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::nullopt);
+}
+
+TEST_F(Wallpaper, BitmapIsTheFittedPictureNeverShrunkAndStretchedOnlyWhenAsked) {
+    open();
+    ASSERT_EQ(std::string(v->currentPath), test::joinPath(pics, "a.bmp"));
+    ASSERT_EQ(v->screenRect.width(), 1280);
+    ASSERT_EQ(v->screenRect.height(), 1024);
+    struct Case {
+        uint8_t wrap, stretch;
+        Rect windowRect;
+        int32_t w, h;
+    };
+    const Case cases[] = {
+        {1, 0, {0, 0, 200, 100}, 640, 480},    // the screen, at natural size
+        {1, 1, {0, 0, 200, 100}, 1280, 960},   // the screen, enlarged to fit
+        {0, 0, {10, 10, 330, 250}, 320, 240},  // not wrapping: squeezed into the window
+        {0, 1, {0, 0, 800, 800}, 800, 600},
+    };
+    for (const Case& c : cases) {
+        v->wrap = c.wrap;
+        v->stretch = c.stretch;
+        v->windowRect = c.windowRect;
+        v->zoomNow = 0;
+        DeleteFileA(bitmap.c_str());
+        applyWallpaper(*v);
+        desktoptest::BmpHeader header = readBmpHeader(bitmap);
+        ASSERT_TRUE(header.ok) << int(c.wrap) << int(c.stretch);
+        EXPECT_EQ(header.bitCount, 32);
+        EXPECT_EQ(header.width, c.w) << int(c.wrap) << int(c.stretch);
+        EXPECT_EQ(header.height, c.h) << int(c.wrap) << int(c.stretch);
+    }
+    // A zoom in force scales the natural size instead.
+    v->wrap = 1;
+    v->zoomNow = 50;
+    applyWallpaper(*v);
+    desktoptest::BmpHeader half = readBmpHeader(bitmap);
+    EXPECT_EQ(half.width, 320);
+    EXPECT_EQ(half.height, 240);
+}
+
+TEST_F(Wallpaper, ClearAndRestoreChangeNothingWhenThereIsNothingToDo) {
+    open();
+    const std::vector<std::string> before = DesktopValues::snapshot();
+    window->command(CMD_WALLPAPER_CLEAR);
+    EXPECT_EQ(DesktopValues::snapshot(), before);
+    window->command(CMD_WALLPAPER_RESTORE);
+    EXPECT_EQ(DesktopValues::snapshot(), before);
+}
+
+TEST_F(Wallpaper, ClearRemembersEvenOurOwnBitmapSoRestoreBringsItBack) {
+    open();
+    writeDesktop("TileWallpaper", std::string("1"));
+    window->command(CMD_LAYER_WALLPAPER);
+    ASSERT_EQ(readDesktop("Wallpaper"), bitmap);
+
+    window->command(CMD_WALLPAPER_CLEAR);
+    EXPECT_EQ(readDesktop("Wallpaper"), std::string(""));
+    EXPECT_EQ(readDesktop("TileWallpaper"), std::string("0"));
+    EXPECT_EQ(readDesktop("PrevWallpaper"), bitmap);
+    EXPECT_EQ(readDesktop("PrevTileWallpaper"), std::string("1"));
+
+    window->command(CMD_WALLPAPER_RESTORE);
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_EQ(readDesktop("TileWallpaper"), std::string("1"));
+}
+
+TEST_F(Wallpaper, AWallpaperPathTooLongToRememberIsNeitherCutNorCleared) {
+    const std::string longPath = "C:\\" + std::string(300, 'w') + ".bmp";
+    writeDesktop("Wallpaper", longPath);
+    writeDesktop("PrevWallpaper", std::string("C:\\older.bmp"));
+    open();
+    clearWallpaper();
+    EXPECT_EQ(readDesktop("Wallpaper"), longPath);
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\older.bmp"));
+
+    writeWallpaperRegistry(*v, 0);
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\older.bmp"));
+}
+
+TEST_F(Wallpaper, CommandLineStyleAndClearOptionsReachTheRegistry) {
+    writeDesktop("Wallpaper", std::string("C:\\bg.jpg"));
+    writeDesktop("TileWallpaper", std::string("1"));
+    open("-stretchwall");
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\bg.jpg"));
+    EXPECT_EQ(readDesktop("TileWallpaper"), std::string("0"));
+    EXPECT_EQ(readDesktop("WallpaperStyle"), std::string("2"));
+    EXPECT_EQ(v->wallpaperStyle, WallpaperCenter);  // stored only under Blackbox
+    window.reset();
+
+    open("-clearwall");
+    EXPECT_EQ(readDesktop("Wallpaper"), std::string(""));
+    EXPECT_EQ(readDesktop("PrevWallpaper"), bitmap);
+}
+
+}  // namespace
