@@ -76,6 +76,11 @@ bool transitionDue(const Viewer& viewer, uint32_t current) {
            static_cast<int64_t>(current) != static_cast<int64_t>(viewer.paintedIndex);
 }
 
+// A plain copy from a surface; one without a bitmap (it could not be made) draws nothing.
+void copyFrom(HDC target, int x, int y, int w, int h, const Surface& source, int sx, int sy) {
+    if (target && source.bitmap) BitBlt(target, x, y, w, h, source.dc, sx, sy, SRCCOPY);
+}
+
 void fillBlack(HDC dc, int w, int h) {
     if (dc && w > 0 && h > 0) PatBlt(dc, 0, 0, w, h, BLACKNESS);
 }
@@ -131,11 +136,11 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
         IntersectClipRect(dc, 0, 0, cw, ch);  // the bar keeps its own pixels
     }
 
-    if (transitionDue(viewer, current)) {
+    if (transitionDue(viewer, current) && canvas.bitmap) {
         int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
         runTransition(viewer, dc, cw, ch, canvas, kind, 0, 0);
     } else {
-        BitBlt(dc, 0, 0, cw, ch, canvas.dc, 0, 0, SRCCOPY);
+        copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
     }
 
     // From here on the surface holds the picture alone, at its displayed size, for scrolling. A picture
@@ -177,14 +182,14 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     const int y = collagePlace(nextRandom(), ch, h);
     if (viewer.collagewipe) fillBlack(canvas.dc, cw, ch);
 
-    if (transitionDue(viewer, current)) {
-        BitBlt(dc, 0, 0, cw, ch, canvas.dc, 0, 0, SRCCOPY);
+    if (transitionDue(viewer, current) && tile.bitmap) {
+        copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
         int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
         runTransition(viewer, dc, w, h, tile, kind, x, y);
-        BitBlt(canvas.dc, x, y, w, h, tile.dc, 0, 0, SRCCOPY);
+        if (canvas.bitmap) copyFrom(canvas.dc, x, y, w, h, tile, 0, 0);
     } else {
-        BitBlt(canvas.dc, x, y, w, h, tile.dc, 0, 0, SRCCOPY);
-        BitBlt(dc, 0, 0, cw, ch, canvas.dc, 0, 0, SRCCOPY);
+        if (canvas.bitmap) copyFrom(canvas.dc, x, y, w, h, tile, 0, 0);
+        copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
     }
     if (viewer.statusBar) updateStatusBar(viewer);
 }
@@ -267,7 +272,7 @@ void scrollBlit(Viewer& viewer) {
     WindowDC window(viewer.window);
     HDC dc = window.get();
     if (!dc) return;
-    if (!viewer.scrollDrawn && viewer.autoscroll) {
+    if (!viewer.scrollDrawn && viewer.autoscroll && surface.bitmap) {
         // From the top-left corner to the scroll position, a few pixels per frame.
         for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
                                              viewer.scrollStep)) {
@@ -275,7 +280,7 @@ void scrollBlit(Viewer& viewer) {
             drawingSeam().sleep(1);
         }
     }
-    BitBlt(dc, 0, 0, cw, ch, surface.dc, viewer.scrollX + p.offX, viewer.scrollY + p.offY, SRCCOPY);
+    copyFrom(dc, 0, 0, cw, ch, surface, viewer.scrollX + p.offX, viewer.scrollY + p.offY);
     if (viewer.layer == LayerFullscreen && viewer.fullscreenname) drawFullscreenName(viewer, dc);
     viewer.scrollDrawn = 1;
 }
