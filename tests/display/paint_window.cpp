@@ -541,6 +541,29 @@ TEST_F(PaintWindow, AMouseDownOnAFittingPictureInFullscreenDoesNothing) {
     v->layer = LayerNormal;
 }
 
+TEST_F(PaintWindow, AFullscreenDragScrollLeavesTheNormalWindowRectangleAlone) {
+    setClient(400, 300);
+    const std::string big = image("big.bmp", 1000, 500, test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite));
+    v->squeeze = 0;
+    v->shrink = 0;
+    show({big}, 0);
+    repaint();
+    v->layer = LayerFullscreen;
+    const Rect normal{11, 22, 333, 444};
+    v->windowRect = normal;
+    POINT origin = {200, 150};
+    ClientToScreen(hwnd, &origin);
+    moveCursorTo(origin.x, origin.y);
+    window->send(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_TRUE(v->mouseScrolling);  // a larger picture scrolls in Fullscreen too
+    moveCursorTo(origin.x - 20, origin.y);
+    window->send(WM_MOUSEMOVE, MK_LBUTTON, 0);
+    window->send(WM_LBUTTONUP, 0, 0);
+    EXPECT_FALSE(v->mouseScrolling);
+    EXPECT_TRUE(normal == v->windowRect);
+    v->layer = LayerNormal;
+}
+
 TEST_F(PaintWindow, TheWheelOverAFittingPictureGoesToThePreviousOrNextImage) {
     setClient(400, 300);
     const std::string b = image("b.bmp", 100, 100, test::Pattern::solid(kCyan));
