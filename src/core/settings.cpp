@@ -102,6 +102,27 @@ void buildTables(Viewer& v, uint8_t (&flags)[kTransitionKinds], SettingsTables& 
 
 enum class Direction { Load, Save };
 
+// The whole file is written beside the old one and then put in its place in one step, so a
+// save that fails half way (a full disk, a read-only folder, the process ended mid-write)
+// leaves the previous settings intact. Returns false when nothing was replaced.
+bool writeAllSections(const char* settingsPath, const SettingsTables& tables) {
+    char temporary[kPathSize];
+    if (!copyText(temporary, settingsPath) || !appendText(temporary, ".new")) return false;
+    bool written = true;
+    bool first = true;
+    for (const Section& section : tables.sections) {
+        if (writeSection(temporary, section.rows, section.header, first) < 0) {
+            written = false;
+            break;
+        }
+        first = false;
+    }
+    if (written && MoveFileExA(temporary, settingsPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileA(temporary);
+    return false;
+}
+
 void transferSettings(Viewer& viewer, Direction direction) {
     uint8_t flags[kTransitionKinds] = {};
     for (int32_t kind : viewer.enabledTransitions)
@@ -109,11 +130,10 @@ void transferSettings(Viewer& viewer, Direction direction) {
 
     SettingsTables tables;
     buildTables(viewer, flags, tables);
-    bool first = true;
-    for (const Section& section : tables.sections) {
-        if (direction == Direction::Load) readSection(viewer.settingsPath, section.rows, section.header);
-        else writeSection(viewer.settingsPath, section.rows, section.header, first);
-        first = false;
+    if (direction == Direction::Load) {
+        for (const Section& section : tables.sections) readSection(viewer.settingsPath, section.rows, section.header);
+    } else if (viewer.settingsPath[0]) {
+        writeAllSections(viewer.settingsPath, tables);
     }
 
     viewer.enabledTransitions.clear();

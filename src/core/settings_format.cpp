@@ -245,6 +245,8 @@ int32_t writeSection(const char* path, const SettingEntry* table, const char* he
         std::fputs("\r\n", file);
         ++count;
     }
-    std::fclose(file);
-    return count;
+    // A write that failed part way (a full disk) is a failure, not a count of rows.
+    bool failed = std::ferror(file) != 0;
+    if (std::fclose(file) != 0) failed = true;
+    return failed ? -1 : count;
 }

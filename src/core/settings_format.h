@@ -31,5 +31,6 @@ struct SettingEntry {
 int32_t readSection(const char* path, const SettingEntry* table, const char* header);
 
 // Writes `header` and one line per row; `first` creates the file anew, otherwise the section is appended
-// after an empty line. Returns the number of rows written, -1 when the file cannot be opened.
+// after an empty line. Returns the number of rows written, -1 when the file cannot be opened or
+// the writing failed.
 int32_t writeSection(const char* path, const SettingEntry* table, const char* header, bool first);

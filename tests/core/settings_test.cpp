@@ -144,3 +144,25 @@ TEST_F(Settings, NoFileLeavesDefaultsAndRebuildsTransitions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Settings, AFailedSaveLeavesThePreviousFileWhole) {
+    const std::string good = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\ntimer=7000\r\n";
+    writeFile(path, good);
+    // The new file cannot be made where the save writes it first.
+    ASSERT_TRUE(CreateDirectoryA((path + ".new").c_str(), nullptr));
+    viewer->timer = 1;
+    saveSettings(*viewer);
+    RemoveDirectoryA((path + ".new").c_str());
+    EXPECT_EQ(readFile(path), good);
+}
+
+TEST_F(Settings, ASaveReplacesTheOldFileAndLeavesNothingBeside) {
+    writeFile(path, std::string(5000, 'x'));
+    saveSettings(*viewer);
+    EXPECT_EQ(readFile(path), kDefaultFile);
+    EXPECT_EQ(GetFileAttributesA((path + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
