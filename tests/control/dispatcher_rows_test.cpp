@@ -1,0 +1,387 @@
+// Dispatcher rows run in-process against the real main window: WM_COMMAND in, Viewer fields out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/viewer.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+// No slideshow ticks, no hot key, no worker thread and no working-set trims while a test runs.
+const char kQuietSettings[] =
+    "[Slideshow]\r\nslide=FALSE\r\ncountdown=FALSE\r\n"
+    "[Folder]\r\nsubfolders=FALSE\r\npeek=FALSE\r\n"
+    "[Window Options]\r\nshowhide=FALSE\r\n"
+    "[Shell]\r\ntrim memory=FALSE\r\n"
+    "[Settings]\r\nsavesettings=FALSE\r\n";
+
+class DispatcherRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+        for (int i = 0; i < 4; ++i) {
+            std::string name = std::string("image") + char('a' + i) + ".bmp";
+            ASSERT_TRUE(test::writeImage(dir.path(name), test::ImageFormat::Bmp, 80, 60,
+                                         test::Pattern::solid(colours[i])));
+        }
+        window = std::make_unique<test::MainWindow>(dir.path(), kQuietSettings);
+        ASSERT_NE(window->window(), nullptr);
+        ASSERT_NE(window->viewer(), nullptr);
+    }
+    void TearDown() override {
+        if (window && window->viewer()) window->viewer()->scanRunning = false;
+        window.reset();
+    }
+    Viewer& v() { return *window->viewer(); }
+    void command(int id) { window->command(id); }
+
+    test::TempDir dir{"dispatcher"};
+    std::unique_ptr<test::MainWindow> window;
+};
+
+TEST_F(DispatcherRows, TransitionKindsToggleKeepingTheOrderOfChoice) {
+    v().enabledTransitions = {0, 1, 2, 4, 5};
+    command(CMD_TRANSITION_WIPE_RIGHT_LEFT);  // kind 4
+    EXPECT_EQ(v().enabledTransitions, (std::vector<int32_t>{0, 1, 2, 5}));
+    command(CMD_TRANSITION_WIPE_RIGHT_LEFT);
+    EXPECT_EQ(v().enabledTransitions, (std::vector<int32_t>{0, 1, 2, 5, 4}));
+    command(CMD_TRANSITION_FIRST);  // kind 0 goes from the front
+    EXPECT_EQ(v().enabledTransitions, (std::vector<int32_t>{1, 2, 5, 4}));
+
+    command(CMD_TRANSITIONS_NONE);
+    EXPECT_TRUE(v().enabledTransitions.empty());
+    command(CMD_TRANSITION_CROSSFADE);
+    EXPECT_EQ(v().enabledTransitions, (std::vector<int32_t>{14}));
+    command(CMD_TRANSITIONS_ALL);
+    EXPECT_EQ(v().enabledTransitions, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+}
+
+TEST_F(DispatcherRows, ZoomInOutAndHundredPercent) {
+    v().zoomstep = 10;
+    v().zoom = 0;
+
+    // Zoom Out at the step itself does nothing, not even the manual mark.
+    v().zoomNow = 10;
+    v().zoomManual = 0;
+    command(CMD_ZOOM_OUT);
+    EXPECT_EQ(v().zoomNow, 10u);
+    EXPECT_EQ(v().zoomManual, 0);
+
+    // From the zoom a paint reported for a fitted picture.
+    v().zoomNow = 64;
+    command(CMD_ZOOM_IN);
+    EXPECT_EQ(v().zoomNow, 74u);
+    EXPECT_EQ(v().zoomManual, 1);
+    command(CMD_ZOOM_OUT);
+    EXPECT_EQ(v().zoomNow, 64u);
+    {
+        test::HeldKeys alt = test::holdKeys({VK_MENU});
+        command(CMD_ZOOM_IN);
+        EXPECT_EQ(v().zoomNow, 65u);
+        command(CMD_ZOOM_OUT);
+        EXPECT_EQ(v().zoomNow, 64u);
+    }
+
+    // Zoom 100% twice returns to the saved zoom and ends the manual zoom.
+    v().zoom = 40;
+    v().zoomNow = 57;
+    v().zoomManual = 0;
+    command(CMD_ZOOM_100);
+    EXPECT_EQ(v().zoomNow, 100u);
+    EXPECT_EQ(v().zoomManual, 1);
+    command(CMD_ZOOM_100);
+    EXPECT_EQ(v().zoomNow, 40u);
+    EXPECT_EQ(v().zoomManual, 0);
+}
+
+TEST_F(DispatcherRows, ZoomLockStoresTheZoomAndTurnsTheFitFlagsOff) {
+    struct Case {
+        uint32_t zoomNow;
+        int32_t zoom;        // stored
+        uint32_t zoomNowAfter;
+        uint8_t manualAfter;
+    } cases[] = {
+        {150, 150, 150, 1},
+        {100, 0, 0, 0},  // 100 % locks as "fit"
+        {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        v().zoomNow = c.zoomNow;
+        v().zoomManual = 1;
+        v().squeeze = v().shrink = v().stretch = 1;
+        command(CMD_ZOOM_LOCK);
+        EXPECT_EQ(v().zoom, c.zoom) << c.zoomNow;
+        EXPECT_EQ(v().zoomNow, c.zoomNowAfter) << c.zoomNow;
+        EXPECT_EQ(v().zoomManual, c.manualAfter) << c.zoomNow;
+        EXPECT_EQ(v().squeeze + v().shrink + v().stretch, 0) << c.zoomNow;
+    }
+}
+
+TEST_F(DispatcherRows, FitFlagsResetTheZoom) {
+    for (int id : {CMD_SQUEEZE, CMD_SHRINK, CMD_STRETCH}) {
+        uint8_t before[] = {v().squeeze, v().shrink, v().stretch};
+        v().zoom = 120;
+        v().zoomNow = 130;
+        v().zoomManual = 1;
+        command(id);
+        uint8_t after[] = {v().squeeze, v().shrink, v().stretch};
+        int flag = id - CMD_SQUEEZE;
+        EXPECT_NE(after[flag], before[flag]) << id;
+        EXPECT_EQ(v().zoom, 0) << id;
+        EXPECT_EQ(v().zoomManual, 0) << id;
+    }
+}
+
+// In collage mode the fit, zoom and scroll commands do nothing.
+TEST_F(DispatcherRows, CollageRefusesFitZoomAndScroll) {
+    v().collage = 1;
+    v().zoomNow = 50;
+    v().zoom = 30;
+    v().zoomManual = 0;
+    v().scrollX = v().scrollY = 0;
+    uint8_t squeeze = v().squeeze, shrink = v().shrink, stretch = v().stretch;
+    for (int id : {CMD_SQUEEZE, CMD_SHRINK, CMD_STRETCH, CMD_ZOOM_IN, CMD_ZOOM_OUT, CMD_ZOOM_100, CMD_ZOOM_LOCK,
+                   CMD_SCROLL_LEFT, CMD_SCROLL_RIGHT, CMD_SCROLL_UP, CMD_SCROLL_DOWN})
+        command(id);
+    EXPECT_EQ(v().zoomNow, 50u);
+    EXPECT_EQ(v().zoom, 30);
+    EXPECT_EQ(v().zoomManual, 0);
+    EXPECT_EQ(v().squeeze, squeeze);
+    EXPECT_EQ(v().shrink, shrink);
+    EXPECT_EQ(v().stretch, stretch);
+    EXPECT_EQ(v().scrollX, 0);
+    EXPECT_EQ(v().scrollY, 0);
+}
+
+TEST_F(DispatcherRows, SavePositionOutsideFullscreenOnly) {
+    v().wrap = 1;
+    v().windowRect = Rect{10, 20, 330, 260};
+    command(CMD_SAVE_POSITION3);
+    EXPECT_EQ(v().presets[2], (Rect{10, 20, 330, 260}));
+    EXPECT_EQ(v().wrap, 0);
+
+    Rect kept = v().presets[4];
+    v().wrap = 1;
+    v().layer = LayerFullscreen;
+    command(CMD_SAVE_POSITION5);
+    v().layer = LayerNormal;
+    EXPECT_EQ(v().presets[4], kept);
+    EXPECT_EQ(v().wrap, 1);
+}
+
+TEST_F(DispatcherRows, PlainTogglesAndChoices) {
+    struct Toggle {
+        int command;
+        uint8_t Viewer::*flag;
+    } toggles[] = {
+        {CMD_AUTOSCROLL, &Viewer::autoscroll},     {CMD_PEEK_REWIND, &Viewer::peekrewind},
+        {CMD_ASPECT_FILTER, &Viewer::rotateaspect}, {CMD_TRANSITIONS, &Viewer::transitions},
+        {CMD_TRANSITIONS_OVERLAP, &Viewer::overlap}, {CMD_DRAGGABLE, &Viewer::draggable},
+        {CMD_CONFIRM_DELETE, &Viewer::confirmdelete}, {CMD_ARCHIVE_LOG, &Viewer::archivelog},
+        {CMD_ARCHIVING, &Viewer::archiving},       {CMD_SINGLE_INSTANCE, &Viewer::singleInstance},
+        {CMD_SAVE_ON_EXIT, &Viewer::savesettings}, {CMD_MARK_ON_EXIT, &Viewer::markexit},
+        {CMD_MENU_AT_CURSOR, &Viewer::menuAtCursor}, {CMD_PIN_MAIN, &Viewer::mainMenuPinned},
+    };
+    for (const Toggle& t : toggles) {
+        uint8_t before = v().*t.flag;
+        command(t.command);
+        EXPECT_EQ(v().*t.flag, before ? 0 : 1) << t.command;
+        command(t.command);
+        EXPECT_EQ(v().*t.flag, before) << t.command;
+    }
+
+    command(CMD_LOOP_EXIT);
+    EXPECT_EQ(v().loop, LoopExit);
+    command(CMD_LOOP_PAUSE);
+    EXPECT_EQ(v().loop, LoopPause);
+    command(CMD_LOOP_LOOP);
+    EXPECT_EQ(v().loop, LoopLoop);
+
+    v().layer = LayerNormal;
+    command(CMD_FULLSCREEN_ROAMING);
+    EXPECT_EQ(v().fullscreenlayout, LayoutRoaming);
+    EXPECT_EQ(v().layout, LayoutCentered);  // the Normal layout only changes in Fullscreen
+    command(CMD_FULLSCREEN_CENTERED);
+    EXPECT_EQ(v().fullscreenlayout, LayoutCentered);
+
+    v().rotationNow = 270;
+    command(CMD_ROTATE_LOCK);
+    EXPECT_EQ(v().rotation, 270);
+}
+
+TEST_F(DispatcherRows, AutoCenterAndRoamExcludeEachOther) {
+    v().autocenter = 1;
+    v().roamwindow = 0;
+    command(CMD_ROAM);
+    EXPECT_EQ(v().roamwindow, 1);
+    EXPECT_EQ(v().autocenter, 0);
+    command(CMD_AUTO_CENTER);
+    EXPECT_EQ(v().autocenter, 1);
+    EXPECT_EQ(v().roamwindow, 0);
+    command(CMD_AUTO_CENTER);  // turning one off leaves the other off
+    EXPECT_EQ(v().autocenter, 0);
+    EXPECT_EQ(v().roamwindow, 0);
+}
+
+TEST_F(DispatcherRows, StayOnTopPlacesTheWindow) {
+    v().ontop = 0;
+    ASSERT_EQ(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    RECT before = window->rect();
+    command(CMD_STAY_ON_TOP);
+    EXPECT_EQ(v().ontop, 1);
+    EXPECT_NE(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    RECT after = window->rect();
+    EXPECT_TRUE(EqualRect(&before, &after));
+    // Wine keeps an owned window topmost once it was (HWND_NOTOPMOST changes nothing there), so
+    // only the setting can be checked on the way back.
+    command(CMD_STAY_ON_TOP);
+    EXPECT_EQ(v().ontop, 0);
+}
+
+TEST_F(DispatcherRows, DisableTogglesInputAndKeepsTheWallpaperTrayIcon) {
+    v().trayicon = 0;
+    command(CMD_DISABLE);
+    EXPECT_EQ(v().disabled, 1);
+    EXPECT_FALSE(IsWindowEnabled(window->window()));
+    command(CMD_DISABLE);
+    EXPECT_EQ(v().disabled, 0);
+    EXPECT_TRUE(IsWindowEnabled(window->window()));
+}
+
+TEST_F(DispatcherRows, ShowHideRegistersTheHotKey) {
+    ASSERT_EQ(v().showhide, 0);
+    command(CMD_SHOW_HIDE);
+    EXPECT_EQ(v().showhide, 1);
+    // Ctrl+Esc is now ours: a second registration of the same key for the same window fails.
+    EXPECT_FALSE(RegisterHotKey(window->window(), HOTKEY_SHOWHIDE + 1, MOD_CONTROL, VK_ESCAPE));
+    command(CMD_SHOW_HIDE);
+    EXPECT_EQ(v().showhide, 0);
+    EXPECT_TRUE(RegisterHotKey(window->window(), HOTKEY_SHOWHIDE + 1, MOD_CONTROL, VK_ESCAPE));
+    UnregisterHotKey(window->window(), HOTKEY_SHOWHIDE + 1);
+}
+
+// While a scan runs the exhibit-changing commands do nothing; settings-only ones still apply.
+TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
+    test::DialogAnswerer answers;  // any dialog that opened would be recorded as unexpected
+    v().bookmark = 0;
+    {
+        ExhibitLock lock(v());
+        v().current = 2;
+    }
+    uint8_t subfolders = v().subfolders, hidden = v().hidden, peek = v().peek, jpg = v().jpg;
+    v().scanRunning = true;
+    for (int id : {CMD_BOOKMARK, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK, CMD_BROWSE, CMD_FILES, CMD_FIND,
+                   CMD_FIND_NEXT, CMD_REFRESH, CMD_CURRENT_FOLDER, CMD_MOVE_RENAME, CMD_RECYCLE, CMD_DELETE})
+        command(id);
+    window->pump(300);
+    EXPECT_EQ(v().bookmark, 0);
+    EXPECT_EQ(v().subfolders, subfolders);
+    EXPECT_EQ(v().hidden, hidden);
+    EXPECT_EQ(v().peek, peek);
+    EXPECT_EQ(v().timerHeld, 0);
+    // The main window is a dialog too: anything else that came up is a refused command's dialog.
+    std::string mainWindow = "#32770 \"" + window->caption() + "\"";
+    for (const std::string& seen : answers.unexpected()) EXPECT_EQ(seen, mainWindow);
+
+    // A format toggle still changes the setting (the rescan waits for the next scan); so does a sort key.
+    command(CMD_FORMAT_JPG);
+    EXPECT_EQ(v().jpg, jpg ? 0 : 1);
+    command(CMD_SORT_MODIFIED);
+    EXPECT_EQ(v().sortby, SortByModified);
+    command(CMD_SORT_REVERSE);
+    EXPECT_EQ(v().sort, SortReverse);
+
+    v().scanRunning = false;
+    command(CMD_BOOKMARK);
+    EXPECT_EQ(v().bookmark, 2);
+}
+
+// The layer commands need images.
+TEST_F(DispatcherRows, LayerCommandsNeedAnExhibit) {
+    {
+        ExhibitLock lock(v());
+        v().entries.clear();
+        v().current = 0;
+    }
+    for (int id : {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER}) {
+        command(id);
+        EXPECT_EQ(v().layer, LayerNormal) << id;
+    }
+}
+
+TEST_F(DispatcherRows, PinCommandsThroughTheDispatcher) {
+    command(CMD_PIN_SORT);
+    EXPECT_EQ(v().pinnedMenu, MENUPOS_SORT);
+    command(CMD_PIN_BLACKBOX);
+    EXPECT_EQ(v().pinnedSubmenu, MENUPOS_SHELL_BLACKBOX);
+    EXPECT_EQ(v().pinnedSubmenuParent, MENUPOS_SHELL);
+    command(CMD_PIN_BLACKBOX);
+    EXPECT_EQ(v().pinnedSubmenu, -1);
+    EXPECT_EQ(v().pinnedSubmenuParent, -1);
+    command(CMD_PIN_SORT);
+    EXPECT_EQ(v().pinnedMenu, -1);
+}
+
+// Labels and unknown identifiers leave the Viewer as it was.
+TEST_F(DispatcherRows, LabelsDoNothing) {
+    v().zoomNow = 64;
+    v().scrollX = 0;
+    for (int id : {IDM_LABEL_ZOOM_ALT, IDM_LABEL_NAVIGATE_X5, IDM_LABEL_NAVIGATE_X10, IDM_LABEL_SCROLL_X2,
+                   IDM_LABEL_SCROLL_X5, IDM_LABEL_SCROLL_PIXEL, IDM_LABEL_SCROLL_MOUSE, 1999, 0})
+        command(id);
+    EXPECT_EQ(v().zoomNow, 64u);
+    EXPECT_EQ(v().zoomManual, 0);
+    EXPECT_EQ(v().scrollX, 0);
+}
+
+TEST_F(DispatcherRows, SaveNowWritesTheSettingsWithTheVersion) {
+    DeleteFileA(window->settingsPath().c_str());
+    v().timer = 4321;
+    command(CMD_SAVE_NOW);
+    EXPECT_STREQ(v().version, "1.95");
+    std::string text = test::readText(window->settingsPath());
+    EXPECT_NE(text.find("version=1.95"), std::string::npos) << text;
+    EXPECT_NE(text.find("timer=4321"), std::string::npos) << text;
+}
+
+// Keys through the accelerator table reach the dispatcher.
+TEST_F(DispatcherRows, AcceleratorsReachTheDispatcher) {
+    uint8_t transitions = v().transitions;
+    window->key('T');
+    EXPECT_EQ(v().transitions, transitions ? 0 : 1);
+
+    {
+        test::HeldKeys ctrl = test::holdKeys({VK_CONTROL});
+        window->key('2');
+    }
+    EXPECT_EQ(v().layout, LayoutTopRight);
+
+    uint8_t fullname = v().fullname;
+    {
+        test::HeldKeys shift = test::holdKeys({VK_SHIFT});
+        window->key('N');
+    }
+    EXPECT_EQ(v().fullname, fullname ? 0 : 1);
+
+    uint8_t ontop = v().ontop;
+    {
+        test::HeldKeys alt = test::holdKeys({VK_MENU});
+        window->key('T');
+    }
+    EXPECT_EQ(v().ontop, ontop ? 0 : 1);
+
+    v().zoomNow = 100;
+    v().zoomManual = 1;
+    {
+        test::HeldKeys shift = test::holdKeys({VK_SHIFT});
+        window->key('Z');
+    }
+    EXPECT_EQ(v().zoom, 0);
+    EXPECT_EQ(v().zoomManual, 0);
+}
+
+}  // namespace
