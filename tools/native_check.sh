@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
 # Builds the window-free modules natively under AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs their unit tests, then runs every fuzz target for a bounded time. Non-zero on any finding.
-# Usage: tools/native_check.sh [build-dir] [seconds-per-target]
+# Usage: tools/native_check.sh [build-dir] [seconds-per-target]   (or VIMORA_FUZZ_SECONDS)
+# A finding leaves its input as <build-dir>/<target>-crash-...; run `<build-dir>/<target>_fuzz <that file>`
+# to reproduce it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/native}
-seconds=${2:-12}
+seconds=${2:-${VIMORA_FUZZ_SECONDS:-12}}
 
+command -v clang++ >/dev/null 2>&1 || { echo "native check: clang++ is missing (tools/setup.sh installs it)"; exit 1; }
+mkdir -p "$(dirname "$build")"
 cmake -S "$root/tests/native" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=Debug >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" >"$build.build.log" 2>&1 || { tail -50 "$build.build.log"; exit 1; }
+if grep -q 'warning:' "$build.build.log"; then
+  grep 'warning:' "$build.build.log" | sort -u
+  echo "native check: the build has warnings"; exit 1
+fi
 
-echo "== native sanitizer tests"
-"$build/native_tests" --gtest_color=no
-
+export UBSAN_OPTIONS=print_stacktrace=1
 status=0
+echo "== native sanitizer tests"
+scratch=$(mktemp -d)
+if ! (cd "$scratch" && TMPDIR="$scratch" TEMP="$scratch" "$build/native_tests" --gtest_color=no --gtest_brief=1); then
+  echo "native unit tests failed"
+  status=1
+fi
+rm -rf "$scratch"
+
 for fuzzer in "$build"/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer" _fuzz)
+  [ -f "$root/tests/fuzz/${name}_fuzz.cpp" ] || continue  # a target whose source is gone
   work=$(mktemp -d)
   if [ -d "$root/tests/fuzz/corpus/$name" ]; then cp -r "$root/tests/fuzz/corpus/$name/." "$work/"; fi
   echo "== fuzz $name (${seconds}s)"

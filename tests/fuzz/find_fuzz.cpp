@@ -1,0 +1,80 @@
+// Arbitrary patterns (up to the dialog's 80 bytes, terminated or not) and paths through find matching,
+// Find Next, the filter and Go To's bound.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exhibit/find_request.h"
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+ExhibitEntry entryWithPath(const std::string& path) {
+    ExhibitEntry e;
+    copyText(e.path, path.c_str());
+    return e;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    FindRequest request;
+    const std::string pattern = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, sizeof request.pattern));
+    std::memcpy(request.pattern, pattern.data(), pattern.size());  // all 80 bytes may be used: no terminator
+    request.filenameOnly = in.ConsumeIntegral<uint8_t>();
+    request.matchCase = in.ConsumeIntegral<uint8_t>();
+    const uint32_t current = in.ConsumeIntegral<uint32_t>() % 12;
+    const bool skipCurrent = in.ConsumeBool();
+
+    std::vector<ExhibitEntry> entries;
+    while (in.remaining_bytes() > 0 && entries.size() < 10)
+        entries.push_back(entryWithPath(in.ConsumeRandomLengthString(300)));
+
+    const std::size_t patternLength = strnlen(request.pattern, sizeof request.pattern);
+    std::size_t matching = 0;
+    for (const ExhibitEntry& e : entries) {
+        const bool match = matchesFind(request, e.path);
+        matching += match;
+        if (patternLength == 0) require(match);
+        // Folding case only widens the match; the name alone is part of the path.
+        FindRequest folded = request;
+        folded.matchCase = 0;
+        if (match) require(matchesFind(folded, e.path));
+        FindRequest whole = request;
+        whole.filenameOnly = 0;
+        if (match) require(matchesFind(whole, e.path));
+        // A piece of the path itself is always found in it, case kept.
+        const std::size_t n = std::strlen(e.path);
+        if (n > 0) {
+            FindRequest piece;
+            const std::size_t from = n / 3, take = (n - from) < 79 ? (n - from) : 79;
+            std::memcpy(piece.pattern, e.path + from, take);
+            piece.matchCase = 1;
+            require(matchesFind(piece, e.path));
+        }
+    }
+    require(!matchesFind(request, nullptr) || patternLength == 0);
+
+    const int32_t next = findNextIndex(entries, request, current, skipCurrent);
+    require(next >= -1 && next < static_cast<int32_t>(entries.size()));
+    require((next >= 0) == (matching > 0));
+    if (next >= 0) require(matchesFind(request, entries[static_cast<std::size_t>(next)].path));
+
+    const std::vector<ExhibitEntry> kept = filteredEntries(entries, request, current);
+    require(kept.size() == matching);
+    for (const ExhibitEntry& e : kept) require(matchesFind(request, e.path));
+
+    uint32_t index = 12345;
+    const uint32_t number = in.ConsumeIntegral<uint32_t>();
+    if (goToIndexFor(number, entries.size(), index)) require(index < entries.size() && index + 1 == number);
+    else require(index == 12345);
+    return 0;
+}
