@@ -84,9 +84,13 @@ void enterFullscreen(Viewer& viewer) {
 }
 
 void leaveFullscreen(Viewer& viewer) {
+    // The frame and the status bar come back while the window still covers the screen, and the
+    // size notifications they cause (the layer is Normal again) would record that as windowRect.
+    const Rect normal = viewer.windowRect;
     viewer.layout = viewer.savedLayout;
     if (!viewer.crop) changeStyle(viewer, kFrameStyles, 0);
     if (viewer.statusbar && !viewer.crop && !viewer.statusBar) createStatusBar(viewer);
+    viewer.windowRect = normal;
     if (!viewer.fullscreencursor) ShowCursor(TRUE);
     // With wrap on the relayout sizes the window to the picture instead.
     if (!viewer.wrap || viewer.collage) placeWindow(viewer, viewer.windowRect, 0);

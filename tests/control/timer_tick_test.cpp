@@ -1,0 +1,290 @@
+// The slide timer on the real main window: ticks with chosen state, the countdown text, resume
+// and restart, and the three slideshow commands.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/navigation.h"
+#include "control/timer.h"
+#include "core/random.h"
+#include "core/viewer.h"
+#include "exhibit/sort.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+// The answerer's first look at a window asks for its text; that must happen while this thread
+// still pumps messages, not while it waits for the answerer afterwards.
+void letAnswererSettle() { test::pumpMessages(250); }
+
+
+class SlideTimer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pics = dir.path("pics");
+        for (int i = 0; i < 10; ++i) {
+            std::string name = "img" + std::to_string(i) + ".bmp";
+            ASSERT_TRUE(test::writeImage(test::joinPath(pics, name), 16, 12, test::Pattern::solid(0x101010u * (i + 1))));
+            names.push_back(name);
+        }
+        std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nfolder=" +
+                               pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n";
+        window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
+        ASSERT_NE(window->window(), nullptr);
+        v = window->viewer();
+        ASSERT_NE(v, nullptr);
+        KillTimer(window->window(), TIMER_SLIDE);
+    }
+
+    void setExhibit(size_t count, uint32_t current) {
+        ExhibitLock lock(*v);
+        v->entries.clear();
+        for (size_t i = 0; i < count; ++i) {
+            ExhibitEntry e;
+            copyText(e.path, test::joinPath(pics, names[i]).c_str());
+            v->entries.push_back(e);
+        }
+        v->current = current;
+    }
+    std::string pic(size_t i) const { return test::joinPath(pics, names[i]); }
+    bool timerArmed() const { return KillTimer(window->window(), TIMER_SLIDE) != 0; }
+    void tick() { onSlideTick(*v, TIMER_SLIDE); }
+    // A tick that finds the countdown run out.
+    void advanceTick() {
+        v->countdownLeft = 0;
+        tick();
+    }
+
+    test::TempDir dir{"timer"};
+    std::string pics;
+    std::vector<std::string> names;
+    std::unique_ptr<test::MainWindow> window;
+    Viewer* v = nullptr;
+};
+
+TEST_F(SlideTimer, RestartWritesTheCountdownOrThePausedMark) {
+    v->slide = 1;
+    v->timer = 5000;
+    restartTimer(*v);
+    EXPECT_EQ(v->countdownLeft, 5000u);
+    EXPECT_TRUE(timerArmed());
+    EXPECT_EQ(window->status(5), "\t5.00");
+
+    v->slide = 0;
+    v->timer = 2500;
+    restartTimer(*v);
+    EXPECT_EQ(v->countdownLeft, 2500u);
+    EXPECT_FALSE(timerArmed());
+    EXPECT_EQ(window->status(5), "\t!");
+}
+
+TEST_F(SlideTimer, CountingDownRearmsAndShowsTheSecondsLeft) {
+    setExhibit(3, 0);
+    v->slide = 1;
+    v->countdownLeft = 5000;
+    copyText(v->currentPath, "untouched");
+    tick();
+    EXPECT_EQ(v->countdownLeft, 4000u);
+    EXPECT_TRUE(timerArmed());
+    EXPECT_EQ(window->status(5), "\t4.00");
+    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    v->countdownLeft = 1000;
+    tick();  // runs out: the next image, and a fresh interval
+    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(std::string(v->currentPath), pic(1));
+    EXPECT_EQ(v->countdownLeft, v->timer);
+    EXPECT_TRUE(timerArmed());
+    EXPECT_EQ(window->status(5), "\t5.00");
+}
+
+TEST_F(SlideTimer, OtherTimersAreIgnored) {
+    setExhibit(3, 0);
+    v->countdownLeft = 0;
+    onSlideTick(*v, TIMER_SLIDE + 1);
+    EXPECT_EQ(v->current, 0u);
+}
+
+TEST_F(SlideTimer, PauseStopsOnTheLastImageAndNextRunsAgain) {
+    setExhibit(3, 2);
+    v->slide = 1;
+    v->loop = LoopPause;
+    restartTimer(*v);
+    copyText(v->currentPath, "untouched");
+    advanceTick();
+    EXPECT_EQ(v->current, 2u);
+    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    EXPECT_EQ(v->slide, 1);
+    EXPECT_FALSE(timerArmed());
+    showNext(*v);
+    EXPECT_EQ(v->current, 0u);
+    EXPECT_TRUE(timerArmed());
+}
+
+TEST_F(SlideTimer, ExitModeAsksTheWindowToCloseAfterTheLastImage) {
+    setExhibit(3, 2);
+    v->slide = 1;
+    v->loop = LoopExit;
+    advanceTick();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, window->window(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(msg.wParam), CMD_EXIT);
+    EXPECT_FALSE(timerArmed());
+}
+
+TEST_F(SlideTimer, LoopWrapsToTheFirstImage) {
+    setExhibit(3, 2);
+    v->slide = 1;
+    advanceTick();
+    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(std::string(v->currentPath), pic(0));
+    EXPECT_TRUE(timerArmed());
+}
+
+TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
+    setExhibit(6, 5);
+    v->slide = 1;
+    v->sort = SortRandom;
+    v->loopshuffle = 1;
+    std::vector<ExhibitEntry> expected = v->entries;
+    seedRandom(4242);
+    shuffleEntries(expected);
+    seedRandom(4242);
+    advanceTick();
+    ASSERT_EQ(v->entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_STREQ(v->entries[i].path, expected[i].path) << i;
+    EXPECT_EQ(v->current, 0u);
+    EXPECT_STREQ(v->currentPath, expected[0].path);
+}
+
+TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
+    setExhibit(10, 0);
+    v->slide = 1;
+    v->hop = 3;
+    seedRandom(77);
+    uint32_t jump = static_cast<uint32_t>(nextRandom()) % 10;
+    seedRandom(77);
+    advanceTick();
+    EXPECT_EQ(v->current, 1u);
+    advanceTick();
+    EXPECT_EQ(v->current, 2u);
+    advanceTick();
+    EXPECT_EQ(v->current, jump);
+    EXPECT_EQ(v->hopCounter, 0);
+    advanceTick();
+    EXPECT_EQ(v->current, (jump + 1) % 10);
+    EXPECT_EQ(v->hopCounter, 1);
+}
+
+TEST_F(SlideTimer, OneImageStopsAfterItsIntervalUnlessCollage) {
+    setExhibit(1, 0);
+    v->slide = 1;
+    copyText(v->currentPath, "untouched");
+    advanceTick();
+    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    EXPECT_FALSE(timerArmed());
+}
+
+TEST_F(SlideTimer, AnEmptyExhibitNeverAdvances) {
+    setExhibit(0, 0);
+    v->slide = 1;
+    v->collage = 1;
+    advanceTick();  // no "No files" box: nothing is shown at all
+    EXPECT_FALSE(timerArmed());
+}
+
+TEST_F(SlideTimer, ResumeArmsOnlyARunningShowThatCanBeSeen) {
+    struct Case {
+        uint8_t slide;
+        bool visible;
+        int32_t layer;
+        bool armed;
+    } cases[] = {
+        {1, true, LayerNormal, true},
+        {1, false, LayerNormal, false},
+        {1, false, LayerWallpaper, true},  // the wallpaper show goes on behind the hidden window
+        {0, true, LayerNormal, false},
+        {0, false, LayerWallpaper, false},
+    };
+    for (const Case& c : cases) {
+        ShowWindow(window->window(), c.visible ? SW_SHOWNOACTIVATE : SW_HIDE);
+        v->slide = c.slide;
+        v->layer = c.layer;
+        v->timerHeld = 1;
+        resumeTimer(*v);
+        EXPECT_EQ(v->timerHeld, 0);
+        EXPECT_EQ(timerArmed(), c.armed) << "slide " << int(c.slide) << " visible " << c.visible << " layer " << c.layer;
+    }
+    v->layer = LayerNormal;
+}
+
+TEST_F(SlideTimer, HoldMarksOnlyWhenAsked) {
+    v->slide = 1;
+    restartTimer(*v);
+    holdTimer(*v, false);
+    EXPECT_EQ(v->timerHeld, 0);
+    EXPECT_FALSE(timerArmed());
+    restartTimer(*v);
+    holdTimer(*v, true);
+    EXPECT_EQ(v->timerHeld, 1);
+    EXPECT_FALSE(timerArmed());
+}
+
+TEST_F(SlideTimer, SlideshowAndCountdownCommands) {
+    v->slide = 0;
+    toggleSlideshow(*v);
+    EXPECT_EQ(v->slide, 1);
+    EXPECT_TRUE(timerArmed());
+    EXPECT_EQ(window->status(5), "\t5.00");
+    toggleSlideshow(*v);
+    EXPECT_EQ(v->slide, 0);
+    EXPECT_FALSE(timerArmed());
+    EXPECT_EQ(window->status(5), "\t!");
+
+    v->slide = 1;
+    v->countdown = 1;
+    toggleCountdown(*v);
+    EXPECT_EQ(v->countdown, 0);
+    EXPECT_EQ(v->timerHeld, 0);
+    EXPECT_EQ(v->countdownLeft, v->timer);
+    EXPECT_TRUE(timerArmed());
+}
+
+TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
+    v->slide = 1;
+    v->timer = 5000;
+    v->countdownLeft = 3000;
+    {
+        test::DialogAnswerer answers;
+        test::DialogRule rule;
+        rule.caption = "Slideshow Timer";
+        rule.button = IDCANCEL;
+        answers.add(rule);
+        letAnswererSettle();
+        editSlideInterval(*v);
+        ASSERT_EQ(answers.answered().size(), 1u);
+    }
+    EXPECT_EQ(v->timer, 5000u);
+    EXPECT_EQ(v->countdownLeft, 3000u);
+    EXPECT_EQ(v->timerHeld, 0);
+    EXPECT_TRUE(timerArmed());
+    {
+        test::DialogAnswerer answers;
+        test::DialogRule rule;
+        rule.caption = "Slideshow Timer";
+        rule.controlText = "5000";  // opens on the interval in force
+        rule.setTexts = {{IDC_EDIT, "2500"}};
+        answers.add(rule);
+        letAnswererSettle();
+        editSlideInterval(*v);
+        ASSERT_EQ(answers.answered().size(), 1u);
+    }
+    EXPECT_EQ(v->timer, 2500u);
+    EXPECT_EQ(v->countdownLeft, 2500u);
+    EXPECT_EQ(window->status(5), "\t2.50");
+    EXPECT_TRUE(timerArmed());
+}
+
+}  // namespace
