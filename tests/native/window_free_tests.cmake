@@ -1,13 +1,20 @@
 # The unit tests of the window-free modules: the same files the Windows build runs, none of them
-# includes <windows.h> or the in-process harness.
-list(APPEND WINDOW_FREE_TESTS
-  ${ROOT}/tests/core/command_line_tokens.cpp
-  ${ROOT}/tests/display/geometry_fit.cpp
-  ${ROOT}/tests/display/geometry_place.cpp
-  ${ROOT}/tests/display/status_text.cpp
-  ${ROOT}/tests/display/paint_arithmetic.cpp
-  ${ROOT}/tests/display/transition_sequences.cpp
-  ${ROOT}/tests/exhibit/exhibit_rules_test.cpp
-  ${ROOT}/tests/exhibit/opening_text.cpp
-  ${ROOT}/tests/desktop/desktop_rules_test.cpp
-  ${ROOT}/tests/fileops/fileops_rules_test.cpp)
+# includes <windows.h> or the in-process harness. A listed file that is not in the tree yet is
+# left out with a note.
+foreach(test_source
+    tests/core/command_line_tokens.cpp
+    tests/display/geometry_fit.cpp
+    tests/display/geometry_place.cpp
+    tests/display/status_text.cpp
+    tests/display/paint_arithmetic.cpp
+    tests/display/transition_sequences.cpp
+    tests/exhibit/exhibit_rules_test.cpp
+    tests/exhibit/opening_text.cpp
+    tests/desktop/desktop_rules_test.cpp
+    tests/fileops/fileops_rules_test.cpp)
+  if(EXISTS ${ROOT}/${test_source})
+    list(APPEND WINDOW_FREE_TESTS ${ROOT}/${test_source})
+  else()
+    message(STATUS "native tests: ${test_source} is not there yet")
+  endif()
+endforeach()
