@@ -1,0 +1,218 @@
+// Options on the real Viewer: the acting options, and whole command lines at start-up in the
+// in-process main window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/command_line.h"
+#include "core/viewer.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+struct WallpaperCalls {
+    std::vector<int32_t> styles;
+    int clears = 0;
+};
+WallpaperCalls* recorded = nullptr;
+
+void recordStyle(Viewer&, int32_t style) { recorded->styles.push_back(style); }
+void recordClear(Viewer&) { ++recorded->clears; }
+
+// Points the wallpaper hooks at a recorder for one test and puts the previous ones back.
+class RecordedWallpaper {
+public:
+    RecordedWallpaper()
+        : previousStyle_(commandLineWallpaperRegistryHook), previousClear_(commandLineClearWallpaperHook) {
+        recorded = &calls_;
+        commandLineWallpaperRegistryHook = recordStyle;
+        commandLineClearWallpaperHook = recordClear;
+    }
+    ~RecordedWallpaper() {
+        commandLineWallpaperRegistryHook = previousStyle_;
+        commandLineClearWallpaperHook = previousClear_;
+        recorded = nullptr;
+    }
+    const WallpaperCalls& calls() const { return calls_; }
+private:
+    WallpaperCalls calls_;
+    void (*previousStyle_)(Viewer&, int32_t);
+    void (*previousClear_)(Viewer&);
+};
+
+TEST(CommandLineViewer, WallpaperStylesUnderBlackboxOnlyStoreTheStyle) {
+    RecordedWallpaper recorder;
+    Viewer viewer;
+    viewer.blackboxShell = 1;
+    bool browse = false;
+    applyOption(viewer, "-tilewall", browse);
+    EXPECT_EQ(viewer.wallpaperStyle, WallpaperTile);
+    applyOption(viewer, "-stretchwall", browse);
+    EXPECT_EQ(viewer.wallpaperStyle, WallpaperStretch);
+    EXPECT_TRUE(recorder.calls().styles.empty());
+    EXPECT_FALSE(browse);
+}
+
+TEST(CommandLineViewer, WallpaperStylesWithoutBlackboxGoToTheRegistryAndKeepTheStoredStyle) {
+    RecordedWallpaper recorder;
+    Viewer viewer;
+    viewer.blackboxShell = 0;
+    viewer.wallpaperStyle = WallpaperCenter;
+    bool browse = false;
+    applyOption(viewer, "-stretchwall", browse);
+    applyOption(viewer, "-tilewall", browse);
+    applyOption(viewer, "-centerwall", browse);
+    EXPECT_EQ(recorder.calls().styles, (std::vector<int32_t>{3, 2, 1}));
+    EXPECT_EQ(viewer.wallpaperStyle, WallpaperCenter);
+    applyOption(viewer, "-clearwall", browse);
+    EXPECT_EQ(recorder.calls().clears, 1);
+}
+
+TEST(CommandLineViewer, BrowseIsOnlyRequestedAndEveryOptionClearsAZoomUnderAFitFlag) {
+    Viewer viewer;
+    viewer.squeeze = 1;
+    viewer.zoom = 150;
+    bool browse = false;
+    applyOption(viewer, "-browse", browse);
+    EXPECT_TRUE(browse);
+    EXPECT_EQ(viewer.zoom, 0);
+
+    viewer.squeeze = viewer.shrink = viewer.stretch = 1;
+    applyOption(viewer, "-z250", browse);
+    EXPECT_EQ(viewer.zoom, 250);
+    EXPECT_EQ(viewer.squeeze + viewer.shrink + viewer.stretch, 0);
+    applyOption(viewer, "-t3000", browse);
+    EXPECT_EQ(viewer.timer, 3000u);
+    EXPECT_EQ(viewer.zoom, 250);
+}
+
+// ---- Whole command lines at start-up ----------------------------------------------------------
+
+std::string settingsFor(const std::string& folder, const std::string& extra = "") {
+    return "[Slideshow]\r\nslide=FALSE\r\n"
+           "[Folder]\r\nfolder=" + folder + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n"
+           "[Transitions]\r\ntransitions=FALSE\r\n"
+           "[Settings]\r\nsavesettings=FALSE\r\n" + extra;
+}
+
+std::vector<std::string> exhibitPaths(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    std::vector<std::string> paths;
+    for (const ExhibitEntry& e : viewer.entries) paths.push_back(e.path);
+    return paths;
+}
+
+std::string currentEntry(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return viewer.current < viewer.entries.size() ? viewer.entries[viewer.current].path : "";
+}
+
+class StartUpLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = dir.path("prog");
+        pictures = dir.path("My Pics");
+        other = dir.path("other");
+        ASSERT_TRUE(test::writeImage(program + "\\start.bmp", 16, 16));
+        for (const char* name : {"a.bmp", "b.bmp", "c.gif"})
+            ASSERT_TRUE(test::writeImage(pictures + "\\" + name, 16, 16));
+        ASSERT_TRUE(test::writeText(pictures + "\\notes.txt", "not an image"));
+        for (const char* name : {"x.bmp", "y.bmp"}) ASSERT_TRUE(test::writeImage(other + "\\" + name, 16, 16));
+    }
+    std::unique_ptr<test::MainWindow> start(const std::string& line, const std::string& extraSettings = "") {
+        test::MainWindowOptions options;
+        options.programDirectory = program;
+        options.settings = settingsFor(program, extraSettings);
+        options.commandLine = line;
+        auto window = std::make_unique<test::MainWindow>(options);
+        EXPECT_TRUE(window->window());
+        return window;
+    }
+    test::TempDir dir{"cmdline"};
+    std::string program, pictures, other;
+};
+
+TEST_F(StartUpLine, OptionsThenAFolderWithASpaceInItsName) {
+    auto window = start("-slide -t2000 " + pictures);
+    Viewer& v = *window->viewer();
+    EXPECT_EQ(v.slide, 1);
+    EXPECT_EQ(v.timer, 2000u);
+    EXPECT_STREQ(v.folder, pictures.c_str());
+    EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{pictures + "\\a.bmp", pictures + "\\b.bmp",
+                                                         pictures + "\\c.gif"}));
+}
+
+TEST_F(StartUpLine, AQuotedFileWithTrailingSpacesOpensItsFolderAndSelectsIt) {
+    auto window = start("-noslide \"" + pictures + "\\b.bmp\"   ");
+    Viewer& v = *window->viewer();
+    EXPECT_STREQ(v.folder, pictures.c_str());
+    EXPECT_EQ(exhibitPaths(v).size(), 3u);
+    EXPECT_EQ(currentEntry(v), pictures + "\\b.bmp");
+}
+
+TEST_F(StartUpLine, AnOptionAfterThePathBelongsToThePath) {
+    test::DialogAnswerer answers;
+    answers.messageBox(IDOK, "Ostrel Vimora");
+    auto window = start(pictures + " -fullscreen");
+    Viewer& v = *window->viewer();
+    EXPECT_EQ(v.layer, LayerNormal);
+    auto answered = answers.answered();
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, "No .jpg files in " + pictures + " -fullscreen");
+    // Nothing opened from the line: start-up fell back to the saved root.
+    EXPECT_STREQ(v.folder, program.c_str());
+    EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{program + "\\start.bmp"}));
+}
+
+TEST_F(StartUpLine, BrowseBeforeThePathOpensOnceAfterThePath) {
+    test::DialogAnswerer answers;
+    answers.browseFolder(other, "Browse for Folder");
+    auto window = start("-browse " + pictures);
+    Viewer& v = *window->viewer();
+    ASSERT_TRUE(answers.waitAnswered(1, 100));
+    EXPECT_EQ(answers.answered().size(), 1u);
+    // Nothing else opened (the main window itself, a dialog too, may have been seen).
+    for (const std::string& seen : answers.unexpected()) EXPECT_NE(seen.find("- Ostrel Vimora"), std::string::npos) << seen;
+    // The dialog's choice wins over the path: it came second.
+    EXPECT_STREQ(v.folder, other.c_str());
+    EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp"}));
+}
+
+TEST_F(StartUpLine, ACapitalisedOptionChangesNothing) {
+    auto window = start("-Slide -Z200");
+    Viewer& v = *window->viewer();
+    EXPECT_EQ(v.slide, 0);
+    EXPECT_EQ(v.zoom, 0);
+    EXPECT_STREQ(v.folder, program.c_str());
+}
+
+TEST_F(StartUpLine, PositionThreeRestoresTheThirdPresetAndTurnsWrappingOff) {
+    auto window = start("-position3",
+                        "[Image]\r\nwrap=TRUE\r\n"
+                        "[Window Presets]\r\n3left=40\r\n3top=50\r\n3right=440\r\n3bottom=350\r\n");
+    Viewer& v = *window->viewer();
+    EXPECT_EQ(v.wrap, 0);
+    EXPECT_EQ(v.windowRect, (Rect{40, 50, 440, 350}));
+    RECT r = window->rect();
+    EXPECT_EQ(fromRECT(r), (Rect{40, 50, 440, 350}));
+}
+
+TEST_F(StartUpLine, APathTooLongForItsBufferIsRefusedNotCut) {
+    test::DialogAnswerer answers;
+    auto window = start("");
+    Viewer& v = *window->viewer();
+    // A path whose first 259 characters name an existing folder: cutting it would open that one.
+    std::string line = pictures + std::string(300, ' ') + "x";
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    EXPECT_FALSE(handleCommandTokens(v, text.data()));
+    window->pump(100);
+    EXPECT_TRUE(answers.answered().empty());
+    EXPECT_STREQ(v.folder, program.c_str());
+    EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{program + "\\start.bmp"}));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The single-instance hand-off as two real processes: a second start offers its command line to
+// the running one, which takes it only when Single Instance is on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/harness.h"
+
+namespace {
+
+// The value of `key` in section `header` of a settings text; empty when missing.
+std::string settingValue(const std::string& text, const std::string& header, const std::string& key) {
+    size_t section = text.find(header + "\r\n");
+    if (section == std::string::npos) return "";
+    size_t end = text.find("\r\n[", section);
+    std::string body = text.substr(section, end == std::string::npos ? std::string::npos : end - section);
+    std::string wanted = "\r\n" + key + "=";
+    size_t at = body.find(wanted);
+    if (at == std::string::npos) return "";
+    at += wanted.size();
+    return body.substr(at, body.find("\r\n", at) - at);
+}
+
+class HandOff : public ::testing::Test {
+protected:
+    void SetUp() override {
+        first = dir.path("first");
+        second = dir.path("second");
+        pictures = dir.path("pics");
+        other = dir.path("other");
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) ASSERT_TRUE(test::writeImage(pictures + "\\" + name, 16, 16));
+        for (const char* name : {"x.bmp", "y.bmp"}) ASSERT_TRUE(test::writeImage(other + "\\" + name, 16, 16));
+        ASSERT_TRUE(test::makeFolders(second));
+    }
+    void writeFirstSettings(bool single, const std::string& root) {
+        ASSERT_TRUE(test::makeFolders(first));
+        ASSERT_TRUE(test::writeText(first + "\\vimora.ini",
+                                    "[Slideshow]\r\nslide=FALSE\r\n"
+                                    "[Folder]\r\nfolder=" + root + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n"
+                                    "[Transitions]\r\ntransitions=FALSE\r\n"
+                                    "[Shell]\r\nsingle instance=" + std::string(single ? "TRUE" : "FALSE") + "\r\n"
+                                    "[Settings]\r\nmarkexit=TRUE\r\nsavesettings=TRUE\r\n"));
+    }
+    std::string savedSettings() const { return test::readText(first + "\\vimora.ini"); }
+
+    test::TempDir dir{"handoff"};
+    std::string first, second, pictures, other;
+};
+
+TEST_F(HandOff, WithSingleInstanceOffBothRun) {
+    writeFirstSettings(false, pictures);
+    test::Program one(first);
+    test::Program two(second);
+    ASSERT_TRUE(one.copied() && two.copied());
+    ASSERT_TRUE(one.start());
+    ASSERT_TRUE(two.start(other));
+    EXPECT_TRUE(one.running());
+    EXPECT_TRUE(two.running());
+    EXPECT_NE(one.mainWindow(), two.mainWindow());
+    two.close();
+    EXPECT_EQ(two.waitExit(), 0);
+    one.close();
+    EXPECT_EQ(one.waitExit(), 0);
+    // The first never saw the second's line.
+    EXPECT_EQ(settingValue(savedSettings(), "[Folder]", "folder"), pictures);
+}
+
+TEST_F(HandOff, WithSingleInstanceOnTheSecondExitsAndTheFirstShowsWhatItNamed) {
+    writeFirstSettings(true, pictures);
+    test::Program one(first);
+    test::Program two(second);
+    ASSERT_TRUE(one.start());
+    EXPECT_EQ(two.runToExit(other + "\\y.bmp"), 0);
+    ASSERT_TRUE(one.running());
+    one.close();
+    EXPECT_EQ(one.waitExit(), 0);
+    std::string saved = savedSettings();
+    EXPECT_EQ(settingValue(saved, "[Folder]", "folder"), other);
+    EXPECT_EQ(settingValue(saved, "[Settings]", "bookmark"), "1");  // y.bmp was current at exit
+    // The second start's folder holds no settings of its own: it never ran as an instance.
+    EXPECT_FALSE(test::fileExists(second + "\\vimora.ini"));
+}
+
+TEST_F(HandOff, OnlyOptionsRebuildFromTheSavedRoot) {
+    writeFirstSettings(true, pictures);
+    test::Program one(first);
+    test::Program two(second);
+    ASSERT_TRUE(one.start(other));  // this run shows another folder; the file still names pics
+    EXPECT_EQ(two.runToExit("-loopexit"), 0);
+    one.close();
+    EXPECT_EQ(one.waitExit(), 0);
+    std::string saved = savedSettings();
+    EXPECT_EQ(settingValue(saved, "[Folder]", "folder"), pictures);
+    EXPECT_EQ(settingValue(saved, "[Slideshow]", "loop"), "2");
+}
+
+}  // namespace
