@@ -200,6 +200,44 @@ TEST_F(StartUpLine, PositionThreeRestoresTheThirdPresetAndTurnsWrappingOff) {
     EXPECT_EQ(fromRECT(r), (Rect{40, 50, 440, 350}));
 }
 
+TEST_F(StartUpLine, CenterCentresTheWindowOnTheWorkAreaAtOnce) {
+    auto window = start("-center", "[Image]\r\nwrap=FALSE\r\n"
+                                   "[Window Options]\r\nautocenter=FALSE\r\n"
+                                   "[Window Position]\r\nleft=0\r\ntop=0\r\nright=300\r\nbottom=200\r\n");
+    Viewer& v = *window->viewer();
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int32_t x = work.left + (work.right - work.left - 300) / 2;
+    int32_t y = work.top + (work.bottom - work.top - 200) / 2;
+    EXPECT_EQ(v.windowRect, (Rect{x, y, x + 300, y + 200}));
+    EXPECT_EQ(fromRECT(window->rect()), v.windowRect);
+}
+
+TEST_F(StartUpLine, WithSaveOnExitFullscreenIsRememberedAtTheNextStart) {
+    const std::string settings = "[Vimora]\r\nversion=1.95\r\n"
+                                 "[Slideshow]\r\nslide=FALSE\r\n"
+                                 "[Folder]\r\nfolder=" + program + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n"
+                                 "[Transitions]\r\ntransitions=FALSE\r\n"
+                                 "[Settings]\r\nsavesettings=TRUE\r\n";
+    {
+        test::MainWindowOptions options;
+        options.programDirectory = program;
+        options.settings = settings;
+        options.commandLine = "-fullscreen";
+        test::MainWindow window(options);
+        ASSERT_TRUE(window.window());
+        EXPECT_EQ(window.viewer()->layer, LayerFullscreen);
+        window.close();
+    }
+    EXPECT_NE(test::readText(program + "\\vimora.ini").find("\r\nlayer=1\r\n"), std::string::npos);
+
+    test::MainWindowOptions again;
+    again.programDirectory = program;  // the settings file as the last run left it
+    test::MainWindow window(again);
+    ASSERT_TRUE(window.window());
+    EXPECT_EQ(window.viewer()->layer, LayerFullscreen);
+}
+
 TEST_F(StartUpLine, APathTooLongForItsBufferIsRefusedNotCut) {
     test::DialogAnswerer answers;
     auto window = start("");
