@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "control/control_rules.h"
 #include "control/timer.h"
 #include "core/app.h"
 #include "core/viewer.h"
@@ -25,17 +26,6 @@ HINSTANCE dialogModule() {
 }
 
 }  // namespace
-
-uint32_t parseUnsignedNumber(const char* text) {
-    if (!text || !*text) return 0;
-    uint64_t value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return 0;
-        value = value * 10 + static_cast<uint64_t>(*p - '0');
-        if (value > 0xFFFFFFFFull) return 0;
-    }
-    return static_cast<uint32_t>(value);
-}
 
 INT_PTR CALLBACK numberDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-struct Viewer;
+#include "control/control_rules.h"  // parseUnsignedNumber
 
-// Window-free: an unsigned decimal number; anything else (empty, signs, letters, more than
-// 32 bits) gives 0.
-uint32_t parseUnsignedNumber(const char* text);
+struct Viewer;
 
 // Dialog procedures. The number dialogs take the address of a uint32_t as creation parameter
 // and store into it only when closed with Ok.

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "control/context_menu.h"
+#include "control/control_rules.h"
 #include "control/navigation.h"
 #include "control/timer.h"
 #include "core/app.h"
@@ -16,6 +17,8 @@
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
+
+static_assert(LayerNormal == 0 && LayerFullscreen == 1 && LayerWallpaper == 2, "remapOldLayer uses these numbers");
 
 void (*pointWallpaperHook)(Viewer&) = nullptr;
 void (*renewWallpaperHook)(Viewer&) = nullptr;
@@ -127,20 +130,6 @@ void moveWindowTo(Viewer& viewer, Point at) {
 }
 
 }  // namespace
-
-int32_t remapOldLayer(int32_t layer, uint8_t& ontop) {
-    switch (layer) {
-    case 1:
-        ontop = 1;
-        return LayerNormal;
-    case 2:
-        return LayerFullscreen;
-    case 3:
-        return LayerWallpaper;
-    default:
-        return layer;
-    }
-}
 
 void convertOldLayer(Viewer& viewer) {
     if (viewer.version[0] == '\0') viewer.layer = remapOldLayer(viewer.layer, viewer.ontop);

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
+#include "control/control_rules.h"  // remapOldLayer
+
 struct Viewer;
 
-// Window-free rules.
-// Settings files without a version stamp numbered the layers differently: 1 was the normal
-// layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering.
-int32_t remapOldLayer(int32_t layer, uint8_t& ontop);
 // Converts `layer` as read from a settings file without a version stamp; run right after the
 // settings are read, before the command line, so options always use today's numbering.
 void convertOldLayer(Viewer& viewer);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "control/control_rules.h"
 #include "control/layers.h"
 #include "control/timer.h"
 #include "core/app.h"
@@ -61,19 +62,6 @@ void reportLoadFailure(Viewer& viewer, const char* path) {
 }
 
 }  // namespace
-
-uint32_t navigationStep(bool shiftHeld, bool ctrlHeld) {
-    if (shiftHeld) return 5;
-    if (ctrlHeld) return 10;
-    return 1;
-}
-
-uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forward) {
-    if (count == 0) return 0;
-    uint64_t c = current % count;
-    uint64_t s = step % count;
-    return static_cast<uint32_t>(forward ? (c + s) % count : (c + count - s) % count);
-}
 
 uint32_t heldNavigationStep() {
     return navigationStep(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);

@@ -2,13 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "control/control_rules.h"  // navigationStep, steppedIndex
+
 struct Viewer;
 
-// Window-free rules.
-// The navigation step: 1, 5 with Shift, 10 with Ctrl; Shift wins when both are held.
-uint32_t navigationStep(bool shiftHeld, bool ctrlHeld);
-// The index `step` places forward or backward from `current`, wrapping in a list of `count` (> 0).
-uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forward);
 // The step for a command running now, from the keyboard state of this thread.
 uint32_t heldNavigationStep();
 

@@ -2,8 +2,7 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
-
+#include "control/control_rules.h"
 #include "control/dialogs.h"
 #include "control/navigation.h"
 #include "core/app.h"
@@ -12,6 +11,9 @@
 #include "display/status.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
+
+static_assert(SortRandom == 2 && LoopLoop == 0 && LoopPause == 1 && LoopExit == 2,
+              "the tick plan uses these numbers");
 
 namespace {
 
@@ -27,54 +29,6 @@ void killSlideTimer(Viewer& viewer) {
 }
 
 }  // namespace
-
-void formatCountdownText(char* out, std::size_t capacity, uint32_t millisecondsLeft) {
-    if (!out || capacity == 0) return;
-    std::snprintf(out, capacity, "\t%.2f", millisecondsLeft / 1000.0);
-}
-
-SlideTickPlan planSlideTick(const SlideTickState& s) {
-    SlideTickPlan plan;
-    plan.hopCounter = s.hopCounter;
-
-    // Count down one step, or run out.
-    if (s.countdown && s.countdownLeft >= s.countdownStep)
-        plan.countdownLeft = s.countdownLeft - s.countdownStep;
-    else
-        plan.countdownLeft = 0;
-    if (plan.countdownLeft != 0) {
-        plan.action = TickCountingDown;
-        plan.rearmInterval = plan.countdownLeft > s.countdownStep ? s.countdownStep : plan.countdownLeft;
-        return plan;
-    }
-
-    const bool atLast = s.count > 0 && s.current + 1 == s.count;
-    plan.reshuffle = atLast && s.loopshuffle && s.sort == SortRandom && s.count >= 2;
-    if (atLast && s.loop == LoopPause) {
-        plan.action = TickPause;
-        return plan;
-    }
-    if (atLast && s.loop == LoopExit) {
-        plan.action = TickExit;
-        return plan;
-    }
-    // An empty exhibit never advances, not even in collage mode.
-    if (s.count == 0 || (s.count < 2 && !s.collage)) {
-        plan.action = TickStop;
-        return plan;
-    }
-
-    plan.action = TickAdvance;
-    plan.nextIndex = static_cast<uint32_t>((uint64_t(s.current) + 1) % s.count);
-    if (s.hop > 0 && s.sort != SortRandom) {
-        ++plan.hopCounter;
-        if (plan.hopCounter >= s.hop) {
-            plan.hopCounter = 0;
-            plan.hop = true;
-        }
-    }
-    return plan;
-}
 
 void holdTimer(Viewer& viewer, bool hold) {
     killSlideTimer(viewer);

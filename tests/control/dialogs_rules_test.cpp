@@ -1,7 +1,7 @@
-// Reading the number of the one-number dialogs.
+// Reading the number of the one-number dialogs. Window-free.
 #include <gtest/gtest.h>
 
-#include "control/dialogs.h"
+#include "control/control_rules.h"
 
 namespace {
 

@@ -210,6 +210,21 @@ TEST_F(Layers, FullscreenToWallpaperAndBack) {
     EXPECT_EQ(style() & WS_CAPTION, WS_CAPTION);
 }
 
+TEST(OldLayerNumbering, OnlyWithoutAVersionStamp) {
+    Viewer v;
+    v.layer = 1;
+    convertOldLayer(v);
+    EXPECT_EQ(v.layer, LayerNormal);
+    EXPECT_EQ(v.ontop, 1);
+
+    Viewer stamped;
+    copyText(stamped.version, "1.95");
+    stamped.layer = 1;
+    convertOldLayer(stamped);
+    EXPECT_EQ(stamped.layer, LayerFullscreen);
+    EXPECT_EQ(stamped.ontop, 0);
+}
+
 TEST_F(Layers, OldSettingsFilesUseTheOldLayerNumbers) {
     {
         open(section("[Slideshow]", "slide=FALSE\r\nlayer=1"), false);

@@ -1,10 +1,9 @@
-// The navigation step by modifier keys and the wrapping index arithmetic.
+// The navigation step by modifier keys and the wrapping index arithmetic. Window-free.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "control/navigation.h"
-#include "support/harness.h"
+#include "control/control_rules.h"
 
 namespace {
 
@@ -13,23 +12,6 @@ TEST(NavigationStep, ShiftFiveCtrlTenShiftWins) {
     EXPECT_EQ(navigationStep(true, false), 5u);
     EXPECT_EQ(navigationStep(false, true), 10u);
     EXPECT_EQ(navigationStep(true, true), 5u);
-}
-
-TEST(NavigationStep, SampledFromTheKeyboardStateOfTheMoment) {
-    EXPECT_EQ(heldNavigationStep(), 1u);
-    {
-        test::HeldKeys keys = test::holdKeys({VK_SHIFT});
-        EXPECT_EQ(heldNavigationStep(), 5u);
-    }
-    {
-        test::HeldKeys keys = test::holdKeys({VK_CONTROL});
-        EXPECT_EQ(heldNavigationStep(), 10u);
-    }
-    {
-        test::HeldKeys keys = test::holdKeys({VK_SHIFT, VK_CONTROL});
-        EXPECT_EQ(heldNavigationStep(), 5u);
-    }
-    EXPECT_EQ(heldNavigationStep(), 1u);
 }
 
 struct StepCase {

@@ -174,6 +174,23 @@ TEST_F(ShowCurrent, SuccessRestartsTheCountdownOnlyWhileTheShowRuns) {
     EXPECT_TRUE(timerArmed());
 }
 
+TEST(NavigationStep, SampledFromTheKeyboardStateOfTheMoment) {
+    EXPECT_EQ(heldNavigationStep(), 1u);
+    {
+        test::HeldKeys keys = test::holdKeys({VK_SHIFT});
+        EXPECT_EQ(heldNavigationStep(), 5u);
+    }
+    {
+        test::HeldKeys keys = test::holdKeys({VK_CONTROL});
+        EXPECT_EQ(heldNavigationStep(), 10u);
+    }
+    {
+        test::HeldKeys keys = test::holdKeys({VK_SHIFT, VK_CONTROL});
+        EXPECT_EQ(heldNavigationStep(), 5u);
+    }
+    EXPECT_EQ(heldNavigationStep(), 1u);
+}
+
 TEST_F(ShowCurrent, NextAndPreviousStepByTheHeldModifier) {
     setExhibit({"a.bmp", "e.bmp", "a.bmp", "e.bmp"}, 2);
     {

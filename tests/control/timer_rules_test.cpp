@@ -1,13 +1,16 @@
-// The slide timer's tick decided from plain values, and the countdown text.
+// The slide timer's tick decided from plain values, and the countdown text. Window-free.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "control/timer.h"
-#include "core/viewer.h"
+#include "control/control_rules.h"
 
 namespace {
+
+// The numbers of SortOrder and LoopMode.
+constexpr int32_t SortForward = 0, SortReverse = 1, SortRandom = 2;
+constexpr int32_t LoopLoop = 0, LoopPause = 1, LoopExit = 2;
 
 std::string countdownText(uint32_t ms, size_t capacity = 32) {
     char buffer[32];

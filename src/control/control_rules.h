@@ -1,0 +1,56 @@
+// Window-free rules of navigation, the slide timer, the layers and the number dialogs: plain
+// values in, plain values out. Nothing here includes <windows.h>.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The navigation step: 1, 5 with Shift, 10 with Ctrl; Shift wins when both are held.
+uint32_t navigationStep(bool shiftHeld, bool ctrlHeld);
+// The index `step` places forward or backward from `current`, wrapping in a list of `count`
+// (0 for an empty list).
+uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forward);
+
+// The countdown text of part 5: a tab and the seconds left with two decimals ("\t5.00").
+void formatCountdownText(char* out, std::size_t capacity, uint32_t millisecondsLeft);
+
+// What one tick of the slide timer does, decided from plain values. `sort` and `loop` take the
+// numbers of SortOrder and LoopMode.
+struct SlideTickState {
+    uint8_t countdown = 1;
+    uint32_t countdownLeft = 0;
+    uint32_t countdownStep = 1000;
+    uint32_t current = 0;
+    uint32_t count = 0;
+    uint8_t loopshuffle = 0;
+    int32_t sort = 0;  // 2: Random
+    int32_t loop = 0;  // 0: Loop, 1: Pause, 2: Exit
+    uint8_t collage = 0;
+    int32_t hop = 0;
+    int32_t hopCounter = 0;
+};
+enum SlideTickAction : int32_t {
+    TickCountingDown = 0,  // re-arm with `rearmInterval`, write the countdown text
+    TickPause = 1,         // end of the list in Pause mode: the timer stays off
+    TickExit = 2,          // end of the list in Exit mode: the program closes
+    TickStop = 3,          // fewer than two entries outside collage: the timer stays off
+    TickAdvance = 4        // show the next image
+};
+struct SlideTickPlan {
+    SlideTickAction action = TickCountingDown;
+    uint32_t countdownLeft = 0;
+    uint32_t rearmInterval = 0;
+    bool reshuffle = false;  // shuffle the whole exhibit before the advance decision
+    bool hop = false;        // the next index is a random number (modulo the count)
+    int32_t hopCounter = 0;
+    uint32_t nextIndex = 0;  // the sequential next index (current + 1) modulo the count
+};
+SlideTickPlan planSlideTick(const SlideTickState& state);
+
+// Settings files without a version stamp numbered the layers differently: 1 was the normal
+// layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering (Normal 0,
+// Fullscreen 1, Wallpaper 2) and sets `ontop` for the old 1.
+int32_t remapOldLayer(int32_t layer, uint8_t& ontop);
+
+// The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
+// spaces, letters, more than 32 bits) gives 0.
+uint32_t parseUnsignedNumber(const char* text);
