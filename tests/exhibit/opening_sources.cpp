@@ -130,6 +130,19 @@ TEST_F(Opening, ARelativeFileNameWithABackslashOpensTheFolderButSelectsNothing) 
     EXPECT_EQ(viewer->current, 0u);                  // the given text matches no full path
 }
 
+TEST_F(Opening, AFileAtTheRootOfADriveOpensTheRootNotTheDrivesCurrentFolder) {
+    // "C:" alone would name the current folder of drive C (here: a folder with other images).
+    std::string drive = dir.path().substr(0, 3);  // e.g. "C:\"
+    std::string atRoot = drive + "vimora-opening-" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    ASSERT_TRUE(test::writeImage(atRoot, 8, 8));
+    open("", pictures);  // subfolders off: the root alone is read
+    openPath(*viewer, atRoot.c_str());
+    EXPECT_STREQ(viewer->folder, drive.c_str());
+    EXPECT_EQ(currentEntry(*viewer), atRoot);
+    window.reset();
+    DeleteFileA(atRoot.c_str());
+}
+
 TEST_F(Opening, ADifferentlyCasedFileNameSelectsNothing) {
     open();
     std::string upper = pictures + "\\B.BMP";
