@@ -137,14 +137,25 @@ void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sorted
     // after the smallest new one move, instead of the whole exhibit being sorted again.
     std::vector<ExhibitEntry> added(entries.begin() + static_cast<std::ptrdiff_t>(sortedCount), entries.end());
     std::sort(added.begin(), added.end(), before);
+    // Old entries move as whole runs (one block copy each): with BFS discovery a new folder
+    // usually lands in one place, so most merges are a single block move or none at all.
+    using Iterator = std::vector<ExhibitEntry>::iterator;
+    Iterator oldBegin = entries.begin();
     std::size_t i = sortedCount;   // entries[0, i) of the old part still to place
     std::size_t j = added.size();  // added[0, j) still to place
     std::size_t w = entries.size();
     while (j > 0) {
-        if (i > 0 && before(added[j - 1], entries[i - 1]))
-            entries[--w] = entries[--i];
-        else
-            entries[--w] = added[--j];
+        const ExhibitEntry& next = added[j - 1];
+        // The old entries that belong after `next`: those it is before, ending at i.
+        std::size_t runStart = static_cast<std::size_t>(
+            std::upper_bound(oldBegin, oldBegin + static_cast<std::ptrdiff_t>(i), next, before) - oldBegin);
+        if (runStart < i) {
+            std::move_backward(oldBegin + static_cast<std::ptrdiff_t>(runStart), oldBegin + static_cast<std::ptrdiff_t>(i),
+                               oldBegin + static_cast<std::ptrdiff_t>(w));
+            w -= i - runStart;
+            i = runStart;
+        }
+        entries[--w] = added[--j];
     }
 }
 
