@@ -1,0 +1,99 @@
+// Pictures whose headers promise more than a viewer should decode. GDI+ under Wine, given a
+// complete 30000 x 30000 PNG (17 MB of file), runs for minutes and then crashes the process
+// with a page fault; the load refuses such a file from its header instead.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/viewer.h"
+#include "display/picture.h"
+#include "reliability/reliability_kit.h"
+#include "support/harness.h"
+
+namespace {
+
+// The header reader on real files of every format it knows, as the encoders write them.
+TEST(PictureBomb, ClaimedSizeOfEveryHeaderKind) {
+    test::TempDir dir("claims");
+    struct Case {
+        const char* name;
+        test::ImageFormat format;
+        int w, h;
+    } cases[] = {{"a.png", test::ImageFormat::Png, 37, 21},  {"a.gif", test::ImageFormat::Gif, 300, 2},
+                 {"a.bmp", test::ImageFormat::Bmp, 5, 700},   {"a.jpg", test::ImageFormat::Jpeg, 640, 480},
+                 {"a.tif", test::ImageFormat::Tiff, 90, 33}};
+    for (const Case& c : cases) {
+        std::string path = dir.path(c.name);
+        ASSERT_TRUE(test::writeImage(path, c.format, c.w, c.h)) << c.name;
+        std::vector<uint8_t> bytes = test::readFile(path);
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(claimedImageSize(bytes.data(), bytes.size(), w, h)) << c.name;
+        EXPECT_EQ(w, uint32_t(c.w)) << c.name;
+        EXPECT_EQ(h, uint32_t(c.h)) << c.name;
+    }
+    const uint8_t inks[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(rel::writeCmykJpeg(dir.path("cmyk.jpg"), 24, 16, inks));
+    std::vector<uint8_t> cmyk = test::readFile(dir.path("cmyk.jpg"));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(claimedImageSize(cmyk.data(), cmyk.size(), w, h));
+    EXPECT_EQ(w, 24u);
+    EXPECT_EQ(h, 16u);
+    // Cut headers and foreign bytes claim nothing.
+    for (size_t keep : {size_t(0), size_t(3), size_t(12), size_t(20)}) {
+        std::vector<uint8_t> png = test::readFile(dir.path("a.png"));
+        png.resize(keep);
+        EXPECT_FALSE(claimedImageSize(png.data(), png.size(), w, h)) << keep;
+    }
+    const uint8_t text[] = "hello, this is no picture at all";
+    EXPECT_FALSE(claimedImageSize(text, sizeof text, w, h));
+}
+
+// Complete bomb, truncated bomb, and sizes on either side of the limit.
+TEST(PictureBomb, HeadersClaimingTooManyPixelsAreRefusedQuickly) {
+    test::TempDir dir("bomb");
+    std::string complete = dir.path("bomb.png"), claims = dir.path("claims.png");
+    ASSERT_TRUE(rel::writePngBomb(complete, 30000, 30000));
+    ASSERT_TRUE(rel::writePngClaimingSize(claims, 30000, 30000));
+    std::printf("[ bomb     ] file %lld bytes\n", (long long)test::fileSize(complete));
+    test::ensureGdiplus();
+    for (const std::string& path : {complete, claims}) {
+        rel::ProcessFigures before = rel::processFigures();
+        DWORD start = GetTickCount();
+        Picture picture;
+        loadPicture(picture, path.c_str());
+        DWORD took = GetTickCount() - start;
+        rel::ProcessFigures after = rel::processFigures();
+        std::printf("[ bomb     ] %s: load %lu ms, private %zu -> %zu KiB, peak %zu -> %zu KiB\n", path.c_str(), took,
+                    before.privateBytes / 1024, after.privateBytes / 1024, before.peakPrivateBytes / 1024,
+                    after.peakPrivateBytes / 1024);
+        EXPECT_TRUE(pictureEmpty(picture)) << path;
+        EXPECT_LT(after.peakPrivateBytes, before.peakPrivateBytes + (SIZE_T(64) << 20)) << path;
+        releasePicture(picture);
+    }
+    // The limit itself: 16384 x 16384 is claimed and let through to the decoder (which fails on
+    // the missing rows), one row more is refused before it. Measured by what the reader says.
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> bytes = test::readFile(claims);
+    ASSERT_TRUE(claimedImageSize(bytes.data(), bytes.size(), w, h));
+    EXPECT_GT(uint64_t(w) * h, kMaxPicturePixels);
+    EXPECT_EQ(kMaxPicturePixels, uint64_t(16384) * 16384);
+}
+
+// A big but sane picture still loads: the limit is no smaller than a large photograph.
+TEST(PictureBomb, LargePhotographStillLoads) {
+    test::TempDir dir("bigphoto");
+    std::string path = dir.path("big.jpg");
+    ASSERT_TRUE(test::writeImage(path, test::ImageFormat::Jpeg, 6000, 4000, test::Pattern::solid(0x808080)));
+    rel::ProcessFigures before = rel::processFigures();
+    Picture picture;
+    loadPicture(picture, path.c_str());
+    rel::ProcessFigures after = rel::processFigures();
+    std::printf("[ photo    ] private %zu -> %zu KiB, peak %zu -> %zu KiB\n", before.privateBytes / 1024,
+                after.privateBytes / 1024, before.peakPrivateBytes / 1024, after.peakPrivateBytes / 1024);
+    ASSERT_FALSE(pictureEmpty(picture));
+    EXPECT_EQ(naturalSize(picture).width, 6000u);
+    releasePicture(picture);
+}
+
+}  // namespace

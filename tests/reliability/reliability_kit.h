@@ -1,0 +1,44 @@
+// Shared pieces of the reliability suite: hand-made image files that the GDI+ encoders cannot
+// write (16-bit PNG, CMYK JPEG, a PNG header claiming an absurd size), the process figures the
+// leak checks read, and small helpers for driving the whole program.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rel {
+
+// A PNG of w x h pixels with the given bit depth and colour type, its scanlines (filter byte 0
+// each) carried in stored deflate blocks, so no compressor is needed. `sample` gives the value
+// of every sample (bit depth 16: written big-endian).
+bool writeRawPng(const std::string& path, uint32_t w, uint32_t h, int bitDepth, int colourType,
+                 uint16_t (*sample)(uint32_t x, uint32_t y, int channel));
+// The signature, an IHDR claiming w x h (8-bit RGB) and one IDAT holding a few rows of data,
+// then IEND: the header promises far more pixels than the file carries.
+bool writePngClaimingSize(const std::string& path, uint32_t w, uint32_t h);
+// A complete, valid 8-bit RGB PNG of w x h black pixels whose data is one deflate stream of
+// long repeats: a few bytes of file per kilobyte of picture (30000 x 30000 is about 17 MB).
+bool writePngBomb(const std::string& path, uint32_t w, uint32_t h);
+// A baseline JPEG with four components (CMYK, Adobe APP14 marker), every block a flat colour.
+// `inks` are the four 8-bit component values (as stored, before any inversion).
+bool writeCmykJpeg(const std::string& path, int w, int h, const uint8_t inks[4]);
+
+// What a process holds now.
+struct ProcessFigures {
+    DWORD gdiObjects = 0;
+    DWORD userObjects = 0;
+    SIZE_T privateBytes = 0;
+    SIZE_T peakPrivateBytes = 0;
+    SIZE_T peakWorkingSet = 0;
+};
+ProcessFigures processFigures(HANDLE process = GetCurrentProcess());
+
+// The lines of a text file, without line ends (CR LF or LF); empty when missing.
+std::vector<std::string> readLines(const std::string& path);
+
+// A small, valid 1 x 1 24-bit BMP, the bytes of a file.
+std::vector<uint8_t> tinyBmp(uint32_t rgb);
+
+}  // namespace rel
