@@ -33,6 +33,7 @@ std::size_t formatFilterText(const FilterFormats& flags, char (&buffer)[kPathSiz
 // number of names visited.
 template <class Visit>
 int32_t forEachChosenFile(const char* buffer, std::size_t capacity, Visit visit) {
+    if (!buffer || capacity == 0) return 0;
     std::size_t folderLength = strnlen(buffer, capacity);
     if (folderLength >= capacity) return 0;
     char base[kPathSize];
