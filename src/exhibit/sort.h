@@ -39,8 +39,9 @@ int32_t findEntryByPath(const std::vector<ExhibitEntry>& entries, const char* pa
 // currentPath becomes current again. Takes the exhibit lock itself (do not hold it). Refreshes
 // the status bar when peek is on and no scan runs.
 void sortExhibit(Viewer& viewer, bool keepCurrent);
-// The scan worker's re-sort after appending entries[sortedCount..]: same result as
-// sortExhibit(viewer, true), never refreshes the status bar. The caller holds the exhibit lock.
+// The scan worker's re-sort after a folder: same result as sortExhibit(viewer, true) but never
+// refreshes the status bar. entries[0, sortedCount) are known to stand in the current order
+// (0: nothing known, everything is sorted again). The caller holds the exhibit lock.
 void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount);
 // Shuffles the whole exhibit in place; current is left alone. Takes the exhibit lock.
 void shuffleExhibit(Viewer& viewer);
