@@ -266,11 +266,33 @@ int runMessageLoop() {
     }
 }
 
+void keepCommandLine(const char* line, char (&out)[kPathSize]) {
+    if (!line) line = "";
+    if (copyText(out, line)) return;
+    // Too long: find where the first token that does not end inside the copy starts. An option
+    // runs to the next space; anything else is the rest of the line.
+    const size_t limit = kPathSize - 1;
+    size_t keep = 0;
+    size_t at = 0;
+    for (;;) {
+        while (line[at] == ' ') ++at;
+        if (!line[at] || at >= limit) break;
+        if (line[at] != '-') break;
+        const char* space = strchr(line + at, ' ');
+        if (!space) break;
+        size_t end = static_cast<size_t>(space - line);
+        if (end > limit) break;
+        keep = end;
+        at = end + 1;
+    }
+    out[keep] = '\0';
+}
+
 int runVimora(HINSTANCE instance, const char* commandLine) {
     std::set_new_handler(outOfMemory);
     Application& a = app();
     a.instance = instance;
-    copyText(a.commandLine, commandLine ? commandLine : "");
+    keepCommandLine(commandLine, a.commandLine);
     if (forwardToRunningInstance()) return 0;
     if (!a.resourceModule) a.resourceModule = instance;
     if (!createMainWindow(instance)) return 0;

@@ -33,6 +33,10 @@ const char* loadTextIntoBuffer(UINT id);
 int messageBox(const char* text, UINT type);
 int messageBoxById(UINT id, UINT type);
 
+// Copies a command line into the 260-byte copy the program keeps. A line that does not fit keeps
+// only its whole leading options: a cut option or path could name something else, so it goes.
+void keepCommandLine(const char* line, char (&out)[kPathSize]);
+
 // Entry point steps: forward to a running instance or create the windows and run the loop.
 int runVimora(HINSTANCE instance, const char* commandLine);
 // The sending half of the single-instance hand-off.

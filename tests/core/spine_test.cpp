@@ -165,3 +165,27 @@ TEST_F(Spine, SecondStartWithoutSingleInstanceRunsOnItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLineCopy, ALineTooLongKeepsOnlyItsWholeLeadingOptions) {
+    struct Case {
+        std::string line;
+        std::string kept;
+    } cases[] = {
+        {"-slide C:\\short", "-slide C:\\short"},
+        {"-slide -t2000 C:\\" + std::string(300, 'p'), "-slide -t2000"},
+        {"C:\\" + std::string(300, 'p'), ""},
+        {"-noslide " + std::string(300, 'x'), "-noslide"},
+        {"-a " + std::string(255, 'z') + " -b", "-a"},  // the path that follows would be cut
+        {std::string(100, ' ') + "-slide " + std::string(200, 'q'), std::string(100, ' ') + "-slide"},
+        {std::string(259, 'k'), std::string(259, 'k')},  // exactly fits
+    };
+    for (const Case& c : cases) {
+        char out[kPathSize];
+        keepCommandLine(c.line.c_str(), out);
+        EXPECT_EQ(std::string(out), c.kept) << c.line.substr(0, 40);
+    }
+}
+
+}  // namespace

@@ -172,6 +172,12 @@ void DialogAnswerer::look() {
         if (std::find(seen_.begin(), seen_.end(), window) != seen_.end()) continue;
         std::string cls = className(window);
         if (cls != "#32770" && cls != "#32768") continue;  // not a dialog, box or menu: the program's own windows
+        // The main window is a dialog too, owned by the hidden window of class "Vimora": never an answer's target.
+        HWND owner = GetWindow(window, GW_OWNER);
+        if (owner && className(owner) == "Vimora") {
+            seen_.push_back(window);
+            continue;
+        }
         std::string caption = windowText(window);
         size_t match = rules_.size();
         for (size_t i = 0; i < rules_.size() && match == rules_.size(); ++i) {
