@@ -123,6 +123,20 @@ TEST(ScanTree, RootSpellingsNeverDoubleTheBackslash) {
     }
 }
 
+TEST(ScanTree, DriveRootIsScannedAsItIs) {
+    test::TempDir dir("scandrive");
+    std::string drive = dir.path().substr(0, 3);  // e.g. "C:\"
+    ASSERT_EQ(drive.substr(1), ":\\");
+    std::string atRoot = drive + "vimora-scan-" + std::to_string(GetCurrentProcessId()) + ".jpg";
+    ASSERT_TRUE(test::writeText(atRoot, "x"));
+    auto viewer = makeViewer(false, false);  // the root folder alone: the drive's top level
+    scanFolderTree(*viewer, drive.c_str());
+    std::vector<std::string> got = entryPaths(*viewer);
+    DeleteFileA(atRoot.c_str());
+    EXPECT_NE(std::find(got.begin(), got.end(), atRoot), got.end());
+    for (const std::string& p : got) EXPECT_EQ(p.find("\\\\"), std::string::npos) << p;
+}
+
 TEST(ScanTree, OddNamesKeptAsEnumerated) {
     test::TempDir dir("scanodd");
     const std::vector<std::string> names = {"with space.jpg", "percent %d %s.jpg", "brackets [1] {2}.gif",
