@@ -15,6 +15,8 @@ packages=(
     xauth
     imagemagick                 # `import` for screenshots
     util-linux                  # flock, used by tools/wine-run
+    clang                       # the native sanitizer and fuzz build of the window-free modules
+    libclang-rt-14-dev          # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer runtimes
 )
 
 missing=()

@@ -34,5 +34,10 @@ if [ -f "$log" ]; then
     grep -E '^([0-9]+/[0-9]+ Testing:|\[==========\]|\[  PASSED  \]|\[  FAILED  \]|\[  SKIPPED \])' "$log" \
         | sed -e 's/^[0-9]*\/[0-9]* Testing:/\n&/'
 fi
+
+# The window-free modules built natively under the sanitizers, their tests, and each fuzz target for a
+# few seconds (about a minute in all).
+bash "$root/tools/native_check.sh" "$build/native" || { echo "native sanitizer and fuzz check failed"; rc=1; }
+
 if [ $rc -ne 0 ]; then echo "TESTS FAILED"; else echo "all tests passed"; fi
 exit $rc

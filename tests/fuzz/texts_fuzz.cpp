@@ -1,0 +1,201 @@
+// Arbitrary paths, labels and numbers through the window-free text builders: the status bar parts and
+// the caption, the opening sources' path rules and the Files dialog's result walk, the file operations'
+// parameters and archive paths, the wallpaper's root command. Each output buffer sits inside a larger
+// canvas whose bytes past the given capacity must stay untouched; every result is terminated inside its
+// capacity, and a builder that refuses leaves its output empty rather than cut.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop_rules.h"
+#include "display/status_text.h"
+#include "exhibit/opening_text.h"
+#include "fileops/fileops_rules.h"
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+constexpr std::size_t kCanvas = 700;
+constexpr unsigned char kGuard = 0xA5;
+
+// A canvas for one output of `capacity` bytes (at most kCanvas - 1).
+struct Canvas {
+    unsigned char bytes[kCanvas];
+    std::size_t capacity;
+    explicit Canvas(std::size_t c) : capacity(c) { std::memset(bytes, kGuard, sizeof bytes); }
+    char* out() { return reinterpret_cast<char*>(bytes); }
+    // Nothing written past the capacity; the text ends inside it.
+    void check() const {
+        for (std::size_t i = capacity; i < kCanvas; ++i) require(bytes[i] == kGuard);
+        if (capacity > 0) require(strnlen(reinterpret_cast<const char*>(bytes), capacity) < capacity);
+    }
+    std::string text() const { return std::string(reinterpret_cast<const char*>(bytes)); }
+};
+
+std::string lastName(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const std::size_t capacity = in.ConsumeIntegralInRange<std::size_t>(0, 600);
+    const std::string path = in.ConsumeRandomLengthString(400);
+    const std::string other = in.ConsumeRandomLengthString(400);
+    const std::string label = in.ConsumeRandomLengthString(12);
+    const uint32_t a = in.ConsumeIntegral<uint32_t>(), b = in.ConsumeIntegral<uint32_t>();
+    const int32_t i = in.ConsumeIntegral<int32_t>(), j = in.ConsumeIntegral<int32_t>();
+    // The overflow of a picture over the client: picture extents never pass kMaxExtent (geometry.h).
+    const int32_t overflowX = in.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0x3FFFFFFF);
+    const int32_t overflowY = in.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0x3FFFFFFF);
+    const bool flag = in.ConsumeBool();
+
+    // ---- status bar and caption ----
+    { Canvas c(capacity); fileSizeText(c.out(), c.capacity, flag, a); c.check(); }
+    { Canvas c(capacity); dimensionsText(c.out(), c.capacity, a, b, i); c.check(); }
+    { Canvas c(capacity); zoomText(c.out(), c.capacity, flag, i, a, b); c.check(); }
+    { Canvas c(capacity); scrollStepsText(c.out(), c.capacity, label.c_str(), other.c_str(), overflowX, overflowY, j);
+      c.check(); }
+    { Canvas c(capacity); positionText(c.out(), c.capacity, a, size_t(b) * 3u); c.check(); }
+    { Canvas c(capacity); captionText(c.out(), c.capacity, path.c_str(), flag, other.c_str(), a, i, j); c.check(); }
+    require(scrollSteps(overflowX, j) >= 0);
+
+    // ---- opening sources ----
+    {
+        std::vector<char> text(path.begin(), path.end());
+        text.push_back('\0');
+        const std::size_t before = std::strlen(text.data());
+        trimPathText(text.data());
+        require(std::strlen(text.data()) <= before);
+        std::vector<char> cut(path.begin(), path.end());
+        cut.push_back('\0');
+        const bool hadBackslash = std::strchr(cut.data(), '\\') != nullptr;
+        require(cutAtLastBackslash(cut.data()) == hadBackslash);
+        char folder[kPathSize];
+        std::memset(folder, 0x5A, sizeof folder);
+        if (folderOfPath(path.c_str(), folder)) {
+            require(strnlen(folder, sizeof folder) < sizeof folder);
+            require(path.compare(0, std::strlen(folder), folder) == 0 && path[std::strlen(folder)] == '\\');
+        }
+        FilterFormats formats;
+        formats.bmp = a & 1; formats.emf = a & 2; formats.gif = a & 4; formats.ico = a & 8;
+        formats.jpg = a & 16; formats.png = a & 32; formats.tif = a & 64;
+        char filter[kPathSize];
+        const std::size_t used = formatFilterText(formats, filter);
+        require(used >= 2 && used <= sizeof filter && filter[used - 1] == '\0' && filter[used - 2] == '\0');
+
+        // The Files dialog's buffer: whatever bytes it holds, within whatever capacity.
+        std::vector<char> chosen(data, data + size);
+        const std::size_t chosenCapacity = chosen.size() < capacity ? chosen.size() : capacity;
+        if (chosenCapacity > 0) {
+            std::size_t names = 0;
+            const int32_t visited = forEachChosenFile(chosen.data(), chosenCapacity, [&](const char* full) {
+                require(strnlen(full, kPathSize) < kPathSize);
+                ++names;
+            });
+            require(visited >= 0 && size_t(visited) == names && names <= chosenCapacity);
+        }
+    }
+
+    // ---- file operations ----
+    {
+        Canvas c(capacity);
+        if (folderOfPath(c.out(), c.capacity, path.c_str())) {
+            const std::string whole(path.c_str());
+            const std::size_t slash = whole.rfind('\\');
+            require(slash == std::string::npos ? c.text().empty() : c.text() == whole.substr(0, slash));
+        } else if (capacity > 0) {
+            require(c.out()[0] == '\0');
+        }
+        c.check();
+    }
+    {
+        char ext[kExtensionSize];
+        std::memset(ext, 0x5A, sizeof ext);
+        if (!extensionOfPath(ext, path.c_str())) require(ext[0] == '\0');
+        require(strnlen(ext, sizeof ext) < sizeof ext);
+    }
+    {
+        Canvas c(capacity);
+        const std::size_t used = buildSourceFormatFilter(c.out(), c.capacity, label.c_str());
+        require(used <= capacity);
+        if (used) require(c.out()[used - 1] == '\0' && c.out()[used - 2] == '\0');
+        for (std::size_t k = capacity; k < kCanvas; ++k) require(c.bytes[k] == kGuard);
+    }
+    {
+        Canvas c(capacity);
+        if (!exploreParameter(c.out(), c.capacity, flag, path.c_str(), other.c_str()) && capacity) require(c.out()[0] == '\0');
+        c.check();
+    }
+    {
+        Canvas c(capacity);
+        if (openWithParameters(c.out(), c.capacity, path.c_str()))
+            require(c.text() == "shell32.dll,OpenAs_RunDLL " + std::string(path.c_str()));
+        else if (capacity)
+            require(c.out()[0] == '\0');
+        c.check();
+    }
+    {
+        Canvas c(capacity);
+        if (deleteQuestion(c.out(), c.capacity, label.c_str(), path.c_str()))
+            require(c.text() == std::string(label.c_str()) + path.c_str() + " ?");
+        else if (capacity)
+            require(c.out()[0] == '\0');
+        c.check();
+    }
+    {
+        Canvas c(capacity);
+        if (archiveLogLine(c.out(), c.capacity, path.c_str(), other.c_str()))
+            require(c.text() == std::string(path.c_str()) + " -> " + other.c_str());
+        else if (capacity)
+            require(c.out()[0] == '\0');
+        c.check();
+    }
+    {
+        // An archive path is the folder, one backslash and the file's name, or nothing at all.
+        char destination[kPathSize];
+        std::memset(destination, 0x5A, sizeof destination);
+        const std::string folder(other.c_str()), source(path.c_str());
+        if (archiveDestination(destination, folder.c_str(), source.c_str())) {
+            const std::string name = lastName(source);
+            const std::string expected = folder + (folder.back() == '\\' ? "" : "\\") + name;
+            require(!name.empty() && destination == expected);
+        } else {
+            require(destination[0] == '\0');
+        }
+    }
+
+    // ---- wallpaper and the Blackbox shell ----
+    {
+        char field[kRootCommandField];
+        std::memset(field, 0x5A, sizeof field);
+        const std::string image(path.c_str());
+        const bool made = formatRootCommand(field, i, image.c_str());
+        if (image.size() > 259) require(!made);
+        if (made) {
+            const std::size_t n = strnlen(field, sizeof field);
+            require(n < sizeof field && std::strstr(field, image.c_str()) != nullptr);
+            for (std::size_t k = n; k < sizeof field; ++k) require(field[k] == '\0');
+        } else {
+            for (char ch : field) require(ch == '\0');
+        }
+        WallpaperStyleValues values;
+        require(wallpaperStyleValues(i, values) == (i >= 1 && i <= 3));
+        require(rootCommandWord(i) != nullptr);
+        std::vector<uint8_t> payload(path.size() + 4);
+        buildShellPayload(payload.data(), i, path.data(), path.size());
+        const uint32_t lead = uint32_t(payload[0]) | uint32_t(payload[1]) << 8 | uint32_t(payload[2]) << 16 |
+                              uint32_t(payload[3]) << 24;
+        require(lead == uint32_t(i) && std::memcmp(payload.data() + 4, path.data(), path.size()) == 0);
+    }
+    return 0;
+}
