@@ -5,6 +5,7 @@
 #include "control/dialogs.h"
 #include "core/app.h"
 #include "core/viewer.h"
+#include "exhibit/sort.h"
 #include "resources/ids.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool findNext(Viewer& viewer, bool skipCurrent) {
         ExhibitLock lock(viewer);
         int32_t found = findNextIndex(viewer.entries, viewer.findRequest, viewer.current, skipCurrent);
         if (found >= 0) {
-            viewer.current = static_cast<uint32_t>(found);
+            chooseEntryLocked(viewer, static_cast<uint32_t>(found));
             return true;
         }
     }
@@ -58,7 +59,7 @@ bool filterExhibit(Viewer& viewer) {
     std::vector<ExhibitEntry> kept = filteredEntries(viewer.entries, viewer.findRequest, viewer.current);
     if (kept.empty()) return false;
     viewer.entries.swap(kept);
-    viewer.current = 0;
+    chooseEntryLocked(viewer, 0);
     return true;
 }
 
@@ -131,7 +132,7 @@ bool goToMark(Viewer& viewer) {
     ExhibitLock lock(viewer);
     // A negative bookmark (a hand-edited settings file) designates no entry.
     if (viewer.bookmark < 0 || static_cast<std::size_t>(viewer.bookmark) >= viewer.entries.size()) return false;
-    viewer.current = static_cast<uint32_t>(viewer.bookmark);
+    chooseEntryLocked(viewer, static_cast<uint32_t>(viewer.bookmark));
     return true;
 }
 
@@ -148,7 +149,7 @@ bool goToNumber(Viewer& viewer) {
         ExhibitLock lock(viewer);
         uint32_t index = 0;
         moved = goToIndexFor(number, viewer.entries.size(), index);
-        if (moved) viewer.current = index;
+        if (moved) chooseEntryLocked(viewer, index);
     }
     ShowCursor(FALSE);
     return moved;

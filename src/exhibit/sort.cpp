@@ -43,6 +43,12 @@ void shuffleExhibit(Viewer& viewer) {
     shuffleEntries(viewer.entries);
 }
 
+void chooseEntryLocked(Viewer& viewer, uint32_t index) {
+    if (index >= viewer.entries.size()) return;
+    viewer.current = index;
+    copyText(viewer.currentPath, viewer.entries[index].path);
+}
+
 void touchAccessTimeLocked(Viewer& viewer, uint32_t index) {
     if (index >= viewer.entries.size()) return;
     FILETIME now;

@@ -46,6 +46,11 @@ void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount);
 // Shuffles the whole exhibit in place; current is left alone. Takes the exhibit lock.
 void shuffleExhibit(Viewer& viewer);
 
+// Makes entry `index` current and records its path in currentPath in the same step, so that a
+// re-sort by the scan worker before the entry is shown keeps this choice instead of taking the
+// previous file back. Nothing for an index outside the exhibit. The caller holds the lock.
+void chooseEntryLocked(Viewer& viewer, uint32_t index);
+
 // An entry shown now: its last-access time becomes the system time, in memory only.
 // The first takes the exhibit lock, the second expects the caller to hold it.
 void touchAccessTime(Viewer& viewer, uint32_t index);

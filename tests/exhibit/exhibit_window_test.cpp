@@ -360,3 +360,42 @@ TEST_F(ExhibitWindow, ScanCountGoesIntoTheIndexPart) {
     v->statusBar = bar;
     EXPECT_EQ(window->status(kStatusPartCount), "\t1234");
 }
+
+// Go To Mark, Find Next and Go To choose an entry that the caller shows next; a re-sort by the
+// scan worker in between must keep that choice, not the file shown before.
+TEST_F(ExhibitWindow, ChoicesSurviveAWorkerResortBeforeTheyAreShown) {
+    auto resortAsTheWorkerDoes = [&] {
+        ExhibitLock lock(*v);
+        v->sort = v->sort == SortForward ? SortReverse : SortForward;
+        resortAfterAppendLocked(*v, 0);
+    };
+    auto chosen = [&] {
+        ExhibitLock lock(*v);
+        return std::string(v->entries.at(v->current).path);
+    };
+    v->bookmark = 3;
+    ASSERT_TRUE(goToMark(*v));
+    resortAsTheWorkerDoes();
+    EXPECT_EQ(chosen(), pic("pic03.bmp"));
+
+    setPattern("other");
+    ASSERT_TRUE(findNext(*v, true));
+    resortAsTheWorkerDoes();
+    EXPECT_EQ(chosen(), pic("other.bmp"));
+
+    test::DialogAnswerer answers;
+    test::DialogRule rule;
+    rule.caption = "Go To";
+    uint32_t lastIndex = 0;
+    {
+        ExhibitLock lock(*v);
+        for (uint32_t i = 0; i < v->entries.size(); ++i)
+            if (pic("last.bmp") == v->entries[i].path) lastIndex = i;
+    }
+    rule.setTexts = {{IDC_EDIT, std::to_string(lastIndex + 1)}};
+    answers.add(rule);
+    ASSERT_TRUE(goToNumber(*v));
+    resortAsTheWorkerDoes();
+    EXPECT_EQ(chosen(), pic("last.bmp"));
+    letAnswererFinish();
+}
