@@ -185,6 +185,29 @@ int main(int argc, char** argv) {
                     bare / t);
     }
 
+    // How long the window thread can wait for the exhibit lock while the worker appends and
+    // re-sorts: the longest single wait seen by a thread that takes the lock in a loop.
+    for (int32_t sort : {0, 1, 2}) {
+        std::vector<double> longest;
+        for (int r = 0; r < runs; ++r) {
+            auto v = benchViewer(true);
+            v->sort = sort;
+            scanExhibit(*v, large.c_str(), false);
+            double worst = 0;
+            while (v->scanRunning.load()) {
+                double start = nowMs();
+                {
+                    ExhibitLock lock(*v);
+                    worst = std::max(worst, nowMs() - start);
+                }
+                Sleep(1);
+            }
+            longest.push_back(worst);
+        }
+        std::printf("scan.lock_wait_%s longest_ms=%.2f\n", sort == 0 ? "forward" : sort == 1 ? "reverse" : "random",
+                    median(longest));
+    }
+
     auto firstImage = [&](const std::string& root) {
         return timeRuns(runs, [&] {
             auto v = benchViewer(true);
