@@ -1,8 +1,12 @@
 # Benchmark programs: each bench/<name>.cpp becomes bench_<name>.exe (run through tools/wine-run).
+# They link the test harness too (image fixtures, temp folders, the in-process window, the whole program).
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 foreach(source ${BENCH_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(bench_${name} EXCLUDE_FROM_ALL ${source} $<TARGET_OBJECTS:vimora_res>)
   target_link_libraries(bench_${name} PRIVATE vimora_lib)
+  if(TARGET vimora_testsupport)
+    target_link_libraries(bench_${name} PRIVATE vimora_testsupport)
+  endif()
   target_link_options(bench_${name} PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
 endforeach()

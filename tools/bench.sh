@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs (bench/*.cpp) and runs each under Wine, printing their figures:
+# one line per figure, "<program>.<figure> key=value ...", medians of several runs.
+#   tools/bench.sh [runs]        build directory: build/ (or $VIMORA_BUILD)
+# Exits non-zero when a program could not be built or failed.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VIMORA_BUILD:-$root/build}
+runs=${1:-}
+
+bash "$root/tools/setup.sh" || exit 1
+jobs=$(nproc 2>/dev/null || echo 4)
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log"; echo "configure failed"; exit 1; }
+targets=(Vimora)
+for source in "$root"/bench/*.cpp; do
+    [ -f "$source" ] && targets+=("bench_$(basename "$source" .cpp)")
+done
+cmake --build "$build" -j"$jobs" --target "${targets[@]}" >"$build/bench-build.log" 2>&1 \
+    || { tail -40 "$build/bench-build.log"; echo "build failed"; exit 1; }
+
+. "$root/tools/session.sh"
+trap stop_session EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+start_session || { echo "could not start the Wine session"; exit 1; }
+export VIMORA_EXE=$build/Vimora.exe
+
+rc=0
+for target in "${targets[@]:1}"; do
+    echo "== $target"
+    args=()
+    [ -n "$runs" ] && args=(--runs "$runs")
+    "$root/tools/wine-run" "$build/$target.exe" "${args[@]}" {session_lock}>&- || { echo "$target failed"; rc=1; }
+done
+exit $rc
