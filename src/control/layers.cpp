@@ -1,6 +1,5 @@
 #include "control/layers.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include "control/context_menu.h"

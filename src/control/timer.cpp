@@ -1,7 +1,5 @@
 #include "control/timer.h"
 
-#include <commctrl.h>
-
 #include "control/control_rules.h"
 #include "control/dialogs.h"
 #include "control/navigation.h"
