@@ -3,6 +3,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "support/files.h"
@@ -295,6 +296,72 @@ std::vector<std::string> readLines(const std::string& path) {
         at = end + 1;
     }
     return lines;
+}
+
+bool writeSmallFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    CloseHandle(h);
+    return ok;
+}
+
+std::string hostPath(const std::string& windowsPath) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    static ToUnix toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return {};
+    std::wstring wide(windowsPath.begin(), windowsPath.end());
+    char* unix = toUnix(wide.c_str());
+    if (!unix) return {};
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+bool runHostShell(const std::string& windowsFolder, const std::string& script) {
+    std::string folder = hostPath(windowsFolder);
+    if (folder.empty() || GetFileAttributesA("Z:\\bin\\sh") == INVALID_FILE_ATTRIBUTES) return false;
+    // The script travels in a file in the folder itself. Wine hands a host program's handle back
+    // without waiting on it, so the script's last act is a mark file that is waited for here.
+    std::string scriptFile = windowsFolder + "\\.make.sh", mark = windowsFolder + "\\.made";
+    DeleteFileA(mark.c_str());
+    std::string text = "cd '" + folder + "' || exit 1\n" + script + "\n: > .made\n";
+    if (!writeSmallFile(scriptFile, std::vector<uint8_t>(text.begin(), text.end()))) return false;
+    std::string line = "Z:\\bin\\sh " + hostPath(scriptFile);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    bool started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    bool done = false;
+    if (started) {
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        for (DWORD waited = 0; waited < 180000 && !done; waited += 20) {
+            done = GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES;
+            if (!done) Sleep(20);
+        }
+    }
+    DeleteFileA(scriptFile.c_str());
+    DeleteFileA(mark.c_str());
+    return done;
+}
+
+void removeTreeQuickly(const std::string& windowsPath) {
+    size_t cut = windowsPath.rfind('\\');
+    if (cut == std::string::npos) return;
+    runHostShell(windowsPath.substr(0, cut), "rm -rf '" + windowsPath.substr(cut + 1) + "'");
+}
+
+std::string octalEscapes(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char piece[8];
+    for (uint8_t b : bytes) {
+        std::snprintf(piece, sizeof piece, "\\%03o", b);
+        out += piece;
+    }
+    return out;
 }
 
 std::vector<uint8_t> tinyBmp(uint32_t rgb) {

@@ -38,6 +38,24 @@ ProcessFigures processFigures(HANDLE process = GetCurrentProcess());
 // The lines of a text file, without line ends (CR LF or LF); empty when missing.
 std::vector<std::string> readLines(const std::string& path);
 
+// Writes a small file with one CreateFile and one WriteFile (the harness's writeFile makes
+// parent folders first, which costs more than the file under Wine when thousands are made).
+bool writeSmallFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Under Wine: the host path of a Windows path (empty elsewhere or when it has none).
+std::string hostPath(const std::string& windowsPath);
+// Under Wine: runs `script` with the host's /bin/sh in the host folder of `windowsFolder` and
+// waits for it. Wine looks up every new name case-insensitively by reading the whole folder,
+// so making 10,000 files in one folder through CreateFile takes half a minute there, and
+// 100,000 in a tree several minutes; the host shell makes them in a second. False when there is
+// no host shell (real Windows): the caller then makes its files through Win32.
+bool runHostShell(const std::string& windowsFolder, const std::string& script);
+// Removes a whole tree through the host shell where there is one (deleting through Wine costs
+// about half a millisecond a file); the harness's removal does the rest either way.
+void removeTreeQuickly(const std::string& windowsPath);
+// The bytes as a printf format of octal escapes, for a host script that writes binary files.
+std::string octalEscapes(const std::vector<uint8_t>& bytes);
+
 // A small, valid 1 x 1 24-bit BMP, the bytes of a file.
 std::vector<uint8_t> tinyBmp(uint32_t rgb);
 
