@@ -1,6 +1,7 @@
 // Dispatcher rows run in-process against the real main window: WM_COMMAND in, Viewer fields out.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,3 +386,240 @@ TEST_F(DispatcherRows, AcceleratorsReachTheDispatcher) {
 }
 
 }  // namespace
+
+// ---- Rows that open dialogs, move through the exhibit, scroll, switch layers --------------------
+
+// Seven small images and one large one (last by name), so steps of 1, 5 and 10 land apart and the
+// large one overflows any window.
+const char kWideSettings[] =
+    "[Slideshow]\r\nslide=FALSE\r\ncountdown=FALSE\r\n"
+    "[Folder]\r\nsubfolders=FALSE\r\npeek=FALSE\r\n"
+    "[Formats]\r\npng=TRUE\r\n"
+    "[Transitions]\r\ntransitions=FALSE\r\n"
+    "[Window Options]\r\nshowhide=FALSE\r\n"
+    "[Shell]\r\ntrim memory=FALSE\r\n"
+    "[Settings]\r\nsavesettings=FALSE\r\n";
+
+class DispatcherWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 7; ++i) {
+            std::string name = std::string("pic") + char('a' + i) + ".bmp";
+            ASSERT_TRUE(test::writeImage(dir.path(name), test::ImageFormat::Bmp, 48, 36,
+                                         test::Pattern::solid(0x10 * (i + 1))));
+        }
+        ASSERT_TRUE(test::writeImage(dir.path("zlarge.png"), test::ImageFormat::Png, 3000, 2200,
+                                     test::Pattern::checker(0xFFFFFF, 0x000000, 100)));
+        window = std::make_unique<test::MainWindow>(dir.path(), kWideSettings);
+        ASSERT_NE(window->viewer(), nullptr);
+        ASSERT_EQ(count(), 8u);
+    }
+    Viewer& v() { return *window->viewer(); }
+    void command(int id) { window->command(id); }
+    size_t count() {
+        ExhibitLock lock(v());
+        return v().entries.size();
+    }
+    uint32_t current() {
+        ExhibitLock lock(v());
+        return v().current;
+    }
+
+    test::TempDir dir{"dispatchwin"};
+    std::unique_ptr<test::MainWindow> window;
+};
+
+TEST_F(DispatcherWindow, PageDownStepsByOneFiveOrTenWithTheModifiers) {
+    ASSERT_EQ(current(), 0u);
+    window->key(VK_NEXT);
+    EXPECT_EQ(current(), 1u);
+    {
+        test::HeldKeys shift = test::holdKeys({VK_SHIFT});
+        window->key(VK_NEXT);
+    }
+    EXPECT_EQ(current(), 6u);
+    {
+        test::HeldKeys ctrl = test::holdKeys({VK_CONTROL});
+        window->key(VK_NEXT);
+    }
+    EXPECT_EQ(current(), 0u);  // (6 + 10) % 8
+    window->key(VK_END);
+    EXPECT_EQ(current(), 7u);
+    window->key(VK_HOME);
+    EXPECT_EQ(current(), 0u);
+    window->key(VK_PRIOR);
+    EXPECT_EQ(current(), 7u);
+}
+
+// Alt scrolls by one pixel, plain by the step, Shift by two steps, Ctrl by five.
+TEST_F(DispatcherWindow, ArrowKeysScrollByTheHeldStep) {
+    command(CMD_LAST);
+    command(CMD_SQUEEZE);  // natural size: the picture overflows the window
+    if (v().shrink) command(CMD_SHRINK);
+    window->pump(300);
+    ASSERT_EQ(v().squeeze, 0);
+    ASSERT_GT(v().overflowX, 900);
+    ASSERT_EQ(v().scrollStep, 100);
+
+    v().scrollX = 0;
+    v().scrollY = 0;
+    {
+        test::HeldKeys alt = test::holdKeys({VK_MENU});
+        window->key(VK_RIGHT);
+    }
+    EXPECT_EQ(v().scrollX, 1);
+    window->key(VK_RIGHT);
+    EXPECT_EQ(v().scrollX, 101);
+    {
+        test::HeldKeys shift = test::holdKeys({VK_SHIFT});
+        window->key(VK_RIGHT);
+    }
+    EXPECT_EQ(v().scrollX, 301);
+    {
+        test::HeldKeys ctrl = test::holdKeys({VK_CONTROL});
+        window->key(VK_RIGHT);
+    }
+    EXPECT_EQ(v().scrollX, 801);
+    {
+        test::HeldKeys ctrl = test::holdKeys({VK_CONTROL});
+        window->key(VK_LEFT);
+        window->key(VK_LEFT);
+    }
+    EXPECT_EQ(v().scrollX, 0);  // clamped at the left edge
+    window->key(VK_DOWN);
+    EXPECT_EQ(v().scrollY, 100);
+    window->key(VK_UP);
+    EXPECT_EQ(v().scrollY, 0);
+}
+
+TEST_F(DispatcherWindow, OpacityDialogClampsAndSetsTheWindowOpacity) {
+    if (!v().setLayeredWindowAttributes) GTEST_SKIP() << "no layered windows here";
+    command(CMD_BLEND);
+    ASSERT_EQ(v().blend, 1);
+    EXPECT_NE(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+
+    test::DialogAnswerer answers;
+    test::DialogRule rule;
+    rule.caption = "Blend Opacity";
+    rule.setTexts = {{IDC_EDIT, "300"}};
+    answers.add(rule);
+    command(CMD_OPACITY);
+    window->pump(250);  // let the watcher finish any message it sent this thread
+    ASSERT_EQ(answers.answered().size(), 1u);
+    EXPECT_EQ(v().opacity, 255);
+    EXPECT_EQ(v().timerHeld, 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(window->window(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 255);
+
+    command(CMD_BLEND);
+    EXPECT_EQ(v().blend, 0);
+    EXPECT_EQ(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+}
+
+// A number dialog writes its field only on Ok; the hold ends either way.
+TEST_F(DispatcherWindow, NumberDialogsWriteTheirFieldOnOkOnly) {
+    struct Case {
+        int command;
+        const char* caption;
+        std::function<int64_t(Viewer&)> field;
+    } cases[] = {
+        {CMD_HOP, "Hop After", [](Viewer& v) { return int64_t(v.hop); }},
+        {CMD_ZOOM_STEP, "Zoom Step", [](Viewer& v) { return int64_t(v.zoomstep); }},
+        {CMD_COLLAGE_SIZE, "Collage Size", [](Viewer& v) { return int64_t(v.collagesize); }},
+        {CMD_BB_ADJUST_DESKTOP, "Adjust Desktop Height", [](Viewer& v) { return int64_t(v.bbCaptionAdjust); }},
+        {CMD_BB_ADJUST_WINDOW, "Adjust Window Height", [](Viewer& v) { return int64_t(v.bbWindowAdjust); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int64_t before = c.field(v());
+        {
+            test::DialogAnswerer answers;
+            answers.cancel(c.caption);
+            command(c.command);
+            EXPECT_EQ(answers.answered().size(), 1u);
+            window->pump(250);  // let the watcher finish any message it sent this thread
+        }
+        EXPECT_EQ(c.field(v()), before);
+        EXPECT_EQ(v().timerHeld, 0);
+        {
+            test::DialogAnswerer answers;
+            test::DialogRule rule;
+            rule.caption = c.caption;
+            rule.setTexts = {{IDC_EDIT, "25"}};
+            answers.add(rule);
+            command(c.command);
+            EXPECT_EQ(answers.answered().size(), 1u);
+            window->pump(250);
+        }
+        EXPECT_EQ(c.field(v()), 25);
+        EXPECT_EQ(v().timerHeld, 0);
+    }
+}
+
+TEST_F(DispatcherWindow, CropAndWrapInFullscreen) {
+    command(CMD_LAYER_FULLSCREEN);
+    ASSERT_EQ(v().layer, LayerFullscreen);
+    uint8_t crop = v().crop;
+    command(CMD_CROP);
+    EXPECT_EQ(v().crop, crop);
+    command(CMD_WRAP);
+    EXPECT_EQ(v().layer, LayerNormal);
+    EXPECT_EQ(v().wrap, 1);
+}
+
+TEST_F(DispatcherWindow, CropTakesTheFrameAndTheStatusBarAndGivesThemBack) {
+    ASSERT_EQ(v().crop, 0);
+    ASSERT_NE(window->statusBar(), nullptr);
+    command(CMD_CROP);
+    EXPECT_EQ(v().crop, 1);
+    EXPECT_EQ(GetWindowLongA(window->window(), GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_EQ(v().statusBar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window->window()));
+    command(CMD_CROP);
+    EXPECT_EQ(v().crop, 0);
+    EXPECT_EQ(GetWindowLongA(window->window(), GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
+    EXPECT_NE(v().statusBar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window->window()));
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(window->window(), region), ERROR);  // no region left
+    DeleteObject(region);
+}
+
+TEST_F(DispatcherWindow, StatusBarToggle) {
+    ASSERT_EQ(v().statusbar, 1);
+    command(CMD_STATUS_BAR);
+    EXPECT_EQ(v().statusbar, 0);
+    EXPECT_EQ(v().statusBar, nullptr);
+    command(CMD_STATUS_BAR);
+    EXPECT_EQ(v().statusbar, 1);
+    EXPECT_NE(v().statusBar, nullptr);
+    // In Fullscreen the setting changes but no bar is made.
+    command(CMD_LAYER_FULLSCREEN);
+    command(CMD_STATUS_BAR);
+    command(CMD_STATUS_BAR);
+    EXPECT_EQ(v().statusbar, 1);
+    EXPECT_EQ(v().statusBar, nullptr);
+}
+
+// In the Wallpaper layer the window stays hidden whatever window-style command arrives.
+TEST_F(DispatcherWindow, WindowStyleCommandsKeepTheWallpaperWindowHidden) {
+    v().layer = LayerWallpaper;
+    ShowWindow(window->window(), SW_HIDE);
+    uint8_t crop = v().crop, tray = v().trayicon, decorate = v().decorate;
+    command(CMD_CROP);
+    command(CMD_TRAY_ICON);
+    command(CMD_DECORATE);
+    EXPECT_FALSE(IsWindowVisible(window->window()));
+    EXPECT_EQ(v().crop, crop);
+    EXPECT_EQ(v().trayicon, tray);
+    EXPECT_EQ(v().decorate, decorate);
+    v().layer = LayerNormal;
+}
+
+TEST_F(DispatcherWindow, EscapeClosesTheWindow) {
+    window->key(VK_ESCAPE);
+    EXPECT_EQ(window->viewer(), nullptr);
+    EXPECT_FALSE(IsWindow(window->window()));
+}

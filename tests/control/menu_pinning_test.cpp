@@ -245,6 +245,39 @@ TEST_F(MenuPinning, RightClickOpensTheMainMenuAtTheClick) {
     EXPECT_EQ(seen[0].rect.top, 190);
 }
 
+// F1 opens the main menu at the cursor when asked and the cursor is over the client area,
+// otherwise at the client area's top-left corner.
+TEST_F(MenuPinning, MenuKeyOpensAtTheCursorOrTheClientCorner) {
+    // Wide enough that a cursor near its right edge is not over a menu opened at the corner
+    // (a cursor over a submenu item would open that submenu too).
+    SetWindowPos(window->window(), nullptr, 100, 100, 700, 300, SWP_NOZORDER);
+    v().wrap = 0;
+    POINT corner = {0, 0};
+    ClientToScreen(window->window(), &corner);
+    struct Case {
+        uint8_t atCursor;
+        POINT cursor;
+        POINT expected;
+    } cases[] = {
+        {0, {corner.x + 640, corner.y + 20}, corner},
+        {1, {corner.x + 640, corner.y + 20}, {corner.x + 640, corner.y + 20}},
+        {1, {corner.x - 40, corner.y + 50}, corner},  // left of the window
+    };
+    for (const Case& c : cases) {
+        v().menuAtCursor = c.atCursor;
+        ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
+        MenuDriver driver({{VK_ESCAPE}}, {});
+        window->key(VK_F1);
+        pumpUntilQuiet(driver);
+        std::vector<SeenMenu> seen = driver.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].itemCount, MENUPOS_EXIT + 1);
+        EXPECT_EQ(seen[0].rect.left, c.expected.x) << int(c.atCursor) << " " << c.cursor.x;
+        EXPECT_EQ(seen[0].rect.top, c.expected.y) << int(c.atCursor) << " " << c.cursor.x;
+    }
+    SetCursorPos(1270, 1010);  // out of the way of the menus the other tests open
+}
+
 // A menu opened while another command's dialog holds the timer grays the second-dialog items
 // and leaves the hold in place.
 TEST_F(MenuPinning, HeldOperationGraysAndStaysHeld) {
