@@ -1,0 +1,486 @@
+// The file operations in the real main window on real files in a temp folder, with the modal
+// dialogs answered: Recycle and Delete with their questions, Move/Rename and Copy through the
+// save dialog, Archive with its folder dialog and log, Explore, View and the Explore With dialog.
+// Every failure leaves the files where they were and the exhibit as it was.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/viewer.h"
+#include "desktop/desktop_testkit.h"
+#include "display/picture.h"
+#include "fileops/fileops.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+constexpr const char* kTitle = "Ostrel Vimora";
+
+// The answerer's watcher reads window texts while holding its lock, and reading a text of this
+// thread's window waits until this thread handles the message: so this thread neither joins the
+// watcher nor asks for its results while it runs. finish() stops it while pumping; the results
+// are read afterwards.
+class Answers : public test::DialogAnswerer {
+public:
+    Answers() = default;
+    ~Answers() { finish(); }
+    void finish() {
+        if (finished_) return;
+        finished_ = true;
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            stop();
+            stopped = true;
+        });
+        test::pumpUntil([&] { return stopped.load(); }, 10000);
+        stopper.join();
+    }
+
+private:
+    bool finished_ = false;
+};
+
+class FileOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pics = dir.path("pics");
+        other = dir.path("other");
+        ASSERT_TRUE(test::makeFolders(other));
+        const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+        const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(test::writeImage(pic(names[i]), 40 + i, 30, test::Pattern::solid(colours[i])));
+        original = {test::readFile(pic("a.bmp")), test::readFile(pic("b.bmp")), test::readFile(pic("c.bmp"))};
+    }
+    void TearDown() override { window.reset(); }
+
+    void open(const std::string& extraSettings = "") {
+        std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nfolder=" +
+                               pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n" + extraSettings;
+        window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
+        ASSERT_NE(window->window(), nullptr);
+        v = window->viewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}));
+    }
+
+    std::string pic(const char* name) const { return test::joinPath(pics, name); }
+
+    std::vector<std::string> entryPaths() {
+        ExhibitLock lock(*v);
+        std::vector<std::string> paths;
+        for (const ExhibitEntry& e : v->entries) paths.push_back(e.path);
+        return paths;
+    }
+    void go(uint32_t index) {
+        {
+            ExhibitLock lock(*v);
+            v->current = index;
+        }
+        window->command(CMD_CURRENT);
+        ASSERT_EQ(v->current, index);
+    }
+    std::string current() const { return v->currentPath; }
+
+    // The exhibit, the shown path and the three files as they were at the start.
+    void expectUntouched(const std::vector<std::string>& entries, uint32_t index) {
+        EXPECT_EQ(entryPaths(), entries);
+        EXPECT_EQ(v->current, index);
+        const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(test::readFile(pic(names[i])), original[i]) << names[i];
+    }
+
+    // Dialogs no rule answered, the main window itself left out.
+    static std::vector<std::string> strayDialogs(Answers& answers) {
+        answers.finish();
+        std::vector<std::string> stray;
+        const std::string mainSuffix = std::string(" - ") + kTitle + "\"";
+        for (const std::string& u : answers.unexpected())
+            if (u.size() < mainSuffix.size() || u.compare(u.size() - mainSuffix.size(), mainSuffix.size(), mainSuffix) != 0)
+                stray.push_back(u);
+        return stray;
+    }
+
+    static std::vector<std::string> texts(Answers& answers) {
+        answers.finish();
+        std::vector<std::string> all;
+        for (const test::AnsweredDialog& d : answers.answered()) all.push_back(d.caption + "|" + d.text);
+        return all;
+    }
+
+    test::TempDir dir{"fileops"};
+    std::string pics, other;
+    std::vector<std::vector<uint8_t>> original;
+    std::unique_ptr<test::MainWindow> window;
+    Viewer* v = nullptr;
+};
+
+// ---- Recycle and Delete -------------------------------------------------------------------------
+
+test::DialogRule shellDeleteConfirmation(int button) {
+    test::DialogRule rule;
+    rule.caption = "Confirm file deletion";
+    rule.button = button;
+    return rule;
+}
+
+TEST_F(FileOps, RecycleTheLastEntryShowsTheFirst) {
+    open();
+    go(2);
+    Answers answers;
+    answers.messageBox(IDOK, kTitle).add(shellDeleteConfirmation(IDYES));
+    window->command(CMD_RECYCLE);
+    EXPECT_EQ(texts(answers).at(0), std::string(kTitle) + "|Recycle " + pic("c.bmp") + " ?");
+    EXPECT_EQ(texts(answers).size(), 2u);
+    EXPECT_EQ(strayDialogs(answers), std::vector<std::string>{});
+    EXPECT_FALSE(test::fileExists(pic("c.bmp")));
+    EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("b.bmp")}));
+    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(current(), pic("a.bmp"));
+    EXPECT_FALSE(pictureEmpty(v->picture));
+}
+TEST_F(FileOps, RecycleTheOnlyEntryLeadsToNoFilesAndBrowse) {
+    ASSERT_TRUE(DeleteFileA(pic("a.bmp").c_str()) && DeleteFileA(pic("b.bmp").c_str()));
+    std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nfolder=" + pics +
+                           "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n";
+    window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
+    v = window->viewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(entryPaths(), std::vector<std::string>{pic("c.bmp")});
+
+    Answers answers;
+    answers.messageBox(IDOK, kTitle).add(shellDeleteConfirmation(IDYES)).messageBox(IDOK, kTitle);
+    test::DialogRule browse;
+    browse.controlText =
+        "Set the root exhibit folder. Hold down the SHIFT key to append to the current exhibit without setting the root.";
+    browse.button = IDCANCEL;
+    answers.add(browse);
+    window->command(CMD_RECYCLE);
+    window->pump(1500);  // the posted Browse command and its dialog
+    std::vector<std::string> seen = texts(answers);
+    EXPECT_EQ(seen.at(2), std::string(kTitle) + "|No files");
+    EXPECT_FALSE(test::fileExists(pic("c.bmp")));
+    EXPECT_TRUE(entryPaths().empty());
+}
+
+TEST_F(FileOps, CancelAtTheQuestionChangesNothing) {
+    open();
+    go(1);
+    for (int command : {CMD_RECYCLE, CMD_DELETE}) {
+        Answers answers;
+        answers.messageBox(IDCANCEL, kTitle);
+        window->command(command);
+        ASSERT_EQ(texts(answers).size(), 1u);
+        EXPECT_EQ(strayDialogs(answers), std::vector<std::string>{});
+        expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 1);
+        EXPECT_FALSE(pictureEmpty(v->picture)) << command;
+    }
+}
+
+TEST_F(FileOps, DecliningTheShellsOwnQuestionKeepsFileAndEntry) {
+    open();
+    go(1);
+    Answers answers;
+    answers.messageBox(IDOK, kTitle).add(shellDeleteConfirmation(IDNO)).messageBox(IDOK, kTitle);
+    window->command(CMD_RECYCLE);
+    std::vector<std::string> seen = texts(answers);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], std::string(kTitle) + "|Recycle/Delete failed");
+    expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 1);
+}
+
+TEST_F(FileOps, DeleteRemovesWithoutTheShellAndAFailedDeleteKeepsEverything) {
+    open("\r\n[Shell]\r\nconfirmdelete=FALSE\r\n");
+    ASSERT_EQ(v->confirmdelete, 0);
+    go(1);
+    {
+        Answers answers;
+        window->command(CMD_DELETE);
+        EXPECT_TRUE(texts(answers).empty());
+        EXPECT_EQ(strayDialogs(answers), std::vector<std::string>{});
+    }
+    EXPECT_FALSE(test::fileExists(pic("b.bmp")));
+    EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("c.bmp")}));
+    EXPECT_EQ(current(), pic("c.bmp"));
+
+    // A read-only file is not deleted: the failure is reported and the entry stays.
+    ASSERT_TRUE(test::setReadOnly(pic("c.bmp")));
+    Answers answers;
+    answers.messageBox(IDOK, kTitle);
+    window->command(CMD_DELETE);
+    ASSERT_EQ(texts(answers), std::vector<std::string>{std::string(kTitle) + "|Recycle/Delete failed"});
+    EXPECT_EQ(test::readFile(pic("c.bmp")), original[2]);
+    EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("c.bmp")}));
+    EXPECT_EQ(v->current, 1u);
+    test::setReadOnly(pic("c.bmp"), false);
+}
+
+// ---- Move/Rename and Copy -------------------------------------------------------------------------
+
+TEST_F(FileOps, MoveOntoAnExistingFileFailsAndNothingChangesOnDisk) {
+    open();
+    go(0);
+    Answers answers;
+    answers.openFile(pic("b.bmp"), "Move/Rename File");
+    test::DialogRule replace;  // the save dialog's own question about replacing
+    replace.controlText = "&Yes";
+    replace.button = IDYES;
+    answers.add(replace).messageBox(IDOK, kTitle);
+    window->command(CMD_MOVE_RENAME);
+    std::vector<std::string> seen = texts(answers);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], std::string(kTitle) + "|Move/Rename failed");
+    EXPECT_EQ(strayDialogs(answers), std::vector<std::string>{});
+    expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 0);
+}
+
+TEST_F(FileOps, MoveToAnotherFolderKeepsTheIndexAndShowsTheMovedFile) {
+    open();
+    go(1);
+    const std::string target = test::joinPath(other, "renamed.bmp");
+    Answers answers;
+    answers.openFile(target, "Move/Rename File");
+    window->command(CMD_MOVE_RENAME);
+    ASSERT_EQ(texts(answers).size(), 1u);
+    EXPECT_FALSE(test::fileExists(pic("b.bmp")));
+    EXPECT_EQ(test::readFile(target), original[1]);
+    EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), target, pic("c.bmp")}));
+    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(current(), target);
+    EXPECT_FALSE(pictureEmpty(v->picture));
+}
+
+TEST_F(FileOps, CopyReplacesAnExistingFileAndLeavesTheExhibit) {
+    open();
+    go(0);
+    const std::string target = test::joinPath(other, "copy.bmp");
+    ASSERT_TRUE(test::writeText(target, "old contents"));
+    Answers answers;
+    answers.openFile(target, "Copy File");
+    test::DialogRule replace;
+    replace.controlText = "&Yes";
+    replace.button = IDYES;
+    answers.add(replace);
+    window->command(CMD_COPY);
+    EXPECT_EQ(texts(answers).size(), 2u);
+    EXPECT_EQ(test::readFile(target), original[0]);
+    expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 0);
+}
+
+TEST_F(FileOps, CopyOntoItselfFailsAndKeepsTheFile) {
+    open();
+    go(0);
+    Answers answers;
+    answers.openFile(pic("a.bmp"), "Copy File");
+    test::DialogRule replace;
+    replace.controlText = "&Yes";
+    replace.button = IDYES;
+    answers.add(replace).messageBox(IDOK, kTitle);
+    window->command(CMD_COPY);
+    std::vector<std::string> seen = texts(answers);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], std::string(kTitle) + "|Copy failed");
+    expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 0);
+}
+
+TEST_F(FileOps, CancelledSaveDialogDoesNothing) {
+    open();
+    go(2);
+    for (int command : {CMD_COPY, CMD_MOVE_RENAME}) {
+        Answers answers;
+        answers.cancel(command == CMD_COPY ? "Copy File" : "Move/Rename File");
+        window->command(command);
+        EXPECT_EQ(texts(answers).size(), 1u) << command;
+        expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 2);
+        EXPECT_FALSE(pictureEmpty(v->picture));
+    }
+}
+
+// ---- Archive --------------------------------------------------------------------------------------
+
+TEST_F(FileOps, ArchiveAsksForAFolderUntilChosenAndLogsEachFile) {
+    open();
+    window->command(CMD_ARCHIVING);
+    ASSERT_EQ(v->archiving, 1);
+    ASSERT_EQ(v->archive[0], '\0');
+    go(0);
+    Answers answers;
+    test::DialogRule cancelOnce;
+    cancelOnce.controlText = "Set the archive folder";
+    cancelOnce.button = IDCANCEL;
+    answers.add(cancelOnce);
+    test::DialogRule choose;
+    choose.controlText = "Set the archive folder";
+    choose.browseSelection = other;
+    // A selection made before a fresh dialog has filled its tree chooses nothing: the dialog
+    // then comes back and is answered again.
+    choose.times = -1;
+    answers.add(choose);
+    window->command(CMD_ARCHIVE);
+    std::vector<std::string> seen = texts(answers);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(answers.answered().at(0).button, IDCANCEL);
+    EXPECT_EQ(std::string(v->archive), other);
+    EXPECT_TRUE(test::fileExists(test::joinPath(other, "a.bmp")));
+    EXPECT_FALSE(test::fileExists(pic("a.bmp")));
+    EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp")}));
+    EXPECT_EQ(current(), pic("b.bmp"));
+
+    window->command(CMD_ARCHIVE);  // the folder is known now: no dialog
+    EXPECT_EQ(test::readFile(test::joinPath(other, "b.bmp")), original[1]);
+    EXPECT_EQ(test::readText(dir.path("archived.log")),
+              pic("a.bmp") + " -> " + other + "\r\n" + pic("b.bmp") + " -> " + other + "\r\n");
+}
+
+TEST_F(FileOps, ArchiveCollisionFailsAndTheFileStays) {
+    open("\r\n[Shell]\r\narchiving=TRUE\r\narchive=" + other + "\r\n");
+    ASSERT_EQ(std::string(v->archive), other);
+    const std::string occupant = test::joinPath(other, "b.bmp");
+    ASSERT_TRUE(test::writeText(occupant, "already archived"));
+    go(1);
+    Answers answers;
+    answers.messageBox(IDOK, kTitle);
+    window->command(CMD_ARCHIVE);
+    EXPECT_EQ(texts(answers), std::vector<std::string>{std::string(kTitle) + "|Archive operation failed"});
+    EXPECT_EQ(test::readText(occupant), "already archived");
+    expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 1);
+    EXPECT_FALSE(test::fileExists(dir.path("archived.log")));
+}
+
+TEST_F(FileOps, ArchiveIntoAFolderTooDeepForTheNameIsRefused) {
+    // The destination would need more than 259 characters: refused whole, never cut.
+    std::string deep = "C:\\" + std::string(250, 'd');
+    open("\r\n[Shell]\r\narchiving=TRUE\r\n");
+    copyText(v->archive, deep.c_str());
+    go(0);
+    Answers answers;
+    answers.messageBox(IDOK, kTitle);
+    window->command(CMD_ARCHIVE);
+    EXPECT_EQ(texts(answers), std::vector<std::string>{std::string(kTitle) + "|Archive operation failed"});
+    expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 0);
+}
+
+// ---- View, Explore and Explore With ----------------------------------------------------------------
+
+// Points fileManager at the stand-in, which writes its command line to a file and ends.
+class ExploreRecord {
+public:
+    explicit ExploreRecord(const std::string& path) : path_(path) {
+        SetEnvironmentVariableA("VIMORA_STANDIN_RECORD", path.c_str());
+    }
+    ~ExploreRecord() { SetEnvironmentVariableA("VIMORA_STANDIN_RECORD", nullptr); }
+    std::string wait() const {
+        for (int i = 0; i < 200; ++i) {
+            std::string text = test::readText(path_);
+            if (!text.empty()) return text;
+            Sleep(25);
+        }
+        return std::string();
+    }
+
+private:
+    std::string path_;
+};
+
+TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
+    open();
+    const std::string standIn = desktoptest::standInPath();
+    copyText(v->fileManager, standIn.c_str());
+    {
+        ExploreRecord record(dir.path("explore1.txt"));
+        window->command(CMD_EXPLORE);
+        std::string line = record.wait();
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.substr(line.size() - pics.size() - 2), "\"" + pics + "\"");
+    }
+    {
+        ExhibitLock lock(*v);
+        v->entries.clear();
+    }
+    copyText(v->folder, dir.path("root").c_str());
+    {
+        ExploreRecord record(dir.path("explore2.txt"));
+        window->command(CMD_EXPLORE);
+        std::string line = record.wait();
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.substr(line.size() - dir.path("root").size() - 1), " " + dir.path("root"));
+    }
+}
+
+TEST_F(FileOps, ViewAndExploreReportWhatCannotBeStarted) {
+    open();
+    copyText(v->fileManager, dir.path("missing-manager.exe").c_str());
+    Answers answers;
+    answers.messageBox(IDOK, kTitle).messageBox(IDOK, kTitle);
+    window->command(CMD_EXPLORE);
+    {
+        ExhibitLock lock(*v);
+        copyText(v->currentPath, pic("gone.bmp").c_str());
+    }
+    window->command(CMD_VIEW);
+    EXPECT_EQ(texts(answers), (std::vector<std::string>{std::string(kTitle) + "|Can't open folder!",
+                                                         std::string(kTitle) + "|Can't open file!"}));
+}
+
+TEST_F(FileOps, ExploreWithStoresOnOkAndKeepsOnCancel) {
+    open();
+    {
+        Answers answers;
+        test::DialogRule rule;
+        rule.caption = "Explore With";
+        rule.setTexts.push_back({IDC_EDIT, "C:\\tools\\manager.exe"});
+        rule.button = IDCANCEL;
+        answers.add(rule);
+        window->command(CMD_EXPLORE_WITH);
+        EXPECT_EQ(texts(answers).size(), 1u);
+        EXPECT_STREQ(v->fileManager, "explorer.exe");
+    }
+    Answers answers;
+    test::DialogRule rule;
+    rule.caption = "Explore With";
+    rule.setTexts.push_back({IDC_EDIT, "C:\\tools\\manager.exe"});
+    answers.add(rule);
+    window->command(CMD_EXPLORE_WITH);
+    EXPECT_EQ(texts(answers).size(), 1u);
+    EXPECT_STREQ(v->fileManager, "C:\\tools\\manager.exe");
+}
+
+TEST_F(FileOps, ExploreWithBrowseButtonStoresAtOnceEvenWhenCancelled) {
+    open();
+    const std::string program = desktoptest::standInPath();
+    Answers answers;
+    test::DialogRule browse;
+    browse.caption = "Explore With";
+    browse.button = IDC_BROWSE_PROGRAM;
+    answers.add(browse).openFile(program, "Open");
+    // Once the open dialog has stored the program, Esc on dialog 110.
+    std::atomic<bool> done{false};
+    std::thread escape([&] {
+        for (int i = 0; i < 400 && !done; ++i) {
+            if (answers.answered().size() >= 2) {
+                HWND dialog = FindWindowA("#32770", "Explore With");
+                HWND open = nullptr;
+                for (const test::AnsweredDialog& d : answers.answered())
+                    if (d.caption != "Explore With") open = FindWindowA("#32770", d.caption.c_str());
+                if (dialog && !open) {
+                    Sleep(100);
+                    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                    return;
+                }
+            }
+            Sleep(25);
+        }
+    });
+    window->command(CMD_EXPLORE_WITH);
+    done = true;
+    escape.join();
+    EXPECT_EQ(texts(answers).size(), 2u);
+    EXPECT_STRCASEEQ(v->fileManager, program.c_str());
+}
+
+}  // namespace
