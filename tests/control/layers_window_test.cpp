@@ -421,6 +421,50 @@ TEST_F(Layers, CtrlEscHidesAndShowsTheWindow) {
     EXPECT_TRUE(test::pumpUntil([&] { return IsWindowVisible(hwnd()) != 0; }, 2000));
 }
 
+TEST_F(Layers, StartUpStylesFollowTheWindowOptions) {
+    open(unwrapped("decorate=TRUE"));
+    EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), WS_CAPTION | WS_THICKFRAME);
+    EXPECT_EQ(style() & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    EXPECT_TRUE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_NE(v->statusBar, nullptr);
+    window.reset();
+
+    open(section("[Slideshow]", "slide=FALSE") + section("[Image]", "wrap=FALSE\r\ncrop=TRUE"));
+    EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
+    EXPECT_EQ(style() & WS_SYSMENU, 0);
+    EXPECT_EQ(v->statusBar, nullptr);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetWindowRgn(hwnd(), region), ERROR);  // cut to the picture
+    DeleteObject(region);
+}
+
+int skinRequests = 0;
+void countSkinRequest(Viewer& viewer) {
+    ++skinRequests;
+    viewer.skinPending = 0;
+}
+
+TEST_F(Layers, TheSkinRequestGoesOutOnceAndNotWhileCropped) {
+    void (*previous)(Viewer&) = skinRequestHook;
+    skinRequestHook = countSkinRequest;
+    skinRequests = 0;
+    open(kUnwrapped);
+    EXPECT_EQ(skinRequests, 1);
+    EXPECT_EQ(v->skinPending, 0);
+    relayout(*v);
+    EXPECT_EQ(skinRequests, 1);
+
+    v->skinPending = 1;
+    v->crop = 1;
+    relayout(*v);
+    EXPECT_EQ(skinRequests, 1);  // cropped: still pending
+    EXPECT_EQ(v->skinPending, 1);
+    v->crop = 0;
+    relayout(*v);
+    EXPECT_EQ(skinRequests, 2);
+    skinRequestHook = previous;
+}
+
 TEST_F(Layers, NoHotKeyWithoutShowHide) {
     open(unwrapped("showhide=FALSE"));
     // The key is free for anyone else.
