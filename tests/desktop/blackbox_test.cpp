@@ -172,4 +172,38 @@ TEST(SkinRequest, PostedToTheMainWindowOncePerRun) {
     DestroyWindow(target);
 }
 
+// The two height adjustments seen on the wrapped, centred window: each moves it by its own
+// amount while the shell cooperation is on, and neither applies to a cropped window.
+TEST_F(BlackboxShell, HeightAdjustmentsApplyOnlyWithTheShellAndWithoutCrop) {
+    ASSERT_EQ(v->layer, LayerNormal);
+    ASSERT_EQ(v->wrap, 1);
+    ASSERT_EQ(v->autocenter, 1);
+    struct Case {
+        bool crop;
+        int32_t windowAdjust, captionAdjust;
+        int dh, dy;  // shell on minus shell off
+    };
+    const Case cases[] = {
+        {false, 2, 0, 2, -1},   // two pixels taller, so centred one higher
+        {false, 0, 6, 0, -3},   // the placement area's top raised by 6: centred 3 higher
+        {false, -4, 0, -4, 2},  // a negative amount reverses it
+        {true, 2, 6, 0, 0},
+    };
+    for (const Case& c : cases) {
+        if ((v->crop != 0) != c.crop) window->command(CMD_CROP);
+        ASSERT_EQ(v->crop != 0, c.crop);
+        v->bbWindowAdjust = c.windowAdjust;
+        v->bbCaptionAdjust = c.captionAdjust;
+        ASSERT_EQ(v->blackboxShell, 1);
+        window->command(CMD_BLACKBOX_SHELL);  // off, with a relayout
+        ASSERT_EQ(v->blackboxShell, 0);
+        RECT off = window->rect();
+        window->command(CMD_BLACKBOX_SHELL);  // on again
+        RECT on = window->rect();
+        EXPECT_EQ((on.bottom - on.top) - (off.bottom - off.top), c.dh) << c.crop << c.windowAdjust << c.captionAdjust;
+        EXPECT_EQ(on.top - off.top, c.dy) << c.crop << c.windowAdjust << c.captionAdjust;
+        EXPECT_EQ(on.right - on.left, off.right - off.left);
+    }
+}
+
 }  // namespace
