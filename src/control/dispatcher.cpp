@@ -34,6 +34,11 @@ bool scanning(const Viewer& v) { return v.scanRunning.load(); }
 
 bool keyHeld(int key) { return GetKeyState(key) < 0; }
 
+// A modal dialog runs its own message loop, in which Exit can still arrive (tray menu, a posted
+// command): the window is destroyed and the Viewer freed before the dialog returns. Handlers
+// test this before touching the Viewer after a dialog.
+bool alive(const Viewer& v) { return currentViewer() == &v; }
+
 void toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
 
 // zoomNow goes back to the saved zoom unless a zoom command set it for this image.
@@ -82,10 +87,12 @@ private:
     bool cursor_;
 };
 
-// Held number dialog on a signed field: the dialog edits an unsigned copy, written back on Ok.
-void heldNumberDialog(Viewer& v, int dialog, int32_t& field) {
+// Held number dialog: the dialog edits a copy, written back on Ok.
+template <typename Field>
+void heldNumberDialog(Viewer& v, int dialog, Field& field) {
+    HeldOperation held(v, true);
     uint32_t value = static_cast<uint32_t>(field);
-    if (runHeldNumberDialog(v, dialog, value)) field = static_cast<int32_t>(value);
+    if (runNumberDialog(v, dialog, value) && alive(v)) field = static_cast<Field>(value);
 }
 
 // ---- Slideshow, sort, timer, layers, loop -----------------------------------------------------
@@ -164,13 +171,13 @@ void folderCommand(Viewer& v, int command) { runFolderCommand(v, command); }
 void find(Viewer& v, int) {
     if (scanning(v)) return;
     HeldOperation held(v, false);  // the find dialog shows the cursor itself
-    if (openFindDialog(v)) showCurrent(v, true);
+    if (openFindDialog(v) && alive(v)) showCurrent(v, true);
 }
 
 void findAgain(Viewer& v, int) {
     if (scanning(v)) return;
     HeldOperation held(v, false);
-    if (findNext(v, true)) showCurrent(v, true);
+    if (findNext(v, true) && alive(v)) showCurrent(v, true);
 }
 
 void bookmark(Viewer& v, int) {
@@ -184,7 +191,7 @@ void goToBookmark(Viewer& v, int) {
 
 void goToDialog(Viewer& v, int) {
     HeldOperation held(v, false);  // goToNumber shows the cursor around its dialog
-    if (goToNumber(v)) showCurrent(v, true);
+    if (goToNumber(v) && alive(v)) showCurrent(v, true);
 }
 
 // ---- Fit, zoom, rotation, layout, collage, transitions, blend --------------------------------
@@ -273,7 +280,7 @@ void zoom100(Viewer& v, int) {
     relayout(v);
 }
 
-void zoomStepDialog(Viewer& v, int) { runHeldNumberDialog(v, IDD_ZOOM_STEP, v.zoomstep); }
+void zoomStepDialog(Viewer& v, int) { heldNumberDialog(v, IDD_ZOOM_STEP, v.zoomstep); }
 
 void zoomLock(Viewer& v, int) {
     if (v.collage) return;
@@ -354,7 +361,9 @@ void blendToggle(Viewer& v, int) {
 void opacityDialog(Viewer& v, int) {
     HeldOperation held(v, true);
     uint32_t value = static_cast<uint32_t>(v.opacity);
-    if (runNumberDialog(v, IDD_OPACITY, value)) v.opacity = static_cast<int32_t>(std::min<uint32_t>(value, 255));
+    bool ok = runNumberDialog(v, IDD_OPACITY, value);
+    if (!alive(v)) return;
+    if (ok) v.opacity = static_cast<int32_t>(std::min<uint32_t>(value, 255));
     // Without effect while the window isn't layered.
     if (v.setLayeredWindowAttributes)
         v.setLayeredWindowAttributes(v.window, 0, static_cast<BYTE>(v.opacity & 0xFF), LWA_ALPHA);
@@ -556,8 +565,9 @@ void blackboxAdjust(Viewer& v, int command) {
     int32_t& field = desktop ? v.bbCaptionAdjust : v.bbWindowAdjust;
     HeldOperation held(v, true);
     uint32_t value = static_cast<uint32_t>(field);
-    if (runNumberDialog(v, desktop ? IDD_BB_DESKTOP_ADJUST : IDD_BB_WINDOW_ADJUST, value))
-        field = static_cast<int32_t>(value);
+    bool ok = runNumberDialog(v, desktop ? IDD_BB_DESKTOP_ADJUST : IDD_BB_WINDOW_ADJUST, value);
+    if (!alive(v)) return;
+    if (ok) field = static_cast<int32_t>(value);
     relayout(v);
 }
 

@@ -1,7 +1,9 @@
 // Dispatcher rows run in-process against the real main window: WM_COMMAND in, Viewer fields out.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -622,4 +624,47 @@ TEST_F(DispatcherWindow, EscapeClosesTheWindow) {
     window->key(VK_ESCAPE);
     EXPECT_EQ(window->viewer(), nullptr);
     EXPECT_FALSE(IsWindow(window->window()));
+}
+
+// Exit can arrive while a command waits in its modal dialog (from the tray menu, or posted): the
+// window and the Viewer go away under the dialog, and the waiting command must not touch them.
+TEST(DispatcherExit, ExitWhileAHeldDialogIsOpen) {
+    struct Case {
+        int command;
+        const char* caption;
+    } cases[] = {
+        {CMD_OPACITY, "Blend Opacity"},
+        {CMD_HOP, "Hop After"},
+        {CMD_ZOOM_STEP, "Zoom Step"},
+        {CMD_BB_ADJUST_DESKTOP, "Adjust Desktop Height"},
+        {CMD_ABOUT, "Ostrel Vimora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        test::TempDir dir{"exitdialog"};
+        ASSERT_TRUE(test::writeImage(dir.path("one.bmp"), test::ImageFormat::Bmp, 32, 24, test::Pattern::solid(0x0000FF)));
+        test::MainWindow window(dir.path(), kQuietSettings);
+        ASSERT_NE(window.viewer(), nullptr);
+        HWND main = window.window();
+        std::atomic<bool> exitPosted{false};
+        std::thread poster([&] {
+            for (int i = 0; i < 100; ++i) {
+                Sleep(50);
+                HWND dialog = FindWindowA("#32770", c.caption);
+                if (dialog && dialog != main && IsWindowVisible(dialog)) {
+                    PostMessageA(main, WM_COMMAND, MAKEWPARAM(CMD_EXIT, 0), 0);
+                    exitPosted = true;
+                    return;
+                }
+            }
+        });
+        window.command(c.command);
+        poster.join();
+        EXPECT_TRUE(exitPosted.load());
+        EXPECT_EQ(window.viewer(), nullptr);
+        EXPECT_FALSE(IsWindow(main));
+        // Whatever the dialog left behind is closed too.
+        HWND left = FindWindowA("#32770", c.caption);
+        EXPECT_TRUE(!left || left == main || !IsWindowVisible(left));
+    }
 }
