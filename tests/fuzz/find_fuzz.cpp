@@ -3,6 +3,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,11 +11,14 @@
 
 #include "exhibit/find_request.h"
 
+// A failed check names itself, then aborts: libFuzzer reports that as a finding.
+#define REQUIRE(condition)                                                                          \
+    ((condition) ? (void)0                                                                          \
+                 : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition), \
+                    std::abort()))
+
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 ExhibitEntry entryWithPath(const std::string& path) {
     ExhibitEntry e;
@@ -43,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ExhibitEntry& e : entries) {
         const bool match = matchesFind(request, e.path);
         matching += match;
-        if (patternLength == 0) require(match);
+        if (patternLength == 0) REQUIRE(match);
         // Folding case only widens the match; the name alone is part of the path.
         FindRequest folded = request;
         folded.matchCase = 0;
-        if (match) require(matchesFind(folded, e.path));
+        if (match) REQUIRE(matchesFind(folded, e.path));
         FindRequest whole = request;
         whole.filenameOnly = 0;
-        if (match) require(matchesFind(whole, e.path));
+        if (match) REQUIRE(matchesFind(whole, e.path));
         // A piece of the path itself is always found in it, case kept.
         const std::size_t n = std::strlen(e.path);
         if (n > 0) {
@@ -58,23 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::size_t from = n / 3, take = (n - from) < 79 ? (n - from) : 79;
             std::memcpy(piece.pattern, e.path + from, take);
             piece.matchCase = 1;
-            require(matchesFind(piece, e.path));
+            REQUIRE(matchesFind(piece, e.path));
         }
     }
-    require(!matchesFind(request, nullptr) || patternLength == 0);
+    REQUIRE(!matchesFind(request, nullptr) || patternLength == 0);
 
     const int32_t next = findNextIndex(entries, request, current, skipCurrent);
-    require(next >= -1 && next < static_cast<int32_t>(entries.size()));
-    require((next >= 0) == (matching > 0));
-    if (next >= 0) require(matchesFind(request, entries[static_cast<std::size_t>(next)].path));
+    REQUIRE(next >= -1 && next < static_cast<int32_t>(entries.size()));
+    REQUIRE((next >= 0) == (matching > 0));
+    if (next >= 0) REQUIRE(matchesFind(request, entries[static_cast<std::size_t>(next)].path));
 
     const std::vector<ExhibitEntry> kept = filteredEntries(entries, request, current);
-    require(kept.size() == matching);
-    for (const ExhibitEntry& e : kept) require(matchesFind(request, e.path));
+    REQUIRE(kept.size() == matching);
+    for (const ExhibitEntry& e : kept) REQUIRE(matchesFind(request, e.path));
 
     uint32_t index = 12345;
     const uint32_t number = in.ConsumeIntegral<uint32_t>();
-    if (goToIndexFor(number, entries.size(), index)) require(index < entries.size() && index + 1 == number);
-    else require(index == 12345);
+    if (goToIndexFor(number, entries.size(), index)) REQUIRE(index < entries.size() && index + 1 == number);
+    else REQUIRE(index == 12345);
     return 0;
 }

@@ -4,16 +4,20 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "display/geometry.h"
 #include "display/paint_rules.h"
 
+// A failed check names itself, then aborts: libFuzzer reports that as a finding.
+#define REQUIRE(condition)                                                                          \
+    ((condition) ? (void)0                                                                          \
+                 : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition), \
+                    std::abort()))
+
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 // The random numbers come from the input too: any non-negative int, not just the program's 0..32767.
 FuzzedDataProvider* randomBytes = nullptr;
@@ -45,50 +49,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool squeeze = in.ConsumeBool(), shrink = in.ConsumeBool(), stretch = in.ConsumeBool();
     const int32_t layout = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(0, 5) : in.ConsumeIntegral<int32_t>();
     const int32_t aw = areaWidth(area), ah = areaHeight(area);
-    require(extentInRange(aw) && extentInRange(ah));
+    REQUIRE(extentInRange(aw) && extentInRange(ah));
 
     // fitSize: bounded; squeeze keeps the picture inside the area; without stretch the picture never
     // grows, with stretch alone it never shrinks.
     const Size s = fitSize(natural, area, zoom, squeeze, shrink, stretch);
-    require(extentInRange(s.width) && extentInRange(s.height));
-    if (natural.width == 0 || natural.height == 0) require(s.width == 0 && s.height == 0);
+    REQUIRE(extentInRange(s.width) && extentInRange(s.height));
+    if (natural.width == 0 || natural.height == 0) REQUIRE(s.width == 0 && s.height == 0);
     if (zoom == 0 && natural.width && natural.height) {
         const int64_t nw = natural.width > uint32_t(kMaxExtent) ? kMaxExtent : natural.width;
         const int64_t nh = natural.height > uint32_t(kMaxExtent) ? kMaxExtent : natural.height;
-        if (squeeze) require(s.width <= aw && s.height <= ah);
-        if (!stretch) require(s.width <= nw && s.height <= nh);
-        if (stretch && !squeeze && !shrink) require(s.width >= nw || s.height >= nh);
+        if (squeeze) REQUIRE(s.width <= aw && s.height <= ah);
+        if (!stretch) REQUIRE(s.width <= nw && s.height <= nh);
+        if (stretch && !squeeze && !shrink) REQUIRE(s.width >= nw || s.height >= nh);
     }
     if (zoom > 0) {
         // A zoom is a plain scale, clamped at the limit.
         const uint64_t w = uint64_t(natural.width) * zoom / 100u;
-        require(natural.width == 0 || natural.height == 0 ||
+        REQUIRE(natural.width == 0 || natural.height == 0 ||
                 s.width == int32_t(w > uint64_t(kMaxExtent) ? kMaxExtent : w));
     }
 
     const uint32_t reported = effectiveZoom(natural, s, zoom);
-    require(zoom > 0 ? reported == zoom : reported <= uint32_t(INT32_MAX));
+    REQUIRE(zoom > 0 ? reported == zoom : reported <= uint32_t(INT32_MAX));
 
     // Placement: never negative; a fixed layout keeps a picture that fits inside the area, roaming never
     // puts it flush with the far edge.
     randomBytes = &in;
     const Placement p = placePicture(natural, area, zoom, squeeze, shrink, stretch, layout, fuzzedRandom);
-    require(p.size == s && p.zoom == reported);
-    require(p.at.x >= 0 && p.at.y >= 0);
-    if (s.width <= aw) require(int64_t(p.at.x) + s.width <= aw);
-    if (s.height <= ah) require(int64_t(p.at.y) + s.height <= ah);
-    if (layout == 5 && s.width < aw) require(int64_t(p.at.x) + s.width < aw);
-    if (layout == 5 && s.height < ah) require(int64_t(p.at.y) + s.height < ah);
-    if (s.width >= aw) require(p.at.x == 0);
-    if (s.height >= ah) require(p.at.y == 0);
+    REQUIRE(p.size == s && p.zoom == reported);
+    REQUIRE(p.at.x >= 0 && p.at.y >= 0);
+    if (s.width <= aw) REQUIRE(int64_t(p.at.x) + s.width <= aw);
+    if (s.height <= ah) REQUIRE(int64_t(p.at.y) + s.height <= ah);
+    if (layout == 5 && s.width < aw) REQUIRE(int64_t(p.at.x) + s.width < aw);
+    if (layout == 5 && s.height < ah) REQUIRE(int64_t(p.at.y) + s.height < ah);
+    if (s.width >= aw) REQUIRE(p.at.x == 0);
+    if (s.height >= ah) REQUIRE(p.at.y == 0);
 
     const int turns = lockedRotationTurns(in.ConsumeIntegral<int32_t>(), in.ConsumeBool(), area, natural);
-    require(turns >= 0 && turns <= 3);
+    REQUIRE(turns >= 0 && turns <= 3);
 
     // A crop region lies inside the window, in window coordinates.
     const Rect crop = cropRect(natural, area, zoom, squeeze, shrink, stretch, layout);
-    require(crop.left >= 0 && crop.top >= 0 && crop.left <= crop.right && crop.top <= crop.bottom);
-    require(crop.right <= aw && crop.bottom <= ah);
+    REQUIRE(crop.left >= 0 && crop.top >= 0 && crop.left <= crop.right && crop.top <= crop.bottom);
+    REQUIRE(crop.right <= aw && crop.bottom <= ah);
 
     // Wrapping with any frame metrics.
     WrapMetrics m;
@@ -102,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool cropped = in.ConsumeBool();
     const Rect reduced = wrapArea(area, cropped, m);
     const Size client = wrapClientSize(natural, reduced, zoom, squeeze, shrink, stretch, in.ConsumeBool(), cropped, m);
-    require(extentInRange(client.width) && extentInRange(client.height));
+    REQUIRE(extentInRange(client.width) && extentInRange(client.height));
 
     // Window positions for any window size in any placement area.
     const Rect placement = placementArea(area, m.blackboxShell, cropped, m.bbCaptionAdjust);
@@ -110,16 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     centeredWindowPosition(placement, ww, wh);
     const Point roam = roamingWindowPosition(placement, ww, wh, fuzzedRandom);
     const int64_t pw = int64_t(placement.right) - placement.left, ph = int64_t(placement.bottom) - placement.top;
-    if (ww >= 0 && ww < pw) require(roam.x >= placement.left && int64_t(roam.x) + ww < int64_t(placement.right));
-    if (wh >= 0 && wh < ph) require(roam.y >= placement.top && int64_t(roam.y) + wh < int64_t(placement.bottom));
+    if (ww >= 0 && ww < pw) REQUIRE(roam.x >= placement.left && int64_t(roam.x) + ww < int64_t(placement.right));
+    if (wh >= 0 && wh < ph) REQUIRE(roam.y >= placement.top && int64_t(roam.y) + wh < int64_t(placement.bottom));
 
     // Scrolling a surface of the shown size in a client of the area's size, and a collage tile there.
     const int32_t scrollX = in.ConsumeIntegral<int32_t>(), scrollY = in.ConsumeIntegral<int32_t>();
     const ScrollPosition sp = clampScroll(scrollX, scrollY, aw, ah, s.width, s.height, p.at.x, p.at.y);
-    if (s.width >= aw) require(sp.scrollX >= 0 && int64_t(sp.scrollX) + aw <= s.width);
-    if (s.height >= ah) require(sp.scrollY >= 0 && int64_t(sp.scrollY) + ah <= s.height);
+    if (s.width >= aw) REQUIRE(sp.scrollX >= 0 && int64_t(sp.scrollX) + aw <= s.width);
+    if (s.height >= ah) REQUIRE(sp.scrollY >= 0 && int64_t(sp.scrollY) + ah <= s.height);
     const int32_t tile = collagePlace(in.ConsumeIntegral<int>(), aw, in.ConsumeIntegral<int32_t>());
-    require(tile >= 0);
+    REQUIRE(tile >= 0);
     randomBytes = nullptr;
     return 0;
 }

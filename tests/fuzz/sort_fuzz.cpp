@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,11 +13,14 @@
 #include "core/random.h"
 #include "exhibit/sort.h"
 
+// A failed check names itself, then aborts: libFuzzer reports that as a finding.
+#define REQUIRE(condition)                                                                          \
+    ((condition) ? (void)0                                                                          \
+                 : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition), \
+                    std::abort()))
+
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 // The entries as sortable keys, to compare the multiset before and after.
 std::vector<std::string> keysOf(const std::vector<ExhibitEntry>& entries) {
@@ -54,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<ExhibitEntry> whole = entries;
     orderEntries(whole, sort, sortby);
-    require(keysOf(whole) == before);
-    if (ordered) require(entriesInOrder(whole, whole.size(), sort, sortby));
+    REQUIRE(keysOf(whole) == before);
+    if (ordered) REQUIRE(entriesInOrder(whole, whole.size(), sort, sortby));
 
     // The first part already ordered, then a tail appended by the scan.
     const std::size_t split = entries.empty() ? 0 : static_cast<std::size_t>(sortby & 0xFF) % (entries.size() + 1);
@@ -63,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orderEntries(merged, sort, sortby);
     merged.insert(merged.end(), entries.begin() + static_cast<std::ptrdiff_t>(split), entries.end());
     orderAppendedEntries(merged, split, sort, sortby);
-    require(keysOf(merged) == before);
-    if (ordered) require(entriesInOrder(merged, merged.size(), sort, sortby));
+    REQUIRE(keysOf(merged) == before);
+    if (ordered) REQUIRE(entriesInOrder(merged, merged.size(), sort, sortby));
 
     std::vector<ExhibitEntry> shuffled = entries;
     shuffleEntries(shuffled);
-    require(keysOf(shuffled) == before);
+    REQUIRE(keysOf(shuffled) == before);
     return 0;
 }

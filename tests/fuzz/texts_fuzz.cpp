@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,11 +17,14 @@
 #include "exhibit/opening_text.h"
 #include "fileops/fileops_rules.h"
 
+// A failed check names itself, then aborts: libFuzzer reports that as a finding.
+#define REQUIRE(condition)                                                                          \
+    ((condition) ? (void)0                                                                          \
+                 : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition), \
+                    std::abort()))
+
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 constexpr std::size_t kCanvas = 700;
 constexpr unsigned char kGuard = 0xA5;
@@ -33,8 +37,8 @@ struct Canvas {
     char* out() { return reinterpret_cast<char*>(bytes); }
     // Nothing written past the capacity; the text ends inside it.
     void check() const {
-        for (std::size_t i = capacity; i < kCanvas; ++i) require(bytes[i] == kGuard);
-        if (capacity > 0) require(strnlen(reinterpret_cast<const char*>(bytes), capacity) < capacity);
+        for (std::size_t i = capacity; i < kCanvas; ++i) REQUIRE(bytes[i] == kGuard);
+        if (capacity > 0) REQUIRE(strnlen(reinterpret_cast<const char*>(bytes), capacity) < capacity);
     }
     std::string text() const { return std::string(reinterpret_cast<const char*>(bytes)); }
 };
@@ -67,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c.check(); }
     { Canvas c(capacity); positionText(c.out(), c.capacity, a, size_t(b) * 3u); c.check(); }
     { Canvas c(capacity); captionText(c.out(), c.capacity, path.c_str(), flag, other.c_str(), a, i, j); c.check(); }
-    require(scrollSteps(overflowX, j) >= 0);
+    REQUIRE(scrollSteps(overflowX, j) >= 0);
 
     // ---- opening sources ----
     {
@@ -75,23 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text.push_back('\0');
         const std::size_t before = std::strlen(text.data());
         trimPathText(text.data());
-        require(std::strlen(text.data()) <= before);
+        REQUIRE(std::strlen(text.data()) <= before);
         std::vector<char> cut(path.begin(), path.end());
         cut.push_back('\0');
         const bool hadBackslash = std::strchr(cut.data(), '\\') != nullptr;
-        require(cutAtLastBackslash(cut.data()) == hadBackslash);
+        REQUIRE(cutAtLastBackslash(cut.data()) == hadBackslash);
         char folder[kPathSize];
         std::memset(folder, 0x5A, sizeof folder);
         if (folderOfPath(path.c_str(), folder)) {
-            require(strnlen(folder, sizeof folder) < sizeof folder);
-            require(path.compare(0, std::strlen(folder), folder) == 0 && path[std::strlen(folder)] == '\\');
+            REQUIRE(strnlen(folder, sizeof folder) < sizeof folder);
+            REQUIRE(path.compare(0, std::strlen(folder), folder) == 0 && path[std::strlen(folder)] == '\\');
         }
         FilterFormats formats;
         formats.bmp = a & 1; formats.emf = a & 2; formats.gif = a & 4; formats.ico = a & 8;
         formats.jpg = a & 16; formats.png = a & 32; formats.tif = a & 64;
         char filter[kPathSize];
         const std::size_t used = formatFilterText(formats, filter);
-        require(used >= 2 && used <= sizeof filter && filter[used - 1] == '\0' && filter[used - 2] == '\0');
+        REQUIRE(used >= 2 && used <= sizeof filter && filter[used - 1] == '\0' && filter[used - 2] == '\0');
 
         // The Files dialog's buffer: whatever bytes it holds, within whatever capacity.
         std::vector<char> chosen(data, data + size);
@@ -99,10 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (chosenCapacity > 0) {
             std::size_t names = 0;
             const int32_t visited = forEachChosenFile(chosen.data(), chosenCapacity, [&](const char* full) {
-                require(strnlen(full, kPathSize) < kPathSize);
+                REQUIRE(strnlen(full, kPathSize) < kPathSize);
                 ++names;
             });
-            require(visited >= 0 && size_t(visited) == names && names <= chosenCapacity);
+            REQUIRE(visited >= 0 && size_t(visited) == names && names <= chosenCapacity);
         }
     }
 
@@ -112,52 +116,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (folderOfPath(c.out(), c.capacity, path.c_str())) {
             const std::string whole(path.c_str());
             const std::size_t slash = whole.rfind('\\');
-            require(slash == std::string::npos ? c.text().empty() : c.text() == whole.substr(0, slash));
+            REQUIRE(slash == std::string::npos ? c.text().empty() : c.text() == whole.substr(0, slash));
         } else if (capacity > 0) {
-            require(c.out()[0] == '\0');
+            REQUIRE(c.out()[0] == '\0');
         }
         c.check();
     }
     {
         char ext[kExtensionSize];
         std::memset(ext, 0x5A, sizeof ext);
-        if (!extensionOfPath(ext, path.c_str())) require(ext[0] == '\0');
-        require(strnlen(ext, sizeof ext) < sizeof ext);
+        if (!extensionOfPath(ext, path.c_str())) REQUIRE(ext[0] == '\0');
+        REQUIRE(strnlen(ext, sizeof ext) < sizeof ext);
     }
     {
         Canvas c(capacity);
         const std::size_t used = buildSourceFormatFilter(c.out(), c.capacity, label.c_str());
-        require(used <= capacity);
-        if (used) require(c.out()[used - 1] == '\0' && c.out()[used - 2] == '\0');
-        for (std::size_t k = capacity; k < kCanvas; ++k) require(c.bytes[k] == kGuard);
+        REQUIRE(used <= capacity);
+        if (used) REQUIRE(c.out()[used - 1] == '\0' && c.out()[used - 2] == '\0');
+        for (std::size_t k = capacity; k < kCanvas; ++k) REQUIRE(c.bytes[k] == kGuard);
     }
     {
         Canvas c(capacity);
-        if (!exploreParameter(c.out(), c.capacity, flag, path.c_str(), other.c_str()) && capacity) require(c.out()[0] == '\0');
+        if (!exploreParameter(c.out(), c.capacity, flag, path.c_str(), other.c_str()) && capacity) REQUIRE(c.out()[0] == '\0');
         c.check();
     }
     {
         Canvas c(capacity);
         if (openWithParameters(c.out(), c.capacity, path.c_str()))
-            require(c.text() == "shell32.dll,OpenAs_RunDLL " + std::string(path.c_str()));
+            REQUIRE(c.text() == "shell32.dll,OpenAs_RunDLL " + std::string(path.c_str()));
         else if (capacity)
-            require(c.out()[0] == '\0');
+            REQUIRE(c.out()[0] == '\0');
         c.check();
     }
     {
         Canvas c(capacity);
         if (deleteQuestion(c.out(), c.capacity, label.c_str(), path.c_str()))
-            require(c.text() == std::string(label.c_str()) + path.c_str() + " ?");
+            REQUIRE(c.text() == std::string(label.c_str()) + path.c_str() + " ?");
         else if (capacity)
-            require(c.out()[0] == '\0');
+            REQUIRE(c.out()[0] == '\0');
         c.check();
     }
     {
         Canvas c(capacity);
         if (archiveLogLine(c.out(), c.capacity, path.c_str(), other.c_str()))
-            require(c.text() == std::string(path.c_str()) + " -> " + other.c_str());
+            REQUIRE(c.text() == std::string(path.c_str()) + " -> " + other.c_str());
         else if (capacity)
-            require(c.out()[0] == '\0');
+            REQUIRE(c.out()[0] == '\0');
         c.check();
     }
     {
@@ -168,9 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (archiveDestination(destination, folder.c_str(), source.c_str())) {
             const std::string name = lastName(source);
             const std::string expected = folder + (folder.back() == '\\' ? "" : "\\") + name;
-            require(!name.empty() && destination == expected);
+            REQUIRE(!name.empty() && destination == expected);
         } else {
-            require(destination[0] == '\0');
+            REQUIRE(destination[0] == '\0');
         }
     }
 
@@ -180,22 +184,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memset(field, 0x5A, sizeof field);
         const std::string image(path.c_str());
         const bool made = formatRootCommand(field, i, image.c_str());
-        if (image.size() > 259) require(!made);
+        if (image.size() > 259) REQUIRE(!made);
         if (made) {
             const std::size_t n = strnlen(field, sizeof field);
-            require(n < sizeof field && std::strstr(field, image.c_str()) != nullptr);
-            for (std::size_t k = n; k < sizeof field; ++k) require(field[k] == '\0');
+            REQUIRE(n < sizeof field && std::strstr(field, image.c_str()) != nullptr);
+            for (std::size_t k = n; k < sizeof field; ++k) REQUIRE(field[k] == '\0');
         } else {
-            for (char ch : field) require(ch == '\0');
+            for (char ch : field) REQUIRE(ch == '\0');
         }
         WallpaperStyleValues values;
-        require(wallpaperStyleValues(i, values) == (i >= 1 && i <= 3));
-        require(rootCommandWord(i) != nullptr);
+        REQUIRE(wallpaperStyleValues(i, values) == (i >= 1 && i <= 3));
+        REQUIRE(rootCommandWord(i) != nullptr);
         std::vector<uint8_t> payload(path.size() + 4);
         buildShellPayload(payload.data(), i, path.data(), path.size());
         const uint32_t lead = uint32_t(payload[0]) | uint32_t(payload[1]) << 8 | uint32_t(payload[2]) << 16 |
                               uint32_t(payload[3]) << 24;
-        require(lead == uint32_t(i) && std::memcmp(payload.data() + 4, path.data(), path.size()) == 0);
+        REQUIRE(lead == uint32_t(i) && std::memcmp(payload.data() + 4, path.data(), path.size()) == 0);
     }
     return 0;
 }
