@@ -36,8 +36,9 @@ struct SeenMenu {
 // (through MN_GETHMENU) and then answered with the next key sequence in the queue.
 class MenuDriver {
 public:
-    MenuDriver(std::vector<std::vector<UINT>> answers, std::vector<int> watched)
-        : answers_(answers.begin(), answers.end()), watched_(std::move(watched)),
+    // Each menu is answered `delayMs` after it was inspected.
+    MenuDriver(std::vector<std::vector<UINT>> answers, std::vector<int> watched, DWORD delayMs = 0)
+        : answers_(answers.begin(), answers.end()), watched_(std::move(watched)), delayMs_(delayMs),
           thread_([this] { run(); }) {}
     ~MenuDriver() {
         stop_ = true;
@@ -91,6 +92,7 @@ private:
                 answers_.pop_front();
             }
         }
+        if (delayMs_) Sleep(delayMs_);
         for (UINT key : keys) {
             PostMessageA(window, WM_KEYDOWN, key, 1);
             PostMessageA(window, WM_KEYUP, key, LPARAM(1 | (3u << 30)));
@@ -102,6 +104,7 @@ private:
     std::vector<int> watched_;
     std::vector<SeenMenu> seen_;
     std::vector<HWND> handled_;
+    DWORD delayMs_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -276,6 +279,35 @@ TEST_F(MenuPinning, MenuKeyOpensAtTheCursorOrTheClientCorner) {
         EXPECT_EQ(seen[0].rect.top, c.expected.y) << int(c.atCursor) << " " << c.cursor.x;
     }
     SetCursorPos(1270, 1010);  // out of the way of the menus the other tests open
+}
+
+// The slideshow does not advance while the menu is up, and runs again once it is gone.
+TEST_F(MenuPinning, SlideshowWaitsWhileTheMenuIsOpen) {
+    v().countdown = 0;
+    v().timer = 150;
+    window->command(CMD_SLIDESHOW);  // on, with a fresh interval
+    ASSERT_EQ(v().slide, 1);
+    uint32_t before;
+    {
+        ExhibitLock lock(v());
+        before = v().current;
+    }
+    MenuDriver driver({{VK_ESCAPE}}, {}, 900);
+    showContextMenu(v(), 140, 130, 0);
+    uint32_t during;
+    {
+        ExhibitLock lock(v());
+        during = v().current;
+    }
+    EXPECT_EQ(during, before);  // the menu's own loop delivered no slide step
+    bool advanced = test::pumpUntil(
+        [&] {
+            ExhibitLock lock(v());
+            return v().current != before;
+        },
+        3000);
+    EXPECT_TRUE(advanced);
+    window->command(CMD_SLIDESHOW);
 }
 
 // A menu opened while another command's dialog holds the timer grays the second-dialog items
