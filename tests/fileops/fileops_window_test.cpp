@@ -122,6 +122,18 @@ protected:
 
 // ---- Recycle and Delete -------------------------------------------------------------------------
 
+// Where the recycle bin keeps a recycled file here: $XDG_DATA_HOME/Trash/files (the runner
+// points XDG_DATA_HOME at a temp folder); empty when the variable is not set.
+std::string trashed(const char* name) {
+    char unixPath[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("XDG_DATA_HOME", unixPath, sizeof unixPath);
+    if (n == 0 || n >= sizeof unixPath || unixPath[0] != '/') return std::string();
+    std::string path = std::string("Z:") + unixPath + "/Trash/files/" + name;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
 test::DialogRule shellDeleteConfirmation(int button) {
     test::DialogRule rule;
     rule.caption = "Confirm file deletion";
@@ -139,6 +151,9 @@ TEST_F(FileOps, RecycleTheLastEntryShowsTheFirst) {
     EXPECT_EQ(texts(answers).size(), 2u);
     EXPECT_EQ(strayDialogs(answers), std::vector<std::string>{});
     EXPECT_FALSE(test::fileExists(pic("c.bmp")));
+    if (!trashed("c.bmp").empty()) {
+        EXPECT_EQ(test::readFile(trashed("c.bmp")), original[2]);
+    }
     EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("b.bmp")}));
     EXPECT_EQ(v->current, 0u);
     EXPECT_EQ(current(), pic("a.bmp"));
@@ -163,6 +178,7 @@ TEST_F(FileOps, RecycleTheOnlyEntryLeadsToNoFilesAndBrowse) {
     window->command(CMD_RECYCLE);
     window->pump(1500);  // the posted Browse command and its dialog
     std::vector<std::string> seen = texts(answers);
+    ASSERT_EQ(seen.size(), 4u);  // the question, the shell's question, "No files", Browse
     EXPECT_EQ(seen.at(2), std::string(kTitle) + "|No files");
     EXPECT_FALSE(test::fileExists(pic("c.bmp")));
     EXPECT_TRUE(entryPaths().empty());
@@ -205,6 +221,9 @@ TEST_F(FileOps, DeleteRemovesWithoutTheShellAndAFailedDeleteKeepsEverything) {
         EXPECT_EQ(strayDialogs(answers), std::vector<std::string>{});
     }
     EXPECT_FALSE(test::fileExists(pic("b.bmp")));
+    if (!trashed("b.bmp").empty()) {
+        EXPECT_FALSE(test::fileExists(trashed("b.bmp")));  // not recycled
+    }
     EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("c.bmp")}));
     EXPECT_EQ(current(), pic("c.bmp"));
 
