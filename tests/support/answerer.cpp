@@ -41,6 +41,17 @@ BOOL CALLBACK findChildText(HWND child, LPARAM param) {
     return TRUE;
 }
 
+// The caption without a message to the window's thread: the watcher must never wait for the
+// test thread, which may be blocked on the watcher's lock or joining it.
+std::string captionOf(HWND window) {
+    wchar_t wide[512] = {};
+    int n = InternalGetWindowText(window, wide, 512);
+    if (n <= 0) return std::string();
+    char buffer[1024] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide, n, buffer, sizeof buffer - 1, nullptr, nullptr);
+    return buffer;
+}
+
 HWND editFor(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) return nullptr;
@@ -178,7 +189,7 @@ void DialogAnswerer::look() {
             seen_.push_back(window);
             continue;
         }
-        std::string caption = windowText(window);
+        std::string caption = captionOf(window);
         size_t match = rules_.size();
         for (size_t i = 0; i < rules_.size() && match == rules_.size(); ++i) {
             const DialogRule& rule = rules_[i];
