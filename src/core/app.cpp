@@ -56,12 +56,25 @@ void programFilePath(char (&out)[kPathSize], const char* name) {
 unsigned lowWord(LPARAM l) { return static_cast<unsigned>(l) & 0xFFFFu; }
 unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu; }
 
+// The window can be destroyed from inside a command still running further up the stack (Exit
+// chosen while a dialog, the menu or a file operation waits). Such code goes on with its
+// reference once its modal loop returns, so the shut-down record is freed only later, where no
+// command can be running: before the next record is made, after the message loop, or when the
+// embedding host destroys the window itself.
+Viewer* retiredViewer = nullptr;
+
+void freeRetiredViewer() {
+    delete retiredViewer;
+    retiredViewer = nullptr;
+}
+
 void destroyViewer(HWND) {
     Viewer* viewer = currentViewer();
     if (!viewer) return;
     shutDownViewer(*viewer);
     setCurrentViewer(nullptr);
-    delete viewer;
+    freeRetiredViewer();
+    retiredViewer = viewer;
 }
 
 INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
@@ -141,6 +154,7 @@ LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Viewer* viewer = currentViewer();
     if (message == WM_INITDIALOG) {
+        freeRetiredViewer();
         app().mainWindow = window;
         Viewer* created = new Viewer;
         constructViewer(*created, window);
@@ -251,6 +265,7 @@ void destroyMainWindow() {
     a.mainWindow = nullptr;
     if (a.hiddenWindow && IsWindow(a.hiddenWindow)) DestroyWindow(a.hiddenWindow);
     a.hiddenWindow = nullptr;
+    freeRetiredViewer();
 }
 
 int runMessageLoop() {
@@ -302,7 +317,9 @@ int runVimora(HINSTANCE instance, const char* commandLine) {
         messageBoxById(IDS_COMMCTRL_NEEDED, MB_ICONINFORMATION);
         return 0;
     }
-    return runMessageLoop();
+    int exitCode = runMessageLoop();
+    freeRetiredViewer();
+    return exitCode;
 }
 
 void initialiseViewer(Viewer& viewer) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "core/app.h"
 #include "core/viewer.h"
@@ -185,6 +186,39 @@ TEST(CommandLineCopy, ALineTooLongKeepsOnlyItsWholeLeadingOptions) {
         char out[kPathSize];
         keepCommandLine(c.line.c_str(), out);
         EXPECT_EQ(std::string(out), c.kept) << c.line.substr(0, 40);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Exit can arrive while a command waits in a modal dialog (from the tray menu, a second thread's
+// post, the slideshow's Exit mode). The command finishes on a record that is shut down but still
+// there, and the window is gone.
+TEST_F(Spine, ExitWhileADialogIsOpenEndsCleanly) {
+    for (int command : {CMD_TIMER, CMD_HOP, CMD_ABOUT}) {
+        test::MainWindow window(dir.path());
+        HWND main = window.window();
+        std::thread poster([main] {
+            for (int i = 0; i < 100; ++i) {
+                Sleep(50);
+                HWND active = nullptr;
+                for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w;
+                     w = FindWindowExA(nullptr, w, "#32770", nullptr))
+                    if (GetWindow(w, GW_OWNER) == main && IsWindowVisible(w)) active = w;
+                if (active) {
+                    PostMessageA(main, WM_COMMAND, CMD_EXIT, 0);
+                    return;
+                }
+            }
+        });
+        window.command(command);
+        poster.join();
+        window.pump(100);
+        EXPECT_EQ(window.viewer(), nullptr) << command;
+        EXPECT_FALSE(IsWindow(main)) << command;
+        EXPECT_FALSE(test::readText(dir.path("vimora.ini")).empty()) << command;
     }
 }
 
