@@ -43,22 +43,6 @@ HINSTANCE dialogModule() {
 
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-// True when both names lead to one and the same existing file (another spelling, a short name).
-bool sameFile(const char* a, const char* b) {
-    auto identify = [](const char* path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        bool ok = GetFileInformationByHandle(file, &info) != FALSE;
-        CloseHandle(file);
-        return ok;
-    };
-    BY_HANDLE_FILE_INFORMATION first = {}, second = {};
-    if (!identify(a, first) || !identify(b, second)) return false;
-    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
 // Holds a COM apartment for the shell's folder dialog while it runs.
 class ComApartment {
 public:
@@ -186,9 +170,8 @@ void copyOrMoveCurrent(Viewer& viewer, bool move) {
     if (!askDestination(viewer, source, move, chosen) || !stillAlive(viewer)) return;
 
     if (!move) {
-        // Copying a file onto itself would empty it where the copy opens its target first.
-        bool copied = !sameFile(source, chosen) && CopyFileA(source, chosen, FALSE) != FALSE;
-        if (!copied) messageBoxById(IDS_COPY_FAILED, MB_ICONWARNING);
+        // Replaces an existing file: the dialog has asked. A copy onto the file itself fails.
+        if (!CopyFileA(source, chosen, FALSE)) messageBoxById(IDS_COPY_FAILED, MB_ICONWARNING);
         return;
     }
 
