@@ -194,7 +194,9 @@ TEST(ScanTree, OverlongPathsAreSkippedNeverCut) {
 TEST(ScanTree, MissingOrFileRootShowsTheMessageAndKeepsAnAppendedExhibit) {
     test::TempDir dir("scanmiss");
     ASSERT_TRUE(test::makeTree(dir.path(), {"file.jpg", "empty/", "other/x.jpg"}));
-    const std::string roots[] = {dir.path("missing"), dir.path("file.jpg"), dir.path("empty")};
+    // The last root fills the 259 characters, leaving no room for the backslash of the pattern.
+    const std::string roots[] = {dir.path("missing"), dir.path("file.jpg"), dir.path("empty"),
+                                 dir.path(std::string(258 - dir.path().size(), 'x'))};
     for (bool peek : {false, true})
         for (const std::string& root : roots) {
             auto viewer = makeViewer(peek, true);
