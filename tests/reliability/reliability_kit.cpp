@@ -265,10 +265,52 @@ bool writeCmykJpeg(const std::string& path, int w, int h, const uint8_t inks[4])
     return test::writeFile(path, out);
 }
 
+DWORD countGdiObjects(DWORD* byType) {
+    DWORD count = 0;
+    if (byType) std::fill(byType, byType + 16, 0);
+    for (uintptr_t index = 1; index < 0x10000; ++index) {
+        DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(index));
+        if (type == 0) continue;
+        ++count;
+        if (byType && type < 16) ++byType[type];
+    }
+    return count;
+}
+
+namespace {
+BOOL CALLBACK countChild(HWND, LPARAM counter) {
+    ++*reinterpret_cast<DWORD*>(counter);
+    return TRUE;
+}
+BOOL CALLBACK countTopLevel(HWND window, LPARAM counter) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId()) return TRUE;
+    // The input-method window comes and goes with a thread's windows, not with ours.
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, "IME") == 0) return TRUE;
+    ++*reinterpret_cast<DWORD*>(counter);
+    EnumChildWindows(window, countChild, counter);
+    return TRUE;
+}
+}  // namespace
+
+DWORD countUserObjects() {
+    DWORD count = 0;
+    EnumWindows(countTopLevel, LPARAM(&count));
+    // USER handles come in pairs of values (the low bit is ignored): ask about the even ones.
+    for (uintptr_t index = 2; index < 0x10000; index += 2)
+        if (IsMenu(reinterpret_cast<HMENU>(index))) ++count;
+    return count;
+}
+
 ProcessFigures processFigures(HANDLE process) {
     ProcessFigures f;
     f.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
     f.userObjects = GetGuiResources(process, GR_USEROBJECTS);
+    if (process == GetCurrentProcess() && f.gdiObjects == 0) f.gdiObjects = countGdiObjects();
+    if (process == GetCurrentProcess() && f.userObjects == 0) f.userObjects = countUserObjects();
     using Query = BOOL(WINAPI*)(HANDLE, PPROCESS_MEMORY_COUNTERS, DWORD);
     static Query query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetProcessMemoryInfo")));

@@ -33,7 +33,16 @@ struct ProcessFigures {
     SIZE_T peakPrivateBytes = 0;
     SIZE_T peakWorkingSet = 0;
 };
+// For this process, where GetGuiResources answers 0 (Wine 8 does), the GDI and USER counts are
+// found by asking about every handle value instead (see countGdiObjects, countUserObjects).
 ProcessFigures processFigures(HANDLE process = GetCurrentProcess());
+// Live GDI objects of this process, by asking GetObjectType about every 16-bit handle index
+// (Wine accepts a handle without its generation half); `byType` (indexed by OBJ_* up to 15)
+// gets the count of each kind when given.
+DWORD countGdiObjects(DWORD* byType = nullptr);
+// Windows of this process (top level and children, but the input-method window) and menus
+// alive in it, the menus found the same way.
+DWORD countUserObjects();
 
 // The lines of a text file, without line ends (CR LF or LF); empty when missing.
 std::vector<std::string> readLines(const std::string& path);
