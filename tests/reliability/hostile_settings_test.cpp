@@ -275,3 +275,29 @@ TEST(HostileCommandLine, StartsRunsAndExitsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A later start with a command line too long to hand over: the running instance keeps going
+// (the line does not fit an atom, so it receives an empty one) and both exit 0.
+TEST(HostileCommandLine, HandOffOfTwoThousandCharacters) {
+    test::TempDir dir("handoff");
+    std::string pics = dir.path("pics");
+    ASSERT_TRUE(test::writeImage(test::joinPath(pics, "a.bmp"), 40, 30, test::Pattern::solid(0xFF0000)));
+    ASSERT_TRUE(test::writeText(dir.path("vimora.ini"), "[Vimora]\r\nversion=1.95\r\n\r\n[Shell]\r\nsingle instance=TRUE\r\n"));
+    test::Program first(dir.path());
+    ASSERT_TRUE(first.start(pics));
+    test::TempDir otherDir("handoff2");
+    ASSERT_TRUE(test::writeText(otherDir.path("vimora.ini"), "[Vimora]\r\nversion=1.95\r\n\r\n[Shell]\r\nsingle instance=TRUE\r\n"));
+    test::Program second(otherDir.path());
+    for (const std::string& line : {"-t5000 " + pics + "\\" + std::string(2000, 'y'), std::string(2000, ' ') + pics,
+                                    "-" + std::string(254, 'z') + " " + pics}) {
+        EXPECT_EQ(second.runToExit(line, 15000), 0) << line.substr(0, 60);
+        EXPECT_TRUE(first.running());
+        EXPECT_TRUE(first.sendCommand(CMD_NEXT, 15000));
+    }
+    first.close();
+    EXPECT_EQ(first.waitExit(15000), 0);
+}
+
+}  // namespace

@@ -80,6 +80,50 @@ TEST(PictureBomb, HeadersClaimingTooManyPixelsAreRefusedQuickly) {
     EXPECT_EQ(kMaxPicturePixels, uint64_t(16384) * 16384);
 }
 
+// Real files of the other formats with their size fields made huge: each refused, quickly.
+TEST(PictureBomb, HugeClaimsInEveryFormatAreRefused) {
+    test::TempDir dir("hugeclaims");
+    auto le = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        test::ImageFormat format;
+    } cases[] = {{"huge.gif", test::ImageFormat::Gif}, {"huge.bmp", test::ImageFormat::Bmp},
+                 {"huge.jpg", test::ImageFormat::Jpeg}};
+    for (const Case& c : cases) {
+        std::string path = dir.path(c.name);
+        ASSERT_TRUE(test::writeImage(path, c.format, 64, 64, test::Pattern::checker(0xFF0000, 0x00FF00, 4)));
+        std::vector<uint8_t> b = test::readFile(path);
+        if (c.format == test::ImageFormat::Gif) {
+            le(b, 6, 65535, 2);
+            le(b, 8, 65535, 2);
+        } else if (c.format == test::ImageFormat::Bmp) {
+            le(b, 18, 60000, 4);
+            le(b, 22, 60000, 4);
+        } else {
+            for (size_t i = 2; i + 9 < b.size(); ++i)
+                if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+                    b[i + 5] = b[i + 6] = b[i + 7] = b[i + 8] = 0xFF;  // 65535 x 65535
+                    break;
+                }
+        }
+        ASSERT_TRUE(test::writeFile(path, b));
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(claimedImageSize(b.data(), b.size(), w, h)) << c.name;
+        EXPECT_GT(uint64_t(w) * h, kMaxPicturePixels) << c.name;
+        rel::ProcessFigures before = rel::processFigures();
+        DWORD start = GetTickCount();
+        Picture picture;
+        loadPicture(picture, path.c_str());
+        DWORD took = GetTickCount() - start;
+        EXPECT_TRUE(pictureEmpty(picture)) << c.name;
+        EXPECT_LT(rel::processFigures().peakPrivateBytes, before.peakPrivateBytes + (SIZE_T(64) << 20)) << c.name;
+        std::printf("[ claims   ] %s: %u x %u refused in %lu ms\n", c.name, w, h, took);
+        releasePicture(picture);
+    }
+}
+
 // A big but sane picture still loads: the limit is no smaller than a large photograph.
 TEST(PictureBomb, LargePhotographStillLoads) {
     test::TempDir dir("bigphoto");
