@@ -177,7 +177,7 @@ void traverseTree(Viewer& viewer, const char* rootPath, bool onWorker) {
     int completion = 0;
     if (options.peek && viewer.peekrewind && nonEmpty)
         completion = CMD_FIRST;
-    else if (viewer.statusBar)
+    else if (viewer.statusBar && nonEmpty)  // an empty result is the caller's to report, once
         completion = CMD_CURRENT;
     if (onWorker) viewer.scanRunning.store(false);
     if (completion && window) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
