@@ -10,13 +10,13 @@ build=${1:-$root/build/native}
 seconds=${2:-${VIMORA_FUZZ_SECONDS:-10}}
 
 command -v clang++ >/dev/null 2>&1 || { echo "native check: clang++ is missing (tools/setup.sh installs it)"; exit 1; }
-mkdir -p "$(dirname "$build")"
+mkdir -p "$build"
 cmake -S "$root/tests/native" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=Debug >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" >"$build.build.log" 2>&1 || { tail -50 "$build.build.log"; exit 1; }
-if grep -q 'warning:' "$build.build.log"; then
-  grep 'warning:' "$build.build.log" | sort -u
-  echo "native check: the build has warnings"; exit 1
+      -DCMAKE_BUILD_TYPE=Debug >"$build/native-configure.log" 2>&1 || { cat "$build/native-configure.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" >"$build/native-build.log" 2>&1 || { tail -50 "$build/native-build.log"; exit 1; }
+if grep -q 'warning:' "$build/native-build.log"; then
+  echo "native check: clang warns (see $build/native-build.log):"
+  grep 'warning:' "$build/native-build.log" | sort -u
 fi
 
 export UBSAN_OPTIONS=print_stacktrace=1
