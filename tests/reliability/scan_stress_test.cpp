@@ -1,6 +1,6 @@
 // The peek worker under stress: a tree of 100,000 images read by the worker while the window
 // thread drives Next, Previous, the slide timer and the sort commands as fast as it can, and a
-// hand-off stops the scan half way and starts it again. Throughout, `current` stays below the
+// hand-off stops the scan part way and starts it again, three times. Throughout, `current` stays below the
 // count and `currentPath` names an entry; at the end the exhibit is complete and in order.
 #include <gtest/gtest.h>
 
@@ -128,7 +128,6 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         return (seed >> 16) & 0x7FFF;
     };
     size_t steps = 0, stepsWhileScanning = 0, handOffs = 0, fullChecks = 0;
-    bool stoppedOnce = false;
     DWORD began = GetTickCount();
     // Drive until the second scan has ended and a few hundred steps more, within a minute.
     int afterScan = 0;
@@ -136,11 +135,10 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         bool scanning = v.scanRunning.load();
         unsigned pick = next() % 20;
         size_t c0 = check(v, false).count;
-        if (!stoppedOnce && scanning && c0 > kImages / 3) {
+        if (handOffs < 3 && scanning && c0 > (handOffs + 1) * kImages / 5) {
             // A later start hands its command line over: the scan stops after its folder and
-            // the root is opened again from the top.
+            // the root is opened again from the top. Three times, each a little further in.
             EXPECT_TRUE(receiveHandOff(v, root.c_str()));
-            stoppedOnce = true;
             ++handOffs;
             std::printf("[ stress   ] hand-off at %zu entries; after it %zu, worker running %d\n", c0,
                         check(v, false).count, int(v.scanRunning.load()));
@@ -165,11 +163,11 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         if (full) {
             ASSERT_TRUE(c.pathIsEntry) << "step " << steps << ": " << c.currentPath;
         }
-        if (stoppedOnce && !v.scanRunning.load()) ++afterScan;
+        if (handOffs == 3 && !v.scanRunning.load()) ++afterScan;
     }
     std::printf("[ stress   ] %zu steps (%zu while scanning, %zu full checks), %zu hand-offs, %lu ms\n", steps,
                 stepsWhileScanning, fullChecks, handOffs, GetTickCount() - began);
-    ASSERT_TRUE(stoppedOnce) << "the worker ended before a third of the tree: nothing was stopped";
+    ASSERT_EQ(handOffs, 3u) << "the worker ended before the hand-offs: nothing was stopped three times";
     ASSERT_FALSE(v.scanRunning.load()) << "the second scan did not end within a minute";
 
     // The order the settings now ask for, and the whole tree once each.
