@@ -1,5 +1,6 @@
 #include "support/answerer.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -173,6 +174,46 @@ void DialogAnswerer::look() {
     for (auto& press : presses)
         if (IsWindow(press.first)) PostMessageA(press.first, WM_COMMAND, MAKEWPARAM(press.second, BN_CLICKED), 0);
 
+    // Browse for Folder: a selection set before a fresh dialog has filled its tree chooses
+    // nothing, so press only once the tree's selected item is the folder asked for; else ask again.
+    std::vector<PendingBrowse> browses;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        browses.swap(pendingBrowse_);
+    }
+    std::vector<PendingBrowse> again;
+    for (PendingBrowse& b : browses) {
+        if (!IsWindow(b.window)) continue;
+        std::string leaf = b.path;
+        while (!leaf.empty() && leaf.back() == '\\') leaf.pop_back();
+        size_t slash = leaf.find_last_of('\\');
+        if (slash != std::string::npos) leaf = leaf.substr(slash + 1);
+        HWND tree = FindWindowExA(b.window, nullptr, "SysTreeView32", nullptr);
+        char text[MAX_PATH] = {};
+        if (tree) {
+            DWORD_PTR item = 0;
+            SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 500, &item);
+            if (item) {
+                TVITEMA tv = {};
+                tv.mask = TVIF_TEXT;
+                tv.hItem = reinterpret_cast<HTREEITEM>(item);
+                tv.pszText = text;
+                tv.cchTextMax = sizeof text;
+                SendMessageTimeoutA(tree, TVM_GETITEMA, 0, LPARAM(&tv), SMTO_ABORTIFHUNG, 500, nullptr);
+            }
+        }
+        if (!tree || lstrcmpiA(text, leaf.c_str()) == 0 || ++b.tries > 30) {
+            PostMessageA(b.window, WM_COMMAND, MAKEWPARAM(b.button, BN_CLICKED), 0);
+        } else {
+            PostMessageA(b.window, BFFM_SETSELECTIONA, TRUE, LPARAM(b.path));
+            again.push_back(b);
+        }
+    }
+    if (!again.empty()) {
+        std::lock_guard<std::mutex> guard(lock_);
+        pendingBrowse_.insert(pendingBrowse_.end(), again.begin(), again.end());
+    }
+
     Found found{processId_, {}};
     EnumWindows(collect, LPARAM(&found));
 
@@ -239,7 +280,9 @@ void DialogAnswerer::look() {
                 // The path must outlive the posted message: it stays in keepAlive_.
                 PostMessageA(window, BFFM_SETSELECTIONA, TRUE, LPARAM(keepAlive_.back().c_str()));
             }
-            if (rule.button) {
+            if (rule.button && !rule.browseSelection.empty()) {
+                pendingBrowse_.push_back({window, keepAlive_.back().c_str(), rule.button, 0});
+            } else if (rule.button) {
                 if (rule.setTexts.empty() && rule.browseSelection.empty())
                     PostMessageA(window, WM_COMMAND, MAKEWPARAM(rule.button, BN_CLICKED), 0);
                 else

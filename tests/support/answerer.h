@@ -78,6 +78,13 @@ private:
     std::vector<std::string> unexpected_;
     std::vector<HWND> seen_;
     std::vector<std::pair<HWND, int>> pendingPress_;  // pressed on the next round
+    struct PendingBrowse {
+        HWND window;
+        const char* path;  // in keepAlive_
+        int button;
+        int tries;
+    };
+    std::vector<PendingBrowse> pendingBrowse_;  // pressed once the tree shows the selection
     std::deque<std::string> keepAlive_;  // texts whose pointers were posted (a deque never moves them)
     HANDLE stopEvent_ = nullptr;
     std::thread thread_;
