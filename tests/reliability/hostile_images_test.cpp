@@ -66,6 +66,34 @@ bool writeHostileFolder(const test::TempDir& dir, const std::string& pics, std::
     return ok;
 }
 
+// The same folder in the other ways of showing: collage tiles, the fullscreen layer, a locked
+// zoom that makes the strip 50,000 pixels tall, a quarter turn. The program answers each step and
+// exits 0; what is logged is the same set as in the plain run.
+TEST(HostileImages, OtherShowingModesKeepRunning) {
+    test::TempDir dir("hostilemodes");
+    std::string pics = dir.path("pics");
+    std::vector<HostileImage> files;
+    ASSERT_TRUE(writeHostileFolder(dir, pics, files));
+    for (const char* mode : {"-collage", "-fullscreen", "-z500", "-z2000000000", "-rotateright -nowrap", "-a999 -blend"}) {
+        SCOPED_TRACE(mode);
+        DWORD began = GetTickCount();
+        test::Program vimora(dir.path());
+        ASSERT_TRUE(vimora.start(std::string("-png -tif -noslide -nopeek -nosave -notransitions ") + mode + " " + pics, true, 20000));
+        for (size_t step = 0; step < files.size() + 2; ++step) {
+            ASSERT_TRUE(vimora.sendCommand(step % 4 == 3 ? CMD_PREVIOUS : CMD_NEXT, 30000)) << "step " << step;
+            ASSERT_TRUE(vimora.running());
+        }
+        ASSERT_TRUE(vimora.close());
+        EXPECT_EQ(vimora.waitExit(20000), 0);
+        std::printf("[ mode     ] %-22s %lu ms\n", mode, GetTickCount() - began);
+    }
+    for (const std::string& line : rel::readLines(dir.path("errors.log"))) {
+        bool known = false;
+        for (const HostileImage& f : files) known = known || line == test::joinPath(pics, f.name);
+        EXPECT_TRUE(known) << "logged: " << line;
+    }
+}
+
 TEST(HostileImages, EachIsShownOrLoggedAndTheProgramKeepsRunning) {
     test::TempDir dir("hostileimg");
     std::string pics = dir.path("pics");
