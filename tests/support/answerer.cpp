@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "support/windows.h"
 
@@ -202,6 +203,7 @@ void DialogAnswerer::look() {
                 SendMessageTimeoutA(tree, TVM_GETITEMA, 0, LPARAM(&tv), SMTO_ABORTIFHUNG, 500, nullptr);
             }
         }
+        if (b.tries == 30) std::printf("browse gave up: caret [%s] want [%s]\n", text, leaf.c_str());
         if (!tree || lstrcmpiA(text, leaf.c_str()) == 0 || ++b.tries > 30) {
             PostMessageA(b.window, WM_COMMAND, MAKEWPARAM(b.button, BN_CLICKED), 0);
         } else {
