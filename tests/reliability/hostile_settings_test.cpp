@@ -301,3 +301,60 @@ TEST(HostileCommandLine, HandOffOfTwoThousandCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings and log files that cannot be used as files: a folder named vimora.ini, a read-only
+// vimora.ini, a folder named errors.log. The program starts, runs and exits 0; what was there
+// is still there and nothing is left beside it.
+TEST(HostileSettings, SettingsAndLogThatCannotBeWritten) {
+    struct Case {
+        const char* name;
+        bool iniIsFolder, iniReadOnly, logIsFolder;
+    } cases[] = {{"vimora.ini is a folder", true, false, false},
+                 {"vimora.ini is read-only", false, true, false},
+                 {"errors.log is a folder", false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir("unwritable");
+        std::string pics = dir.path("pics");
+        ASSERT_TRUE(test::writeImage(test::joinPath(pics, "a.bmp"), 40, 30));
+        ASSERT_TRUE(test::writeZeroSize(test::joinPath(pics, "b.bmp")));  // logged, if it can be
+        const std::string old = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\ntimer=4321\r\n";
+        if (c.iniIsFolder) {
+            ASSERT_TRUE(test::makeFolders(dir.path("vimora.ini")));
+        } else {
+            ASSERT_TRUE(test::writeText(dir.path("vimora.ini"), old));
+        }
+        if (c.iniReadOnly) {
+            ASSERT_TRUE(test::setReadOnly(dir.path("vimora.ini")));
+        }
+        if (c.logIsFolder) {
+            ASSERT_TRUE(test::makeFolders(dir.path("errors.log")));
+        }
+        RunResult run = runOnce(dir, pics);
+        EXPECT_EQ(run.exitCode, 0);
+        if (c.iniIsFolder) {
+            EXPECT_TRUE(test::folderExists(dir.path("vimora.ini")));
+        }
+        if (c.iniReadOnly) {
+            // Either the save is refused and the old file stays, or it replaced it whole.
+            std::string now = test::readText(dir.path("vimora.ini"));
+            if (now != old) {
+                expectWellFormed(now, c.name);
+            }
+            test::setReadOnly(dir.path("vimora.ini"), false);
+        }
+        if (c.logIsFolder) {
+            EXPECT_TRUE(test::folderExists(dir.path("errors.log")));
+        } else {
+            // One line each time the empty file was met, each its path.
+            std::vector<std::string> lines = rel::readLines(dir.path("errors.log"));
+            EXPECT_FALSE(lines.empty());
+            for (const std::string& line : lines) EXPECT_EQ(line, test::joinPath(pics, "b.bmp"));
+        }
+        EXPECT_FALSE(test::fileExists(dir.path("vimora.ini.new"))) << "a new settings file left beside";
+    }
+}
+
+}  // namespace
