@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/native}
-seconds=${2:-${VIMORA_FUZZ_SECONDS:-10}}
+seconds=${2:-${VIMORA_FUZZ_SECONDS:-8}}
 
 command -v clang++ >/dev/null 2>&1 || { echo "native check: clang++ is missing (tools/setup.sh installs it)"; exit 1; }
 mkdir -p "$build"

@@ -9,4 +9,5 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/exhibit/exhibit_rules.cpp
   ${ROOT}/src/exhibit/opening_text.cpp
   ${ROOT}/src/desktop/desktop_rules.cpp
-  ${ROOT}/src/fileops/fileops_rules.cpp)
+  ${ROOT}/src/fileops/fileops_rules.cpp
+  ${ROOT}/src/control/control_rules.cpp)

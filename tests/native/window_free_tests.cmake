@@ -11,7 +11,11 @@ foreach(test_source
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
     tests/desktop/desktop_rules_test.cpp
-    tests/fileops/fileops_rules_test.cpp)
+    tests/fileops/fileops_rules_test.cpp
+    tests/control/dialogs_rules_test.cpp
+    tests/control/layers_rules_test.cpp
+    tests/control/navigation_rules_test.cpp
+    tests/control/timer_rules_test.cpp)
   if(EXISTS ${ROOT}/${test_source})
     list(APPEND WINDOW_FREE_TESTS ${ROOT}/${test_source})
   else()

@@ -1,0 +1,98 @@
+// Arbitrary positions, counts, steps, timer states and dialog texts through the window-free rules of
+// navigation, the slide timer, the old layer numbers and the number dialogs.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "control/control_rules.h"
+
+// A failed check names itself, then aborts: libFuzzer reports that as a finding.
+#define REQUIRE(condition)                                                                          \
+    ((condition) ? (void)0                                                                          \
+                 : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition), \
+                    std::abort()))
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+
+    // Navigation: always an index of the list, the plain modular step where the position is one.
+    const uint32_t current = in.ConsumeIntegral<uint32_t>();
+    const uint32_t count = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(0, 20) : in.ConsumeIntegral<uint32_t>();
+    const uint32_t step = in.ConsumeBool() ? navigationStep(in.ConsumeBool(), in.ConsumeBool()) : in.ConsumeIntegral<uint32_t>();
+    const bool forward = in.ConsumeBool();
+    const uint32_t index = steppedIndex(current, count, step, forward);
+    if (count == 0) {
+        REQUIRE(index == 0);
+    } else {
+        REQUIRE(index < count);
+        if (current < count) {
+            const int64_t c = current, n = count, s = int64_t(step % count);
+            REQUIRE(int64_t(index) == (forward ? (c + s) % n : ((c - s) % n + n) % n));
+        }
+    }
+
+    // One slide tick from any state the timer can be in (the countdown step is never 0, the hop
+    // counter is reset before it passes the hop).
+    SlideTickState s;
+    s.countdown = in.ConsumeBool();
+    s.countdownLeft = in.ConsumeIntegral<uint32_t>();
+    s.countdownStep = in.ConsumeBool() ? 1000 : in.ConsumeIntegralInRange<uint32_t>(1, UINT32_MAX);
+    s.current = in.ConsumeIntegral<uint32_t>();
+    s.count = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(0, 5) : in.ConsumeIntegral<uint32_t>();
+    if (in.ConsumeBool() && s.count > 0) s.current %= s.count;
+    s.loopshuffle = in.ConsumeBool();
+    s.sort = in.ConsumeIntegralInRange<int32_t>(-1, 3);
+    s.loop = in.ConsumeIntegralInRange<int32_t>(-1, 3);
+    s.collage = in.ConsumeBool();
+    s.hop = in.ConsumeIntegral<int32_t>();
+    s.hopCounter = in.ConsumeIntegralInRange<int32_t>(0, INT32_MAX - 1);
+    const SlideTickPlan plan = planSlideTick(s);
+    REQUIRE(plan.action >= TickCountingDown && plan.action <= TickAdvance);
+    REQUIRE(plan.countdownLeft <= s.countdownLeft);
+    if (plan.action == TickCountingDown) {
+        REQUIRE(plan.countdownLeft > 0 && plan.countdownLeft < s.countdownLeft);
+        REQUIRE(plan.rearmInterval > 0 && plan.rearmInterval <= s.countdownStep);
+    } else {
+        REQUIRE(plan.countdownLeft == 0);
+    }
+    if (plan.action == TickAdvance) {
+        REQUIRE(s.count > 0 && plan.nextIndex < s.count);
+        REQUIRE(s.count >= 2 || s.collage);
+    }
+    if (plan.hop) REQUIRE(plan.action == TickAdvance && plan.hopCounter == 0 && s.hop > 0);
+    REQUIRE(plan.hopCounter >= 0);
+    if (plan.reshuffle) REQUIRE(s.count >= 2 && s.current + 1 == s.count);
+
+    // Old layer numbers.
+    const int32_t layer = in.ConsumeIntegral<int32_t>();
+    uint8_t ontop = 0;
+    const int32_t remapped = remapOldLayer(layer, ontop);
+    if (layer >= 1 && layer <= 3) REQUIRE(remapped == layer - 1);
+    else REQUIRE(remapped == layer && ontop == 0);
+
+    // The countdown text inside a canvas: nothing written past its capacity.
+    char canvas[64];
+    std::memset(canvas, 0x5A, sizeof canvas);
+    const std::size_t capacity = in.ConsumeIntegralInRange<std::size_t>(0, 32);
+    formatCountdownText(canvas, capacity, in.ConsumeIntegral<uint32_t>());
+    for (std::size_t k = capacity; k < sizeof canvas; ++k) REQUIRE(canvas[k] == 0x5A);
+    if (capacity > 0) REQUIRE(strnlen(canvas, capacity) < capacity);
+
+    // A number dialog's text: a plain decimal number up to 32 bits, else 0.
+    const std::string text = in.ConsumeRemainingBytesAsString();
+    const uint32_t number = parseUnsignedNumber(text.c_str());
+    const char* t = text.c_str();
+    const std::size_t digits = std::strspn(t, "0123456789");
+    if (t[0] == '\0' || t[digits] != '\0') {
+        REQUIRE(number == 0);
+    } else {
+        const std::size_t first = std::strspn(t, "0");
+        if (digits - first <= 9) REQUIRE(number == std::strtoul(t, nullptr, 10));
+        if (digits - first > 10) REQUIRE(number == 0);
+    }
+    return 0;
+}
