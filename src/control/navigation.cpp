@@ -37,7 +37,7 @@ void moveOneEntry(Viewer& viewer, bool forward) {
     ExhibitLock lock(viewer);
     uint32_t count = static_cast<uint32_t>(viewer.entries.size());
     if (count == 0) return;
-    viewer.current = steppedIndex(viewer.current % count, count, 1, forward);
+    chooseEntryLocked(viewer, steppedIndex(viewer.current % count, count, 1, forward));
 }
 
 void appendErrorLog(const char* path) {
@@ -116,7 +116,7 @@ void showNext(Viewer& viewer) {
     {
         ExhibitLock lock(viewer);
         uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-        if (count > 0) viewer.current = steppedIndex(viewer.current, count, step, true);
+        if (count > 0) chooseEntryLocked(viewer, steppedIndex(viewer.current, count, step, true));
     }
     showCurrent(viewer, true);
 }
@@ -126,7 +126,7 @@ void showPrevious(Viewer& viewer) {
     {
         ExhibitLock lock(viewer);
         uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-        if (count > 0) viewer.current = steppedIndex(viewer.current, count, step, false);
+        if (count > 0) chooseEntryLocked(viewer, steppedIndex(viewer.current, count, step, false));
     }
     // An empty exhibit ends in the folder prompt there.
     showCurrent(viewer, false);
@@ -141,7 +141,7 @@ void showFirst(Viewer& viewer) {
     if (count < 2) return;
     {
         ExhibitLock lock(viewer);
-        viewer.current = 0;
+        chooseEntryLocked(viewer, 0);
     }
     showCurrent(viewer, true);
 }
@@ -155,7 +155,7 @@ void showLast(Viewer& viewer) {
     if (count < 2) return;
     {
         ExhibitLock lock(viewer);
-        viewer.current = static_cast<uint32_t>(viewer.entries.size()) - 1;
+        if (!viewer.entries.empty()) chooseEntryLocked(viewer, static_cast<uint32_t>(viewer.entries.size()) - 1);
     }
     showCurrent(viewer, false);
 }

@@ -109,7 +109,7 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
         uint32_t count = static_cast<uint32_t>(viewer.entries.size());
         if (count == 0) return;
         uint32_t next = plan.hop ? static_cast<uint32_t>(nextRandom()) : static_cast<uint32_t>(state.current + 1);
-        viewer.current = next % count;
+        chooseEntryLocked(viewer, next % count);
     }
     showCurrent(viewer, true);
 }
