@@ -211,11 +211,29 @@ int32_t readSection(const char* path, const SettingEntry* table, const char* hea
         ++lineNumber;
         if (lineBuffer[0] == '[') break;
         if (lineBuffer[0] == '#') continue;
+        // A line longer than the buffer comes back in pieces. A text cut that way (a folder of
+        // 250 characters) would name a different path, so such a text is not taken.
+        std::size_t length = std::strlen(lineBuffer);
+        bool cut = length > 0 && lineBuffer[length - 1] != '\n' && !std::feof(file);
+        if (cut) {
+            // A line that just fits is whole when its line end (or the end of the file) follows.
+            int next = std::fgetc(file);
+            if (next == '\r') {
+                int after = std::fgetc(file);
+                if (after == '\n' || after == EOF) cut = false;
+                else std::ungetc(after, file);
+            } else if (next == '\n' || next == EOF) {
+                cut = false;
+            } else {
+                std::ungetc(next, file);
+            }
+        }
         char* key = nullptr;
         char* value = nullptr;
         if (!splitLine(lineBuffer, &key, &value)) continue;
         for (const SettingEntry* row = table; row->field; ++row) {
             if (!equalsIgnoringCase(key, row->name)) continue;
+            if (cut && row->type == SettingText) continue;
             if (storeValue(*row, value)) ++count;
             else std::printf("Error in Config file %s on line %d\n", path, lineNumber);
         }

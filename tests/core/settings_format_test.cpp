@@ -151,9 +151,18 @@ TEST_F(SettingsFormat, LongLineIsReadAs254CharactersThenTheRest) {
     std::string rest = "timer=" + std::string(40, '7');
     ASSERT_EQ(first.size(), 254u);
     ASSERT_EQ(rest.size(), 46u);
-    EXPECT_EQ(read("[Slideshow]\r\n" + first + rest + "\r\n"), 2);
-    EXPECT_EQ(std::string(fields.archive), std::string(246, 'a'));
+    EXPECT_EQ(read("[Slideshow]\r\n" + first + rest + "\r\n"), 1);
+    // The cut text is not taken: it would name a different path.
+    EXPECT_STREQ(fields.archive, "keep");
     EXPECT_NE(fields.timer, 5000u);  // the tail became a line of its own
+}
+
+TEST_F(SettingsFormat, ATextOnALineThatJustFitsIsTaken) {
+    std::string line = "archive=" + std::string(246, 'b');  // 254 characters, then the line end
+    EXPECT_EQ(read("[Slideshow]\r\n" + line + "\n"), 1);
+    EXPECT_EQ(std::string(fields.archive), std::string(246, 'b'));
+    EXPECT_EQ(read("[Slideshow]\r\n" + line), 1);  // at the end of the file without a line end
+    EXPECT_EQ(std::string(fields.archive), std::string(246, 'b'));
 }
 
 TEST_F(SettingsFormat, TextLongerThanItsStorageIsCut) {

@@ -122,8 +122,8 @@ TEST_F(Settings, HandEditedFileLoadsByTheFormatRules) {
     EXPECT_EQ(v.timer, 40000u);
     EXPECT_EQ(v.sort, 0);
     EXPECT_EQ(v.enabledTransitions, (std::vector<int32_t>{0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14}));
-    // The 300-character line is read as 254 characters: "folder=" and 247 of the f's.
-    EXPECT_EQ(std::string(v.folder), std::string(247, 'f'));
+    // The 300-character line comes in pieces; its cut folder is not taken.
+    EXPECT_STREQ(v.folder, "C:\\Pictures");
     EXPECT_EQ(v.windowRect.left, -5);
 
     saveSettings(v);
