@@ -3,6 +3,7 @@
 // with a page fault; the load refuses such a file from its header instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -122,6 +123,65 @@ TEST(PictureBomb, HugeClaimsInEveryFormatAreRefused) {
         std::printf("[ claims   ] %s: %u x %u refused in %lu ms\n", c.name, w, h, took);
         releasePicture(picture);
     }
+}
+
+// Damaged copies of good files in every format: bytes overwritten at random places, the
+// header's size fields among them. Each load ends with an empty picture or a real one, quickly.
+TEST(PictureBomb, DamagedFilesOfEveryFormatLoadOrFailCleanly) {
+    test::TempDir dir("damaged");
+    const test::ImageFormat formats[] = {test::ImageFormat::Bmp, test::ImageFormat::Png, test::ImageFormat::Jpeg,
+                                         test::ImageFormat::Gif, test::ImageFormat::Tiff, test::ImageFormat::Ico};
+    uint32_t seed = 2026;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int loaded = 0, refused = 0;
+    DWORD slowest = 0;
+    for (test::ImageFormat format : formats) {
+        std::string good = dir.path(std::string("good") + test::extensionOf(format));
+        ASSERT_TRUE(test::writeImage(good, format, 64, 48, test::Pattern::checker(0xFF0000, 0x0000FF, 4)));
+        const std::vector<uint8_t> original = test::readFile(good);
+        ASSERT_FALSE(original.empty());
+        for (int copy = 0; copy < 40; ++copy) {
+            std::vector<uint8_t> bytes = original;
+            // Mostly the first 64 bytes, where the headers are; now and then anywhere.
+            int hits = 1 + int(next() % 6);
+            for (int h = 0; h < hits; ++h) {
+                size_t at = next() % 4 ? next() % std::min<size_t>(64, bytes.size()) : next() % bytes.size();
+                bytes[at] = uint8_t(next() % 3 == 0 ? 0xFF : next());
+            }
+            if (copy % 10 == 9) bytes.resize(bytes.size() / 3);
+            std::string path = dir.path("damaged" + std::to_string(copy) + test::extensionOf(format));
+            ASSERT_TRUE(test::writeFile(path, bytes));
+            DWORD start = GetTickCount();
+            Picture picture;
+            loadPicture(picture, path.c_str());
+            slowest = std::max(slowest, GetTickCount() - start);
+            if (pictureEmpty(picture)) {
+                ++refused;
+            } else {
+                ++loaded;
+                NaturalSize size = naturalSize(picture);
+                EXPECT_GT(size.width, 0u);
+                EXPECT_GT(size.height, 0u);
+                EXPECT_LE(uint64_t(size.width) * size.height, kMaxPicturePixels);
+                // And it draws: the decoder's work is done, nothing is left for the paint to trip on.
+                HDC screen = GetDC(nullptr);
+                HDC memory = CreateCompatibleDC(screen);
+                HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 60);
+                HGDIOBJ old = SelectObject(memory, bitmap);
+                drawPicture(picture, memory, 80, 60);
+                SelectObject(memory, old);
+                DeleteObject(bitmap);
+                DeleteDC(memory);
+                ReleaseDC(nullptr, screen);
+            }
+            releasePicture(picture);
+        }
+    }
+    std::printf("[ damaged  ] %d loaded, %d refused, slowest load %lu ms\n", loaded, refused, slowest);
+    EXPECT_LT(slowest, 5000u);
 }
 
 // A big but sane picture still loads: the limit is no smaller than a large photograph.
