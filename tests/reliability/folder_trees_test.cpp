@@ -1,6 +1,6 @@
 // Hostile folder trees: a path that reaches 259 characters and files beyond it, a folder whose
-// access list denies everyone, a symbolic-link loop, 10,000 files in one folder, names with
-// spaces, dots and bytes outside ASCII. The scan ends, takes every file that fits and no path
+// access list denies everyone, folders that are listed but cannot be read, a symbolic-link loop,
+// 10,000 files in one folder, names with spaces, dots and bytes outside ASCII. The scan ends, takes every file that fits and no path
 // that was cut; the real program runs on the tree and exits 0.
 #include <gtest/gtest.h>
 
@@ -80,6 +80,7 @@ struct Tree {
     std::string link;                 // the loop's link, empty when none could be made
     std::string denied;               // the folder with the empty access list
     std::string unrepresentable;      // a file whose name has no spelling in the ANSI code page
+    std::vector<std::string> unlistable;  // folders listed in their parent that cannot be read
 };
 
 bool buildTree(Tree& tree, const std::string& root) {
@@ -162,6 +163,23 @@ bool buildTree(Tree& tree, const std::string& root) {
         SetSecurityDescriptorDacl(&sd, TRUE, &acl, FALSE);
         ok = ok && SetFileSecurityA(tree.denied.c_str(), DACL_SECURITY_INFORMATION, &sd);
     }
+    // Folders that cannot be read, made on the host side under Wine: a name that is no valid
+    // UTF-8 (its parent lists it with '?' in its name, and that name opens nothing) and a name
+    // ending in a dot (which Windows paths drop). Each holds an image that must not be reached.
+    const std::string bytes = rel::octalEscapes(bmp);
+    if (ok && rel::runHostShell(root, "bad=\"$(printf 'bad\\377\\376name')\"; mkdir \"$bad\" 'dot.' && printf '" +
+                                          bytes + "' > \"$bad/in.bmp\" && printf '" + bytes + "' > 'dot./in.bmp'")) {
+        for (const std::string& name : test::listFolder(root)) {
+            if (name.rfind("bad", 0) != 0 && name != "dot.") continue;
+            WIN32_FIND_DATAA item;
+            HANDLE find = FindFirstFileA((test::joinPath(root, name) + "\\*").c_str(), &item);
+            if (find != INVALID_HANDLE_VALUE) {
+                FindClose(find);
+                continue;  // readable after all: an ordinary folder for the scan
+            }
+            tree.unlistable.push_back(test::joinPath(root, name));
+        }
+    }
     // loop\b\up points back at loop: every pass through it is a longer spelling of the same folders.
     ok = ok && image("loop\\l.bmp") && image("loop\\b\\m.bmp");
     if (ok && makeFolderLink(test::joinPath(root, "loop\\b\\up"), "../../loop")) tree.link = test::joinPath(root, "loop\\b\\up");
@@ -216,7 +234,8 @@ TEST_F(FolderTrees, ScanEndsTakesEveryFileThatFitsAndNoCutPath) {
     DWORD took = GetTickCount() - start;
     std::vector<std::string> paths;
     for (const ExhibitEntry& e : viewer->entries) paths.push_back(e.path);
-    std::printf("[ tree     ] scan %lu ms, %zu entries\n", took, paths.size());
+    std::printf("[ tree     ] scan %lu ms, %zu entries, %zu unreadable folders\n", took, paths.size(),
+                tree.unlistable.size());
 
     std::map<std::string, int> seen;
     std::string loopPrefix = test::joinPath(tree.root, "loop") + "\\";
@@ -234,6 +253,8 @@ TEST_F(FolderTrees, ScanEndsTakesEveryFileThatFitsAndNoCutPath) {
             if (p.find("\\up\\") != std::string::npos) ++throughLink;
             continue;
         }
+        for (const std::string& folder : tree.unlistable)
+            EXPECT_NE(p.rfind(folder + "\\", 0), 0u) << "from a folder that cannot be read: " << p;
         if (p == tree.denied + "\\x.bmp" || p == tree.unrepresentable) continue;
         EXPECT_EQ(tree.expected.count(p), 1u) << "not a file of the tree (cut?): " << p;
     }
