@@ -1,7 +1,8 @@
 // Hostile folder trees: a path that reaches 259 characters and files beyond it, a folder whose
 // access list denies everyone, folders that are listed but cannot be read, a symbolic-link loop,
-// 10,000 files in one folder, names with spaces, dots and bytes outside ASCII. The scan ends, takes every file that fits and no path
-// that was cut; the real program runs on the tree and exits 0.
+// 10,000 files in one folder, names with spaces, dots and bytes outside ASCII. The scan ends,
+// takes every file that fits and no path that was cut; the real program runs on the tree and
+// exits 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
