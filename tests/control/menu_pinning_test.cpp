@@ -57,21 +57,29 @@ private:
     void run() {
         while (!stop_) {
             Sleep(50);
+            // The system may reuse one menu window for the next popup, and a re-open can hide and
+            // show it between two looks: a menu is known by its window and the menu it shows.
+            std::vector<std::pair<HWND, HMENU>> stillShown;
+            for (auto& h : handled_)
+                if (IsWindow(h.first) && IsWindowVisible(h.first)) stillShown.push_back(h);
+            handled_.swap(stillShown);
             HWND menu = nullptr;
             while ((menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr) {
                 if (!IsWindowVisible(menu)) continue;
                 DWORD pid = 0;
                 GetWindowThreadProcessId(menu, &pid);
                 if (pid != GetCurrentProcessId()) continue;
+                DWORD_PTR shown = 0;
+                SendMessageTimeoutA(menu, MN_GETHMENU, 0, 0, SMTO_ABORTIFHUNG, 2000, &shown);
+                std::pair<HWND, HMENU> key{menu, reinterpret_cast<HMENU>(shown)};
                 bool known = false;
-                for (HWND h : handled_) known = known || h == menu;
+                for (auto& h : handled_) known = known || h == key;
                 if (known) continue;
-                handled_.push_back(menu);
+                handled_.push_back(key);
                 inspect(menu);
             }
         }
     }
-
     void inspect(HWND window) {
         SeenMenu s;
         DWORD_PTR result = 0;
@@ -103,7 +111,7 @@ private:
     std::deque<std::vector<UINT>> answers_;
     std::vector<int> watched_;
     std::vector<SeenMenu> seen_;
-    std::vector<HWND> handled_;
+    std::vector<std::pair<HWND, HMENU>> handled_;
     DWORD delayMs_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -221,7 +221,9 @@ void DialogAnswerer::look() {
 
     std::lock_guard<std::mutex> guard(lock_);
     // Forget windows that are gone, so a reused handle counts as new.
-    seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](HWND w) { return !IsWindow(w); }), seen_.end());
+    // A hidden window counts as new when it shows again: the system reuses its menu window.
+    seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](HWND w) { return !IsWindow(w) || !IsWindowVisible(w); }),
+                seen_.end());
     for (HWND window : found.windows) {
         if (std::find(seen_.begin(), seen_.end(), window) != seen_.end()) continue;
         std::string cls = className(window);
