@@ -103,6 +103,15 @@ void expectWellFormed(const std::string& text, const std::string& what) {
     EXPECT_EQ(section, 12u) << what;
 }
 
+// The value of the first line "key=..." of a settings text; empty when there is none.
+std::string valueOf(const std::string& ini, const std::string& key) {
+    size_t at = ini.find("\n" + key + "=");
+    if (at == std::string::npos) return {};
+    at += key.size() + 2;
+    size_t end = ini.find_first_of("\r\n", at);
+    return ini.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 struct RunResult {
     std::string ini;
     int exitCode = -2;
@@ -196,6 +205,7 @@ TEST(HostileSettings, StartsRunsAndSavesAWellFormedFile) {
         ASSERT_TRUE(test::writeImage(test::joinPath(pics, "a.bmp"), 40, 30, test::Pattern::solid(0xFF0000)));
         ASSERT_TRUE(test::writeImage(test::joinPath(pics, "b.bmp"), 30, 40, test::Pattern::solid(0x00FF00)));
         ASSERT_TRUE(test::writeText(dir.path("vimora.ini"), c.text(pics)));
+        ASSERT_TRUE(test::writeText(dir.path("vimora.ini.given"), c.text(pics)));
         // The path names the exhibit, so no case ends in the folder dialog; the settings decide
         // everything else.
         RunResult first = runOnce(dir, c.pathOnCommandLine ? pics : "");
@@ -211,7 +221,15 @@ TEST(HostileSettings, StartsRunsAndSavesAWellFormedFile) {
         };
         EXPECT_EQ(withoutPosition(second.ini), withoutPosition(first.ini));
         if (!c.pathOnCommandLine) {
-            std::printf("[ saved    ] %s: %s\n", c.name, first.ini.substr(first.ini.find("folder="), 300).c_str());
+            // A path the reader cannot take whole is not taken at all: cut, it would name a
+            // different folder. Each key keeps its default or (were it ever read whole) the path.
+            std::string given = valueOf(test::readText(dir.path("vimora.ini.given")), "folder");
+            const std::pair<const char*, std::string> keys[] = {
+                {"folder", dir.path()}, {"archive", ""}, {"file manager", "explorer.exe"}};
+            for (const auto& key : keys) {
+                std::string saved = valueOf(first.ini, key.first);
+                EXPECT_TRUE(saved == key.second || saved == given) << key.first << " saved as " << saved;
+            }
         }
     }
 }
