@@ -71,6 +71,7 @@ private:
                 if (pid != GetCurrentProcessId()) continue;
                 DWORD_PTR shown = 0;
                 SendMessageTimeoutA(menu, MN_GETHMENU, 0, 0, SMTO_ABORTIFHUNG, 2000, &shown);
+                if (!shown) continue;  // not tracking yet: look again next time
                 std::pair<HWND, HMENU> key{menu, reinterpret_cast<HMENU>(shown)};
                 bool known = false;
                 for (auto& h : handled_) known = known || h == key;
