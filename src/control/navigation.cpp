@@ -132,7 +132,10 @@ void showPrevious(Viewer& viewer) {
     showCurrent(viewer, false);
 }
 
-void showFirst(Viewer& viewer) {
+namespace {
+
+// First and Last: nothing to do with one entry; an empty exhibit asks for a folder.
+void showEnd(Viewer& viewer, bool last) {
     uint32_t count = exhibitCount(viewer);
     if (count == 0) {
         promptForFolder(viewer);
@@ -141,24 +144,17 @@ void showFirst(Viewer& viewer) {
     if (count < 2) return;
     {
         ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, 0);
+        uint32_t size = static_cast<uint32_t>(viewer.entries.size());
+        if (size > 0) chooseEntryLocked(viewer, last ? size - 1 : 0);
     }
-    showCurrent(viewer, true);
+    showCurrent(viewer, !last);
 }
 
-void showLast(Viewer& viewer) {
-    uint32_t count = exhibitCount(viewer);
-    if (count == 0) {
-        promptForFolder(viewer);
-        return;
-    }
-    if (count < 2) return;
-    {
-        ExhibitLock lock(viewer);
-        if (!viewer.entries.empty()) chooseEntryLocked(viewer, static_cast<uint32_t>(viewer.entries.size()) - 1);
-    }
-    showCurrent(viewer, false);
-}
+}  // namespace
+
+void showFirst(Viewer& viewer) { showEnd(viewer, false); }
+
+void showLast(Viewer& viewer) { showEnd(viewer, true); }
 
 void showCurrentAgain(Viewer& viewer) {
     if (viewer.collage) resetCanvas(viewer);

@@ -13,6 +13,7 @@
 #include "core/app.h"
 #include "core/command_line.h"
 #include "core/settings_format.h"
+#include "core/holders.h"
 #include "core/viewer.h"
 #include "exhibit/opening_text.h"
 #include "exhibit/scan.h"
@@ -51,19 +52,6 @@ void cutFileToFolder(char* path) {
     if (rootOnly) last[1] = '\0';
     else *last = '\0';
 }
-
-// Holds a COM apartment for the shell's folder dialog while it runs.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-private:
-    HRESULT result_;
-};
 
 // Releases a drop exactly once.
 class DropHolder {

@@ -11,6 +11,7 @@
 #include "control/navigation.h"
 #include "control/timer.h"
 #include "core/app.h"
+#include "core/holders.h"
 #include "core/viewer.h"
 #include "display/picture.h"
 #include "exhibit/opening.h"
@@ -42,20 +43,6 @@ HINSTANCE dialogModule() {
 }
 
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
-// Holds a COM apartment for the shell's folder dialog while it runs.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT result_;
-};
 
 // The shell allocator, released at the end.
 class ShellAllocator {
