@@ -136,6 +136,8 @@ protected:
         ASSERT_NE(window->viewer(), nullptr);
         HWND w = window->window();
         SetWindowPos(w, nullptr, 100, 100, 400, 300, SWP_NOZORDER);
+        // A cursor left over a menu item by an earlier test would open that item's submenu.
+        SetCursorPos(1250, 1000);
         window->pump(50);
     }
     Viewer& v() { return *window->viewer(); }
