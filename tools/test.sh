@@ -37,7 +37,15 @@ fi
 
 # The window-free modules built natively under the sanitizers, their tests, and each fuzz target for a
 # few seconds (about a minute in all).
-bash "$root/tools/native_check.sh" "$build/native" || { echo "native sanitizer and fuzz check failed"; rc=1; }
+native_log=$build/native-check.log
+bash "$root/tools/native_check.sh" "$build/native" 2>&1 | tee "$native_log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "native sanitizer and fuzz check failed"; rc=1; }
 
+# One closing count over every GoogleTest program, Windows and native.
+count() { grep -hoE "$1" "$log" "$native_log" 2>/dev/null | sed -E 's/^[^0-9]*([0-9]+).*/\1/' | awk '{s+=$1} END {print s+0}'; }
+ran=$(count '^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran')
+failed=$(count '^\[  FAILED  \] [0-9]+ tests?, listed below')
+[ "$rc" -ne 0 ] && [ "$failed" -eq 0 ] && failed=1  # a crash or a time-out counts too
 if [ $rc -ne 0 ]; then echo "TESTS FAILED"; else echo "all tests passed"; fi
+echo "tests: $((ran - failed)) passed, $failed failed"
 exit $rc
