@@ -132,36 +132,41 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
     return 0;
 }
 
-bool browseRoot(Viewer& viewer) {
-    char title[256];
-    loadText(IDS_BROWSE_ROOT, title, sizeof title);
+FolderChoice browseForFolder(HWND owner, const char* title, const char* preselect, char (&path)[MAX_PATH]) {
+    path[0] = '\0';
     IMalloc* allocator = nullptr;
-    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return false;
-
-    char path[MAX_PATH] = {};
-    bool chosen = false;
-    bool shift = false;
-    ShowCursor(TRUE);
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return FolderChoice::Unavailable;
+    FolderChoice choice = FolderChoice::Cancelled;
     {
         ComApartment apartment;
         char displayName[MAX_PATH] = {};
         BROWSEINFOA info = {};
-        info.hwndOwner = viewer.window;
+        info.hwndOwner = owner;
         info.pszDisplayName = displayName;
         info.lpszTitle = title;
         info.ulFlags = 0;
         info.lpfn = browseCallback;
-        info.lParam = reinterpret_cast<LPARAM>(viewer.folder);
+        info.lParam = reinterpret_cast<LPARAM>(preselect);
         LPITEMIDLIST item = SHBrowseForFolderA(&info);
-        shift = shiftHeld();
         if (item) {
-            chosen = SHGetPathFromIDListA(item, path) != FALSE && path[0] != '\0';
+            choice = FolderChoice::Chosen;
+            if (!SHGetPathFromIDListA(item, path)) path[0] = '\0';
             allocator->Free(item);
         }
     }
     allocator->Release();
+    return choice;
+}
+
+bool browseRoot(Viewer& viewer) {
+    char title[256];
+    loadText(IDS_BROWSE_ROOT, title, sizeof title);
+    char path[MAX_PATH];
+    ShowCursor(TRUE);
+    FolderChoice choice = browseForFolder(viewer.window, title, viewer.folder, path);
+    bool shift = shiftHeld();
     ShowCursor(FALSE);
-    if (!chosen) return false;
+    if (choice != FolderChoice::Chosen || path[0] == '\0') return false;
 
     if (scanExhibit(viewer, path, shift)) {
         if (!shift) copyText(viewer.folder, path);

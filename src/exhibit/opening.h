@@ -21,6 +21,11 @@ bool browseRoot(Viewer& viewer);
 // trailing backslash). Also used by the archive folder dialog.
 int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM parameter, LPARAM data);
 
+// The shell's folder dialog owned by `owner`, preselecting `preselect` through browseCallback.
+// Chosen leaves the folder in `path`, or an empty `path` for a folder with no file-system path.
+enum class FolderChoice { Unavailable, Cancelled, Chosen };
+FolderChoice browseForFolder(HWND owner, const char* title, const char* preselect, char (&path)[MAX_PATH]);
+
 // The multi-file open dialog (Files...); true unless cancelled.
 bool openFilesDialog(Viewer& viewer);
 

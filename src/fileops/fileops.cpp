@@ -11,7 +11,6 @@
 #include "control/navigation.h"
 #include "control/timer.h"
 #include "core/app.h"
-#include "core/holders.h"
 #include "core/viewer.h"
 #include "display/picture.h"
 #include "exhibit/opening.h"
@@ -43,23 +42,6 @@ HINSTANCE dialogModule() {
 }
 
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
-// The shell allocator, released at the end.
-class ShellAllocator {
-public:
-    ShellAllocator() {
-        if (FAILED(SHGetMalloc(&malloc_))) malloc_ = nullptr;
-    }
-    ~ShellAllocator() {
-        if (malloc_) malloc_->Release();
-    }
-    ShellAllocator(const ShellAllocator&) = delete;
-    ShellAllocator& operator=(const ShellAllocator&) = delete;
-    IMalloc* get() const { return malloc_; }
-
-private:
-    IMalloc* malloc_ = nullptr;
-};
 
 // Shows the cursor one step for the object's life.
 class ShownCursor {
@@ -235,34 +217,17 @@ void archiveCurrent(Viewer& viewer) {
 }
 
 bool chooseArchiveFolder(Viewer& viewer) {
-    ShellAllocator allocator;
-    if (!allocator.get()) return false;
     char title[256];
     loadText(IDS_ARCHIVE_FOLDER, title, sizeof title);
-    ShownCursor cursor;
-    ComApartment apartment;
-    char displayName[MAX_PATH] = {};
-    BROWSEINFOA info = {};
-    info.hwndOwner = viewer.window;
-    info.pszDisplayName = displayName;
-    info.lpszTitle = title;
-    info.ulFlags = 0;
-    info.lpfn = browseCallback;
-    info.lParam = reinterpret_cast<LPARAM>(viewer.archive);
-    LPITEMIDLIST item = SHBrowseForFolderA(&info);
-    if (item) {
-        char path[MAX_PATH] = {};
-        // A virtual folder without a path leaves the archive folder empty.
-        if (!stillAlive(viewer)) {
-            allocator.get()->Free(item);
-            return true;
-        }
-        if (SHGetPathFromIDListA(item, path))
-            copyText(viewer.archive, path);
-        else
-            viewer.archive[0] = '\0';
-        allocator.get()->Free(item);
+    char path[MAX_PATH];
+    FolderChoice choice;
+    {
+        ShownCursor cursor;
+        choice = browseForFolder(viewer.window, title, viewer.archive, path);
     }
+    if (choice == FolderChoice::Unavailable) return false;
+    // A virtual folder without a path leaves the archive folder empty.
+    if (choice == FolderChoice::Chosen && stillAlive(viewer)) copyText(viewer.archive, path);
     return true;
 }
 
