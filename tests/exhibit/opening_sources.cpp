@@ -22,17 +22,8 @@ std::string settingsFor(const std::string& folder, const std::string& extra = ""
            "[Settings]\r\nsavesettings=FALSE\r\n" + extra;
 }
 
-std::vector<std::string> exhibitPaths(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    std::vector<std::string> paths;
-    for (const ExhibitEntry& e : viewer.entries) paths.push_back(e.path);
-    return paths;
-}
-
-std::string currentEntry(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return viewer.current < viewer.entries.size() ? viewer.entries[viewer.current].path : "";
-}
+using test::currentEntry;
+using test::exhibitPaths;
 
 // A drop as the shell hands it over: DROPFILES in movable global memory, 8-bit names.
 HDROP makeDrop(const std::vector<std::string>& paths) {

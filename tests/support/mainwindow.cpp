@@ -72,4 +72,16 @@ void MainWindow::close() {
     pumpMessages(0);
 }
 
+std::vector<std::string> exhibitPaths(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    std::vector<std::string> paths;
+    for (const ExhibitEntry& e : viewer.entries) paths.push_back(e.path);
+    return paths;
+}
+
+std::string currentEntry(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return viewer.current < viewer.entries.size() ? viewer.entries[viewer.current].path : "";
+}
+
 }  // namespace test

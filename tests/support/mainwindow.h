@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/windows.h"
@@ -69,5 +70,10 @@ private:
     std::string programDirectory_;
     std::string previousDirectory_;
 };
+
+// The exhibit's paths in order, and the current entry's path ("" when there is none), read
+// under the exhibit lock.
+std::vector<std::string> exhibitPaths(Viewer& viewer);
+std::string currentEntry(Viewer& viewer);
 
 }  // namespace test
