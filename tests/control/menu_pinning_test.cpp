@@ -317,7 +317,10 @@ TEST_F(MenuPinning, SlideshowWaitsWhileTheMenuIsOpen) {
             return v().current != before;
         },
         3000);
-    EXPECT_TRUE(advanced);
+    EXPECT_TRUE(advanced) << "slide " << int(v().slide) << " held " << int(v().timerHeld) << " visible "
+                          << IsWindowVisible(window->window()) << " menus seen " << driver.count() << " current "
+                          << v().current << " before " << before << " update " << GetUpdateRect(window->window(), nullptr, FALSE)
+                          << " queue " << std::hex << GetQueueStatus(QS_ALLINPUT) << std::dec << " left " << v().countdownLeft;
     window->command(CMD_SLIDESHOW);
 }
 
