@@ -228,6 +228,9 @@ void DialogAnswerer::look() {
         if (std::find(seen_.begin(), seen_.end(), window) != seen_.end()) continue;
         std::string cls = className(window);
         if (cls != "#32770" && cls != "#32768") continue;  // not a dialog, box or menu: the program's own windows
+        // A dialog is listed while it is still being built: its texts are not in its controls until it
+        // shows, so it is looked at again next round instead of being read half made.
+        if (cls == "#32770" && !IsWindowVisible(window)) continue;
         // The main window is a dialog too, owned by the hidden window of class "Vimora": never an answer's target.
         HWND owner = GetWindow(window, GW_OWNER);
         if (owner && className(owner) == "Vimora") {
