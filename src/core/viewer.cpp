@@ -1,10 +1,17 @@
 #include "core/viewer.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "core/app.h"
 #include "core/random.h"
 #include "resources/ids.h"
+
+// A copy of either would release the same handles twice.
+static_assert(!std::is_copy_constructible<Surface>::value && std::is_nothrow_move_constructible<Surface>::value,
+              "a Surface is moved, never copied");
+static_assert(!std::is_copy_constructible<Picture>::value && std::is_nothrow_move_constructible<Picture>::value,
+              "a Picture is moved, never copied");
 
 namespace {
 Viewer* theViewer = nullptr;
