@@ -465,17 +465,15 @@ void fullscreenCaption(Viewer& v, int) {
     toggle(v.fullscreenname);
     if (v.layer != LayerFullscreen) return;
     if (v.fullscreenname) {
-        if (HDC dc = GetDC(v.window)) {
-            drawFullscreenName(v, dc);
-            ReleaseDC(v.window, dc);
-        }
+        ScopedWindowDC dc(v.window);
+        if (dc.get()) drawFullscreenName(v, dc.get());
     } else if (v.collage) {
         // The collage lives only on its surface: copy it back over the name.
-        if (v.imageSurface.dc) {
-            if (HDC dc = GetDC(v.window)) {
-                BitBlt(dc, 0, 0, v.imageSurface.width, v.imageSurface.height, v.imageSurface.dc, 0, 0, SRCCOPY);
-                ReleaseDC(v.window, dc);
-            }
+        if (v.imageSurface.dc()) {
+            ScopedWindowDC dc(v.window);
+            if (dc.get())
+                BitBlt(dc.get(), 0, 0, v.imageSurface.width(), v.imageSurface.height(), v.imageSurface.dc(), 0, 0,
+                       SRCCOPY);
         }
     } else {
         zoomToSaved(v);

@@ -270,7 +270,6 @@ void toggleShown(Viewer& viewer) {
 }
 
 void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIcon); }
-void modifyTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_MODIFY, &viewer.trayIcon); }
 void deleteTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon); }
 
 void setWindowFramed(Viewer& viewer, bool framed) {

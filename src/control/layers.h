@@ -27,7 +27,6 @@ void toggleShown(Viewer& viewer);
 
 // The tray icon.
 void addTrayIcon(Viewer& viewer);
-void modifyTrayIcon(Viewer& viewer);
 void deleteTrayIcon(Viewer& viewer);
 
 // Window styles and options shared with the commands.

@@ -1,10 +1,10 @@
 #include "core/app.h"
 
 #include <commctrl.h>
-#include <gdiplus.h>
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "control/context_menu.h"
@@ -61,12 +61,9 @@ unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu;
 // reference once its modal loop returns, so the shut-down record is freed only later, where no
 // command can be running: before the next record is made, after the message loop, or when the
 // embedding host destroys the window itself.
-Viewer* retiredViewer = nullptr;
+std::unique_ptr<Viewer> retiredViewer;
 
-void freeRetiredViewer() {
-    delete retiredViewer;
-    retiredViewer = nullptr;
-}
+void freeRetiredViewer() { retiredViewer.reset(); }
 
 void destroyViewer(HWND) {
     Viewer* viewer = currentViewer();
@@ -74,7 +71,7 @@ void destroyViewer(HWND) {
     shutDownViewer(*viewer);
     setCurrentViewer(nullptr);
     freeRetiredViewer();
-    retiredViewer = viewer;
+    retiredViewer.reset(viewer);
 }
 
 INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
@@ -366,8 +363,7 @@ void shutDownViewer(Viewer& viewer) {
 
     // The decoded image belongs to the imaging library: let it go before the library does.
     releasePicture(viewer.picture);
-    if (viewer.gdiplusToken) Gdiplus::GdiplusShutdown(viewer.gdiplusToken);
-    viewer.gdiplusToken = 0;
+    viewer.gdiplusToken.end();
 
     if (viewer.trayicon || viewer.disabled || viewer.layer == LayerWallpaper)
         Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon);
@@ -394,8 +390,7 @@ void shutDownViewer(Viewer& viewer) {
         viewer.entries.clear();
         viewer.entries.shrink_to_fit();
     }
-    releaseSurface(viewer.workSurface);
-    releaseSurface(viewer.imageSurface);
-    if (viewer.textFont) DeleteObject(viewer.textFont);
-    viewer.textFont = nullptr;
+    viewer.workSurface.release();
+    viewer.imageSurface.release();
+    viewer.textFont.reset();
 }

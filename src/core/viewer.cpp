@@ -1,10 +1,17 @@
 #include "core/viewer.h"
 
-#include <gdiplus.h>
+#include <type_traits>
+#include <utility>
 
 #include "core/app.h"
 #include "core/random.h"
 #include "resources/ids.h"
+
+// A copy of either would release the same handles twice.
+static_assert(!std::is_copy_constructible<Surface>::value && std::is_nothrow_move_constructible<Surface>::value,
+              "a Surface is moved, never copied");
+static_assert(!std::is_copy_constructible<Picture>::value && std::is_nothrow_move_constructible<Picture>::value,
+              "a Picture is moved, never copied");
 
 namespace {
 Viewer* theViewer = nullptr;
@@ -13,15 +20,42 @@ Viewer* theViewer = nullptr;
 Viewer* currentViewer() { return theViewer; }
 void setCurrentViewer(Viewer* viewer) { theViewer = viewer; }
 
-void releaseSurface(Surface& surface) {
-    if (surface.dc && surface.bitmap) SelectObject(surface.dc, surface.previousBitmap);
-    if (surface.bitmap) DeleteObject(surface.bitmap);
-    surface.bitmap = nullptr;
-    surface.previousBitmap = nullptr;
-    surface.width = 0;
-    surface.height = 0;
-    if (surface.dc) DeleteDC(surface.dc);
-    surface.dc = nullptr;
+Surface& Surface::operator=(Surface&& other) noexcept {
+    if (this != &other) {
+        release();
+        dc_ = std::move(other.dc_);
+        bitmap_ = std::move(other.bitmap_);
+        selected_ = std::move(other.selected_);
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+    }
+    return *this;
+}
+
+bool Surface::makeDC(HDC reference) {
+    if (!dc_) dc_.reset(CreateCompatibleDC(reference));
+    return dc_.valid();
+}
+
+void Surface::adopt(ScopedBitmap bitmap, int32_t w, int32_t h) {
+    dropBitmap();
+    if (!dc_ || !bitmap) return;
+    selected_ = SelectObjectScope(dc_.get(), bitmap.get());
+    bitmap_ = std::move(bitmap);
+    width_ = w;
+    height_ = h;
+}
+
+void Surface::dropBitmap() {
+    selected_.restore();
+    bitmap_.reset();
+    width_ = 0;
+    height_ = 0;
+}
+
+void Surface::release() {
+    dropBitmap();
+    dc_.reset();
 }
 
 void constructViewer(Viewer& viewer, HWND window) {
@@ -31,16 +65,15 @@ void constructViewer(Viewer& viewer, HWND window) {
     // 2. Memory surfaces, each with its own screen-compatible context and no bitmap yet.
     viewer.picture = Picture{};
     viewer.imageSurface = Surface{};
-    viewer.imageSurface.dc = CreateCompatibleDC(nullptr);
+    viewer.imageSurface.makeDC();
     viewer.workSurface = Surface{};
-    viewer.workSurface.dc = CreateCompatibleDC(nullptr);
+    viewer.workSurface.makeDC();
     viewer.findRequest = FindRequest{};
     viewer.entries.clear();
     viewer.enabledTransitions.clear();
 
     // 3. The imaging library.
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&viewer.gdiplusToken, &input, nullptr);
+    viewer.gdiplusToken.start();
 
     // 4. The class icon.
     HICON icon = LoadIconA(app().instance, MAKEINTRESOURCEA(IDI_VIMORA));
@@ -76,5 +109,5 @@ void constructViewer(Viewer& viewer, HWND window) {
     // 10. The font of the fullscreen file name.
     LOGFONTA font = {};
     font.lfPitchAndFamily = VARIABLE_PITCH;
-    viewer.textFont = CreateFontIndirectA(&font);
+    viewer.textFont.reset(CreateFontIndirectA(&font));
 }

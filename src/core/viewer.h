@@ -5,13 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "core/holders.h"
 #include "core/types.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
-
-namespace Gdiplus { class Image; }
 
 enum Layer : int32_t { LayerNormal = 0, LayerFullscreen = 1, LayerWallpaper = 2 };
 enum SortOrder : int32_t { SortForward = 0, SortReverse = 1, SortRandom = 2 };
@@ -23,19 +23,44 @@ enum Layout : int32_t {
 };
 enum WallpaperStyle : int32_t { WallpaperCenter = 1, WallpaperTile = 2, WallpaperStretch = 3 };
 
-// A memory drawing surface: its dc lives as long as the Viewer, its bitmap is replaced as needed.
-struct Surface {
-    HDC fallbackDC = nullptr;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HBITMAP previousBitmap = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
+// A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
+// first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
+class Surface {
+public:
+    Surface() = default;
+    Surface(Surface&& other) noexcept { *this = std::move(other); }
+    Surface& operator=(Surface&& other) noexcept;
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    HDC dc() const { return dc_.get(); }
+    HBITMAP bitmap() const { return bitmap_.get(); }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
+    // A memory dc compatible with `reference` (null: the screen) unless there is one. False when
+    // there is none afterwards.
+    bool makeDC(HDC reference = nullptr);
+    // Selects `bitmap` (w x h) in, after the previous bitmap is gone. Nothing without a dc or a bitmap.
+    void adopt(ScopedBitmap bitmap, int32_t w, int32_t h);
+    // The bitmap goes; the dc stays.
+    void dropBitmap();
+    // The bitmap goes, then the dc.
+    void release();
+
+private:
+    // Members go in reverse order: the selection is undone, then the bitmap deleted, then the dc.
+    ScopedMemoryDC dc_;
+    ScopedBitmap bitmap_;
+    SelectObjectScope selected_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
 };
 
-// The loaded current image; width/height/x/y are written by the placement when painting.
+// The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
+// the image belongs to it alone.
 struct Picture {
-    Gdiplus::Image* image = nullptr;
+    std::unique_ptr<Gdiplus::Image> image;
     int32_t width = 0;
     int32_t height = 0;
     int32_t x = 0;
@@ -56,10 +81,12 @@ struct Viewer {
     Rect screenRect;
     Point dragCursor;
     Rect dragWindowRect;
-    HFONT textFont = nullptr;
+    ScopedFont textFont;
     HANDLE scanDoneEvent = nullptr;
     NOTIFYICONDATAA trayIcon = {};
-    ULONG_PTR gdiplusToken = 0;
+    // The imaging library's session. Declared before `picture` so that, should the record go without
+    // shutDownViewer, the decoded image is destroyed before the library it belongs to shuts down.
+    GdiplusSession gdiplusToken;
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     int32_t statusBarHeight = 0;
@@ -204,6 +231,3 @@ void constructViewer(Viewer& viewer, HWND window);
 // The process-wide reference: null while there is no Viewer.
 Viewer* currentViewer();
 void setCurrentViewer(Viewer* viewer);
-
-// Releases a surface: previous bitmap back, bitmap deleted, dc deleted.
-void releaseSurface(Surface& surface);

@@ -1,5 +1,6 @@
 #include "desktop/blackbox.h"
 
+#include <memory>
 #include <new>
 
 #include "core/app.h"
@@ -12,11 +13,11 @@ void sendShellCommand(HWND target, ULONG_PTR id, int32_t leadValue, const void* 
     const std::size_t total = length + 4;
     uint8_t fixed[kShellPayloadFixed];
     uint8_t* payload = fixed;
-    uint8_t* allocated = nullptr;
+    std::unique_ptr<uint8_t[]> allocated;
     if (total > sizeof fixed) {
-        allocated = new (std::nothrow) uint8_t[total];
+        allocated.reset(new (std::nothrow) uint8_t[total]);
         if (!allocated) return;  // a failed send is ignored like an unanswered one
-        payload = allocated;
+        payload = allocated.get();
     }
     buildShellPayload(payload, leadValue, data, length);
     COPYDATASTRUCT copy = {};
@@ -24,7 +25,6 @@ void sendShellCommand(HWND target, ULONG_PTR id, int32_t leadValue, const void* 
     copy.cbData = static_cast<DWORD>(total);
     copy.lpData = payload;
     SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
-    delete[] allocated;
 }
 
 void sendRootCommand(Viewer& viewer) {

@@ -22,17 +22,13 @@ constexpr std::size_t kTileSize = 2;  // one character and the terminator
 class DesktopKey {
 public:
     DesktopKey() {
+        HKEY key = nullptr;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS)
-            key_ = nullptr;
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS)
+            key_.reset(key);
     }
-    ~DesktopKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    DesktopKey(const DesktopKey&) = delete;
-    DesktopKey& operator=(const DesktopKey&) = delete;
 
-    bool open() const { return key_ != nullptr; }
+    bool open() const { return key_.valid(); }
 
     // How a read went: the value fitted, it is missing or not text, or it is too long for the buffer.
     enum class Read { Ok, Missing, TooLong };
@@ -42,7 +38,7 @@ public:
         buffer[0] = '\0';
         DWORD type = 0;
         DWORD size = static_cast<DWORD>(capacity);
-        LONG result = RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        LONG result = RegQueryValueExA(key_.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
         if (result == ERROR_MORE_DATA) {
             buffer[0] = '\0';
             return Read::TooLong;
@@ -61,12 +57,12 @@ public:
     }
 
     void write(const char* name, const char* text) const {
-        RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+        RegSetValueExA(key_.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                        static_cast<DWORD>(strlen(text) + 1));
     }
 
 private:
-    HKEY key_ = nullptr;
+    ScopedRegKey key_;
 };
 
 // Remembers `wallpaper` with the desktop's present tile value as the previous wallpaper.

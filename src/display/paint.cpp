@@ -1,6 +1,7 @@
 #include "display/paint.h"
 
 #include <cstring>
+#include <utility>
 
 #include "control/dispatcher.h"
 #include "control/timer.h"
@@ -14,52 +15,6 @@
 #include "resources/ids.h"
 
 namespace {
-
-// The window's device context for the length of a scope.
-class WindowDC {
-public:
-    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDC() {
-        if (dc_) ReleaseDC(window_, dc_);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
-
-// BeginPaint / EndPaint.
-class PaintScope {
-public:
-    explicit PaintScope(HWND window) : window_(window) { dc_ = BeginPaint(window, &ps_); }
-    ~PaintScope() { EndPaint(window_, &ps_); }
-    PaintScope(const PaintScope&) = delete;
-    PaintScope& operator=(const PaintScope&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND window_;
-    PAINTSTRUCT ps_ = {};
-    HDC dc_ = nullptr;
-};
-
-// A GDI object selected into a context, put back at the end of the scope.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}
-    ~Selected() {
-        if (previous_) SelectObject(dc_, previous_);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
 
 struct ExhibitView {
     bool empty = true;
@@ -78,7 +33,7 @@ bool transitionDue(const Viewer& viewer, uint32_t current) {
 
 // A plain copy from a surface; one without a bitmap (it could not be made) draws nothing.
 void copyFrom(HDC target, int x, int y, int w, int h, const Surface& source, int sx, int sy) {
-    if (target && source.bitmap) BitBlt(target, x, y, w, h, source.dc, sx, sy, SRCCOPY);
+    if (target && source.bitmap()) BitBlt(target, x, y, w, h, source.dc(), sx, sy, SRCCOPY);
 }
 
 void fillBlack(HDC dc, int w, int h) {
@@ -98,26 +53,17 @@ Point cursorPosition() {
 // Replaces the canvas by the part of it the picture covers, when the picture lies wholly inside it.
 bool takePictureFromCanvas(Surface& canvas, HDC reference, const Picture& picture, int cw, int ch) {
     const int w = picture.width, h = picture.height, x = picture.x, y = picture.y;
-    if (!canvas.bitmap || canvas.width != cw || canvas.height != ch) return false;
+    if (!canvas.bitmap() || canvas.width() != cw || canvas.height() != ch) return false;
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > cw - w || y > ch - h) return false;
-    HBITMAP bitmap = CreateCompatibleBitmap(reference, w, h);
+    ScopedBitmap bitmap(CreateCompatibleBitmap(reference, w, h));
     if (!bitmap) return false;
-    HDC part = CreateCompatibleDC(reference);
-    if (!part) {
-        DeleteObject(bitmap);
-        return false;
+    {
+        ScopedMemoryDC part(CreateCompatibleDC(reference));
+        if (!part) return false;
+        SelectObjectScope selected(part.get(), bitmap.get());
+        BitBlt(part.get(), 0, 0, w, h, canvas.dc(), x, y, SRCCOPY);
     }
-    HGDIOBJ previous = SelectObject(part, bitmap);
-    BitBlt(part, 0, 0, w, h, canvas.dc, x, y, SRCCOPY);
-    SelectObject(part, previous);
-    DeleteDC(part);
-
-    SelectObject(canvas.dc, canvas.previousBitmap);
-    DeleteObject(canvas.bitmap);
-    canvas.previousBitmap = static_cast<HBITMAP>(SelectObject(canvas.dc, bitmap));
-    canvas.bitmap = bitmap;
-    canvas.width = w;
-    canvas.height = h;
+    canvas.adopt(std::move(bitmap), w, h);
     return true;
 }
 
@@ -127,8 +73,8 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     Surface& canvas = viewer.imageSurface;
 
     resizeSurface(canvas, dc, cw, ch);
-    fillBlack(canvas.dc, canvas.width, canvas.height);
-    viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc, viewer.zoomNow, viewer.squeeze != 0,
+    fillBlack(canvas.dc(), canvas.width(), canvas.height());
+    viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc(), viewer.zoomNow, viewer.squeeze != 0,
                                    viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
     if (viewer.title) updateCaption(viewer);
     if (viewer.statusBar) {
@@ -136,7 +82,7 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
         IntersectClipRect(dc, 0, 0, cw, ch);  // the bar keeps its own pixels
     }
 
-    if (transitionDue(viewer, current) && canvas.bitmap) {
+    if (transitionDue(viewer, current) && canvas.bitmap()) {
         int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
         runTransition(viewer, dc, cw, ch, canvas, kind, 0, 0);
     } else {
@@ -147,7 +93,7 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     // wholly inside the canvas is taken from it: the same pixels without scaling the image a second time.
     if (!takePictureFromCanvas(canvas, dc, picture, cw, ch)) {
         resizeSurface(canvas, dc, picture.width, picture.height);
-        if (canvas.bitmap) drawPicture(picture, canvas.dc, picture.width, picture.height);
+        if (canvas.bitmap()) drawPicture(picture, canvas.dc(), picture.width, picture.height);
     }
     viewer.paintedIndex = static_cast<int32_t>(current);
 
@@ -176,19 +122,19 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     const int w = size.width > 0 ? size.width : 0;
     const int h = size.height > 0 ? size.height : 0;
     resizeSurface(tile, dc, w, h);
-    if (tile.bitmap) drawPicture(picture, tile.dc, w, h);
+    if (tile.bitmap()) drawPicture(picture, tile.dc(), w, h);
 
     const int x = collagePlace(nextRandom(), cw, w);
     const int y = collagePlace(nextRandom(), ch, h);
-    if (viewer.collagewipe) fillBlack(canvas.dc, cw, ch);
+    if (viewer.collagewipe) fillBlack(canvas.dc(), cw, ch);
 
-    if (transitionDue(viewer, current) && tile.bitmap) {
+    if (transitionDue(viewer, current) && tile.bitmap()) {
         copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
         int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
         runTransition(viewer, dc, w, h, tile, kind, x, y);
-        if (canvas.bitmap) copyFrom(canvas.dc, x, y, w, h, tile, 0, 0);
+        if (canvas.bitmap()) copyFrom(canvas.dc(), x, y, w, h, tile, 0, 0);
     } else {
-        if (canvas.bitmap) copyFrom(canvas.dc, x, y, w, h, tile, 0, 0);
+        if (canvas.bitmap()) copyFrom(canvas.dc(), x, y, w, h, tile, 0, 0);
         copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
     }
     if (viewer.statusBar) updateStatusBar(viewer);
@@ -197,28 +143,20 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 }  // namespace
 
 void resizeSurface(Surface& surface, HDC referenceDC, int w, int h) {
-    if (!surface.dc) surface.dc = CreateCompatibleDC(nullptr);
-    if (surface.bitmap) {
-        if (surface.dc) SelectObject(surface.dc, surface.previousBitmap);
-        DeleteObject(surface.bitmap);
-        surface.bitmap = nullptr;
-        surface.previousBitmap = nullptr;
+    surface.makeDC();
+    // The old bitmap goes before the new one is made: never two full-size bitmaps at once.
+    surface.dropBitmap();
+    if (!surface.dc() || w <= 0 || h <= 0) return;
+
+    ScopedBitmap bitmap;
+    if (referenceDC) {
+        bitmap.reset(CreateCompatibleBitmap(referenceDC, w, h));
+    } else {
+        ScopedWindowDC screen(nullptr);
+        if (screen.get()) bitmap.reset(CreateCompatibleBitmap(screen.get(), w, h));
     }
-    surface.width = 0;
-    surface.height = 0;
-    if (!surface.dc || w <= 0 || h <= 0) return;
-
-    HDC reference = referenceDC ? referenceDC : surface.fallbackDC;
-    HDC screen = nullptr;
-    if (!reference) reference = screen = GetDC(nullptr);
-    HBITMAP bitmap = reference ? CreateCompatibleBitmap(reference, w, h) : nullptr;
-    if (screen) ReleaseDC(nullptr, screen);
-    if (!bitmap) return;  // too large or out of resources: the surface stays empty and copies draw nothing
-
-    surface.previousBitmap = static_cast<HBITMAP>(SelectObject(surface.dc, bitmap));
-    surface.bitmap = bitmap;
-    surface.width = w;
-    surface.height = h;
+    // Too large or out of resources: the surface stays empty and copies draw nothing.
+    surface.adopt(std::move(bitmap), w, h);
 }
 
 int clientWidth(const Viewer& viewer) {
@@ -264,19 +202,19 @@ void scrollBlit(Viewer& viewer) {
     const int cw = clientWidth(viewer);
     const int ch = clientHeight(viewer);
     const Surface& surface = viewer.imageSurface;
-    const ScrollPosition p = clampScroll(viewer.scrollX, viewer.scrollY, cw, ch, surface.width, surface.height,
+    const ScrollPosition p = clampScroll(viewer.scrollX, viewer.scrollY, cw, ch, surface.width(), surface.height(),
                                          viewer.picture.x, viewer.picture.y);
     viewer.scrollX = p.scrollX;
     viewer.scrollY = p.scrollY;
 
-    WindowDC window(viewer.window);
+    ScopedWindowDC window(viewer.window);
     HDC dc = window.get();
     if (!dc) return;
-    if (!viewer.scrollDrawn && viewer.autoscroll && surface.bitmap) {
+    if (!viewer.scrollDrawn && viewer.autoscroll && surface.bitmap()) {
         // From the top-left corner to the scroll position, a few pixels per frame.
         for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
                                              viewer.scrollStep)) {
-            drawingSeam().copy(dc, p.offX, p.offY, cw, ch, surface.dc, g.x, g.y);
+            drawingSeam().copy(dc, p.offX, p.offY, cw, ch, surface.dc(), g.x, g.y);
             drawingSeam().sleep(1);
         }
     }
@@ -286,7 +224,7 @@ void scrollBlit(Viewer& viewer) {
 }
 
 void resetCanvas(Viewer& viewer) {
-    WindowDC window(viewer.window);
+    ScopedWindowDC window(viewer.window);
     int w = clientWidth(viewer);
     int h = clientHeight(viewer);
     if (viewer.layer == LayerFullscreen) {
@@ -295,13 +233,13 @@ void resetCanvas(Viewer& viewer) {
     }
     resizeSurface(viewer.imageSurface, window.get(), w, h);
     if (viewer.layer == LayerFullscreen)
-        fillBlack(viewer.imageSurface.dc, viewer.screenRect.right, viewer.screenRect.bottom);
+        fillBlack(viewer.imageSurface.dc(), viewer.screenRect.right, viewer.screenRect.bottom);
     else
-        fillBlack(viewer.imageSurface.dc, w, h);
+        fillBlack(viewer.imageSurface.dc(), w, h);
 }
 
 void onMouseDown(Viewer& viewer) {
-    if (viewer.imageSurface.width > clientWidth(viewer) || viewer.imageSurface.height > clientHeight(viewer)) {
+    if (viewer.imageSurface.width() > clientWidth(viewer) || viewer.imageSurface.height() > clientHeight(viewer)) {
         viewer.mouseScrolling = 1;
         SetCursor(LoadCursor(nullptr, IDC_HAND));
     } else if (viewer.layer == LayerFullscreen) {
@@ -364,6 +302,6 @@ void drawFullscreenName(Viewer& viewer, HDC dc) {
     }
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
-    Selected font(dc, viewer.textFont);
+    SelectObjectScope font(dc, viewer.textFont.get());
     TextOutA(dc, 3, 3, path, static_cast<int>(strlen(path)));
 }

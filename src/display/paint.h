@@ -6,10 +6,10 @@
 #include "display/paint_rules.h"
 
 struct Viewer;
-struct Surface;
+class Surface;
 
-// Replaces the surface's bitmap with a w x h one compatible with referenceDC (the surface's fallbackDC,
-// else the screen, when null). A bitmap that cannot be made leaves the surface empty (0 x 0, no bitmap).
+// Replaces the surface's bitmap with a w x h one compatible with referenceDC (the screen's when
+// null), making the surface's dc first when it has none. A bitmap that cannot be made leaves the surface empty (0 x 0, no bitmap).
 void resizeSurface(Surface& surface, HDC referenceDC, int w, int h);
 
 // The drawing area: the client width, and the client height less the status bar while it exists.

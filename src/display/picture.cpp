@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,25 +31,6 @@ struct BmpHeaders {
     BITMAPINFOHEADER info;
 };
 #pragma pack(pop)
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() {
-        if (valid()) CloseHandle(h_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-    void close() {
-        if (valid()) CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE h_;
-};
 
 bool writeAll(HANDLE file, const void* data, DWORD size) {
     DWORD written = 0;
@@ -76,7 +58,7 @@ bool writeBitmap32(const char* path, const Gdiplus::BitmapData& bits) {
     h.info.biXPelsPerMeter = 3780;  // 96 dpi
     h.info.biYPelsPerMeter = 3780;
 
-    FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     if (!writeAll(file.get(), &h, sizeof h)) return false;
     const uint8_t* scan0 = static_cast<const uint8_t*>(bits.Scan0);
@@ -98,7 +80,7 @@ constexpr DWORD kHeaderBytes = 256 * 1024;
 
 // True unless the file's header claims more pixels than the viewer decodes.
 bool claimedSizeAcceptable(const char* path) {
-    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    ScopedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return true;  // the decoder reports it
     std::unique_ptr<uint8_t[]> head(new uint8_t[kHeaderBytes]);
@@ -199,13 +181,12 @@ void loadPicture(Picture& picture, const char* path) {
     std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(wide));
     if (!image || image->GetLastStatus() != Gdiplus::Ok) return;
     if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
-    picture.image = image.release();
+    picture.image = std::move(image);
 }
 
 void releasePicture(Picture& picture) {
-    // Deleting the image closes the file the decoder kept open.
-    delete picture.image;
-    picture.image = nullptr;
+    // Destroying the image closes the file the decoder kept open.
+    picture.image.reset();
 }
 
 bool pictureEmpty(const Picture& picture) { return picture.image == nullptr; }
@@ -253,7 +234,7 @@ void rotatePicture(Picture& picture, int turn) {
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
     if (!picture.image || !surface) return;
     GraphicsOnDC g(surface);
-    g.graphics.DrawImage(picture.image, x, y, w, h);
+    g.graphics.DrawImage(picture.image.get(), x, y, w, h);
 }
 
 void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }
@@ -266,7 +247,7 @@ void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h)
         Gdiplus::Graphics graphics(&bitmap);
         if (graphics.GetLastStatus() != Gdiplus::Ok) return;
         graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-        graphics.DrawImage(picture.image, 0, 0, w, h);
+        graphics.DrawImage(picture.image.get(), 0, 0, w, h);
     }
     Gdiplus::Rect all(0, 0, w, h);
     Gdiplus::BitmapData bits = {};

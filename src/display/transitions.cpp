@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/random.h"
 #include "core/viewer.h"
@@ -14,8 +15,7 @@ class DibSurface {
 public:
     DibSurface(HDC reference, int w, int h) {
         if (w <= 0 || h <= 0) return;
-        dc_ = CreateCompatibleDC(reference);
-        if (!dc_) return;
+        if (!surface_.makeDC(reference)) return;
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = w;
@@ -24,48 +24,30 @@ public:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap_ = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!bitmap_ || !bits) {
-            release();
+        ScopedBitmap bitmap(CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!bitmap || !bits) {
+            surface_.release();
             return;
         }
-        previous_ = static_cast<HBITMAP>(SelectObject(dc_, bitmap_));
-        bits_ = static_cast<uint32_t*>(bits);
-        width_ = w;
-        height_ = h;
+        surface_.adopt(std::move(bitmap), w, h);
+        if (surface_.bitmap()) bits_ = static_cast<uint32_t*>(bits);
     }
-    ~DibSurface() { release(); }
-    DibSurface(const DibSurface&) = delete;
-    DibSurface& operator=(const DibSurface&) = delete;
 
     bool ready() const { return bits_ != nullptr; }
-    HDC dc() const { return dc_; }
+    HDC dc() const { return surface_.dc(); }
 
     // The blend reads per-pixel alpha: screen pixels carry none, so make every one opaque.
     void makeOpaque() {
         if (!bits_) return;
         GdiFlush();
-        const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+        const std::size_t n =
+            static_cast<std::size_t>(surface_.width()) * static_cast<std::size_t>(surface_.height());
         for (std::size_t i = 0; i < n; ++i) bits_[i] |= 0xFF000000u;
     }
 
 private:
-    void release() {
-        if (dc_ && previous_) SelectObject(dc_, previous_);
-        if (bitmap_) DeleteObject(bitmap_);
-        if (dc_) DeleteDC(dc_);
-        dc_ = nullptr;
-        bitmap_ = nullptr;
-        previous_ = nullptr;
-        bits_ = nullptr;
-    }
-
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HBITMAP previous_ = nullptr;
+    Surface surface_;
     uint32_t* bits_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
 };
 
 // Draws the steps on the screen: every copy and pause goes through the seam.
@@ -129,7 +111,7 @@ DrawingSeam& drawingSeam() {
 void runTransition(Viewer&, HDC screen, int W, int H, const Surface& source, int kind, int x0, int y0) {
     if (W < 0) W = 0;
     if (H < 0) H = 0;
-    ScreenSink sink(screen, source.dc, W, H, x0, y0);
+    ScreenSink sink(screen, source.dc(), W, H, x0, y0);
     if (kind < 0 || kind >= kTransitionKinds) {
         sink.copy(0, 0, W, H, 0, 0);  // a kind from nowhere still shows the picture
         return;

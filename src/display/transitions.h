@@ -6,7 +6,7 @@
 #include "display/transition_steps.h"
 
 struct Viewer;
-struct Surface;
+class Surface;
 
 // The copy-and-sleep seam. The program copies with BitBlt (SRCCOPY) and sleeps with Sleep; a test puts in
 // its own functions to record the rectangles and skip the waiting (and may still call the defaults).

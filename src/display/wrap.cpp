@@ -60,10 +60,10 @@ void cropRegion(Viewer& viewer) {
     if (viewer.layer == LayerFullscreen || viewer.collage || pictureEmpty(viewer.picture) || !viewer.window) return;
     Rect r = cropRect(naturalSize(viewer.picture), viewer.windowRect, viewer.zoomNow, viewer.squeeze != 0,
                       viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
-    HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    ScopedRegion region(CreateRectRgn(r.left, r.top, r.right, r.bottom));
     if (!region) return;
     // The window owns the region once it is set.
-    if (!SetWindowRgn(viewer.window, region, TRUE)) DeleteObject(region);
+    if (SetWindowRgn(viewer.window, region.get(), TRUE)) region.detach();
 }
 
 void wrapWindow(Viewer& viewer) {

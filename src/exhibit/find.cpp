@@ -32,8 +32,6 @@ void readFindDialog(HWND dialog, FindRequest& request) {
 
 }  // namespace
 
-bool matchesFind(const Viewer& viewer, const char* path) { return matchesFind(viewer.findRequest, path); }
-
 bool findNext(Viewer& viewer, bool skipCurrent) {
     if (exhibitEmpty(viewer)) {
         messageBoxById(IDS_NO_FILES, MB_ICONINFORMATION);

@@ -10,9 +10,6 @@
 
 struct Viewer;
 
-// The viewer's findRequest against one path.
-bool matchesFind(const Viewer& viewer, const char* path);
-
 // Each `true` below means current designates a new entry that the caller shows (forward).
 // The next match becomes current, wrapping; "No files" / "No Match" are shown here. An empty
 // pattern opens the Find/Filter dialog instead.

@@ -53,22 +53,6 @@ void cutFileToFolder(char* path) {
     else *last = '\0';
 }
 
-// Releases a drop exactly once.
-class DropHolder {
-public:
-    explicit DropHolder(HDROP drop) : drop_(drop) {}
-    ~DropHolder() { release(); }
-    void release() {
-        if (drop_) DragFinish(drop_);
-        drop_ = nullptr;
-    }
-    HDROP get() const { return drop_; }
-    DropHolder(const DropHolder&) = delete;
-    DropHolder& operator=(const DropHolder&) = delete;
-private:
-    HDROP drop_;
-};
-
 // The path of dropped item `index`; false when it does not fit 259 characters, so that no item
 // is ever cut into a different path.
 bool droppedPath(HDROP drop, UINT index, char (&path)[kPathSize]) {
@@ -134,8 +118,8 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
 
 FolderChoice browseForFolder(HWND owner, const char* title, const char* preselect, char (&path)[MAX_PATH]) {
     path[0] = '\0';
-    IMalloc* allocator = nullptr;
-    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return FolderChoice::Unavailable;
+    ComPtr<IMalloc> allocator;
+    if (FAILED(SHGetMalloc(allocator.receive())) || !allocator) return FolderChoice::Unavailable;
     FolderChoice choice = FolderChoice::Cancelled;
     {
         ComApartment apartment;
@@ -154,7 +138,6 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
             allocator->Free(item);
         }
     }
-    allocator->Release();
     return choice;
 }
 
@@ -242,7 +225,7 @@ bool openFilesDialog(Viewer& viewer) {
 }
 
 void dropFiles(Viewer& viewer, HDROP drop) {
-    DropHolder held(drop);
+    ScopedDrop held(drop);
     if (viewer.scanRunning.load()) return;
 
     holdTimer(viewer, true);
@@ -254,7 +237,7 @@ void dropFiles(Viewer& viewer, HDROP drop) {
     if (count == 1) {
         char path[kPathSize];
         bool fits = droppedPath(drop, 0, path);
-        held.release();
+        held.reset();
         if (fits) {
             if (isExistingFile(path)) {
                 copyText(select, path);
@@ -271,7 +254,7 @@ void dropFiles(Viewer& viewer, HDROP drop) {
             if (!isExhibitFormat(viewer, path)) continue;
             kept.push_back(makeEntryFromFile(path));
         }
-        held.release();
+        held.reset();
         if (!kept.empty()) {
             if (!shift) emptyExhibit(viewer);
             appendEntries(viewer, kept);

@@ -37,21 +37,6 @@ ScanOptions scanOptionsOf(const Viewer& viewer) {
     return o;
 }
 
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE h) : h_(h) {}
-    ~FindHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE h_;
-};
-
 FileTime fromFILETIME(const FILETIME& t) { return FileTime{t.dwLowDateTime, t.dwHighDateTime}; }
 
 bool isDotName(const char* name) {
@@ -65,7 +50,7 @@ void enumerateFolder(const char* folder, const ScanOptions& options, std::deque<
     char pattern[kPathSize];
     if (!copyText(pattern, folder) || !appendText(pattern, "*")) return;
     WIN32_FIND_DATAA item;
-    FindHandle find(FindFirstFileA(pattern, &item));
+    ScopedFind find(FindFirstFileA(pattern, &item));
     if (!find.valid()) return;
     do {
         const char* name = item.cFileName;
@@ -220,15 +205,14 @@ ExhibitEntry makeEntryFromFile(const char* path) {
         entry.path[0] = '\0';
         return entry;
     }
-    HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return entry;
+    ScopedHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return entry;
     FILETIME created, accessed, modified;
-    if (GetFileTime(file, &created, &accessed, &modified)) {
+    if (GetFileTime(file.get(), &created, &accessed, &modified)) {
         entry.created = fromFILETIME(created);
         entry.accessed = fromFILETIME(accessed);
         entry.modified = fromFILETIME(modified);
     }
-    CloseHandle(file);
     return entry;
 }
 
@@ -244,20 +228,19 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
     if (onWorker) {
         viewer.scanRunning.store(true);
         viewer.scanStop.store(false);
-        HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        viewer.scanDoneEvent = event;
+        ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        viewer.scanDoneEvent = event.get();
         bool started = false;
         if (event) {
-            auto* start = new WorkerStart{&viewer, rootPath ? std::string(rootPath) : std::string()};
-            started = _beginthread(scanWorker, 0, start) != static_cast<uintptr_t>(-1);
-            if (!started) delete start;
+            std::unique_ptr<WorkerStart> start(
+                new WorkerStart{&viewer, rootPath ? std::string(rootPath) : std::string()});
+            started = _beginthread(scanWorker, 0, start.get()) != static_cast<uintptr_t>(-1);
+            if (started) start.release();  // the worker owns it now
         }
         if (started) {
             // The exhibit lock is not held here: the worker takes it for every folder.
-            WaitForSingleObject(event, INFINITE);
-            CloseHandle(event);
+            WaitForSingleObject(event.get(), INFINITE);
         } else {
-            if (event) CloseHandle(event);
             viewer.scanRunning.store(false);
             viewer.scanDoneEvent = nullptr;
         }

@@ -56,11 +56,6 @@ void touchAccessTimeLocked(Viewer& viewer, uint32_t index) {
     viewer.entries[index].accessed = FileTime{now.dwLowDateTime, now.dwHighDateTime};
 }
 
-void touchAccessTime(Viewer& viewer, uint32_t index) {
-    ExhibitLock lock(viewer);
-    touchAccessTimeLocked(viewer, index);
-}
-
 // The order settings are written under the exhibit lock because a running scan worker reads
 // them for its next re-sort.
 void chooseSortOrder(Viewer& viewer, int32_t order) {

@@ -51,9 +51,8 @@ void shuffleExhibit(Viewer& viewer);
 // previous file back. Nothing for an index outside the exhibit. The caller holds the lock.
 void chooseEntryLocked(Viewer& viewer, uint32_t index);
 
-// An entry shown now: its last-access time becomes the system time, in memory only.
-// The first takes the exhibit lock, the second expects the caller to hold it.
-void touchAccessTime(Viewer& viewer, uint32_t index);
+// An entry shown now: its last-access time becomes the system time, in memory only. The caller
+// holds the exhibit lock.
 void touchAccessTimeLocked(Viewer& viewer, uint32_t index);
 
 // The sort commands: Forward / Reverse / Random (1002..1004) set `sort` and re-sort keeping the

@@ -43,15 +43,6 @@ HINSTANCE dialogModule() {
 
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-// Shows the cursor one step for the object's life.
-class ShownCursor {
-public:
-    ShownCursor() { ShowCursor(TRUE); }
-    ~ShownCursor() { ShowCursor(FALSE); }
-    ShownCursor(const ShownCursor&) = delete;
-    ShownCursor& operator=(const ShownCursor&) = delete;
-};
-
 // The save dialog of Copy and Move/Rename. False when cancelled (or the name did not fit).
 bool askDestination(Viewer& viewer, const char* source, bool move, char (&chosen)[kPathSize]) {
     char folder[kPathSize];
@@ -222,7 +213,7 @@ bool chooseArchiveFolder(Viewer& viewer) {
     char path[MAX_PATH];
     FolderChoice choice;
     {
-        ShownCursor cursor;
+        ScopedCursorShown cursor;
         choice = browseForFolder(viewer.window, title, viewer.archive, path);
     }
     if (choice == FolderChoice::Unavailable) return false;

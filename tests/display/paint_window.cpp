@@ -199,11 +199,11 @@ TEST_F(PaintWindow, PaintsThePictureAtItsPlaceOnBlackAndKeepsItPictureSized) {
     EXPECT_EQ(0, p.count(kYellow, RECT{0, 0, 400, 300}));
     EXPECT_EQ(0, v->paintedIndex);
     EXPECT_EQ(100u, v->zoomNow);
-    EXPECT_EQ(200, v->imageSurface.width);  // the picture alone, for scrolling
-    EXPECT_EQ(100, v->imageSurface.height);
-    EXPECT_EQ(kRed, rgbOf(GetPixel(v->imageSurface.dc, 0, 0)));
-    EXPECT_EQ(kBlue, rgbOf(GetPixel(v->imageSurface.dc, 199, 0)));
-    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc, 199, 99)));
+    EXPECT_EQ(200, v->imageSurface.width());  // the picture alone, for scrolling
+    EXPECT_EQ(100, v->imageSurface.height());
+    EXPECT_EQ(kRed, rgbOf(GetPixel(v->imageSurface.dc(), 0, 0)));
+    EXPECT_EQ(kBlue, rgbOf(GetPixel(v->imageSurface.dc(), 199, 0)));
+    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc(), 199, 99)));
 }
 
 TEST_F(PaintWindow, TheStatusBarTakesItsHeightOffTheDrawingArea) {
@@ -366,9 +366,9 @@ TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
     EXPECT_EQ(600, v->overflowX);
     EXPECT_EQ(200, v->overflowY);
     EXPECT_TRUE(v->scrollDrawn);
-    ASSERT_EQ(1000, v->imageSurface.width);  // the whole picture, not just what the client showed
-    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc, 999, 499)));
-    EXPECT_EQ(kGreen, rgbOf(GetPixel(v->imageSurface.dc, 0, 499)));
+    ASSERT_EQ(1000, v->imageSurface.width());  // the whole picture, not just what the client showed
+    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc(), 999, 499)));
+    EXPECT_EQ(kGreen, rgbOf(GetPixel(v->imageSurface.dc(), 0, 499)));
     // The centre of the picture (500, 250) is at (200, 150) of the client.
     test::ClientPixels p = window->pixels();
     EXPECT_EQ(kRed, p.pixelAt(198, 148));
@@ -718,15 +718,15 @@ TEST_F(PaintWindow, FullscreenWritesTheFileNameInWhiteAtTheTopLeft) {
 TEST_F(PaintWindow, SurfacesThatCannotBeMadeStayEmpty) {
     Surface s;
     resizeSurface(s, nullptr, 64, 32);
-    EXPECT_NE(nullptr, s.bitmap);
-    EXPECT_EQ(64, s.width);
+    EXPECT_NE(nullptr, s.bitmap());
+    EXPECT_EQ(64, s.width());
     resizeSurface(s, nullptr, 200000, 200000);  // 160 GB: refused
-    EXPECT_EQ(nullptr, s.bitmap);
-    EXPECT_EQ(0, s.width);
-    EXPECT_EQ(0, s.height);
+    EXPECT_EQ(nullptr, s.bitmap());
+    EXPECT_EQ(0, s.width());
+    EXPECT_EQ(0, s.height());
     resizeSurface(s, nullptr, -3, 10);
-    EXPECT_EQ(nullptr, s.bitmap);
-    releaseSurface(s);
+    EXPECT_EQ(nullptr, s.bitmap());
+    s.release();
 
     // A zoom far beyond any bitmap: the paint goes on and the picture surface is simply empty.
     setClient(300, 200);
@@ -736,7 +736,7 @@ TEST_F(PaintWindow, SurfacesThatCannotBeMadeStayEmpty) {
     repaint();
     scrollBlit(*v);
     EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_EQ(nullptr, v->imageSurface.bitmap);
+    EXPECT_EQ(nullptr, v->imageSurface.bitmap());
 }
 
 }  // namespace

@@ -162,8 +162,11 @@ TEST_F(SortViewer, ShownEntriesGetTheSystemTimeAndSortLastByAccess) {
     set({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"}, 0, "C:\\a.jpg");
     FILETIME before;
     GetSystemTimeAsFileTime(&before);
-    touchAccessTime(*v, 0);
-    touchAccessTime(*v, 7);  // beyond the end: nothing
+    {
+        ExhibitLock lock(*v);
+        touchAccessTimeLocked(*v, 0);
+        touchAccessTimeLocked(*v, 7);  // beyond the end: nothing
+    }
     FILETIME after;
     GetSystemTimeAsFileTime(&after);
     uint64_t stamped = v->entries[0].accessed.value();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/holders.h"
 #include "support/files.h"
 
 namespace test {
@@ -387,20 +388,21 @@ bool writeIco(const std::string& path, const std::vector<int>& sizes, const Patt
 bool writeEmf(const std::string& path, int w, int h, const Pattern& pattern) {
     if (w <= 0 || h <= 0) return false;
     makeParentFolders(path);
-    HDC screen = GetDC(nullptr);
-    int mmW = GetDeviceCaps(screen, HORZSIZE), mmH = GetDeviceCaps(screen, VERTSIZE);
-    int pxW = GetDeviceCaps(screen, HORZRES), pxH = GetDeviceCaps(screen, VERTRES);
-    // The frame is in 0.01 mm, inclusive.
-    RECT frame = {0, 0, MulDiv(w, mmW * 100, pxW), MulDiv(h, mmH * 100, pxH)};
-    DeleteFileA(path.c_str());
-    HDC dc = CreateEnhMetaFileA(screen, path.c_str(), &frame, "Vimora test\0fixture\0");
-    ReleaseDC(nullptr, screen);
+    HDC dc = nullptr;
+    {
+        ScopedWindowDC screen(nullptr);
+        int mmW = GetDeviceCaps(screen.get(), HORZSIZE), mmH = GetDeviceCaps(screen.get(), VERTSIZE);
+        int pxW = GetDeviceCaps(screen.get(), HORZRES), pxH = GetDeviceCaps(screen.get(), VERTRES);
+        // The frame is in 0.01 mm, inclusive.
+        RECT frame = {0, 0, MulDiv(w, mmW * 100, pxW), MulDiv(h, mmH * 100, pxH)};
+        DeleteFileA(path.c_str());
+        dc = CreateEnhMetaFileA(screen.get(), path.c_str(), &frame, "Vimora test\0fixture\0");
+    }
     if (!dc) return false;
     auto fill = [dc](int l, int t, int r, int b, uint32_t rgb) {
-        HBRUSH brush = CreateSolidBrush(RGB(channel(rgb, 16), channel(rgb, 8), channel(rgb, 0)));
+        ScopedGdiObj<HBRUSH> brush(CreateSolidBrush(RGB(channel(rgb, 16), channel(rgb, 8), channel(rgb, 0))));
         RECT box = {l, t, r, b};
-        FillRect(dc, &box, brush);
-        DeleteObject(brush);
+        FillRect(dc, &box, brush.get());
     };
     if (pattern.kind == PatternKind::Quadrants) {
         fill(0, 0, w / 2, h / 2, pattern.a);

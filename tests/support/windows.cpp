@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "core/app.h"
+#include "core/holders.h"
 #include "support/files.h"
 
 namespace test {
@@ -148,20 +149,16 @@ ClientPixels captureClient(HWND window, bool usePrintWindow) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
-        DeleteDC(memory);
-        return pixels;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    ScopedMemoryDC memory(CreateCompatibleDC(nullptr));
+    ScopedBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap) return pixels;
+    SelectObjectScope selected(memory.get(), bitmap.get());
     bool ok;
     if (usePrintWindow) {
-        ok = PrintWindow(window, memory, PW_CLIENTONLY) != 0;
+        ok = PrintWindow(window, memory.get(), PW_CLIENTONLY) != 0;
     } else {
-        HDC source = GetDC(window);
-        ok = BitBlt(memory, 0, 0, w, h, source, 0, 0, SRCCOPY) != 0;
-        ReleaseDC(window, source);
+        ScopedWindowDC source(window);
+        ok = BitBlt(memory.get(), 0, 0, w, h, source.get(), 0, 0, SRCCOPY) != 0;
     }
     GdiFlush();
     if (ok) {
@@ -171,9 +168,6 @@ ClientPixels captureClient(HWND window, bool usePrintWindow) {
         const uint32_t* p = static_cast<const uint32_t*>(bits);
         for (size_t i = 0; i < pixels.rgb_.size(); ++i) pixels.rgb_[i] = p[i] & 0xFFFFFF;
     }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     return pixels;
 }
 
