@@ -10,6 +10,7 @@
 #include "control/context_menu.h"
 #include "control/dispatcher.h"
 #include "control/layers.h"
+#include "control/navigation.h"
 #include "control/timer.h"
 #include "core/command_line.h"
 #include "core/settings.h"
@@ -68,8 +69,10 @@ void freeRetiredViewer() { retiredViewer.reset(); }
 void destroyViewer(HWND) {
     Viewer* viewer = currentViewer();
     if (!viewer) return;
-    shutDownViewer(*viewer);
+    // First: the shut-down answers messages while it waits for the decoder, and none of them may
+    // reach a record half shut down.
     setCurrentViewer(nullptr);
+    shutDownViewer(*viewer);
     freeRetiredViewer();
     retiredViewer.reset(viewer);
 }
@@ -195,7 +198,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSCOMMAND:
         return onSysCommand(&v, wParam);
     case WM_TIMER:
-        onSlideTick(v, wParam);
+        if (!onDecodeTimer(v, wParam)) onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
@@ -228,6 +231,13 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case WM_VIMORA_SCANCOUNT:
         onScanCount(v, static_cast<int>(wParam));
+        return TRUE;
+    case WM_VIMORA_DECODED:
+        onPictureDecoded(v);
+        return TRUE;
+    case WM_VIMORA_DECODING:
+        // Whoever drives the window from outside can wait for the picture it asked for.
+        SetWindowLongPtrA(window, DWLP_MSGRESULT, decodePending(v) ? 1 : 0);
         return TRUE;
     case WM_VIMORA_REOPENMENU:
         showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
@@ -359,11 +369,17 @@ void initialiseViewer(Viewer& viewer) {
 }
 
 void shutDownViewer(Viewer& viewer) {
+    // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
+    bool decoderStopped = stopDecoding(viewer);
     stopScan(viewer);
 
-    // The decoded image belongs to the imaging library: let it go before the library does.
+    // The decoded image belongs to the imaging library: let it go before the library does. A
+    // decoder thread still inside it keeps it up.
     releasePicture(viewer.picture);
-    viewer.gdiplusToken.end();
+    if (decoderStopped)
+        viewer.gdiplusToken.end();
+    else
+        viewer.gdiplusToken.abandon();
 
     if (viewer.trayicon || viewer.disabled || viewer.layer == LayerWallpaper)
         Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon);

@@ -60,6 +60,8 @@ private:
 // The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
 // the image belongs to it alone.
 struct Picture {
+    // The file's bytes the image is decoded from, alive as long as the image (declared first: it goes last).
+    ComPtr<IStream> source;
     std::unique_ptr<Gdiplus::Image> image;
     int32_t width = 0;
     int32_t height = 0;
@@ -68,6 +70,12 @@ struct Picture {
 };
 
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+
+// The show waiting for its picture, the decoder thread and the picture held ahead (navigation.cpp).
+struct ShowState;
+struct ShowStateDelete {
+    void operator()(ShowState* state) const;
+};
 
 struct Viewer {
     // Windows and handles
@@ -197,12 +205,19 @@ struct Viewer {
 
     // Picture, surfaces, find request and exhibit
     Picture picture;
+    // Pictures being decoded or held ahead are part of it: it goes before the imaging session.
+    std::unique_ptr<ShowState, ShowStateDelete> showState;
+    uint8_t decodeAhead = 1;  // run-time only: decode the next picture while this one shows
+    uint64_t decodeAheadBudget = 0;  // bytes of pixels a picture ahead may take; set when decoding starts
     Surface imageSurface;
     Surface workSurface;
     FindRequest findRequest;
     uint32_t current = 0;           // guarded by exhibitLock
     char currentPath[kPathSize] = {};  // guarded by exhibitLock
     std::vector<ExhibitEntry> entries;  // guarded by exhibitLock
+    // Counts every change of `entries` but their access times, so a picture decoded ahead for
+    // one of them is known to be stale. Guarded by exhibitLock.
+    uint32_t exhibitGeneration = 0;
     std::vector<int32_t> enabledTransitions;
 
     // The one lock shared with the scan worker: entries, current and currentPath.

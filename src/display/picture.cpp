@@ -4,18 +4,14 @@
 
 #include <gdiplus.h>
 
+#include <shlwapi.h>
+
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
-
-// The decoder wants a wide path. Paths come from the exhibit scan in the ANSI code page, so widen
-// them with that code page: a byte-for-byte widening would miss names outside Latin-1's overlap.
-bool widenPath(const char* path, wchar_t (&wide)[kPathSize]) {
-    if (!path || !*path) return false;
-    return MultiByteToWideChar(CP_ACP, 0, path, -1, wide, static_cast<int>(kPathSize)) > 0;
-}
 
 struct GraphicsOnDC {
     explicit GraphicsOnDC(HDC dc) : graphics(dc) {
@@ -76,19 +72,34 @@ uint32_t le32(const uint8_t* p) { return le16(p + 2) << 16 | le16(p); }
 
 // Enough of the file's start for every header above; a JPEG whose frame header lies further
 // behind its metadata is left to the decoder.
-constexpr DWORD kHeaderBytes = 256 * 1024;
+constexpr size_t kHeaderBytes = 256 * 1024;
+// The largest picture file read: its bytes are held in memory while the picture lives.
+constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;
 
 // True unless the file's header claims more pixels than the viewer decodes.
-bool claimedSizeAcceptable(const char* path) {
-    ScopedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return true;  // the decoder reports it
-    std::unique_ptr<uint8_t[]> head(new uint8_t[kHeaderBytes]);
-    DWORD got = 0;
-    if (!ReadFile(file.get(), head.get(), kHeaderBytes, &got, nullptr)) return true;
+bool claimedSizeAcceptable(const std::vector<uint8_t>& bytes) {
     uint32_t w = 0, h = 0;
-    if (!claimedImageSize(head.get(), got, w, h)) return true;
+    if (!claimedImageSize(bytes.data(), bytes.size() < kHeaderBytes ? bytes.size() : kHeaderBytes, w, h)) return true;
     return uint64_t(w) * h <= kMaxPicturePixels;
+}
+
+// The whole file, read and closed again. The decoder works from a copy, so no decoded image
+// keeps its file open: it can be renamed, moved or deleted while the picture is shown or held.
+bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+    ScopedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || uint64_t(size.QuadPart) > kMaxFileBytes) return false;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD step = bytes.size() - done > (DWORD(1) << 30) ? (DWORD(1) << 30) : static_cast<DWORD>(bytes.size() - done);
+        DWORD got = 0;
+        if (!ReadFile(file.get(), bytes.data() + done, step, &got, nullptr) || got == 0) return false;
+        done += got;
+    }
+    return true;
 }
 
 }  // namespace
@@ -173,20 +184,27 @@ bool claimedImageSize(const uint8_t* p, size_t n, uint32_t& width, uint32_t& hei
 }
 
 void loadPicture(Picture& picture, const char* path) {
-    // The old image goes first: only one decoded image is ever alive.
+    // The old image goes first.
     releasePicture(picture);
-    wchar_t wide[kPathSize];
-    if (!widenPath(path, wide)) return;
-    if (!claimedSizeAcceptable(path)) return;
-    std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(wide));
+    if (!path || !*path) return;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) return;
+    if (!claimedSizeAcceptable(bytes)) return;
+    // The stream takes its own copy of the bytes and lives as long as the image made from it.
+    ComPtr<IStream> source(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+    std::vector<uint8_t>().swap(bytes);
+    if (!source) return;
+    std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(source.get()));
     if (!image || image->GetLastStatus() != Gdiplus::Ok) return;
     if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
     picture.image = std::move(image);
+    picture.source = std::move(source);
 }
 
 void releasePicture(Picture& picture) {
-    // Destroying the image closes the file the decoder kept open.
+    // The image first, then the bytes it was decoded from.
     picture.image.reset();
+    picture.source.reset();
 }
 
 bool pictureEmpty(const Picture& picture) { return picture.image == nullptr; }

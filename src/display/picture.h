@@ -9,8 +9,10 @@
 
 struct Picture;
 
-// Afterwards picture.image is a decoded image with non-zero width and height, or null. A file whose
-// header claims more than kMaxPicturePixels is refused before the decoder sees it.
+// Afterwards picture.image is a decoded image with non-zero width and height, or null. The file is
+// read whole into memory and closed before the decoder sees it, so it is never held open; a file
+// whose header claims more than kMaxPicturePixels is refused first. Callable on any thread: it
+// shares nothing but the imaging session.
 void loadPicture(Picture& picture, const char* path);
 // The most pixels a picture may claim: 16384 x 16384, 1 GiB at 32 bits. A decoder given a header
 // claiming far more (a few kilobytes of PNG can promise 30000 x 30000) tries to allocate it all,
@@ -19,7 +21,7 @@ constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
 // The size that the first `size` bytes of a PNG, GIF, BMP, JPEG or TIFF file claim, by the file's
 // signature. False when the bytes are none of these or end before the size.
 bool claimedImageSize(const uint8_t* head, size_t size, uint32_t& width, uint32_t& height);
-// Destroys the decoded image; the file is no longer held open afterwards.
+// Destroys the decoded image and the copy of its file.
 void releasePicture(Picture& picture);
 bool pictureEmpty(const Picture& picture);
 // The decoded image's size in pixels (after any rotation). Zero for an empty picture.

@@ -36,6 +36,7 @@ void emptyExhibit(Viewer& viewer) {
     ExhibitLock lock(viewer);
     viewer.current = 0;
     viewer.entries.clear();
+    ++viewer.exhibitGeneration;
 }
 
 bool isExistingFile(const char* path) {
@@ -65,6 +66,7 @@ bool droppedPath(HDROP drop, UINT index, char (&path)[kPathSize]) {
 void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
     ExhibitLock lock(viewer);
     viewer.entries.insert(viewer.entries.end(), kept.begin(), kept.end());
+    ++viewer.exhibitGeneration;
 }
 
 void toggle(uint8_t& flag) { flag = flag ? 0 : 1; }

@@ -116,6 +116,7 @@ void traverseTree(Viewer& viewer, const char* rootPath, bool onWorker) {
             std::vector<ExhibitEntry>& entries = viewer.entries;
             std::size_t before = entries.size();
             entries.insert(entries.end(), found.begin(), found.end());
+            if (!found.empty()) ++viewer.exhibitGeneration;
             count = entries.size();
             changed = options.peek && count != lastReported;
             if (changed) {
@@ -223,6 +224,7 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
         ExhibitLock lock(viewer);
         viewer.current = 0;
         viewer.entries.clear();
+        ++viewer.exhibitGeneration;
     }
     bool onWorker = viewer.peek && viewer.subfolders;
     if (onWorker) {

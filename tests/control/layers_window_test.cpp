@@ -158,6 +158,7 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
     ASSERT_FALSE(trayIconShown());
     v->collage = 1;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_EQ(v->layer, LayerWallpaper);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_TRUE(trayIconShown());
@@ -167,6 +168,7 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
 
     int renewed = renewCalls;
     setLayer(*v, LayerWallpaper);  // again: re-applied, icon kept
+    window->waitForDecodes();
     EXPECT_EQ(pointCalls, 2);
     EXPECT_GT(renewCalls, renewed);
     EXPECT_TRUE(trayIconShown());
@@ -182,6 +184,7 @@ TEST_F(Layers, WallpaperLeavesAWantedTrayIconInPlace) {
     EXPECT_TRUE(trayIconShown());
     EXPECT_EQ(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(trayIconShown());
 }
@@ -191,9 +194,11 @@ TEST_F(Layers, ADisabledWindowKeepsItsTrayIconAfterTheWallpaper) {
     open(kUnwrapped);
     v->disabled = 1;
     applyWindowOptions(*v);  // as a later start would: disabled, icon added
+    window->waitForDecodes();
     EXPECT_FALSE(IsWindowEnabled(hwnd()));
     EXPECT_TRUE(trayIconShown());
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(trayIconShown());
 }
@@ -203,6 +208,7 @@ TEST_F(Layers, FullscreenToWallpaperAndBack) {
     open(kUnwrapped);
     setLayer(*v, LayerFullscreen);
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_EQ(v->layout, LayoutTopLeft);  // Fullscreen was left on the way
     setLayer(*v, LayerNormal);
@@ -265,6 +271,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     int start = cursorCount();
     setLayer(*v, LayerFullscreen);
     applyWindowOptions(*v);  // a later start handed its command line over
+    window->waitForDecodes();
     EXPECT_EQ(v->layer, LayerFullscreen);
     EXPECT_EQ(rect(), v->screenRect);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
@@ -278,6 +285,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     setLayer(*v, LayerFullscreen);
     v->layer = LayerNormal;
     applyWindowOptions(*v);
+    window->waitForDecodes();
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
     EXPECT_EQ(v->layout, LayoutTopLeft);
 }
@@ -352,6 +360,7 @@ TEST_F(Layers, TranslucencyFollowsBlendAndLayer) {
 
     WallpaperHooks hooks;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_FALSE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -384,6 +393,7 @@ TEST_F(Layers, TrayLeftClickTogglesTheWindowAndTheShow) {
     // Nothing in the Wallpaper layer: the window stays hidden.
     WallpaperHooks hooks;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     window->send(WM_VIMORA_TRAY, 0, WM_LBUTTONDOWN);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
 }

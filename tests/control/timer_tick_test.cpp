@@ -51,7 +51,10 @@ protected:
     }
     std::string pic(size_t i) const { return test::joinPath(pics, names[i]); }
     bool timerArmed() const { return KillTimer(window->window(), TIMER_SLIDE) != 0; }
-    void tick() { onSlideTick(*v, TIMER_SLIDE); }
+    void tick() {
+        onSlideTick(*v, TIMER_SLIDE);
+        window->waitForDecodes();
+    }
     // A tick that finds the countdown run out.
     void advanceTick() {
         v->countdownLeft = 0;
@@ -119,6 +122,7 @@ TEST_F(SlideTimer, PauseStopsOnTheLastImageAndNextRunsAgain) {
     EXPECT_EQ(v->slide, 1);
     EXPECT_FALSE(timerArmed());
     showNext(*v);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 0u);
     EXPECT_TRUE(timerArmed());
 }
@@ -161,6 +165,8 @@ TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
 
 TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
     setExhibit(10, 0);
+    // The waits for each shown picture let paints through: no transition may draw a number.
+    v->transitions = 0;
     v->slide = 1;
     v->hop = 3;
     seedRandom(77);
