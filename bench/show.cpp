@@ -130,6 +130,9 @@ void changeLatency(const std::string& folder, const char* format, const std::str
     test::MainWindow window(options);
     Viewer* v = window.viewer();
     if (!window.window() || !v) fail("no main window");
+    // Each Next decodes, fits and draws its image: nothing is decoded ahead (the warm-up run may
+    // still find its image held).
+    v->decodeAhead = 0;
     if (!pumpUntilQuick([&] { return !pictureEmpty(v->picture) && !v->scanRunning.load(); }, 60000)) {
         noDialogs.check("change");
         fail(std::string("the first ") + format + " image was not shown");

@@ -189,7 +189,8 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadIndex = index;
     s.aheadGeneration = generation;
     copyText(s.aheadPath, path);
-    s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget);
+    FitPlan plan;
+    s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
 }
 
 // The per-image steps of a show that found its picture.
@@ -245,6 +246,15 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
     return false;
 }
 
+// Let go of the shown picture before its successor is decoded, as when nothing is decoded ahead:
+// then there is never more than one decoded picture, and the memory stays what it always was. The
+// screen keeps what it shows until the window is painted again.
+void letGoBeforeDecoding(Viewer& viewer, ShowState& s) {
+    if (viewer.decodeAhead) return;
+    releasePicture(viewer.picture);
+    s.shownPath[0] = '\0';
+}
+
 // Asks for `path` and goes on with the answer. A picture at hand (held ahead, or decoded here
 // when there is no decoder thread) is taken at once, and so is the next after a failure; a
 // picture the decoder thread must make ends this until its message arrives.
@@ -252,12 +262,14 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
     for (;;) {
         DecodedPicture result;
         if (!takeHeld(viewer, s, path, result)) {
+            letGoBeforeDecoding(viewer, s);
             if (s.decoder.running()) {
-                s.decoder.requestShown(path, s.tag);
+                FitPlan plan;
+                s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);
-            decodeFile(path, 0, result);
+            decodeFile(path, 0, nullptr, result);
         }
         if (!settleShow(viewer, s, result, path)) return;
     }

@@ -63,6 +63,11 @@ struct Picture {
     // The file's bytes the image is decoded from, alive as long as the image (declared first: it goes last).
     ComPtr<IStream> source;
     std::unique_ptr<Gdiplus::Image> image;
+    // The image already scaled to the size the paint will draw it at, made where it was decoded
+    // (none when that size was not known); drawn 1:1 instead of scaling the image again.
+    ScopedBitmap fitted;
+    int32_t fittedWidth = 0;
+    int32_t fittedHeight = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t x = 0;

@@ -47,7 +47,17 @@ struct DecodeJob {
     uint32_t tag = 0;
     bool ahead = false;
     uint64_t budget = 0;
+    bool planned = false;
+    FitPlan plan;
 };
+
+void planJob(DecodeJob& job, const FitPlan* plan) {
+    job.planned = plan != nullptr;
+    job.plan = plan ? *plan : FitPlan{};
+}
+
+// The largest fitted copy made: a screen's worth many times over.
+constexpr uint64_t kMaxFittedBytes = uint64_t(64) << 20;
 
 }  // namespace
 
@@ -121,7 +131,7 @@ unsigned __stdcall decoderThread(void* parameter) {
             s.inProgressStamp = result.stamp;
             s.inProgressStamped = true;
         }
-        decodeFile(job.path, job.ahead ? job.budget : 0, result);
+        decodeFile(job.path, job.ahead ? job.budget : 0, job.planned ? &job.plan : nullptr, result);
 
         bool post = false;
         uint32_t tag = 0;
@@ -158,7 +168,7 @@ FileStamp stampOfFile(const char* path) {
     return stamp;
 }
 
-void decodeFile(const char* path, uint64_t budget, DecodedPicture& result) {
+void decodeFile(const char* path, uint64_t budget, const FitPlan* plan, DecodedPicture& result) {
     result.ok = false;
     result.skipped = false;
     releasePicture(result.picture);
@@ -175,7 +185,12 @@ void decodeFile(const char* path, uint64_t budget, DecodedPicture& result) {
         result.skipped = true;
         return;
     }
-    decodeInFull(result.picture);
+    if (plan) {
+        Size fitted = plannedDrawSize(*plan, size);
+        if (fitted.width > 0 && fitted.height > 0 && uint64_t(fitted.width) * uint64_t(fitted.height) * 4u <= kMaxFittedBytes)
+            prepareFittedCopy(result.picture, fitted);
+    }
+    if (!result.picture.fitted) decodeInFull(result.picture);
     result.ok = true;
 }
 
@@ -219,7 +234,7 @@ bool Decoder::start(HWND window, UINT message) {
     return true;
 }
 
-void Decoder::requestShown(const char* path, uint32_t tag) {
+void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) {
     // Looked at before the lock: a metadata query, quick, but not to be made under it.
     FileStamp now = stampOfFile(path);
     SharedLock lock(*shared_);
@@ -240,10 +255,11 @@ void Decoder::requestShown(const char* path, uint32_t tag) {
     s.shown.tag = tag;
     s.shown.ahead = false;
     s.shown.budget = 0;
+    planJob(s.shown, plan);
     WakeConditionVariable(&s.wake);
 }
 
-void Decoder::requestAhead(const char* path, uint32_t tag, uint64_t budget) {
+void Decoder::requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan) {
     SharedLock lock(*shared_);
     DecoderShared& s = *shared_;
     s.latestAhead = tag;
@@ -252,6 +268,7 @@ void Decoder::requestAhead(const char* path, uint32_t tag, uint64_t budget) {
     s.ahead.tag = tag;
     s.ahead.ahead = true;
     s.ahead.budget = budget;
+    planJob(s.ahead, plan);
     WakeConditionVariable(&s.wake);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/holders.h"
 #include "core/viewer.h"
+#include "display/geometry.h"
 
 // A file as seen at one moment: its size and last-write time. A picture decoded ahead is used
 // only while the file still looks the same.
@@ -35,8 +36,10 @@ struct DecodedPicture {
 
 // Decodes `path` here and now, as the decoder thread does: the file is read into memory and
 // closed before the image is made, and the image is decoded in full before this returns.
-// `budget` (bytes, 0 for none) refuses a picture whose 32-bit pixels would take more.
-void decodeFile(const char* path, uint64_t budget, DecodedPicture& result);
+// `budget` (bytes, 0 for none) refuses a picture whose 32-bit pixels would take more. With a
+// plan, the picture gets its fitted copy at the size the plan gives it (at most 64 MiB of it), so
+// the window thread only copies it.
+void decodeFile(const char* path, uint64_t budget, const FitPlan* plan, DecodedPicture& result);
 
 // The most memory one picture decoded ahead may take: 1/16 of the physical memory, at least
 // 64 MiB and at most 512 MiB.
@@ -62,9 +65,9 @@ public:
 
     // The picture to show now replaces whatever waits, and the decode in progress is dropped
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.
-    void requestShown(const char* path, uint32_t tag);
+    void requestShown(const char* path, uint32_t tag, const FitPlan* plan);
     // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
-    void requestAhead(const char* path, uint32_t tag, uint64_t budget);
+    void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan);
     // Drops a waiting decode ahead, and the result of one in progress.
     void cancelAhead();
     // The next delivered result; false when there is none.

@@ -235,6 +235,15 @@ Size wrapClientSize(NaturalSize natural, const Rect& reducedArea, uint32_t zoomP
     return Size{static_cast<int32_t>(clampExtent(w)), static_cast<int32_t>(clampExtent(h))};
 }
 
+Size plannedDrawSize(const FitPlan& plan, NaturalSize natural) {
+    if (!plan.wrap) return fitSize(natural, plan.area, plan.zoomPercent, plan.squeeze, plan.shrink, plan.stretch);
+    const Size client = wrapClientSize(natural, plan.area, plan.zoomPercent, plan.squeeze, plan.shrink, plan.stretch,
+                                       false, plan.crop, plan.metrics);
+    const int64_t pictureHeight = int64_t(client.height) - plan.metrics.statusBarHeight;
+    const Rect inner{0, 0, client.width, static_cast<int32_t>(pictureHeight > 0 ? pictureHeight : 0)};
+    return fitSize(natural, inner, plan.zoomPercent, plan.squeeze, plan.shrink, plan.stretch);
+}
+
 Rect placementArea(const Rect& workArea, bool blackboxShell, bool crop, int32_t bbCaptionAdjust) {
     Rect r = workArea;
     if (blackboxShell && !crop) r.top = clampToInt32(int64_t(r.top) - bbCaptionAdjust);

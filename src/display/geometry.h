@@ -76,6 +76,20 @@ Rect wrapArea(const Rect& workArea, bool crop, const WrapMetrics& metrics);
 Size wrapClientSize(NaturalSize natural, const Rect& reducedArea, uint32_t zoomPercent, bool squeeze,
                     bool shrink, bool stretch, bool zoomManual, bool crop, const WrapMetrics& metrics);
 
+// How the next paint will size a picture, known before the picture is decoded: the area it is fitted
+// into (for a wrapped window, the area the wrap fills), the zoom and the fit flags.
+struct FitPlan {
+    bool wrap = false;
+    Rect area;
+    uint32_t zoomPercent = 0;
+    bool squeeze = false, shrink = false, stretch = false, crop = false;
+    WrapMetrics metrics;
+};
+
+// The size the paint will draw a picture of `natural` size at by the plan: fitted into the area, or for a
+// wrapped window into the client the wrap gives it (the status bar below it left out).
+Size plannedDrawSize(const FitPlan& plan, NaturalSize natural);
+
 // The work area with its top raised by bbCaptionAdjust when the Blackbox shell runs and the window is not
 // cropped: where a window is centred or roams.
 Rect placementArea(const Rect& workArea, bool blackboxShell, bool crop, int32_t bbCaptionAdjust);

@@ -4,8 +4,6 @@
 
 #include <gdiplus.h>
 
-#include <shlwapi.h>
-
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -190,10 +188,19 @@ void loadPicture(Picture& picture, const char* path) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes)) return;
     if (!claimedSizeAcceptable(bytes)) return;
-    // The stream takes its own copy of the bytes and lives as long as the image made from it.
-    ComPtr<IStream> source(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+    // The stream takes its own copy of the bytes and lives as long as the image made from it. (A
+    // shell memory stream served the decoder as well, but under Wine the shell's folder dialog
+    // then lost its way in its tree now and then.)
+    ComPtr<IStream> source;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, source.receive())) || !source) return;
+    ULARGE_INTEGER size;
+    size.QuadPart = bytes.size();
+    if (FAILED(source->SetSize(size))) return;
+    ULONG written = 0;
+    if (FAILED(source->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written)) || written != bytes.size()) return;
     std::vector<uint8_t>().swap(bytes);
-    if (!source) return;
+    LARGE_INTEGER start = {};
+    if (FAILED(source->Seek(start, STREAM_SEEK_SET, nullptr))) return;
     std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(source.get()));
     if (!image || image->GetLastStatus() != Gdiplus::Ok) return;
     if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
@@ -203,8 +210,42 @@ void loadPicture(Picture& picture, const char* path) {
 
 void releasePicture(Picture& picture) {
     // The image first, then the bytes it was decoded from.
+    picture.fitted.reset();
+    picture.fittedWidth = picture.fittedHeight = 0;
     picture.image.reset();
     picture.source.reset();
+}
+
+void prepareFittedCopy(Picture& picture, Size size) {
+    picture.fitted.reset();
+    picture.fittedWidth = picture.fittedHeight = 0;
+    if (!picture.image || size.width <= 0 || size.height <= 0) return;
+    if (picture.image->GetType() != Gdiplus::ImageTypeBitmap) return;
+    const Gdiplus::PixelFormat format = picture.image->GetPixelFormat();
+    if (Gdiplus::IsAlphaPixelFormat(format) || Gdiplus::IsIndexedPixelFormat(format)) return;
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.width;
+    info.bmiHeader.biHeight = -size.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap) return;
+    {
+        ScopedMemoryDC dc(CreateCompatibleDC(nullptr));
+        if (!dc) return;
+        SelectObjectScope selected(dc.get(), bitmap.get());
+        // Over black, as the paint draws it over its black canvas.
+        PatBlt(dc.get(), 0, 0, size.width, size.height, BLACKNESS);
+        GraphicsOnDC g(dc.get());
+        if (g.graphics.DrawImage(picture.image.get(), 0, 0, size.width, size.height) != Gdiplus::Ok) return;
+    }
+    picture.fitted = std::move(bitmap);
+    picture.fittedWidth = size.width;
+    picture.fittedHeight = size.height;
 }
 
 bool pictureEmpty(const Picture& picture) { return picture.image == nullptr; }
@@ -241,6 +282,8 @@ int bitsPerPixel(const Picture& picture) {
 
 void rotatePicture(Picture& picture, int turn) {
     if (!picture.image) return;
+    picture.fitted.reset();
+    picture.fittedWidth = picture.fittedHeight = 0;
     switch (turn) {
     case 1: picture.image->RotateFlip(Gdiplus::Rotate90FlipNone); break;
     case 2: picture.image->RotateFlip(Gdiplus::Rotate180FlipNone); break;
@@ -251,6 +294,13 @@ void rotatePicture(Picture& picture, int turn) {
 
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
     if (!picture.image || !surface) return;
+    if (picture.fitted && w == picture.fittedWidth && h == picture.fittedHeight) {
+        ScopedMemoryDC dc(CreateCompatibleDC(surface));
+        if (dc) {
+            SelectObjectScope selected(dc.get(), picture.fitted.get());
+            if (BitBlt(surface, x, y, w, h, dc.get(), 0, 0, SRCCOPY)) return;
+        }
+    }
     GraphicsOnDC g(surface);
     g.graphics.DrawImage(picture.image.get(), x, y, w, h);
 }

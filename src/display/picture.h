@@ -29,9 +29,15 @@ NaturalSize naturalSize(const Picture& picture);
 // Colour depth by the pixel-format table; 0 for an unlisted format or an empty picture.
 int bitsPerPixel(const Picture& picture);
 int bitsPerPixelForFormat(int32_t pixelFormat);
-// Quarter turns clockwise: 1 = 90, 2 = 180, 3 = 270. Other values do nothing.
+// Quarter turns clockwise: 1 = 90, 2 = 180, 3 = 270. Other values do nothing. The fitted copy goes.
 void rotatePicture(Picture& picture, int turn);
-// The whole image scaled into (0, 0, w, h) / (x, y, w, h) of the surface, high-quality bicubic.
+// Makes the fitted copy: the image drawn at `size` as drawPicture draws it, kept with the picture, so
+// that drawing it at that size later is a plain copy. Only for opaque bitmaps (a picture with
+// transparency is blended with what it is drawn over); nothing for other sizes than positive ones.
+// Callable on any thread.
+void prepareFittedCopy(Picture& picture, Size size);
+// The whole image scaled into (0, 0, w, h) / (x, y, w, h) of the surface, high-quality bicubic; the
+// fitted copy instead when it has that size.
 void drawPicture(const Picture& picture, HDC surface, int w, int h);
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h);
 // The whole image scaled to w x h, written as a 32-bit BMP at path (overwritten). Nothing for an empty picture.

@@ -3,6 +3,7 @@
 #include "control/layers.h"
 #include "core/random.h"
 #include "core/viewer.h"
+#include "display/paint.h"
 #include "display/picture.h"
 
 // geometry.cpp repeats the layout numbers because it must stay free of <windows.h>.
@@ -17,6 +18,17 @@ int32_t addClamped(int32_t a, int32_t b) {
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(v);
+}
+WrapMetrics wrapMetricsOf(const Viewer& viewer) {
+    WrapMetrics m;
+    m.frameWidth = viewer.frameWidth;
+    m.frameHeight = viewer.frameHeight;
+    m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+    m.statusBarHeight = viewer.statusBar ? viewer.statusBarHeight : 0;
+    m.blackboxShell = viewer.blackboxShell != 0;
+    m.bbCaptionAdjust = viewer.bbCaptionAdjust;
+    m.bbWindowAdjust = viewer.bbWindowAdjust;
+    return m;
 }
 }  // namespace
 
@@ -71,14 +83,7 @@ void wrapWindow(Viewer& viewer) {
     const bool crop = viewer.crop != 0;
     const Rect work = workArea();
 
-    WrapMetrics m;
-    m.frameWidth = viewer.frameWidth;
-    m.frameHeight = viewer.frameHeight;
-    m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
-    m.statusBarHeight = viewer.statusBar ? viewer.statusBarHeight : 0;
-    m.blackboxShell = viewer.blackboxShell != 0;
-    m.bbCaptionAdjust = viewer.bbCaptionAdjust;
-    m.bbWindowAdjust = viewer.bbWindowAdjust;
+    const WrapMetrics m = wrapMetricsOf(viewer);
 
     const Rect area = wrapArea(work, crop, m);
     const Size client = wrapClientSize(naturalSize(viewer.picture), area, viewer.zoomNow, viewer.squeeze != 0,
@@ -112,4 +117,25 @@ void wrapWindow(Viewer& viewer) {
     RECT placed = {};
     GetWindowRect(viewer.window, &placed);
     viewer.windowRect = fromRECT(placed);
+}
+
+bool fitPlanFor(const Viewer& viewer, FitPlan& plan) {
+    if (viewer.layer == LayerWallpaper || viewer.collage || viewer.rotation != 0 || !viewer.window) return false;
+    plan = FitPlan{};
+    // A show sets zoomNow to the saved zoom before its first paint.
+    plan.zoomPercent = static_cast<uint32_t>(viewer.zoom);
+    plan.squeeze = viewer.squeeze != 0;
+    plan.shrink = viewer.shrink != 0;
+    plan.stretch = viewer.stretch != 0;
+    plan.crop = viewer.crop != 0;
+    if (viewer.layer == LayerNormal && viewer.wrap) {
+        plan.wrap = true;
+        plan.metrics = wrapMetricsOf(viewer);
+        plan.area = wrapArea(workArea(), plan.crop, plan.metrics);
+    } else if (viewer.layer == LayerFullscreen) {
+        plan.area = Rect{0, 0, viewer.screenRect.width(), viewer.screenRect.height()};
+    } else {
+        plan.area = Rect{0, 0, clientWidth(viewer), clientHeight(viewer)};
+    }
+    return true;
 }

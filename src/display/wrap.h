@@ -31,3 +31,8 @@ void cropRegion(Viewer& viewer);
 
 // The desktop work area.
 Rect workArea();
+
+// How the next picture shown will be sized by the paint, for a decoder that prepares its fitted copy
+// (plannedDrawSize). False where nothing can be told beforehand: the Wallpaper layer, collage mode, a
+// locked rotation (the picture may be turned once it arrives).
+bool fitPlanFor(const Viewer& viewer, FitPlan& plan);

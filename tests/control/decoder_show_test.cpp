@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/layers.h"
 #include "control/navigation.h"
 #include "core/viewer.h"
 #include "display/decoder.h"
@@ -184,37 +185,52 @@ protected:
     Viewer* v = nullptr;
 };
 
+// With decode-ahead on the old picture stays until the new one arrives; with it off the old one
+// is let go first (one decoded picture at a time, as before there was a decoder thread).
 TEST_F(DecodedShow, ADecodeThatANewerShowReplacedIsNeverShown) {
-    v->decodeAhead = 0;
-    ASSERT_EQ(shown(), pic("a.bmp"));
-    gate().hold(pic("d.bmp"));
-    gate().hold(pic("c.bmp"));
-    window->commandWithoutWaiting(CMD_LAST);
-    ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
-    window->commandWithoutWaiting(CMD_PREVIOUS);
+    for (bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "decode-ahead on" : "decode-ahead off");
+        v->decodeAhead = ahead;
+        showFrom({"a.bmp", "b.bmp", "bad.bmp", "c.bmp", "d.bmp"}, 0);
+        ASSERT_EQ(shown(), pic("a.bmp"));
+        gate().install();
+        gate().hold(pic("d.bmp"));
+        gate().hold(pic("c.bmp"));
+        window->commandWithoutWaiting(CMD_LAST);
+        ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
+        window->commandWithoutWaiting(CMD_PREVIOUS);
 
-    // Asked for c; the old picture stays, and a repaint shows it whole.
-    EXPECT_EQ(position().path, pic("c.bmp"));
-    EXPECT_TRUE(position().together());
-    EXPECT_EQ(shown(), pic("a.bmp"));
-    InvalidateRect(window->window(), nullptr, FALSE);
-    UpdateWindow(window->window());
-    EXPECT_TRUE(test::sameColour(centrePixel(), 0xFF0000, 8)) << std::hex << centrePixel();
+        // Asked for c while d is decoded.
+        EXPECT_EQ(position().path, pic("c.bmp"));
+        EXPECT_TRUE(position().together());
+        if (ahead) {
+            // The old picture stays, and a repaint shows it whole.
+            EXPECT_EQ(shown(), pic("a.bmp"));
+            InvalidateRect(window->window(), nullptr, FALSE);
+            UpdateWindow(window->window());
+            EXPECT_TRUE(test::sameColour(centrePixel(), 0xFF0000, 8)) << std::hex << centrePixel();
+        } else {
+            EXPECT_TRUE(pictureEmpty(v->picture));
+        }
 
-    // d is decoded and dropped; c is decoded next and held back: d must not have appeared.
-    gate().release(pic("d.bmp"));
-    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
-    window->pump(300);
-    EXPECT_EQ(shown(), pic("a.bmp"));
-    EXPECT_EQ(shownSize().width, 40u);
+        // d is decoded and dropped; c is decoded next and held back: d must not have appeared.
+        gate().release(pic("d.bmp"));
+        ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
+        window->pump(300);
+        EXPECT_EQ(shown(), ahead ? pic("a.bmp") : "");
+        EXPECT_EQ(shownSize().width, ahead ? 40u : 0u);
 
-    gate().release(pic("c.bmp"));
-    ASSERT_TRUE(window->waitForDecodes());
-    EXPECT_EQ(shown(), pic("c.bmp"));
-    EXPECT_EQ(shownSize().width, 56u);
-    EXPECT_EQ(shownSize().height, 42u);
-    EXPECT_TRUE(test::sameColour(centrePixel(), 0x0000FF, 8)) << std::hex << centrePixel();
-    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("d.bmp"), pic("c.bmp")}));
+        gate().release(pic("c.bmp"));
+        ASSERT_TRUE(window->waitForDecodes());
+        EXPECT_EQ(shown(), pic("c.bmp"));
+        EXPECT_EQ(shownSize().width, 56u);
+        EXPECT_EQ(shownSize().height, 42u);
+        EXPECT_TRUE(test::sameColour(centrePixel(), 0x0000FF, 8)) << std::hex << centrePixel();
+        std::vector<std::string> started = gate().started();
+        ASSERT_GE(started.size(), 2u);
+        EXPECT_EQ(started[0], pic("d.bmp"));
+        EXPECT_EQ(started[1], pic("c.bmp"));
+    }
 }
 
 TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
@@ -238,7 +254,6 @@ TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
 }
 
 TEST_F(DecodedShow, NavigationDuringAHeldDecodeKeepsCurrentAndItsPathTogether) {
-    v->decodeAhead = 0;
     setExhibit({"a.bmp", "b.bmp", "bad.bmp", "c.bmp", "d.bmp"}, 0);
     gate().hold(pic("b.bmp"));
     struct Step {
@@ -266,7 +281,8 @@ TEST_F(DecodedShow, NavigationDuringAHeldDecodeKeepsCurrentAndItsPathTogether) {
     EXPECT_EQ(position().current, 3u);
     EXPECT_TRUE(position().together());
     EXPECT_EQ(shown(), pic("c.bmp"));
-    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("bad.bmp"), pic("c.bmp")}));
+    // Then the picture after c is decoded ahead.
+    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("bad.bmp"), pic("c.bmp"), pic("d.bmp")}));
 }
 
 TEST_F(DecodedShow, AFailureDecodedAheadIsReportedOnlyWhenReached) {
@@ -395,6 +411,40 @@ TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudgetAndWhileSwitchedOn) {
         window->command(CMD_NEXT);
         EXPECT_EQ(shown(), pic("b.bmp"));
         EXPECT_EQ(shownSize().width, 48u);
+    }
+}
+
+// The decoder is told beforehand the size the paint will draw the picture at, and makes that copy:
+// the paint then only copies it. Held ahead or shown at once, in each way the window lays it out.
+TEST_F(DecodedShow, ThePaintDrawsThePicturesFittedCopy) {
+    ASSERT_TRUE(test::writeImage(pic("big.jpg"), test::ImageFormat::Jpeg, 1600, 1200,
+                                 test::Pattern::gradient(0x204080, 0xF0C020)));
+    ASSERT_TRUE(test::writeImage(pic("tall.jpg"), test::ImageFormat::Jpeg, 700, 1900,
+                                 test::Pattern::gradient(0x802040, 0x20F0C0, false)));
+    struct Case {
+        const char* what;
+        void (*arrange)(Viewer&);
+    } cases[] = {
+        {"wrapped, with the status bar", [](Viewer&) {}},
+        {"wrapped, zoom 50", [](Viewer& v) { v.zoom = 50; }},
+        {"unwrapped", [](Viewer& v) { v.zoom = 0; v.wrap = 0; }},
+        {"fullscreen", [](Viewer& v) { setLayer(v, LayerFullscreen); }},
+    };
+    for (const Case& c : cases) {
+        c.arrange(*v);
+        for (const char* name : {"big.jpg", "tall.jpg"})
+            for (bool ahead : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + name + (ahead ? ", held ahead" : ", shown at once"));
+                v->decodeAhead = ahead;
+                showFrom({"a.bmp", name}, 0);
+                EXPECT_EQ(std::string(pathHeldAhead(*v)), ahead ? pic(name) : "");
+                window->command(CMD_NEXT);
+                UpdateWindow(window->window());
+                ASSERT_EQ(shown(), pic(name));
+                ASSERT_TRUE(v->picture.fitted);
+                EXPECT_EQ(v->picture.width, v->picture.fittedWidth);
+                EXPECT_EQ(v->picture.height, v->picture.fittedHeight);
+            }
     }
 }
 

@@ -30,8 +30,10 @@ protected:
             ASSERT_TRUE(test::writeImage(test::joinPath(pics, name), 16, 12, test::Pattern::solid(0x101010u * (i + 1))));
             names.push_back(name);
         }
+        // No transitions: the waits for each shown picture let its paint through, and a transition
+        // played there would let the slide timer tick meanwhile (or draw a random number).
         std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nfolder=" +
-                               pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n";
+                               pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n\r\n[Transitions]\r\ntransitions=FALSE\r\n";
         window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
         ASSERT_NE(window->window(), nullptr);
         v = window->viewer();
@@ -165,8 +167,6 @@ TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
 
 TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
     setExhibit(10, 0);
-    // The waits for each shown picture let paints through: no transition may draw a number.
-    v->transitions = 0;
     v->slide = 1;
     v->hop = 3;
     seedRandom(77);

@@ -39,7 +39,7 @@ void MainWindow::open(const MainWindowOptions& options) {
     resetQuit();
     window_ = createMainWindow(instance);
     pumpMessages(options.settleMs);
-    waitForDecodes();
+    if (options.waitForDecodes) waitForDecodes();
 }
 
 MainWindow::~MainWindow() {

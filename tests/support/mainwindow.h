@@ -33,6 +33,7 @@ struct MainWindowOptions {
     std::optional<std::string> settings;    // written as vimora.ini first (bytes as given)
     std::string commandLine;                // app().commandLine, processed at start-up
     DWORD settleMs = 50;                    // messages pumped after creation
+    bool waitForDecodes = true;             // then waits for the first picture (and the one ahead)
 };
 
 class MainWindow {

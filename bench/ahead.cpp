@@ -1,0 +1,351 @@
+// Figures for decoding ahead: the latency of a slideshow change to a 24-megapixel JPEG that was
+// decoded ahead, from the slide tick to the new picture on the screen with transitions off,
+// beside the change that decodes, fits and draws (decode-ahead off) in the same run; and the peak
+// working set while a 24 MP JPEG is shown with a 24 MP successor held ahead, beside a bare
+// program that starts GDI+, loads the file and draws it.
+//
+//   bench_ahead.exe [--runs N] [--folder PATH]    (default 7; medians of N runs after one warm-up)
+//
+// Each memory figure is taken in a fresh process: this program started again with --child MODE
+// (bare, off, ahead), or Vimora.exe itself ($VIMORA_EXE) for the whole program. The images are
+// generated once under %TEMP%\vimora-ahead-bench (or PATH) and kept.
+//
+// Each figure is one line, "ahead.<figure> key=value ...", times in milliseconds, memory in MiB.
+#include <windows.h>
+#include <gdiplus.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "control/navigation.h"
+#include "core/viewer.h"
+#include "display/picture.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+double nowMs() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+struct Summary {
+    double median = 0, min = 0, max = 0;
+    size_t runs = 0;
+};
+
+Summary summarise(std::vector<double> samples) {
+    Summary s;
+    if (samples.empty()) return s;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    s.min = samples.front();
+    s.max = samples.back();
+    s.runs = n;
+    return s;
+}
+
+void printSummary(const char* figure, const std::string& keys, const Summary& s, const char* unit = "ms") {
+    std::printf("ahead.%s %s median_%s=%.1f min_%s=%.1f max_%s=%.1f runs=%zu\n", figure, keys.c_str(), unit, s.median,
+                unit, s.min, unit, s.max, s.runs);
+    std::fflush(stdout);
+}
+
+void fail(const std::string& what) {
+    std::printf("ahead.error %s\n", what.c_str());
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+double peakWorkingSetMiB(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+    return double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+template <typename Done>
+bool pumpUntilQuick(Done done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= ms) return done();
+        test::pumpMessages(0);
+        Sleep(1);
+    }
+    return true;
+}
+
+// The window of the change figures and of the in-process memory figures: 1024 x 768 at (0, 0), no
+// wrap, no status bar, no transitions; the slideshow runs with an interval that never comes (the
+// ticks are sent by the figure) and no countdown, so every tick advances.
+std::string settingsFor(const std::string& folder) {
+    return "[Slideshow]\r\nslide=TRUE\r\ntimer=30000\r\ncountdown=FALSE\r\n\r\n[Folder]\r\nfolder=" + folder +
+           "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n\r\n[Formats]\r\njpg=TRUE\r\n\r\n[Image]\r\nwrap=FALSE\r\n"
+           "squeeze=TRUE\r\nshrink=TRUE\r\nstretch=FALSE\r\n\r\n[Transitions]\r\ntransitions=FALSE\r\n\r\n"
+           "[Window Options]\r\nstatusbar=FALSE\r\nshowhide=FALSE\r\ntitle=TRUE\r\n\r\n[Window Position]\r\n"
+           "left=0\r\ntop=0\r\nright=1024\r\nbottom=768\r\n\r\n[Settings]\r\nsavesettings=FALSE\r\n";
+}
+
+// The main window in this process on `folder`, with decode-ahead on or off from its first show on.
+struct InProcess {
+    test::TempDir program{"bench_ahead"};
+    std::unique_ptr<test::MainWindow> window;
+    Viewer* v = nullptr;
+
+    InProcess(const std::string& folder, bool ahead) {
+        test::MainWindowOptions options;
+        options.programDirectory = program.path();
+        options.settings = settingsFor(folder);
+        options.settleMs = 0;
+        options.waitForDecodes = false;
+        window = std::make_unique<test::MainWindow>(options);
+        v = window->viewer();
+        if (!window->window() || !v) fail("no main window");
+        // Before the first picture can have been painted: the timer that asks for the next one
+        // comes only after the paint.
+        v->decodeAhead = ahead ? 1 : 0;
+        if (!window->waitForDecodes(120000) || pictureEmpty(v->picture)) fail("the first picture was not shown");
+        draw();
+    }
+    void draw() { RedrawWindow(window->window(), nullptr, nullptr, RDW_UPDATENOW); }
+    // The slide tick, as the timer sends it.
+    void tick() { SendMessageA(window->window(), WM_TIMER, TIMER_SLIDE, 0); }
+};
+
+// ---- slideshow change ----
+
+void slideChange(const std::string& folder, const std::string& size, int runs) {
+    std::vector<double> decoding, ahead;
+    {
+        InProcess p(folder, false);
+        for (int run = 0; run <= runs; ++run) {
+            const std::string before = shownPath(*p.v);
+            const double t0 = nowMs();
+            p.tick();
+            if (!pumpUntilQuick([&] { return !decodePending(*p.v); }, 60000)) fail("a decode did not arrive");
+            p.draw();
+            const double t1 = nowMs();
+            if (shownPath(*p.v) == before || pictureEmpty(p.v->picture)) fail("the tick did not change the picture");
+            if (run > 0) decoding.push_back(t1 - t0);
+        }
+    }
+    {
+        InProcess p(folder, true);
+        for (int run = 0; run <= runs; ++run) {
+            // The picture ahead is ready before the tick, as it is in a show of 1.5 s or more.
+            if (!p.window->waitForDecodes(60000)) fail("the decode ahead did not end");
+            if (!*pathHeldAhead(*p.v)) fail("nothing was held ahead");
+            const std::string before = shownPath(*p.v);
+            const double t0 = nowMs();
+            p.tick();
+            p.draw();
+            const double t1 = nowMs();
+            if (shownPath(*p.v) == before || pictureEmpty(p.v->picture)) fail("the tick did not change the picture");
+            if (run > 0) ahead.push_back(t1 - t0);
+        }
+    }
+    std::vector<double> load;
+    for (int run = 0; run <= runs; ++run) {
+        Picture picture;
+        const double t0 = nowMs();
+        loadPicture(picture, test::joinPath(folder, "a.jpg").c_str());
+        const double t1 = nowMs();
+        if (pictureEmpty(picture)) fail("loadPicture refused the JPEG");
+        releasePicture(picture);
+        if (run > 0) load.push_back(t1 - t0);
+    }
+    const std::string keys = "format=jpeg size=" + size + " window=1024x768 transitions=off";
+    const Summary d = summarise(decoding), a = summarise(ahead);
+    printSummary("slide_change", "mode=decode " + keys, d);
+    printSummary("slide_change", "mode=ahead " + keys, a);
+    printSummary("load", keys, summarise(load));
+    std::printf("ahead.slide_change_ratio ahead_over_decode=%.2f target=0.30\n", d.median > 0 ? a.median / d.median : 0);
+    std::fflush(stdout);
+}
+
+// ---- peak working set ----
+
+// A child: the bare floor. GDI+, one window, the file loaded and drawn fitted into 1024 x 768.
+double bareChild(const std::string& image) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) fail("no GDI+");
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "BareShow";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "BareShow", "bare", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    if (!window) fail("no bare window");
+    test::pumpMessages(0);
+    {
+        wchar_t wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, image.c_str(), -1, wide, MAX_PATH);
+        Gdiplus::Image picture(wide);
+        if (picture.GetLastStatus() != Gdiplus::Ok || picture.GetWidth() == 0) fail("the bare load failed");
+        const double scale = std::min(1024.0 / picture.GetWidth(), 768.0 / picture.GetHeight());
+        const int w = int(picture.GetWidth() * scale), h = int(picture.GetHeight() * scale);
+        HDC dc = GetDC(window);
+        {
+            Gdiplus::Graphics graphics(dc);
+            graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+            graphics.DrawImage(&picture, (1024 - w) / 2, (768 - h) / 2, w, h);
+        }
+        ReleaseDC(window, dc);
+        test::pumpMessages(200);
+    }
+    DestroyWindow(window);
+    Gdiplus::GdiplusShutdown(token);
+    return peakWorkingSetMiB(GetCurrentProcess());
+}
+
+// A child: the viewer in this process showing a and, with decode-ahead, holding b; then one tick
+// shows b (from what was held, or decoded) and the next picture is held again.
+double viewerChild(const std::string& folder, bool ahead) {
+    test::ensureGdiplus();
+    InProcess p(folder, ahead);
+    if (!p.window->waitForDecodes(120000)) fail("the decode ahead did not end");
+    if (ahead != (*pathHeldAhead(*p.v) != 0)) fail(ahead ? "nothing was held ahead" : "a picture was held ahead");
+    p.tick();
+    if (!p.window->waitForDecodes(120000)) fail("the tick's decodes did not end");
+    p.draw();
+    test::pumpMessages(200);
+    return peakWorkingSetMiB(GetCurrentProcess());
+}
+
+std::string selfPath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return path;
+}
+
+// Runs this program as a child in `mode` on `target` and reads the figure it writes.
+double childPeak(const std::string& mode, const std::string& target) {
+    test::TempDir dir("bench_ahead_child");
+    const std::string out = dir.path("peak.txt");
+    std::string line = "\"" + selfPath() + "\" --child " + mode + " \"" + target + "\" \"" + out + "\"";
+    std::vector<char> mutableLine(line.begin(), line.end());
+    mutableLine.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        fail("could not start a child");
+    CloseHandle(info.hThread);
+    DWORD waited = WaitForSingleObject(info.hProcess, 300000);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    if (waited != WAIT_OBJECT_0 || code != 0) fail("the " + mode + " child failed");
+    const double peak = std::atof(test::readText(out).c_str());
+    if (peak <= 0) fail("the " + mode + " child wrote no figure");
+    return peak;
+}
+
+// The whole program on the folder: its first picture and the one ahead, one Next (shown from what
+// was held) and the picture after it held again; its peak working set then.
+double programPeak(const std::string& folder) {
+    test::TempDir dir("bench_ahead_program");
+    test::Program vimora(dir.path());
+    if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
+    test::writeText(dir.path("vimora.ini"), settingsFor(folder));
+    if (!vimora.start("", true, 120000)) fail("the program did not start");
+    if (!vimora.waitForDecodes(120000)) fail("the program's first decodes did not end");
+    if (!vimora.sendCommand(CMD_NEXT, 120000)) fail("the program did not take Next");
+    Sleep(300);
+    const double peak = peakWorkingSetMiB(vimora.process());
+    vimora.close();
+    vimora.waitExit(30000);
+    return peak;
+}
+
+void peakMemory(const std::string& folder, const std::string& size, int runs) {
+    const std::string image = test::joinPath(folder, "a.jpg");
+    std::vector<double> bare, off, ahead, program;
+    for (int run = 0; run < runs; ++run) {
+        bare.push_back(childPeak("bare", image));
+        off.push_back(childPeak("off", folder));
+        ahead.push_back(childPeak("ahead", folder));
+        program.push_back(programPeak(folder));
+    }
+    const std::string keys = "images=jpeg-" + size + " window=1024x768";
+    const Summary b = summarise(bare), o = summarise(off), a = summarise(ahead), p = summarise(program);
+    printSummary("peak_working_set", "mode=bare " + keys, b, "mib");
+    printSummary("peak_working_set", "mode=viewer-ahead-off " + keys, o, "mib");
+    printSummary("peak_working_set", "mode=viewer-ahead " + keys, a, "mib");
+    printSummary("peak_working_set", "mode=program-ahead " + keys, p, "mib");
+    if (b.median > 0)
+        std::printf("ahead.peak_ratio ahead_over_bare=%.2f off_over_bare=%.2f program_over_bare=%.2f target=2.10\n",
+                    a.median / b.median, o.median / b.median, p.median / b.median);
+    std::fflush(stdout);
+}
+
+const int kWidth = 6000, kHeight = 4000;
+
+// Three different 24 MP JPEGs, so that every tick shows a new one; made once and kept.
+std::string makeFixtures(const std::string& base) {
+    const std::string folder = test::joinPath(base, "jpeg");
+    const std::string marker = test::joinPath(base, ".complete");
+    if (test::fileExists(marker)) return folder;
+    test::removeTree(base);
+    const double t0 = nowMs();
+    const test::Pattern patterns[] = {test::Pattern::gradient(0x204080, 0xF0C020),
+                                      test::Pattern::quadrants(0xC02020, 0x2060C0, 0x20A040, 0xE0E0E0),
+                                      test::Pattern::gradient(0x80F040, 0x402080, false)};
+    const char* names[] = {"a.jpg", "b.jpg", "c.jpg"};
+    for (int i = 0; i < 3; ++i)
+        if (!test::writeImage(test::joinPath(folder, names[i]), test::ImageFormat::Jpeg, kWidth, kHeight, patterns[i]))
+            fail("could not write the large JPEGs");
+    test::writeText(marker, "");
+    std::printf("ahead.fixtures generated_ms=%.0f\n", nowMs() - t0);
+    return folder;
+}
+
+int runChild(const std::string& mode, const std::string& target, const std::string& out) {
+    double peak = 0;
+    if (mode == "bare")
+        peak = bareChild(target);
+    else if (mode == "off" || mode == "ahead")
+        peak = viewerChild(target, mode == "ahead");
+    else
+        fail("unknown child mode " + mode);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f\n", peak);
+    return test::writeText(out, text) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && !std::strcmp(argv[1], "--child")) return runChild(argv[2], argv[3], argv[4]);
+    int runs = 7;
+    std::string base;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) base = argv[++i];
+    }
+    if (base.empty()) {
+        const char* temp = std::getenv("TEMP");
+        base = test::joinPath(temp ? temp : ".", "vimora-ahead-bench");
+    }
+    test::ensureGdiplus();
+    const std::string folder = makeFixtures(base);
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    slideChange(folder, size, runs);
+    peakMemory(folder, size, std::max(1, std::min(runs, 3)));
+    return 0;
+}
