@@ -39,7 +39,6 @@ struct ShowState {
     uint32_t aheadTag = 0;  // of the decode ahead in flight
     uint32_t aheadIndex = 0;
     uint32_t aheadGeneration = 0;
-    char aheadPath[kPathSize] = {};
     bool holding = false;
     DecodedPicture held;
     uint32_t heldIndex = 0;
@@ -188,7 +187,6 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadTag = newTag(s);
     s.aheadIndex = index;
     s.aheadGeneration = generation;
-    copyText(s.aheadPath, path);
     FitPlan plan;
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
 }

@@ -301,36 +301,25 @@ bool Decoder::stop(DWORD ms, bool answerMessages) {
         shared_->ahead.waiting = false;
         WakeAllConditionVariable(&shared_->wake);
     }
-    // The decode in progress cannot be cut short; meanwhile this thread keeps answering what is
-    // sent and posted to it (the window's own messages find the record already gone).
+    // The decode in progress cannot be cut short. Meanwhile this thread answers what other threads
+    // and processes send it (a hand-off, a probe of whether it still answers); what is posted
+    // stays queued, for the window it is meant for is going.
     const DWORD start = GetTickCount();
     HANDLE thread = thread_.get();
     bool ended = false;
-    bool quit = false;
-    int quitCode = 0;
     for (;;) {
         DWORD spent = GetTickCount() - start;
         if (spent >= ms) break;
         DWORD step = ms - spent < 50 ? ms - spent : 50;
-        DWORD woke = answerMessages ? MsgWaitForMultipleObjects(1, &thread, FALSE, step, QS_ALLINPUT)
+        DWORD woke = answerMessages ? MsgWaitForMultipleObjects(1, &thread, FALSE, step, QS_SENDMESSAGE)
                                     : WaitForSingleObject(thread, step);
         if (woke == WAIT_OBJECT_0) {
             ended = true;
             break;
         }
-        if (!answerMessages) continue;
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-                quitCode = static_cast<int>(msg.wParam);
-                continue;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        if (answerMessages) PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
-    if (quit) PostQuitMessage(quitCode);
     thread_.reset();
     if (!ended) return false;
     std::deque<DecodedPicture> left;

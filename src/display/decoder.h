@@ -76,7 +76,7 @@ public:
     bool busy() const;
 
     // Asks the thread to end after the decode in progress and waits for it, for at most `ms`,
-    // answering this thread's messages meanwhile when asked. Results not taken are freed. False
+    // answering the messages sent to this thread meanwhile when asked. Results not taken are freed. False
     // when the thread did not end in time: it then finishes on its own with nothing of ours but
     // its shared state, and the imaging library must stay up.
     bool stop(DWORD ms = 30000, bool answerMessages = true);

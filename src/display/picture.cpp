@@ -4,6 +4,7 @@
 
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -80,6 +81,113 @@ bool claimedSizeAcceptable(const std::vector<uint8_t>& bytes) {
     if (!claimedImageSize(bytes.data(), bytes.size() < kHeaderBytes ? bytes.size() : kHeaderBytes, w, h)) return true;
     return uint64_t(w) * h <= kMaxPicturePixels;
 }
+
+// A read-only stream over bytes in memory, which its clones share: what the decoder reads a
+// picture from. A read that reaches the end answers S_FALSE with what there was, as a file's
+// stream does; the platform's own memory streams were not used because under Wine one answered a
+// cut file's last read so that a bitmap decoder kept asking forever, and the other upset the
+// shell's folder dialog afterwards.
+class MemoryStream final : public IStream {
+public:
+    using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+    explicit MemoryStream(Bytes bytes, uint64_t at = 0) : bytes_(std::move(bytes)), at_(at) {}
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
+            *out = static_cast<IStream*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    HRESULT STDMETHODCALLTYPE Read(void* into, ULONG size, ULONG* read) override {
+        if (!into && size) return STG_E_INVALIDPOINTER;
+        const uint64_t total = bytes_->size();
+        const uint64_t left = at_ < total ? total - at_ : 0;
+        const ULONG n = size < left ? size : static_cast<ULONG>(left);
+        if (n) std::memcpy(into, bytes_->data() + at_, n);
+        at_ += n;
+        if (read) *read = n;
+        return n == size ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG* written) override {
+        if (written) *written = 0;
+        return STG_E_ACCESSDENIED;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override {
+        int64_t base;
+        switch (origin) {
+        case STREAM_SEEK_SET: base = 0; break;
+        case STREAM_SEEK_CUR: base = static_cast<int64_t>(at_); break;
+        case STREAM_SEEK_END: base = static_cast<int64_t>(bytes_->size()); break;
+        default: return STG_E_INVALIDFUNCTION;
+        }
+        // Offsets stay far inside 64 bits: a file is at most kMaxFileBytes.
+        if (move.QuadPart < -base || move.QuadPart > INT64_MAX / 2) return STG_E_INVALIDFUNCTION;
+        at_ = static_cast<uint64_t>(base + move.QuadPart);
+        if (position) position->QuadPart = at_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
+                                     ULARGE_INTEGER* written) override {
+        if (!target) return STG_E_INVALIDPOINTER;
+        const uint64_t total = bytes_->size();
+        const uint64_t left = at_ < total ? total - at_ : 0;
+        uint64_t n = size.QuadPart < left ? size.QuadPart : left;
+        uint64_t done = 0;
+        HRESULT result = S_OK;
+        while (done < n) {
+            const ULONG step = n - done > (ULONG(1) << 30) ? (ULONG(1) << 30) : static_cast<ULONG>(n - done);
+            ULONG put = 0;
+            result = target->Write(bytes_->data() + at_ + done, step, &put);
+            done += put;
+            if (FAILED(result) || put != step) break;
+        }
+        at_ += done;
+        if (read) read->QuadPart = done;
+        if (written) written->QuadPart = done;
+        return FAILED(result) ? result : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return STG_E_INVALIDFUNCTION;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return STG_E_INVALIDFUNCTION;
+    }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
+        if (!stat) return STG_E_INVALIDPOINTER;
+        ZeroMemory(stat, sizeof *stat);
+        stat->type = STGTY_STREAM;
+        stat->cbSize.QuadPart = bytes_->size();
+        stat->grfMode = STGM_READ | STGM_SHARE_DENY_WRITE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
+        if (!out) return STG_E_INVALIDPOINTER;
+        *out = new MemoryStream(bytes_, at_);
+        return S_OK;
+    }
+
+private:
+    ~MemoryStream() = default;
+    Bytes bytes_;
+    uint64_t at_ = 0;
+    LONG references_ = 1;
+};
 
 // The whole file, read and closed again. The decoder works from a copy, so no decoded image
 // keeps its file open: it can be renamed, moved or deleted while the picture is shown or held.
@@ -188,19 +296,8 @@ void loadPicture(Picture& picture, const char* path) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes)) return;
     if (!claimedSizeAcceptable(bytes)) return;
-    // The stream takes its own copy of the bytes and lives as long as the image made from it. (A
-    // shell memory stream served the decoder as well, but under Wine the shell's folder dialog
-    // then lost its way in its tree now and then.)
-    ComPtr<IStream> source;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, source.receive())) || !source) return;
-    ULARGE_INTEGER size;
-    size.QuadPart = bytes.size();
-    if (FAILED(source->SetSize(size))) return;
-    ULONG written = 0;
-    if (FAILED(source->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written)) || written != bytes.size()) return;
-    std::vector<uint8_t>().swap(bytes);
-    LARGE_INTEGER start = {};
-    if (FAILED(source->Seek(start, STREAM_SEEK_SET, nullptr))) return;
+    // The stream owns the bytes and lives as long as the image made from it.
+    ComPtr<IStream> source(new MemoryStream(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))));
     std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(source.get()));
     if (!image || image->GetLastStatus() != Gdiplus::Ok) return;
     if (image->GetWidth() == 0 || image->GetHeight() == 0) return;

@@ -1,7 +1,12 @@
 // The harness's own promises that later tests lean on: every fixture format decodes at its
-// size with the colours it was given, broken fixtures do not decode, temp folders go away.
+// size with the colours it was given, broken fixtures do not decode, temp folders go away, and
+// the window's commands return once the pictures they asked for are shown, in-process and in the
+// whole program, without eating other messages when nothing is being decoded.
 #include <gtest/gtest.h>
 
+#include "control/navigation.h"
+#include "core/viewer.h"
+#include "resources/ids.h"
 #include "support/harness.h"
 
 namespace {
@@ -84,6 +89,45 @@ TEST(Harness, TempDirRemovesItsWholeTree) {
         EXPECT_EQ(test::readText(dir.path("hidden/x.jpg")), "hidden/x.jpg");
     }
     EXPECT_FALSE(test::folderExists(kept));
+}
+
+TEST(Harness, CommandsReturnOnceTheirPictureIsShown) {
+    test::TempDir dir;
+    const std::string pics = dir.path("pics");
+    ASSERT_TRUE(test::writeImage(test::joinPath(pics, "first.bmp"), 40, 30));
+    ASSERT_TRUE(test::writeImage(test::joinPath(pics, "second.bmp"), 30, 40));
+    const std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\n"
+                                 "folder=" + pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n\r\n[Settings]\r\nsavesettings=FALSE\r\n";
+    {
+        test::MainWindow window(dir.path(), settings.c_str());
+        Viewer* v = window.viewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_FALSE(decodePending(*v));
+        EXPECT_STREQ(shownPath(*v), test::joinPath(pics, "first.bmp").c_str());
+        window.command(CMD_NEXT);
+        EXPECT_FALSE(decodePending(*v));
+        EXPECT_STREQ(shownPath(*v), test::joinPath(pics, "second.bmp").c_str());
+        // Nothing pending: the wait pumps nothing, so what a test posted is still queued.
+        const UINT probe = WM_APP + 77;
+        ASSERT_TRUE(PostMessageA(window.window(), probe, 0, 0));
+        EXPECT_TRUE(window.waitForDecodes());
+        MSG msg;
+        EXPECT_TRUE(PeekMessageA(&msg, window.window(), probe, probe, PM_REMOVE));
+    }
+    {
+        test::Program vimora(dir.path());
+        ASSERT_TRUE(vimora.copied());
+        ASSERT_TRUE(test::writeText(dir.path("vimora.ini"), settings));
+        ASSERT_TRUE(vimora.start());
+        EXPECT_EQ(test::windowText(vimora.mainWindow()).rfind("first", 0), 0u) << test::windowText(vimora.mainWindow());
+        ASSERT_TRUE(vimora.sendCommand(CMD_NEXT));
+        EXPECT_EQ(test::windowText(vimora.mainWindow()).rfind("second", 0), 0u) << test::windowText(vimora.mainWindow());
+        DWORD_PTR pending = 1;
+        EXPECT_TRUE(SendMessageTimeoutA(vimora.mainWindow(), WM_VIMORA_DECODING, 0, 0, SMTO_NORMAL, 5000, &pending));
+        EXPECT_EQ(pending, 0u);
+        vimora.close();
+        EXPECT_EQ(vimora.waitExit(), 0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Arbitrary positions, counts, steps, timer states and dialog texts through the window-free rules of
-// navigation, the slide timer, the old layer numbers and the number dialogs.
+// navigation, the slide timer, the entry decoded ahead, the old layer numbers and the number dialogs.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -66,6 +66,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plan.hop) REQUIRE(plan.action == TickAdvance && plan.hopCounter == 0 && s.hop > 0);
     REQUIRE(plan.hopCounter >= 0);
     if (plan.reshuffle) REQUIRE(s.count >= 2 && s.current + 1 == s.count);
+
+    // The entry decoded ahead: none, or another entry of the list; in a show, the one the tick
+    // that runs out goes to, which is never a random one.
+    const bool slide = in.ConsumeBool(), travelForward = in.ConsumeBool();
+    const int64_t ahead = aheadIndex(s, slide, travelForward);
+    REQUIRE(ahead >= -1);
+    if (ahead >= 0) {
+        REQUIRE(s.count >= 2 && s.current < s.count && uint64_t(ahead) < s.count && uint32_t(ahead) != s.current);
+        if (slide) {
+            SlideTickState runOut = s;
+            runOut.countdownLeft = 0;
+            const SlideTickPlan next = planSlideTick(runOut);
+            REQUIRE(next.action == TickAdvance && !next.hop && !next.reshuffle && next.nextIndex == uint32_t(ahead));
+        } else {
+            REQUIRE(uint32_t(ahead) == steppedIndex(s.current, s.count, 1, travelForward));
+        }
+    }
 
     // Old layer numbers.
     const int32_t layer = in.ConsumeIntegral<int32_t>();
