@@ -105,8 +105,7 @@ unsigned __stdcall decoderThread(void* parameter) {
     std::shared_ptr<DecoderShared> owned(*static_cast<std::shared_ptr<DecoderShared>*>(parameter));
     delete static_cast<std::shared_ptr<DecoderShared>*>(parameter);
     DecoderShared& s = *owned;
-    // No COM apartment here: the imaging library needs none for its decoders, and a
-    // multithreaded apartment in the process was seen to upset the shell's folder dialog.
+    // No COM apartment here: the imaging library needs none for its decoders.
 
     for (;;) {
         DecodeJob job;

@@ -84,9 +84,8 @@ bool claimedSizeAcceptable(const std::vector<uint8_t>& bytes) {
 
 // A read-only stream over bytes in memory, which its clones share: what the decoder reads a
 // picture from. A read that reaches the end answers S_FALSE with what there was, as a file's
-// stream does; the platform's own memory streams were not used because under Wine one answered a
-// cut file's last read so that a bitmap decoder kept asking forever, and the other upset the
-// shell's folder dialog afterwards.
+// stream does (through the platform's HGLOBAL stream a cut bitmap kept its decoder asking for
+// the missing bytes forever).
 class MemoryStream final : public IStream {
 public:
     using Bytes = std::shared_ptr<const std::vector<uint8_t>>;

@@ -103,6 +103,8 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
         }
         UpdateWindow(window.window());  // paint now: compose, caption, status bar, transition
         window.pump(0);
+        // The paint lets the next picture be decoded ahead: counted once it is held, not while made.
+        window.waitForDecodes();
         figures.push_back(rel::processFigures());
     }
     EXPECT_GE(answers.answered().size(), size_t(kShows / 100)) << "the context menu did not open";
@@ -130,8 +132,10 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
     EXPECT_LE(gdiMax, base.gdiObjects + 20);
     EXPECT_LE(end.userObjects, base.userObjects + 5);
     EXPECT_LE(userMax, base.userObjects + 10);
-    // Two points in the same modes (fullscreen, no collage), 800 shows apart: nothing gained.
-    EXPECT_LE(figures[949].gdiObjects, figures[149].gdiObjects + 2);
+    // Two points in the same modes (fullscreen, no collage), 800 shows apart: nothing gained but
+    // what the two pictures alive there own, the one shown and the one held ahead (each at most
+    // a fitted copy and a metafile).
+    EXPECT_LE(figures[949].gdiObjects, figures[149].gdiObjects + 4);
     EXPECT_LE(figures[949].userObjects, figures[149].userObjects);
     // Every image of the gallery was shown, none skipped: the run exercised what it claims.
     EXPECT_TRUE(rel::readLines(dir.path("errors.log")).empty()) << test::readText(dir.path("errors.log"));
