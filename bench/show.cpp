@@ -244,6 +244,7 @@ FirstImage firstImage(const std::string& tree, bool peek) {
     options.programDirectory = program.path();
     options.settings = settingsFor(tree, true, peek);
     options.settleMs = 0;
+    options.waitForDecodes = false;  // the figure waits for the first image itself
     FirstImage r;
     const double t0 = nowMs();
     test::MainWindow window(options);
