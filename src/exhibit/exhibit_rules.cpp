@@ -30,7 +30,7 @@ bool equalIgnoringAsciiCase(const char* a, const char* b) {
 
 // ---- formats and the scan's refusals ----
 
-bool isExhibitFormat(const FormatFlags& formats, const char* fileName) {
+bool isExhibitFormat(const SettingFields& formats, const char* fileName) {
     if (!fileName) return false;
     const char* dot = std::strrchr(fileName, '.');
     if (!dot) return false;
