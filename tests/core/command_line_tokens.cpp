@@ -357,6 +357,42 @@ TEST(CommandLineOptions, AutocenterAndRoamClearEachOther) {
     EXPECT_EQ(c.roamwindow, 0);
 }
 
+// Every option name the list of settings gives decodes to its own setting and value: a name given
+// twice would leave the later setting without its option.
+TEST(CommandLineOptions, EveryListedOptionReachesItsOwnSetting) {
+    struct Listed {
+        const char* name;
+        OptionField field;
+        int32_t value;
+    };
+    const Listed listed[] = {
+#define LISTED_SWITCH(section, type, field, value, key, read, option, ...) \
+    {setting_option::option.on, OptionField::field, 1}, {setting_option::option.off, OptionField::field, 0},
+#define LISTED_VALUE(field, number, name, ...) {name, OptionField::field, number},
+        VIMORA_SETTINGS(LISTED_SWITCH, LISTED_VALUE, VIMORA_SETTING_NONE)
+#undef LISTED_SWITCH
+#undef LISTED_VALUE
+    };
+    int named = 0;
+    for (const Listed& option : listed) {
+        if (!option.name) continue;
+        ++named;
+        OptionEffect e = decodeOption(option.name);
+        EXPECT_TRUE(e.action == OptionAction::SetFlag || e.action == OptionAction::SetValue) << option.name;
+        EXPECT_EQ(e.field, option.field) << option.name;
+        EXPECT_EQ(e.value, option.value) << option.name;
+    }
+    EXPECT_GT(named, 100);  // the switches and values of the list were seen at all
+}
+
+TEST(CommandLineOptions, ANegativeZoomIsFit) {
+    EXPECT_EQ(decodeOption("-z-1").value, 0);
+    EXPECT_EQ(decodeOption("-z-2147483648").value, 0);
+    EXPECT_EQ(decodeOption("-z4294967295").value, 0);  // wraps to -1
+    EXPECT_EQ(decodeOption("-z150").value, 150);
+    EXPECT_EQ(decodeOption("-h-5").value, -5);  // other numbers are stored as given
+}
+
 TEST(CommandLineOptions, ActingOptionsChangeNoFieldThemselves) {
     struct Acting {
         const char* token;
