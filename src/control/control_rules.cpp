@@ -1,17 +1,10 @@
 #include "control/control_rules.h"
 
+#include "core/setting_list.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
-
-// The numbers of SortOrder, LoopMode and Layer, checked against the enumerations where the
-// Viewer is at hand (timer.cpp, layers.cpp).
-constexpr int32_t kSortRandom = 2;
-constexpr int32_t kLoopPause = 1;
-constexpr int32_t kLoopExit = 2;
-constexpr int32_t kLayerNormal = 0;
-constexpr int32_t kLayerFullscreen = 1;
-constexpr int32_t kLayerWallpaper = 2;
 
 uint32_t navigationStep(bool shiftHeld, bool ctrlHeld) {
     if (shiftHeld) return 5;
@@ -47,12 +40,12 @@ SlideTickPlan planSlideTick(const SlideTickState& s) {
     }
 
     const bool atLast = s.count > 0 && s.current + 1 == s.count;
-    plan.reshuffle = atLast && s.loopshuffle && s.sort == kSortRandom && s.count >= 2;
-    if (atLast && s.loop == kLoopPause) {
+    plan.reshuffle = atLast && s.loopshuffle && s.sort == SortRandom && s.count >= 2;
+    if (atLast && s.loop == LoopPause) {
         plan.action = TickPause;
         return plan;
     }
-    if (atLast && s.loop == kLoopExit) {
+    if (atLast && s.loop == LoopExit) {
         plan.action = TickExit;
         return plan;
     }
@@ -64,7 +57,7 @@ SlideTickPlan planSlideTick(const SlideTickState& s) {
 
     plan.action = TickAdvance;
     plan.nextIndex = static_cast<uint32_t>((uint64_t(s.current) + 1) % s.count);
-    if (s.hop > 0 && s.sort != kSortRandom) {
+    if (s.hop > 0 && s.sort != SortRandom) {
         ++plan.hopCounter;
         if (plan.hopCounter >= s.hop) {
             plan.hopCounter = 0;
@@ -78,11 +71,11 @@ int32_t remapOldLayer(int32_t layer, uint8_t& ontop) {
     switch (layer) {
     case 1:
         ontop = 1;
-        return kLayerNormal;
+        return LayerNormal;
     case 2:
-        return kLayerFullscreen;
+        return LayerFullscreen;
     case 3:
-        return kLayerWallpaper;
+        return LayerWallpaper;
     default:
         return layer;
     }

@@ -19,8 +19,6 @@
 #include "exhibit/scan.h"
 #include "resources/ids.h"
 
-static_assert(LayerNormal == 0 && LayerFullscreen == 1 && LayerWallpaper == 2, "remapOldLayer uses these numbers");
-
 void (*pointWallpaperHook)(Viewer&) = nullptr;
 void (*renewWallpaperHook)(Viewer&) = nullptr;
 void (*skinRequestHook)(Viewer&) = nullptr;
