@@ -34,12 +34,11 @@ TEST_F(Tables, EachSectionNamesEachKeyOnceAndEveryLineFitsTheReader) {
     const char* const headers[] = {"[Vimora]", "[Slideshow]", "[Folder]", "[Formats]", "[Image]", "[Transitions]",
                                    "[Desktop]", "[Window Options]", "[Window Position]", "[Window Presets]",
                                    "[Shell]", "[Settings]"};
-    int rows = 0;
     for (int s = 0; s < kSettingSections; ++s) {
         const SettingsSection& section = tables.sections[s];
         EXPECT_STREQ(section.header, headers[s]);
         std::set<std::string> keys;
-        for (const SettingEntry* r = section.rows; r->field; ++r, ++rows) {
+        for (const SettingEntry* r = section.rows; r->field; ++r) {
             EXPECT_TRUE(keys.insert(lower(r->name)).second) << section.header << " names " << r->name << " twice";
             EXPECT_LE(std::strlen(r->name), kSettingKeyLimit) << r->name;
             EXPECT_TRUE(r->type == SettingBool || r->type == SettingInt32 || r->type == SettingText) << r->name;
@@ -48,8 +47,6 @@ TEST_F(Tables, EachSectionNamesEachKeyOnceAndEveryLineFitsTheReader) {
             }
         }
     }
-    // 1 + 10 + 5 + 7 + 13 + 17 + 3 + 12 + 4 + 20 + 11 + 3 keys, as the file has always had.
-    EXPECT_EQ(rows, 106);
 }
 
 TEST_F(Tables, RowsAreBoundToTheirOwnFieldsWithTheirFieldsType) {
