@@ -128,7 +128,8 @@ Rect withMinimumSize(const Rect& stored, int32_t minWidth, int32_t minHeight) {
 }
 
 bool rectsMeet(const Rect& a, const Rect& b) {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
 Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest) {

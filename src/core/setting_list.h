@@ -209,7 +209,9 @@ constexpr SettingOption SwitchClearing(const char* on, const char* off, OptionFi
 }
 constexpr SettingOption On(const char* on) { return SettingOption{on, nullptr, 0, OptionField::None, false}; }
 constexpr SettingOption Off(const char* off) { return SettingOption{nullptr, off, 0, OptionField::None, false}; }
-constexpr SettingOption Number(char letter) { return SettingOption{nullptr, nullptr, letter, OptionField::None, false}; }
+constexpr SettingOption Number(char letter) {
+    return SettingOption{nullptr, nullptr, letter, OptionField::None, false};
+}
 constexpr SettingOption NumberClearingFit(char letter) {
     return SettingOption{nullptr, nullptr, letter, OptionField::None, true};
 }

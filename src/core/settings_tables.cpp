@@ -35,7 +35,9 @@ public:
         static_assert(N <= kPathSize, "a text the reader could not take back whole");
         put(section, SettingEntry(key, SettingText, field, N, read));
     }
-    void add(SettingSection section, const char* key, SettingRead read, Rect& r) { addSides(section, "", key, read, r); }
+    void add(SettingSection section, const char* key, SettingRead read, Rect& r) {
+        addSides(section, "", key, read, r);
+    }
     template <std::size_t N>
     void add(SettingSection section, const char* key, SettingRead read, Rect (&rects)[N]) {
         static_assert(N <= 9, "one digit numbers each rectangle");
