@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/types.h"
+
 // The navigation step: 1, 5 with Shift, 10 with Ctrl; Shift wins when both are held.
 uint32_t navigationStep(bool shiftHeld, bool ctrlHeld);
 // The index `step` places forward or backward from `current`, wrapping in a list of `count`
@@ -50,6 +52,17 @@ SlideTickPlan planSlideTick(const SlideTickState& state);
 // layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering (Normal 0,
 // Fullscreen 1, Wallpaper 2) and sets `ontop` for the old 1.
 int32_t remapOldLayer(int32_t layer, uint8_t& ontop);
+
+// A window rectangle from the settings file (a hand-edited one may hold anything) made fit to be
+// the window's: sides in the wrong order are put in order, and a rectangle narrower than
+// `minWidth` or shorter than `minHeight` is given that width or height, from its left or top.
+Rect withMinimumSize(const Rect& stored, int32_t minWidth, int32_t minHeight);
+// Whether two rectangles share any area.
+bool rectsMeet(const Rect& a, const Rect& b);
+// `r` when it meets one of the `count` work areas; otherwise `r` moved onto `nearest` (the work
+// area of the nearest monitor) by as little as puts it inside, or to its left and top edges
+// where it is the larger. The size never changes.
+Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest);
 
 // The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
 // spaces, letters, more than 32 bits) gives 0.

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <vector>
+
 #include "control/context_menu.h"
 #include "control/control_rules.h"
 #include "control/navigation.h"
@@ -16,8 +18,6 @@
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
-
-static_assert(LayerNormal == 0 && LayerFullscreen == 1 && LayerWallpaper == 2, "remapOldLayer uses these numbers");
 
 void (*pointWallpaperHook)(Viewer&) = nullptr;
 void (*renewWallpaperHook)(Viewer&) = nullptr;
@@ -122,6 +122,26 @@ Rect currentPlacementArea(const Viewer& viewer) {
     return placementArea(workArea(), viewer.blackboxShell != 0, viewer.crop != 0, viewer.bbCaptionAdjust);
 }
 
+BOOL CALLBACK collectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info)) reinterpret_cast<std::vector<Rect>*>(areas)->push_back(fromRECT(info.rcWork));
+    return TRUE;
+}
+
+// A rectangle from the settings file as the window can take it: at least the smallest size a
+// framed window is given, and on a monitor's work area (onto the nearest one when it meets none).
+Rect storedRectOnScreen(const Rect& stored) {
+    const Rect r = withMinimumSize(stored, GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK));
+    std::vector<Rect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, collectWorkArea, reinterpret_cast<LPARAM>(&areas));
+    const RECT probe = toRECT(r);
+    MONITORINFO nearest = {};
+    nearest.cbSize = sizeof nearest;
+    if (!GetMonitorInfoA(MonitorFromRect(&probe, MONITOR_DEFAULTTONEAREST), &nearest)) return r;
+    return ontoWorkArea(r, areas.data(), areas.size(), fromRECT(nearest.rcWork));
+}
+
 void moveWindowTo(Viewer& viewer, Point at) {
     if (!viewer.window) return;
     MoveWindow(viewer.window, at.x, at.y, viewer.windowRect.width(), viewer.windowRect.height(), TRUE);
@@ -204,7 +224,7 @@ void restorePreset(Viewer& viewer, int preset) {
     if (viewer.layerInForce == LayerFullscreen) setLayer(viewer, LayerNormal);
     viewer.wrap = 0;
     if (!viewer.zoomManual) viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
-    viewer.windowRect = viewer.presets[preset - 1];
+    viewer.windowRect = storedRectOnScreen(viewer.presets[preset - 1]);
     if (viewer.window) {
         const Rect& r = viewer.windowRect;
         MoveWindow(viewer.window, r.left, r.top, r.width(), r.height(), TRUE);
@@ -214,6 +234,8 @@ void restorePreset(Viewer& viewer, int preset) {
 
 void applyWindowOptions(Viewer& viewer) {
     // The old layer numbering was converted when the settings were read (convertOldLayer).
+    // Wrapped or not, the window starts from the stored rectangle's place: first put it on screen.
+    viewer.windowRect = storedRectOnScreen(viewer.windowRect);
     if (viewer.crop) setWindowFramed(viewer, false);
     if (viewer.blend && viewer.setLayeredWindowAttributes && viewer.layer != LayerWallpaper) applyTranslucency(viewer);
     if (viewer.trayicon)

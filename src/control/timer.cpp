@@ -10,9 +10,6 @@
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
-static_assert(SortRandom == 2 && LoopLoop == 0 && LoopPause == 1 && LoopExit == 2,
-              "the tick plan uses these numbers");
-
 namespace {
 
 UINT armedInterval(const Viewer& viewer) { return viewer.countdown ? viewer.countdownStep : viewer.timer; }

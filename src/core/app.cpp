@@ -337,7 +337,6 @@ void initialiseViewer(Viewer& viewer) {
     viewer.frameHeight = GetSystemMetrics(SM_CYFRAME);
     viewer.screenRect = Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
-    copyText(viewer.fileManager, "explorer.exe");
     {
         ExhibitLock lock(viewer);
         viewer.currentPath[0] = '\0';

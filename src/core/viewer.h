@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "core/holders.h"
+#include "core/setting_list.h"
 #include "core/types.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
-
-enum Layer : int32_t { LayerNormal = 0, LayerFullscreen = 1, LayerWallpaper = 2 };
-enum SortOrder : int32_t { SortForward = 0, SortReverse = 1, SortRandom = 2 };
-enum SortKey : int32_t { SortByName = 0, SortByCreated = 1, SortByModified = 2, SortByAccessed = 3 };
-enum LoopMode : int32_t { LoopLoop = 0, LoopPause = 1, LoopExit = 2 };
-enum Layout : int32_t {
-    LayoutCentered = 0, LayoutTopLeft = 1, LayoutTopRight = 2,
-    LayoutBottomLeft = 3, LayoutBottomRight = 4, LayoutRoaming = 5
-};
-enum WallpaperStyle : int32_t { WallpaperCenter = 1, WallpaperTile = 2, WallpaperStretch = 3 };
 
 // A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
 // first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
@@ -69,15 +60,14 @@ struct Picture {
 
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
-struct Viewer {
+// The settings fields (their names, types and defaults) come from the list of settings.
+struct Viewer : SettingFields {
     // Windows and handles
     SetLayeredWindowAttributesProc setLayeredWindowAttributes = nullptr;
     HWND window = nullptr;
     HWND statusBar = nullptr;
 
     // Geometry
-    Rect windowRect;
-    Rect presets[5];
     Rect screenRect;
     Point dragCursor;
     Rect dragWindowRect;
@@ -91,90 +81,21 @@ struct Viewer {
     int32_t frameHeight = 0;
     int32_t statusBarHeight = 0;
 
-    // Persisted strings
-    char version[5] = {};
-    char folder[kPathSize] = {};
+    // Paths set at initialisation
     char wallpaperBitmapPath[kPathSize] = {};
     char settingsPath[kPathSize] = {};
-    char archive[kPathSize] = {};
 
-    // Slideshow, folder, formats and image settings with their run-time companions
-    uint8_t slide = 1;
-    uint32_t timer = 5000;
+    // Run-time companions of the settings
     uint32_t countdownLeft = 0;
     uint32_t countdownStep = 1000;
-    uint8_t countdown = 1;
-    int32_t sort = SortForward;
-    int32_t sortby = SortByName;
-    int32_t hop = 0;
-    int32_t layer = LayerNormal;
-    uint8_t ontop = 0;
-    int32_t loop = LoopLoop;
-    uint8_t loopshuffle = 0;
-    uint8_t autoscroll = 1;
-    uint8_t subfolders = 1;
-    uint8_t hidden = 1;
-    uint8_t peek = 1;
-    uint8_t peekrewind = 0;
-    int32_t bookmark = 0;
-    uint8_t markexit = 0;
-    uint8_t bmp = 1, emf = 0, gif = 1, ico = 0, jpg = 1, png = 0, tif = 0;
-    uint8_t wrap = 1;
-    uint8_t crop = 0;
-    uint8_t squeeze = 1;
-    uint8_t shrink = 1;
-    uint8_t stretch = 0;
     uint32_t zoomNow = 0;
-    int32_t zoom = 0;
-    uint32_t zoomstep = 10;
     int32_t rotationNow = 0;
-    int32_t rotation = 0;
-    uint8_t rotateaspect = 1;
-    int32_t layout = LayoutCentered;
-    uint8_t collage = 0;
-    int32_t collagesize = 250;
-    uint8_t collagewipe = 0;
-    uint8_t transitions = 1;
-    uint8_t overlap = 1;
-    uint8_t blend = 0;
-    int32_t opacity = 127;
 
-    // Window options
-    uint8_t title = 1;
-    uint8_t fullname = 0;
-    uint8_t statusbar = 1;
-    uint8_t trayicon = 0;
-    uint8_t decorate = 0;
-    uint8_t autocenter = 1;
-    uint8_t roamwindow = 0;
-    uint8_t draggable = 1;
-    uint8_t showhide = 1;
-    uint8_t disabled = 0;
-    uint8_t fullscreenname = 1;
-    uint8_t fullscreencursor = 1;
-    int32_t fullscreenlayout = LayoutCentered;
-
-    // Shell options
-    uint8_t archivelog = 1;
-    uint8_t archiving = 0;
-    uint8_t confirmdelete = 1;
-    uint8_t trimMemory = 1;
-    uint8_t singleInstance = 0;
-    char fileManager[kPathSize] = {};
-
-    // Desktop shell and remaining settings
+    // The desktop shell found at construction
     HWND blackboxWindow = nullptr;
     uint8_t blackboxShell = 0;
-    int32_t wallpaperStyle = WallpaperCenter;
-    int32_t bbCaptionAdjust = 6;
-    int32_t bbWindowAdjust = 2;
-    uint8_t bbWallpaper = 1;
-    uint8_t savesettings = 1;
-    uint8_t menuAtCursor = 1;
 
     // Run-time state
-    uint8_t showErrors = 0;
-    uint8_t logErrors = 1;
     uint8_t timerHeld = 0;
     uint8_t startupPending = 1;
     int32_t paintedIndex = 99999;

@@ -11,8 +11,6 @@
 #include "display/picture.h"
 #include "resources/ids.h"
 
-static_assert(LayerFullscreen == 1, "wallpaperArea compares with the Fullscreen layer's number");
-
 namespace {
 
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";

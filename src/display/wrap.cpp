@@ -5,11 +5,6 @@
 #include "core/viewer.h"
 #include "display/picture.h"
 
-// geometry.cpp repeats the layout numbers because it must stay free of <windows.h>.
-static_assert(LayoutCentered == 0 && LayoutTopLeft == 1 && LayoutTopRight == 2 && LayoutBottomLeft == 3 &&
-                  LayoutBottomRight == 4 && LayoutRoaming == 5,
-              "layout values");
-
 namespace {
 // A stored rectangle may come from a hand-edited settings file: add without wrapping.
 int32_t addClamped(int32_t a, int32_t b) {

@@ -12,7 +12,7 @@
 #include "control/timer.h"
 #include "core/app.h"
 #include "core/command_line.h"
-#include "core/settings_format.h"
+#include "core/settings.h"
 #include "core/holders.h"
 #include "core/viewer.h"
 #include "exhibit/opening_text.h"
@@ -159,22 +159,10 @@ bool browseRoot(Viewer& viewer) {
     return true;
 }
 
-void buildFormatFilter(const Viewer& viewer, char (&buffer)[kPathSize]) {
-    FilterFormats formats;
-    formats.bmp = viewer.bmp != 0;
-    formats.emf = viewer.emf != 0;
-    formats.gif = viewer.gif != 0;
-    formats.ico = viewer.ico != 0;
-    formats.jpg = viewer.jpg != 0;
-    formats.png = viewer.png != 0;
-    formats.tif = viewer.tif != 0;
-    formatFilterText(formats, buffer);
-}
-
 bool openFilesDialog(Viewer& viewer) {
     ShowCursor(TRUE);
     char filter[kPathSize];
-    buildFormatFilter(viewer, filter);
+    formatFilterText(viewer, filter);
     char title[256];
     loadText(IDS_SELECT_IMAGES, title, sizeof title);
     std::vector<char> files(kFilesBufferSize, '\0');
@@ -274,12 +262,7 @@ bool receiveHandOff(Viewer& viewer, const char* text) {
 
     // The root as saved in the settings file; `folder` itself stays as it is.
     char savedRoot[kPathSize] = {};
-    const SettingEntry table[] = {
-        {"folder", SettingText, savedRoot, sizeof savedRoot},
-        {nullptr, 0, nullptr, 0},
-    };
-    readSection(viewer.settingsPath, table, "[Folder]");
-    savedRoot[kPathSize - 1] = '\0';
+    readSavedFolder(viewer, savedRoot);
 
     char line[kPathSize];
     copyText(line, text ? text : "");

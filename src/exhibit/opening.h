@@ -29,9 +29,6 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
 // The multi-file open dialog (Files...); true unless cancelled.
 bool openFilesDialog(Viewer& viewer);
 
-// The Files dialog's filter text for the Viewer's format flags into a 260-byte buffer.
-void buildFormatFilter(const Viewer& viewer, char (&buffer)[kPathSize]);
-
 // Files or folders dropped on the main window. Releases the drop in every case.
 void dropFiles(Viewer& viewer, HDROP drop);
 

@@ -22,7 +22,7 @@ namespace {
 // thread is still blocked on the scan event at that moment, so nothing races with it; a format
 // toggled during the scan takes effect at the next one.
 struct ScanOptions {
-    FormatFlags formats;
+    SettingFields formats;
     bool subfolders = false;
     bool hidden = false;
     bool peek = false;
@@ -30,7 +30,7 @@ struct ScanOptions {
 
 ScanOptions scanOptionsOf(const Viewer& viewer) {
     ScanOptions o;
-    o.formats = formatFlagsOf(viewer);
+    o.formats = viewer;
     o.subfolders = viewer.subfolders != 0;
     o.hidden = viewer.hidden != 0;
     o.peek = viewer.peek != 0;
@@ -182,22 +182,6 @@ void __cdecl scanWorker(void* parameter) {
 }
 
 }  // namespace
-
-FormatFlags formatFlagsOf(const Viewer& viewer) {
-    FormatFlags f;
-    f.jpg = viewer.jpg;
-    f.gif = viewer.gif;
-    f.bmp = viewer.bmp;
-    f.png = viewer.png;
-    f.tif = viewer.tif;
-    f.emf = viewer.emf;
-    f.ico = viewer.ico;
-    return f;
-}
-
-bool isExhibitFormat(const Viewer& viewer, const char* fileName) {
-    return isExhibitFormat(formatFlagsOf(viewer), fileName);
-}
 
 ExhibitEntry makeEntryFromFile(const char* path) {
     ExhibitEntry entry;

@@ -3,20 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/setting_list.h"
 #include "exhibit/entry.h"
 
 struct Viewer;
 
-// The seven format flags in the order the qualifying table tests them.
-struct FormatFlags {
-    uint8_t jpg = 0, gif = 0, bmp = 0, png = 0, tif = 0, emf = 0, ico = 0;
-};
-FormatFlags formatFlagsOf(const Viewer& viewer);
-
-// A name qualifies when its extension (from the last dot, dot included) matches an enabled
-// format, ignoring ASCII case. A name without a dot never qualifies.
-bool isExhibitFormat(const FormatFlags& formats, const char* fileName);
-bool isExhibitFormat(const Viewer& viewer, const char* fileName);
+// A name qualifies when its extension (from the last dot, dot included) matches a format whose
+// flag (jpg, gif, bmp, png, tif, emf, ico) is on, ignoring ASCII case. A name without a dot
+// never qualifies. The Viewer passes itself.
+bool isExhibitFormat(const SettingFields& formats, const char* fileName);
 
 // An entry for one named file with its three times; zero times when it cannot be opened.
 // A path longer than 259 characters gives an entry with an empty path (never a cut one).

@@ -5,11 +5,6 @@
 #include "core/viewer.h"
 #include "display/status.h"
 
-// exhibit_rules.cpp repeats these values because it must stay free of <windows.h>.
-static_assert(SortForward == 0 && SortReverse == 1 && SortRandom == 2, "sort order values");
-static_assert(SortByName == 0 && SortByCreated == 1 && SortByModified == 2 && SortByAccessed == 3,
-              "sort key values");
-
 namespace {
 
 void reselectCurrentLocked(Viewer& viewer) {

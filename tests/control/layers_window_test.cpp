@@ -91,6 +91,43 @@ TEST_F(Layers, StartUpPutsAnUnwrappedWindowAtItsSavedRectangle) {
     EXPECT_TRUE(IsWindowVisible(hwnd()));
 }
 
+// A hand-edited position far off every screen: the window comes up on the nearest work area,
+// with the size it was given, wrapped or not; a rectangle of nothing gets the smallest size.
+TEST_F(Layers, AStoredRectangleOffEveryScreenIsBroughtOntoTheWorkArea) {
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    auto onWorkArea = [&](const Rect& r) {
+        return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+    };
+    const std::string farAway = "left=-100000\r\ntop=900000\r\nright=-99600\r\nbottom=900300";
+    {
+        open(section("[Slideshow]", "slide=FALSE") + section("[Image]", "wrap=FALSE") +
+             section("[Window Position]", farAway));
+        const Rect r = rect();
+        EXPECT_TRUE(onWorkArea(r)) << r.left << ", " << r.top;
+        EXPECT_EQ(r.width(), 400);
+        EXPECT_EQ(r.height(), 300);
+        EXPECT_EQ(r.bottom, work.bottom);  // moved no further than it takes
+        EXPECT_TRUE(v->windowRect == r);
+        window.reset();
+    }
+    {
+        open(section("[Slideshow]", "slide=FALSE") + section("[Window Options]", "autocenter=FALSE") +
+             section("[Window Position]", farAway));
+        EXPECT_TRUE(onWorkArea(rect())) << rect().left << ", " << rect().top;
+        window.reset();
+    }
+    {
+        open(section("[Slideshow]", "slide=FALSE") + section("[Image]", "wrap=FALSE") +
+             section("[Window Position]", "left=200\r\ntop=150\r\nright=200\r\nbottom=150"));
+        EXPECT_EQ(rect().left, 200);
+        EXPECT_EQ(rect().top, 150);
+        EXPECT_GE(rect().width(), GetSystemMetrics(SM_CXMINTRACK));
+        EXPECT_GE(rect().height(), GetSystemMetrics(SM_CYMINTRACK));
+        window.reset();
+    }
+}
+
 TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     open(kUnwrapped);
     ASSERT_NE(v->statusBar, nullptr);

@@ -144,6 +144,13 @@ TEST_F(StartUpLine, AQuotedFileWithTrailingSpacesOpensItsFolderAndSelectsIt) {
     EXPECT_EQ(currentEntry(v), pictures + "\\b.bmp");
 }
 
+TEST_F(StartUpLine, AClosingQuoteWithoutAnOpeningOneKeepsTheDriveLetter) {
+    auto window = start("-noslide " + pictures + "\\b.bmp\"");
+    Viewer& v = *window->viewer();
+    EXPECT_STREQ(v.folder, pictures.c_str());
+    EXPECT_EQ(currentEntry(v), pictures + "\\b.bmp");
+}
+
 TEST_F(StartUpLine, AnOptionAfterThePathBelongsToThePath) {
     test::DialogAnswerer answers;
     answers.messageBox(IDOK, "Ostrel Vimora");

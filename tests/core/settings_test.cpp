@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "core/settings_format.h"
 #include "core/viewer.h"
 
 namespace {
@@ -131,7 +132,103 @@ TEST_F(Settings, HandEditedFileLoadsByTheFormatRules) {
     EXPECT_EQ(saved.find("unknown"), std::string::npos);
     EXPECT_NE(saved.find("\r\n3=FALSE\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\n7=FALSE\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("\r\ntimer=-25536\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\ntimer=40000\r\n"), std::string::npos);  // written whole
+}
+
+TEST_F(Settings, TheSlideIntervalIsWrittenWholeAndAnOlderFilesNegativeIntervalKeepsItsMeaning) {
+    Viewer& v = *viewer;
+    v.timer = 70000;
+    saveSettings(v);
+    EXPECT_NE(readFile(path).find("\r\ntimer=70000\r\n"), std::string::npos);
+    auto back = std::make_unique<Viewer>();
+    prepare(*back);
+    loadSettings(*back);
+    EXPECT_EQ(back->timer, 70000u);
+
+    // An older program wrote 40 s as "-25536", and the enumerations through the same 16 bits.
+    writeFile(path, "[Slideshow]\r\ntimer=-25536\r\nlayer=-1\r\n[Image]\r\nlayout=-2\r\nrotation=-90\r\n");
+    auto old = std::make_unique<Viewer>();
+    prepare(*old);
+    loadSettings(*old);
+    EXPECT_EQ(old->timer, 40000u);
+    EXPECT_EQ(old->layer, 65535);
+    EXPECT_EQ(old->layout, 65534);
+    EXPECT_EQ(old->rotation, -90);  // always 32 bits: taken as it is
+    saveSettings(*old);
+    EXPECT_NE(readFile(path).find("\r\ntimer=40000\r\n"), std::string::npos);
+}
+
+TEST_F(Settings, AFolderOf250CharactersComesBack) {
+    Viewer& v = *viewer;
+    const std::string folder = "C:\\" + std::string(247, 'f');
+    ASSERT_EQ(folder.size(), 250u);
+    copyText(v.folder, folder.c_str());
+    saveSettings(v);
+    EXPECT_NE(readFile(path).find("\r\nfolder=" + folder + "\r\n"), std::string::npos);  // a 257-character line
+    auto back = std::make_unique<Viewer>();
+    prepare(*back);
+    loadSettings(*back);
+    EXPECT_EQ(std::string(back->folder), folder);
+    char saved[kPathSize] = {};
+    readSavedFolder(*back, saved);  // the hand-off's look at the saved root
+    EXPECT_EQ(std::string(saved), folder);
+}
+
+TEST_F(Settings, ALongCommentsTailIsNeverASetting) {
+    const std::string comment = "#" + std::string(289, 'c') + "timer=4321";
+    ASSERT_EQ(comment.size(), 300u);
+    writeFile(path, "[Slideshow]\r\n" + comment + "\r\nslide=FALSE\r\n");
+    loadSettings(*viewer);
+    EXPECT_EQ(viewer->timer, 5000u);
+    EXPECT_EQ(viewer->slide, 0);
+}
+
+TEST_F(Settings, ANegativeZoomIsFit) {
+    writeFile(path, "[Image]\r\nzoom=-1\r\nsqueeze=FALSE\r\nshrink=FALSE\r\n");
+    loadSettings(*viewer);
+    EXPECT_EQ(viewer->zoom, 0);
+    writeFile(path, "[Image]\r\nzoom=150\r\n");
+    loadSettings(*viewer);
+    EXPECT_EQ(viewer->zoom, 150);
+}
+
+TEST_F(Settings, AnEditorsUTF16OrCrOnlyFileIsReadAndWrittenBackInTheUsualForm) {
+    const std::string body =
+        "[Slideshow]|slide=FALSE|timer=2500|[Folder]|folder=D:\\Holiday pictures|[Transitions]|3=FALSE|"
+        "[Settings]|bookmark=7|";
+    auto withEnds = [&](const std::string& end) {
+        std::string text;
+        for (char c : body) text += c == '|' ? end : std::string(1, c);
+        return text;
+    };
+    auto utf16le = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : text) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"UTF-16 LE", utf16le(withEnds("\r\n"))}, {"CR only", withEnds("\r")},
+                 {"UTF-8 with its mark", "\xEF\xBB\xBF" + withEnds("\r\n")}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        writeFile(path, file.bytes);
+        auto v = std::make_unique<Viewer>();
+        prepare(*v);
+        loadSettings(*v);
+        EXPECT_EQ(v->slide, 0);
+        EXPECT_EQ(v->timer, 2500u);
+        EXPECT_STREQ(v->folder, "D:\\Holiday pictures");
+        EXPECT_EQ(v->bookmark, 7);
+        EXPECT_EQ(v->enabledTransitions.size(), 14u);
+        saveSettings(*v);
+        const std::string saved = readFile(path);
+        EXPECT_EQ(saved.rfind("[Vimora]\r\nversion=\r\n\r\n[Slideshow]\r\nslide=FALSE\r\ntimer=2500\r\n", 0), 0u);
+        EXPECT_NE(saved.find("\r\nfolder=D:\\Holiday pictures\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("\r\n3=FALSE\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("\r\nbookmark=7\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(Settings, NoFileLeavesDefaultsAndRebuildsTransitions) {
@@ -163,6 +260,33 @@ TEST_F(Settings, ASaveReplacesTheOldFileAndLeavesNothingBeside) {
     saveSettings(*viewer);
     EXPECT_EQ(readFile(path), kDefaultFile);
     EXPECT_EQ(GetFileAttributesA((path + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NarrowText, IsTheSystemsConversionIntoTheCodePageAndRefusesWhatItWouldReplace) {
+    const std::u16string texts[] = {u"C:\\pictures", u"C:\\M\u00e4rz", u"C:\\\u20ac", u"\u65e5\u672c",
+                                    u"\U0001F600"};
+    for (const std::u16string& text : texts) {
+        char system[64] = {};
+        BOOL replaced = FALSE;
+        const bool utf8 = GetACP() == CP_UTF8;
+        int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()), system,
+                                    sizeof system, nullptr, utf8 ? nullptr : &replaced);
+        char ours[64] = {};
+        int32_t m = narrowFromUtf16(text.data(), text.size(), ours, sizeof ours);
+        if (n > 0 && !replaced) {
+            EXPECT_EQ(std::string(ours, m > 0 ? m : 0), std::string(system, n));
+        } else {
+            EXPECT_EQ(m, -1);
+        }
+    }
+    // Too small a buffer: refused, never cut.
+    char tiny[3];
+    EXPECT_EQ(narrowFromUtf16(u"abcd", 4, tiny, sizeof tiny), -1);
+    EXPECT_EQ(narrowFromUtf16(u"abc", 3, tiny, sizeof tiny), 3);
 }
 
 }  // namespace

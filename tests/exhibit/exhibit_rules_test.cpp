@@ -35,8 +35,15 @@ std::vector<ExhibitEntry> numbered(int n) {
     return out;
 }
 
-FormatFlags defaultFormats() {
-    FormatFlags f;
+// The settings with every format off.
+SettingFields noFormats() {
+    SettingFields f;
+    f.jpg = f.gif = f.bmp = f.png = f.tif = f.emf = f.ico = 0;
+    return f;
+}
+
+SettingFields defaultFormats() {
+    SettingFields f = noFormats();
     f.jpg = f.gif = f.bmp = 1;
     return f;
 }
@@ -44,12 +51,12 @@ FormatFlags defaultFormats() {
 }  // namespace
 
 TEST(ExhibitFormat, LastDotExtensionIgnoringCase) {
-    FormatFlags withTif = defaultFormats();
+    SettingFields withTif = defaultFormats();
     withTif.tif = 1;
-    FormatFlags none;
+    SettingFields none = noFormats();
     struct Case {
         const char* name;
-        FormatFlags flags;
+        SettingFields flags;
         bool expected;
     };
     const Case cases[] = {
@@ -74,16 +81,16 @@ TEST(ExhibitFormat, LastDotExtensionIgnoringCase) {
 
 TEST(ExhibitFormat, EachFlagEnablesOnlyItsOwnRows) {
     struct Row {
-        uint8_t FormatFlags::*flag;
+        Flag SettingFields::*flag;
         std::vector<const char*> extensions;
     };
     const Row rows[] = {
-        {&FormatFlags::jpg, {".jpg", ".jpeg"}}, {&FormatFlags::gif, {".gif"}}, {&FormatFlags::bmp, {".bmp"}},
-        {&FormatFlags::png, {".png"}},          {&FormatFlags::tif, {".tif", ".tiff"}},
-        {&FormatFlags::emf, {".emf"}},          {&FormatFlags::ico, {".ico"}},
+        {&SettingFields::jpg, {".jpg", ".jpeg"}}, {&SettingFields::gif, {".gif"}}, {&SettingFields::bmp, {".bmp"}},
+        {&SettingFields::png, {".png"}},          {&SettingFields::tif, {".tif", ".tiff"}},
+        {&SettingFields::emf, {".emf"}},          {&SettingFields::ico, {".ico"}},
     };
     for (const Row& on : rows) {
-        FormatFlags flags;
+        SettingFields flags = noFormats();
         flags.*on.flag = 1;
         for (const Row& probe : rows)
             for (const char* extension : probe.extensions) {

@@ -22,8 +22,10 @@ TEST(OpeningText, TrimRemovesTrailingSpacesThenOnePairOfQuotes) {
         // Spaces inside the quotes stay; only one pair goes.
         {"\"C:\\x \"", "C:\\x "},
         {"\"\"C:\\x\"\"", "\"C:\\x\""},
-        // The first character goes whatever it is, once the text ends with a quote.
-        {"C:\\x\"", ":\\x"},
+        // A closing quote without an opening one goes alone: the drive letter stays.
+        {"C:\\x\"", "C:\\x"},
+        {"C:\\pics\\plain\"", "C:\\pics\\plain"},
+        {"C:\\pics\\plain\"  ", "C:\\pics\\plain"},
         {"\"", ""},
         {"\"\"", ""},
         {"   ", ""},
@@ -70,9 +72,15 @@ std::vector<std::string> filterTexts(const char (&buffer)[kPathSize], std::size_
     return texts;
 }
 
+// The settings with every format off.
+SettingFields noFormats() {
+    SettingFields f;
+    f.bmp = f.emf = f.gif = f.ico = f.jpg = f.png = f.tif = 0;
+    return f;
+}
+
 TEST(OpeningText, FilterWithTheDefaultFormats) {
-    FilterFormats defaults;
-    defaults.bmp = defaults.gif = defaults.jpg = true;
+    SettingFields defaults;
     char buffer[kPathSize];
     std::size_t used = formatFilterText(defaults, buffer);
     const char expected[] =
@@ -83,8 +91,8 @@ TEST(OpeningText, FilterWithTheDefaultFormats) {
 }
 
 TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
-    FilterFormats all;
-    all.bmp = all.emf = all.gif = all.ico = all.jpg = all.png = all.tif = true;
+    SettingFields all;
+    all.bmp = all.emf = all.gif = all.ico = all.jpg = all.png = all.tif = 1;
     char buffer[kPathSize];
     std::size_t used = formatFilterText(all, buffer);
     std::vector<std::string> expected = {
@@ -96,8 +104,8 @@ TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
     EXPECT_EQ(buffer[used - 1], '\0');
     EXPECT_EQ(buffer[used - 2], '\0');
 
-    FilterFormats onlyTif;
-    onlyTif.tif = true;
+    SettingFields onlyTif = noFormats();
+    onlyTif.tif = 1;
     used = formatFilterText(onlyTif, buffer);
     EXPECT_EQ(filterTexts(buffer, used),
               (std::vector<std::string>{"Selected Image Formats", "*.tif;*.tiff", "TIF/TIFF", "*.tif;*.tiff"}));
@@ -105,7 +113,7 @@ TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
 
 TEST(OpeningText, FilterWithEveryFormatOffHasAnEmptyPatternListAndNothingElse) {
     char buffer[kPathSize];
-    std::size_t used = formatFilterText(FilterFormats{}, buffer);
+    std::size_t used = formatFilterText(noFormats(), buffer);
     const char expected[] = "Selected Image Formats\0\0";
     ASSERT_EQ(used, sizeof expected);
     EXPECT_EQ(std::string(buffer, used), std::string(expected, sizeof expected));

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             REQUIRE(strnlen(folder, sizeof folder) < sizeof folder);
             REQUIRE(path.compare(0, std::strlen(folder), folder) == 0 && path[std::strlen(folder)] == '\\');
         }
-        FilterFormats formats;
+        SettingFields formats;
         formats.bmp = a & 1; formats.emf = a & 2; formats.gif = a & 4; formats.ico = a & 8;
         formats.jpg = a & 16; formats.png = a & 32; formats.tif = a & 64;
         char filter[kPathSize];
