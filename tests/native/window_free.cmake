@@ -2,6 +2,7 @@
 # the two the native build starts with.
 list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/core/command_line_tokens.cpp
+  ${ROOT}/src/core/text.cpp
   ${ROOT}/src/display/geometry.cpp
   ${ROOT}/src/display/status_text.cpp
   ${ROOT}/src/display/paint_rules.cpp

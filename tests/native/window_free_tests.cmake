@@ -3,6 +3,7 @@
 # left out with a note.
 foreach(test_source
     tests/core/command_line_tokens.cpp
+    tests/core/text_test.cpp
     tests/display/geometry_fit.cpp
     tests/display/geometry_place.cpp
     tests/display/status_text.cpp
