@@ -47,8 +47,9 @@ bool looksLikeUtf8OrAscii(const char* s, std::size_t n);
 bool isPlainAscii(const char* s);
 
 // The UTF-16 units the platform's widening makes of UTF-8 text: 2 for each 4-byte character,
-// 1 for each other character and for each byte that is not valid UTF-8 (it becomes U+FFFD). The path
-// limit of 259 units is counted with it. (For legacy code page text ask the platform.)
+// 1 for each other character and for each byte that is not valid UTF-8 (it becomes U+FFFD; a broken
+// sequence may become a single one, so the count is never short). The path limit of 259 units is
+// counted with it. (For legacy code page text ask the platform.)
 std::size_t utf16LengthOfUtf8(const char* s, std::size_t n);
 
 // ---- cutting between characters (display texts only) ----
