@@ -184,10 +184,7 @@ bool matchesFind(const FindRequest& request, const char* path) {
         if (dot != std::string::npos) subject.erase(dot);
     }
     std::string pattern(request.pattern, strnlen(request.pattern, sizeof request.pattern));
-    if (!request.matchCase) {
-        for (char& c : subject) c = asciiLower(c);
-        for (char& c : pattern) c = asciiLower(c);
-    }
+    if (!request.matchCase) return containsFoldingCase(subject.c_str(), pattern.c_str(), request.encoding);
     return std::strstr(subject.c_str(), pattern.c_str()) != nullptr;
 }
 

@@ -22,10 +22,15 @@ bool exhibitEmpty(Viewer& viewer) {
     return viewer.entries.empty();
 }
 
+// Names are UTF-8 where the manifest's code page is in force; an older system keeps its ANSI code page.
+NarrowEncoding activeEncoding() { return GetACP() == CP_UTF8 ? NarrowEncoding::Utf8 : NarrowEncoding::LegacyAnsi; }
+
 void readFindDialog(HWND dialog, FindRequest& request) {
-    char pattern[sizeof request.pattern] = {};
-    GetDlgItemTextA(dialog, IDC_EDIT, pattern, sizeof pattern);  // at most 79 characters
-    copyText(request.pattern, pattern);
+    // The edit holds at most 79 characters, up to 3 bytes each in UTF-8 (4 for a surrogate pair):
+    // read them all, then keep what fits the pattern, cut between characters.
+    char pattern[sizeof request.pattern * 3 + 4] = {};
+    GetDlgItemTextA(dialog, IDC_EDIT, pattern, sizeof pattern);
+    copyTextCut(request.pattern, pattern);
     request.filenameOnly = IsDlgButtonChecked(dialog, IDC_MATCH_FILENAME) == BST_CHECKED ? 1 : 0;
     request.matchCase = IsDlgButtonChecked(dialog, IDC_MATCH_CASE) == BST_CHECKED ? 1 : 0;
 }
@@ -38,6 +43,7 @@ bool findNext(Viewer& viewer, bool skipCurrent) {
         return false;
     }
     if (viewer.findRequest.pattern[0] == '\0') return openFindDialog(viewer);
+    viewer.findRequest.encoding = activeEncoding();  // the filter that follows matches the same way
     {
         ExhibitLock lock(viewer);
         int32_t found = findNextIndex(viewer.entries, viewer.findRequest, viewer.current, skipCurrent);

@@ -286,8 +286,12 @@ TEST(Find, MatchingTable) {
         {"gif", true, false, "solo.gif", false},
         {"", false, false, "C:\\anything.jpg", true},
         {"", true, true, "C:\\anything.jpg", true},
-        {"\xC9T\xC9", false, false, "C:\\\xE9t\xE9.jpg", false},  // only A..Z fold
+        {"\xC9T\xC9", false, false, "C:\\\xE9t\xE9.jpg", false},  // bytes that are not UTF-8 stay as they are
         {"\xC9T\xC9", false, false, "C:\\\xC9t\xC9.jpg", true},
+        {"ÉTÉ", false, false, "C:\\été.jpg", true},               // UTF-8 letters fold
+        {"ÉTÉ", false, true, "C:\\été.jpg", false},
+        {"МОСТ", true, false, "C:\\фото\\Мост.bmp", true},
+        {"日本", true, false, "C:\\x\\日本の写真.bmp", true},
         {"01.J", false, false, "C:\\pic01.jpg", true},
         {"c:\\photos\\", false, false, "C:\\Photos\\pic01.jpg", true},
     };

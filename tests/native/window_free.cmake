@@ -5,6 +5,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/core/settings_tables.cpp
   ${ROOT}/tests/native/narrow_text_utf8.cpp
   ${ROOT}/src/core/command_line_tokens.cpp
+  ${ROOT}/src/core/text.cpp
   ${ROOT}/src/display/geometry.cpp
   ${ROOT}/src/display/status_text.cpp
   ${ROOT}/src/display/paint_rules.cpp
