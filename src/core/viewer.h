@@ -10,6 +10,7 @@
 #include "core/types.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
+#include "exhibit/scan_job.h"
 
 namespace Gdiplus { class Image; }
 
@@ -181,6 +182,9 @@ struct Viewer {
     // The one lock shared with the scan worker: entries, current and currentPath.
     // Held briefly; never held while waiting for the scan event.
     SRWLOCK exhibitLock = SRWLOCK_INIT;
+
+    // Last, so that it goes first: its worker is joined while everything it reads still exists.
+    ScanJob scanJob;
 };
 
 // Scoped hold of the exhibit lock.

@@ -70,15 +70,16 @@ private:
 struct Recorded {
     UINT message;
     WPARAM wParam;
+    LPARAM lParam;
     std::string text;
 };
 std::vector<Recorded> recorded;
 
 LRESULT CALLBACK recorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_VIMORA_SCANCOUNT || message == WM_COMMAND)
-        recorded.push_back({message, wParam, ""});
+    if (message == WM_VIMORA_SCANCOUNT || message == WM_VIMORA_SCANDONE || message == WM_COMMAND)
+        recorded.push_back({message, wParam, lParam, ""});
     else if (message == SB_SETTEXTA)
-        recorded.push_back({message, wParam, reinterpret_cast<const char*>(lParam)});
+        recorded.push_back({message, wParam, lParam, reinterpret_cast<const char*>(lParam)});
     else
         return DefWindowProcA(window, message, wParam, lParam);
     return 0;
@@ -103,10 +104,15 @@ public:
             if (r.message == WM_VIMORA_SCANCOUNT) out.push_back(r.wParam);
         return out;
     }
-    std::vector<WPARAM> commands() const {
+    // The commands the main window would run: those posted, and those the worker's completion
+    // asks for once the window's handler has looked at the status bar.
+    std::vector<WPARAM> commands(Viewer& viewer) const {
         std::vector<WPARAM> out;
-        for (const Recorded& r : recorded)
+        for (const Recorded& r : recorded) {
             if (r.message == WM_COMMAND) out.push_back(r.wParam);
+            if (r.message != WM_VIMORA_SCANDONE) continue;
+            if (int command = onScanDone(viewer, r.wParam, r.lParam)) out.push_back(static_cast<WPARAM>(command));
+        }
         return out;
     }
 
@@ -167,9 +173,9 @@ TEST(ScanWorker, ContinuesAfterTheFirstFolderWithImagesAndCountsUp) {
     std::vector<WPARAM> counts = recorder.counts();
     ASSERT_EQ(counts.size(), static_cast<size_t>(kBranches * kLeaves));
     for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], (i + 1) * kFilesPerLeaf);
-    EXPECT_EQ(recorder.commands(), (std::vector<WPARAM>{CMD_CURRENT}));
+    EXPECT_EQ(recorder.commands(*viewer), (std::vector<WPARAM>{CMD_CURRENT}));
     ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded.back().message, static_cast<UINT>(WM_COMMAND)) << "the completion comes after every count";
+    EXPECT_EQ(recorded.back().message, static_cast<UINT>(WM_VIMORA_SCANDONE)) << "the completion comes after every count";
     EXPECT_FALSE(viewer->scanStop.load());
 }
 
@@ -192,7 +198,7 @@ TEST(ScanWorker, CompletionCommandTable) {
         ASSERT_TRUE(scanExhibit(*viewer, tree.leavesInWalkOrder().at(0).c_str(), false));
         ASSERT_TRUE(waitForWorker(*viewer));
         test::pumpMessages(20);
-        EXPECT_EQ(recorder.commands(), c.expected) << c.peekrewind << c.statusBar;
+        EXPECT_EQ(recorder.commands(*viewer), c.expected) << c.peekrewind << c.statusBar;
     }
 }
 
@@ -216,7 +222,7 @@ TEST(ScanWorker, StopEndsTheScanAfterTheFolderInProgress) {
     std::set<std::string> expected(leaves.begin(), leaves.begin() + static_cast<long>(folders.size()));
     EXPECT_EQ(folders, expected);
     test::pumpMessages(20);
-    EXPECT_EQ(recorder.commands(), (std::vector<WPARAM>{CMD_CURRENT}));
+    EXPECT_EQ(recorder.commands(*viewer), (std::vector<WPARAM>{CMD_CURRENT}));
 
     // The viewer scans again normally afterwards.
     ASSERT_TRUE(scanExhibit(*viewer, tree.root().c_str(), false));
@@ -264,7 +270,7 @@ TEST(ScanWorker, PeekWithoutSubfoldersRunsOnTheCaller) {
     EXPECT_EQ(parts, (std::vector<std::string>{"\t60"}));
     test::pumpMessages(20);
     EXPECT_TRUE(recorder.counts().empty());
-    EXPECT_EQ(recorder.commands(), (std::vector<WPARAM>{CMD_CURRENT}));
+    EXPECT_EQ(recorder.commands(*viewer), (std::vector<WPARAM>{CMD_CURRENT}));
 }
 
 // The window thread keeps choosing a new current entry (and recording its path) while the
