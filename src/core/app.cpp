@@ -159,11 +159,12 @@ LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         ATOM atom = static_cast<ATOM>(lParam & 0xFFFF);
         if (atom) GlobalGetAtomNameA(atom, text, sizeof text);
         text[sizeof text - 1] = '\0';
-        if (wParam == kHandOffLater && atom) GlobalDeleteAtom(atom);
+        const bool sent = InSendMessage() != FALSE;
+        if (!sent && wParam == kHandOffLater && atom) GlobalDeleteAtom(atom);
         Viewer* viewer = currentViewer();
         // Closing: the later start runs on its own.
         if (!viewer || scanClosed(*viewer)) return 0;
-        if (wParam != kHandOffLater && viewer->singleInstance && scanWaiting(*viewer) && InSendMessage()) {
+        if (sent && viewer->singleInstance && scanWaiting(*viewer)) {
             ATOM later = text[0] ? GlobalAddAtomA(text) : 0;
             if (!text[0] || later) {
                 PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, static_cast<LPARAM>(later));
