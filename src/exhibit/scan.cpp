@@ -283,8 +283,12 @@ bool joinWorker(Viewer& viewer, DWORD ms) {
             left = ms - spent;
         }
         HANDLE thread = job.thread;
-        viewer.scanStop.store(true);
-        bool ended = waitPumping(viewer, thread, left, [&] { return job.thread != thread; });
+        // A worker that has ended already is only closed; the others are asked to stop.
+        bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+        if (!ended) {
+            viewer.scanStop.store(true);
+            ended = waitPumping(viewer, thread, left, [&] { return job.thread != thread; });
+        }
         if (job.thread != thread) continue;  // a stop nested in this wait joined it already
         if (!ended) return false;
         CloseHandle(thread);
