@@ -39,7 +39,7 @@ void stopScan(Viewer& viewer);
 bool closeScan(Viewer& viewer);
 bool scanClosed(const Viewer& viewer);
 // True while the window thread waits for the scan job (for its first folder or its end): a
-// message that arrives meanwhile and would change the exhibit is left for afterwards.
+// command, close or hand-off sent meanwhile by another thread is left for afterwards.
 bool scanWaiting(const Viewer& viewer);
 // Scan workers of the process that have not ended yet, over every Viewer.
 int liveScanWorkers();
