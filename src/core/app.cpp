@@ -68,10 +68,25 @@ void freeRetiredViewer() { retiredViewer.reset(); }
 void destroyViewer(HWND) {
     Viewer* viewer = currentViewer();
     if (!viewer) return;
-    shutDownViewer(*viewer);
+    bool freeable = shutDownViewer(*viewer);
     setCurrentViewer(nullptr);
     freeRetiredViewer();
-    retiredViewer.reset(viewer);
+    // A scan worker that did not end within the shut-down wait still reads the record: it is
+    // kept rather than freed under the worker; the process ends soon after.
+    if (freeable) retiredViewer.reset(viewer);
+}
+
+// A hand-off offered while the window thread waits for the scan job: it runs once the wait is
+// over, from this posted copy of the line (an atom of our own, or 0 for an empty line).
+constexpr WPARAM kHandOffLater = 1;
+
+// A command or close sent by another thread or process while the window thread waits for the
+// scan job would run inside that wait, before the command that started the scan has finished:
+// it is posted again, to run afterwards in its turn.
+bool deferredPastScanWait(const Viewer& viewer, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!scanWaiting(viewer) || !InSendMessage()) return false;
+    PostMessageA(window, message, wParam, lParam);
+    return true;
 }
 
 INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
@@ -141,8 +156,18 @@ LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         ATOM atom = static_cast<ATOM>(lParam & 0xFFFF);
         if (atom) GlobalGetAtomNameA(atom, text, sizeof text);
         text[sizeof text - 1] = '\0';
+        const bool sent = InSendMessage() != FALSE;
+        if (!sent && wParam == kHandOffLater && atom) GlobalDeleteAtom(atom);
         Viewer* viewer = currentViewer();
-        if (!viewer) return 0;
+        // Closing: the later start runs on its own.
+        if (!viewer || scanClosed(*viewer)) return 0;
+        if (sent && viewer->singleInstance && scanWaiting(*viewer)) {
+            ATOM later = text[0] ? GlobalAddAtomA(text) : 0;
+            if (!text[0] || later) {
+                PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, static_cast<LPARAM>(later));
+                return 65536;
+            }
+        }
         return receiveHandOff(*viewer, text) ? 65536 : 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -178,6 +203,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         paintWindow(v);
         return TRUE;
     case WM_CLOSE:
+        if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
         DestroyWindow(window);
         return TRUE;
     case WM_DESTROY:
@@ -190,6 +216,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         showContextMenu(v, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)), 0);
         return TRUE;
     case WM_COMMAND:
+        if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
         dispatchCommand(v, static_cast<int>(LOWORD(wParam)));
         return TRUE;
     case WM_SYSCOMMAND:
@@ -227,7 +254,10 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onTrayNotify(v, lParam);
         return TRUE;
     case WM_VIMORA_SCANCOUNT:
-        onScanCount(v, static_cast<int>(wParam));
+        onScanCountMessage(v, wParam, lParam);
+        return TRUE;
+    case WM_VIMORA_SCANDONE:
+        if (int command = onScanDone(v, wParam, lParam)) dispatchCommand(v, command);
         return TRUE;
     case WM_VIMORA_REOPENMENU:
         showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
@@ -351,14 +381,17 @@ void initialiseViewer(Viewer& viewer) {
         char line[kPathSize];
         copyText(line, app().commandLine);
         processCommandLine(viewer, line);
+        // Closed while a dialog of the command line was open (Browse): nothing more starts.
+        if (scanClosed(viewer)) return;
     }
 
     applyWindowOptions(viewer);
     if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
 }
 
-void shutDownViewer(Viewer& viewer) {
-    stopScan(viewer);
+bool shutDownViewer(Viewer& viewer) {
+    // No scan starts from here on, and the worker is joined before anything it reads goes.
+    const bool workerEnded = closeScan(viewer);
 
     // The decoded image belongs to the imaging library: let it go before the library does.
     releasePicture(viewer.picture);
@@ -392,4 +425,5 @@ void shutDownViewer(Viewer& viewer) {
     viewer.workSurface.release();
     viewer.imageSurface.release();
     viewer.textFont.reset();
+    return workerEnded;
 }

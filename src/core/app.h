@@ -50,7 +50,9 @@ void destroyMainWindow();
 int runMessageLoop();
 
 void initialiseViewer(Viewer& viewer);
-void shutDownViewer(Viewer& viewer);
+// Saves and releases what the Viewer holds. False when its scan worker did not end within the
+// shut-down wait: the record must then not be freed.
+bool shutDownViewer(Viewer& viewer);
 
 // The hidden owner window's procedure and the main dialog's procedure.
 LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -13,6 +13,7 @@
 #include "core/types.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
+#include "exhibit/scan_job.h"
 
 // A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
 // first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
@@ -129,6 +130,9 @@ struct Viewer : SettingFields {
     // The one lock shared with the scan worker: entries, current and currentPath.
     // Held briefly; never held while waiting for the scan event.
     SRWLOCK exhibitLock = SRWLOCK_INIT;
+
+    // Last, so that it goes first: its worker is joined while everything it reads still exists.
+    ScanJob scanJob;
 };
 
 // Scoped hold of the exhibit lock.

@@ -142,6 +142,8 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
 }
 
 bool browseRoot(Viewer& viewer) {
+    // The window went while the start-up was still in progress: no dialog for it.
+    if (scanClosed(viewer)) return false;
     char title[256];
     loadText(IDS_BROWSE_ROOT, title, sizeof title);
     char path[MAX_PATH];

@@ -66,7 +66,8 @@
 #define WM_VIMORA_HANDOFF 1027    // to the hidden window: lParam = atom holding a command line
 #define WM_VIMORA_REOPENMENU 1028 // wParam = MAKELONG(x, y + REOPENMENU_Y_BIAS), lParam = submenu position
 #define REOPENMENU_Y_BIAS 100
-#define WM_VIMORA_SCANCOUNT 1029  // from the scan worker: wParam = running number of entries
+#define WM_VIMORA_SCANCOUNT 1029  // from the scan worker: wParam = running number of entries, lParam = job tag
+#define WM_VIMORA_SCANDONE 1030   // from the scan worker at its end: wParam = First or Current, lParam = job tag
 #define HOTKEY_SHOWHIDE 1351
 
 // Commands: slideshow, Sort and Timer submenus.

@@ -127,6 +127,9 @@ TEST_F(Spine, WholeProgramStartedAloneWritesItsSettingsBesideItself) {
     test::Program vimora(dir.path());
     ASSERT_TRUE(vimora.copied());
     ASSERT_TRUE(vimora.start());
+    // The window answers while its start-up scan runs: it is measured once the start-up has
+    // shown it, wrapped around the first picture.
+    ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(vimora.mainWindow()) != FALSE; }));
     EXPECT_NE(test::windowText(vimora.mainWindow()).find("Ostrel Vimora"), std::string::npos);
     RECT r = test::windowRect(vimora.mainWindow());
     vimora.close();
