@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kFileNameCombo = 1148;  // cmb13 of the Open/Save dialogs
 constexpr int kMessageText = 0xFFFF;  // the message of a message box
+// Rounds (100 ms each) a Browse for Folder gets to show the folder asked for. A loaded machine has
+// been seen to take more than 3 s to expand the tree down to a temp folder.
+constexpr int kBrowseTries = 100;
 
 struct Found {
     DWORD processId;
@@ -203,8 +206,8 @@ void DialogAnswerer::look() {
                 SendMessageTimeoutA(tree, TVM_GETITEMA, 0, LPARAM(&tv), SMTO_ABORTIFHUNG, 500, nullptr);
             }
         }
-        if (b.tries == 30) std::printf("browse gave up: caret [%s] want [%s]\n", text, leaf.c_str());
-        if (!tree || lstrcmpiA(text, leaf.c_str()) == 0 || ++b.tries > 30) {
+        if (b.tries == kBrowseTries) std::printf("browse gave up: caret [%s] want [%s]\n", text, leaf.c_str());
+        if (!tree || lstrcmpiA(text, leaf.c_str()) == 0 || ++b.tries > kBrowseTries) {
             PostMessageA(b.window, WM_COMMAND, MAKEWPARAM(b.button, BN_CLICKED), 0);
         } else {
             PostMessageA(b.window, BFFM_SETSELECTIONA, TRUE, LPARAM(b.path));
