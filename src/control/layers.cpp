@@ -10,6 +10,7 @@
 #include "control/timer.h"
 #include "core/app.h"
 #include "core/random.h"
+#include "core/startup_marks.h"
 #include "core/viewer.h"
 #include "display/geometry.h"
 #include "display/paint.h"
@@ -249,6 +250,7 @@ void applyWindowOptions(Viewer& viewer) {
     }
     if (viewer.statusbar && !viewer.statusBar && !viewer.crop && viewer.layer != LayerFullscreen)
         createStatusBar(viewer);
+    startupMark("status_bar_made");
     if (viewer.showhide) registerShowHideHotKey(viewer, true);
     if (viewer.disabled) {
         if (viewer.window) EnableWindow(viewer.window, FALSE);
@@ -275,7 +277,9 @@ void applyWindowOptions(Viewer& viewer) {
         viewer.layer = inForce;
         setLayer(viewer, wanted);
     }
+    startupMark("first_show");
     showCurrent(viewer, true);
+    startupMark("first_shown");
     viewer.startupPending = 0;
 }
 

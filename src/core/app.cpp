@@ -13,6 +13,7 @@
 #include "control/timer.h"
 #include "core/command_line.h"
 #include "core/settings.h"
+#include "core/startup_marks.h"
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
@@ -178,10 +179,13 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_INITDIALOG) {
         freeRetiredViewer();
         app().mainWindow = window;
+        startupMark("dialog_created");
         Viewer* created = new Viewer;
         constructViewer(*created, window);
+        startupMark("viewer_constructed");
         setCurrentViewer(created);
         initialiseViewer(*created);
+        startupMark("viewer_initialised");
         return TRUE;
     }
     if (!viewer || viewer->window != window) {
@@ -200,7 +204,9 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
         return TRUE;
     case WM_PAINT:
+        startupMark("first_paint");
         paintWindow(v);
+        if (!pictureEmpty(v.picture)) startupMark("picture_painted");
         return TRUE;
     case WM_CLOSE:
         if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
@@ -331,21 +337,26 @@ void keepCommandLine(const char* line, char (&out)[kPathSize]) {
 }
 
 int runVimora(HINSTANCE instance, const char* commandLine) {
+    startupMark("entry");
     std::set_new_handler(outOfMemory);
     Application& a = app();
     a.instance = instance;
     keepCommandLine(commandLine, a.commandLine);
     if (forwardToRunningInstance()) return 0;
     if (!a.resourceModule) a.resourceModule = instance;
+    startupMark("no_running_instance");
     if (!createMainWindow(instance)) return 0;
+    startupMark("main_window_created");
     a.accelerators = LoadAcceleratorsA(a.resourceModule, MAKEINTRESOURCEA(IDA_ACCEL));
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
     if (!InitCommonControlsEx(&icc)) {
         messageBoxById(IDS_COMMCTRL_NEEDED, MB_ICONINFORMATION);
         return 0;
     }
+    startupMark("message_loop");
     int exitCode = runMessageLoop();
     freeRetiredViewer();
+    writeStartupMarks();
     return exitCode;
 }
 
@@ -374,8 +385,10 @@ void initialiseViewer(Viewer& viewer) {
     viewer.enabledTransitions.clear();
     for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
 
+    startupMark("paths_set");
     loadSettings(viewer);
     convertOldLayer(viewer);
+    startupMark("settings_loaded");
 
     if (app().commandLine[0]) {
         char line[kPathSize];
@@ -383,10 +396,13 @@ void initialiseViewer(Viewer& viewer) {
         processCommandLine(viewer, line);
         // Closed while a dialog of the command line was open (Browse): nothing more starts.
         if (scanClosed(viewer)) return;
+        startupMark("command_line_done");
     }
 
     applyWindowOptions(viewer);
+    startupMark("window_options_applied");
     if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
+    startupMark("window_shown");
 }
 
 bool shutDownViewer(Viewer& viewer) {
