@@ -11,6 +11,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/picture_source.h"
 #include "display/wrap.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
@@ -80,13 +81,14 @@ void showCurrent(Viewer& viewer, bool forward) {
     }
 
     HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    loadPicture(viewer.picture, path);
+    // The picture decoded already (the Current at the end of a scan) is not decoded again.
+    if (!pictureStillOf(viewer.picture, path, viewer.rotationNow)) loadPictureNoted(viewer.picture, path);
     // As many retries as entries: a full failure reports each entry once and loads the first again.
     for (uint32_t attempts = 0; pictureEmpty(viewer.picture) && attempts < exhibitCount(viewer); ++attempts) {
         reportLoadFailure(viewer, path);
         moveOneEntry(viewer, forward);
         if (!takeCurrentPath(viewer, path)) break;
-        loadPicture(viewer.picture, path);
+        loadPictureNoted(viewer.picture, path);
     }
     SetCursor(previousCursor);
 

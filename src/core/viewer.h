@@ -11,6 +11,7 @@
 #include "core/holders.h"
 #include "core/setting_list.h"
 #include "core/types.h"
+#include "display/picture_source.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
@@ -57,6 +58,9 @@ struct Picture {
     int32_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
+    // The file the image was decoded from, and its stamp then (display/picture_source.h).
+    char sourcePath[kPathSize] = {};
+    FileStamp sourceStamp;
 };
 
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
