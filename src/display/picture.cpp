@@ -1,6 +1,7 @@
 #include "display/picture.h"
 
 #include "core/viewer.h"
+#include "display/reduced_draw.h"
 
 #include <gdiplus.h>
 
@@ -233,6 +234,8 @@ void rotatePicture(Picture& picture, int turn) {
 
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
     if (!picture.image || !surface) return;
+    // A photograph made smaller: averaged from its own pixels, without the library's full-size copy.
+    if (drawPictureReduced(picture, surface, x, y, w, h)) return;
     GraphicsOnDC g(surface);
     g.graphics.DrawImage(picture.image.get(), x, y, w, h);
 }

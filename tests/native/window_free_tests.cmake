@@ -9,6 +9,7 @@ foreach(test_source
     tests/display/geometry_place.cpp
     tests/display/status_text.cpp
     tests/display/paint_arithmetic.cpp
+    tests/display/reduce_rules.cpp
     tests/display/transition_sequences.cpp
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
