@@ -5,8 +5,9 @@
 // one window and draws it there, started and watched the same way in the same run (the two
 // alternate, run by run, so that a busy machine weighs on both alike).
 //
-//   bench_startup.exe [--runs N] [--folder PATH] [--only FIGURE]
-//     (default 7 runs; medians of N runs, after a warm-up; FIGURE: one of the names below)
+//   bench_startup.exe [--runs N] [--folder PATH] [--only FIGURE] [--against OTHER_VIMORA_EXE]
+//     (default 7 runs; medians of N runs, after a warm-up; FIGURE: one of the names below; another
+//     build of the program, when given, runs in every round too, as "program=against")
 //
 // Vimora runs from a copy in a temp folder with no settings file, as on a first start (the file
 // it writes at exit is removed before the next run). The first pixels are seen from this process:
@@ -340,17 +341,22 @@ std::vector<std::pair<std::string, double>> readMarks(const std::string& path, d
 }
 
 struct Figure {
-    std::vector<double> vimora, floor;
+    std::vector<double> vimora, floor, against;
     std::vector<std::string> stageOrder;
     std::map<std::string, std::vector<double>> stages;
 };
 
 // One figure: Vimora with `options` before the path on its command line, against the floor.
+// `against`, when given, is another build of Vimora.exe run the same way in each round, for
+// comparing two builds on a busy machine.
 void runFigure(const Fixture& f, const std::string& name, const std::string& options, const std::string& floorExe,
-               int runs) {
+               const std::string& against, int runs) {
     test::TempDir dir("bench_startup");
     test::Program vimora(dir.path());
     if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
+    test::TempDir otherDir("bench_startup_other");
+    const std::string otherExe = otherDir.path("Vimora.exe");
+    if (!against.empty() && !CopyFileA(against.c_str(), otherExe.c_str(), FALSE)) fail("could not copy " + against);
     const std::string settings = dir.path("vimora.ini");
     const std::string log = dir.path("startup.log");
     const std::string vimoraArguments = (options.empty() ? "" : options + " ") + "\"" + f.opened + "\"";
@@ -368,7 +374,13 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
         const int fw = area.right - area.left, fh = area.bottom - area.top;
         const std::string floorArguments = "\"" + f.picture + "\" " + std::to_string(fw) + " " + std::to_string(fh);
         Seen bare = watch(floorExe, floorArguments, dir.path(), "VimoraFloor", f, "the floor");
+        Seen other;
+        if (!against.empty()) {
+            DeleteFileA(otherDir.path("vimora.ini").c_str());
+            other = watch(otherExe, vimoraArguments, otherDir.path(), nullptr, f, "the other Vimora");
+        }
         if (run == 0) continue;
+        if (!against.empty()) figure.against.push_back(other.firstPixelsMs);
         figure.vimora.push_back(ours.firstPixelsMs);
         figure.floor.push_back(bare.firstPixelsMs);
         for (const auto& mark : readMarks(log, t0)) {
@@ -387,6 +399,11 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
     for (const auto& [who, s] : {std::make_pair("vimora", ours), std::make_pair("floor", bare)})
         std::printf("startup.%s program=%s %s median_ms=%.1f min_ms=%.1f max_ms=%.1f runs=%zu\n", figureName, who,
                     keys.c_str(), s.median, s.min, s.max, s.runs);
+    if (!against.empty()) {
+        const Summary other = summarise(figure.against);
+        std::printf("startup.%s program=against %s median_ms=%.1f min_ms=%.1f max_ms=%.1f runs=%zu\n", figureName,
+                    keys.c_str(), other.median, other.min, other.max, other.runs);
+    }
     std::printf("startup.%s ratio=%.2f\n", figureName, bare.median > 0 ? ours.median / bare.median : 0.0);
     figure.stageOrder.push_back("first_pixels_seen");
     for (const std::string& name : figure.stageOrder) {
@@ -401,11 +418,12 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
 
 int main(int argc, char** argv) {
     int runs = 7;
-    std::string base, only;
+    std::string base, only, against;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) base = argv[++i];
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+        else if (!std::strcmp(argv[i], "--against") && i + 1 < argc) against = fromUnixPath(argv[++i]);
     }
     if (base.empty()) base = test::joinPath(environment("TEMP").empty() ? "." : environment("TEMP"), "vimora-startup-bench");
     std::string floors = fromUnixPath(environment("VIMORA_BENCH_FLOORS"));
@@ -431,6 +449,6 @@ int main(int argc, char** argv) {
                                 {&small, small.figure, ""},
                                 {&small, std::string(small.figure) + "_notransitions", "-notransitions"}};
     for (const Variant& v : variants)
-        if (only.empty() || only == v.name) runFigure(*v.fixture, v.name, v.options, floorExe, runs);
+        if (only.empty() || only == v.name) runFigure(*v.fixture, v.name, v.options, floorExe, against, runs);
     return 0;
 }
