@@ -10,7 +10,8 @@
 //     build of the program, when given, runs in every round too, as "program=against")
 //
 // Vimora runs from a copy in a temp folder with no settings file, as on a first start (the file
-// it writes at exit is removed before the next run). The first pixels are seen from this process:
+// it writes at exit is removed before the next run), and in the "_returning" figure with the file
+// the run before it left. The first pixels are seen from this process:
 // the window's client area is sampled until one of a few points inside the fitted picture shows
 // the picture's colour. Vimora also writes its own start-up marks (VIMORA_STARTUP_LOG); their
 // medians, from process start, follow each figure as "startup.stage" lines.
@@ -348,9 +349,10 @@ struct Figure {
 
 // One figure: Vimora with `options` before the path on its command line, against the floor.
 // `against`, when given, is another build of Vimora.exe run the same way in each round, for
-// comparing two builds on a busy machine.
-void runFigure(const Fixture& f, const std::string& name, const std::string& options, const std::string& floorExe,
-               const std::string& against, int runs) {
+// comparing two builds on a busy machine. With `returning`, each run finds the settings file the
+// one before it left (the warm-up writes the first), as every start after the first one does.
+void runFigure(const Fixture& f, const std::string& name, const std::string& options, bool returning,
+               const std::string& floorExe, const std::string& against, int runs) {
     test::TempDir dir("bench_startup");
     test::Program vimora(dir.path());
     if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
@@ -364,7 +366,7 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
     Figure figure;
     RECT area = {};
     for (int run = 0; run <= runs; ++run) {  // run 0 warms up and measures the window for the floor
-        DeleteFileA(settings.c_str());
+        if (!returning || run == 0) DeleteFileA(settings.c_str());
         DeleteFileA(log.c_str());
         SetEnvironmentVariableA("VIMORA_STARTUP_LOG", log.c_str());
         const double t0 = nowMs();
@@ -376,7 +378,7 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
         Seen bare = watch(floorExe, floorArguments, dir.path(), "VimoraFloor", f, "the floor");
         Seen other;
         if (!against.empty()) {
-            DeleteFileA(otherDir.path("vimora.ini").c_str());
+            if (!returning || run == 0) DeleteFileA(otherDir.path("vimora.ini").c_str());
             other = watch(otherExe, vimoraArguments, otherDir.path(), nullptr, f, "the other Vimora");
         }
         if (run == 0) continue;
@@ -394,7 +396,7 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
     const Summary ours = summarise(figure.vimora), bare = summarise(figure.floor);
     const char* figureName = name.c_str();
     const std::string keys = std::string("picture=") + f.description + " options=" + (options.empty() ? "none" : options) +
-                             " window=" +
+                             " settings=" + (returning ? "kept" : "none") + " window=" +
                              std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top);
     for (const auto& [who, s] : {std::make_pair("vimora", ours), std::make_pair("floor", bare)})
         std::printf("startup.%s program=%s %s median_ms=%.1f min_ms=%.1f max_ms=%.1f runs=%zu\n", figureName, who,
@@ -443,12 +445,16 @@ int main(int argc, char** argv) {
     struct Variant {
         const Fixture* fixture;
         std::string name, options;
+        bool returning;
     };
-    const Variant variants[] = {{&large, large.figure, ""},
-                                {&large, std::string(large.figure) + "_notransitions", "-notransitions"},
-                                {&small, small.figure, ""},
-                                {&small, std::string(small.figure) + "_notransitions", "-notransitions"}};
+    const std::string largeName = large.figure, smallName = small.figure;
+    const Variant variants[] = {{&large, largeName, "", false},
+                                {&large, largeName + "_notransitions", "-notransitions", false},
+                                {&small, smallName, "", false},
+                                {&small, smallName + "_notransitions", "-notransitions", false},
+                                {&small, smallName + "_returning", "", true}};
     for (const Variant& v : variants)
-        if (only.empty() || only == v.name) runFigure(*v.fixture, v.name, v.options, floorExe, against, runs);
+        if (only.empty() || only == v.name)
+            runFigure(*v.fixture, v.name, v.options, v.returning, floorExe, against, runs);
     return 0;
 }
