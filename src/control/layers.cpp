@@ -145,7 +145,7 @@ Rect storedRectOnScreen(const Rect& stored) {
 
 void moveWindowTo(Viewer& viewer, Point at) {
     if (!viewer.window) return;
-    MoveWindow(viewer.window, at.x, at.y, viewer.windowRect.width(), viewer.windowRect.height(), TRUE);
+    moveWindowUnlessThere(viewer.window, at.x, at.y, viewer.windowRect.width(), viewer.windowRect.height());
     readBackWindowRect(viewer);
 }
 
@@ -208,6 +208,15 @@ void relayout(Viewer& viewer) {
         if (viewer.autocenter && viewer.wrap) centerWindow(viewer);
     }
     if (viewer.trimMemory) trimWorkingSet();
+}
+
+void moveWindowUnlessThere(HWND window, int x, int y, int w, int h) {
+    if (!window) return;
+    RECT r = {};
+    // A minimised or maximised window reports another rectangle than the one it returns to.
+    const bool placed = !IsIconic(window) && !IsZoomed(window) && GetWindowRect(window, &r);
+    if (placed && r.left == x && r.top == y && r.right - r.left == w && r.bottom - r.top == h) return;
+    MoveWindow(window, x, y, w, h, TRUE);
 }
 
 void centerWindow(Viewer& viewer) {

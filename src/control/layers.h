@@ -18,6 +18,9 @@ void setLayer(Viewer& viewer, int32_t target);
 void relayout(Viewer& viewer);
 void centerWindow(Viewer& viewer);
 void roamWindow(Viewer& viewer);
+// MoveWindow (with repaint) unless the window has that rectangle already: a move to where it is
+// still costs a round of position messages, and every show of a wrapped window asks twice.
+void moveWindowUnlessThere(HWND window, int x, int y, int w, int h);
 // Window positions 1 to 5.
 void restorePreset(Viewer& viewer, int preset);
 // Brings the window in line with the loaded settings, opens the root folder, shows the first image.

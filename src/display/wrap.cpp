@@ -96,12 +96,12 @@ void wrapWindow(Viewer& viewer) {
     if (viewer.autocenter) {
         Point p = centeredWindowPosition(placementArea(work, viewer.blackboxShell != 0, crop, viewer.bbCaptionAdjust),
                                          ww, wh);
-        MoveWindow(viewer.window, p.x, p.y, ww, wh, TRUE);
+        moveWindowUnlessThere(viewer.window, p.x, p.y, ww, wh);
     } else if (viewer.roamwindow) {
         roamWindow(viewer);
         return;
     } else {
-        MoveWindow(viewer.window, old.left, old.top, ww, wh, TRUE);
+        moveWindowUnlessThere(viewer.window, old.left, old.top, ww, wh);
     }
 
     RECT placed = {};
