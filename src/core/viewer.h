@@ -12,6 +12,7 @@
 #include "exhibit/find_request.h"
 
 namespace Gdiplus { class Image; }
+class FileCopy;
 
 enum Layer : int32_t { LayerNormal = 0, LayerFullscreen = 1, LayerWallpaper = 2 };
 enum SortOrder : int32_t { SortForward = 0, SortReverse = 1, SortRandom = 2 };
@@ -36,6 +37,8 @@ struct Surface {
 // The loaded current image; width/height/x/y are written by the placement when painting.
 struct Picture {
     Gdiplus::Image* image = nullptr;
+    // The file's bytes the image is decoded from, alive as long as the image.
+    FileCopy* source = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     int32_t x = 0;
