@@ -150,7 +150,11 @@ ImageCheck checkGif(const Bytes& b) {
 
 // --- BMP -------------------------------------------------------------------------------------
 
-bool knownDibHeaderSize(uint32_t size) { return size == 12 || (size >= 16 && size <= 64) || size == 108 || size == 124; }
+// Core, OS/2 2.x (short and long), info, the two with masks, v4 and v5.
+bool knownDibHeaderSize(uint32_t size) {
+    return size == 12 || size == 16 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 ||
+           size == 124;
+}
 
 bool knownBitCount(uint32_t bits) {
     return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
@@ -209,7 +213,7 @@ ImageCheck checkBmp(const Bytes& b) {
         end = start + imageSize;
     }
     if (end > b.n) return fail(c, ImageFault::Truncated);
-    c.extent = end;
+    c.extent = end > table ? end : table;
     return c;
 }
 
@@ -391,26 +395,30 @@ ImageCheck checkIco(const Bytes& b) {
     if (count == 0) return fail(c, ImageFault::BadHeader);
     const uint64_t directory = 6 + uint64_t(count) * 16;
     if (!b.has(0, directory)) return fail(c, ImageFault::Truncated);
-    uint64_t extent = directory;
+    // The claim first (the largest entry), then where the entries lie, then what they hold.
     uint64_t largest = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t entry = 6 + uint64_t(i) * 16;
         uint32_t w = 0, h = 0;
-        entrySize(b, entry, w, h);
-        if (uint64_t(w) * h >= largest) {
+        entrySize(b, 6 + uint64_t(i) * 16, w, h);
+        if (!c.sized || uint64_t(w) * h > largest) {
             largest = uint64_t(w) * h;
             c.sized = true;
             c.width = w;
             c.height = h;
         }
-        if (uint64_t(w) * h > kMaxPicturePixels) return fail(c, ImageFault::TooManyPixels);
     }
+    uint64_t extent = directory;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t entry = 6 + uint64_t(i) * 16;
         const uint64_t bytes = b.le32(entry + 8), at = b.le32(entry + 12);
         if (bytes == 0 || at < directory) return fail(c, ImageFault::BadStructure);
         if (!b.has(at, bytes)) return fail(c, ImageFault::Truncated);
         if (at + bytes > extent) extent = at + bytes;
+    }
+    if (largest > kMaxPicturePixels) return fail(c, ImageFault::TooManyPixels);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t entry = 6 + uint64_t(i) * 16;
+        const uint64_t bytes = b.le32(entry + 8), at = b.le32(entry + 12);
         const Bytes image{b.p + at, bytes};
         if (isPng(image)) {
             const ImageCheck inner = checkPng(image);
