@@ -455,7 +455,7 @@ struct Record {
     bool inside(uint64_t offset, uint64_t length) const { return offset <= size && length <= size - offset; }
 };
 
-// The fixed part of each record type the players read; 8 for types without one or unknown.
+// The fixed part of each record type the players read; 8 for types without one.
 uint32_t fixedRecordSize(uint32_t type) {
     switch (type) {
     case 1: return 88;                                           // header
@@ -624,7 +624,12 @@ bool emfPlusInside(const Record& r, uint32_t at, uint32_t end) {
     return true;
 }
 
+// Record types the format defines: 1 to 122 but the three never assigned.
+bool knownRecordType(uint32_t type) { return type >= 1 && type <= 122 && type != 69 && type != 107 && type != 117; }
+
 ImageFault checkRecord(uint32_t type, const Record& r, uint32_t handles) {
+    // Any other type is garbage: no writer makes it, and the players have been seen to fault on it.
+    if (!knownRecordType(type)) return ImageFault::BadRecord;
     if (r.size < fixedRecordSize(type)) return ImageFault::BadRecord;
     const ImageFault bad = ImageFault::BadRecord;
     switch (type) {
@@ -721,7 +726,8 @@ ImageFault checkRecord(uint32_t type, const Record& r, uint32_t handles) {
 
 // The header, then every record from it to the end-of-file record: each at least 8 bytes, a
 // multiple of four and inside the file's stated length, which lies inside the file; each record's
-// counts, offsets and object indexes inside the record and the handle table.
+// counts, offsets and object indexes inside the record and the handle table; no record of a type
+// the format does not define.
 ImageCheck checkEmf(const Bytes& b) {
     ImageCheck c;
     c.kind = ImageKind::Emf;

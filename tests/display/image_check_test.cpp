@@ -114,6 +114,9 @@ std::vector<EmfCase> hostileMetafiles() {
         cases.push_back({"third record of size 13", e.finish(), ImageFault::BadRecord});
     }
     cases.push_back({"a record of size 0", drawing().raw(rawRecord(0x12, 0, {0, 0})).finish(), ImageFault::BadRecord});
+    cases.push_back({"a record of an undefined type", drawing().raw(rawRecord(0xDEADBEEF, 16, {7, 7})).finish(),
+                     ImageFault::BadRecord});
+    cases.push_back({"a record of type 0", drawing().raw(rawRecord(0, 8)).finish(), ImageFault::BadRecord});
     cases.push_back({"a record of size 4", drawing().raw(rawRecord(0x12, 4, {0})).finish(), ImageFault::BadRecord});
     cases.push_back({"a record of size 0x7FFFFFF0", drawing().raw(rawRecord(0x12, 0x7FFFFFF0, {0})).finish(),
                      ImageFault::BadRecord});

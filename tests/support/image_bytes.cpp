@@ -382,4 +382,42 @@ Bytes Emf::finishWithoutEnd() {
     return bytes_;
 }
 
+std::vector<NamedFile> hostileMetafiles() {
+    auto drawing = [] { return std::move(Emf(40, 30).fill(1, 0, 0, 39, 29, 0x00CC66)); };
+    auto header = [](uint32_t type, uint32_t size, std::initializer_list<uint32_t> body) {
+        Bytes r;
+        put32(r, type);
+        put32(r, size);
+        for (uint32_t v : body) put32(r, v);
+        return r;
+    };
+    std::vector<NamedFile> files;
+    {
+        Emf e(40, 30);
+        e.record(EmrSelectObject, {kStockNullPen});
+        e.raw(header(EmrSelectObject, 13, {kStockNullPen, 0}));
+        files.push_back({"size13", e.finish()});
+    }
+    files.push_back({"size0", drawing().raw(header(EmrRectangle, 0, {1, 1, 5, 5})).finish()});
+    files.push_back({"garbage", drawing().raw(header(0xDEADBEEFu, 0x30, {0x7FFFFFFF, 0x41414141, 0x42424242, 9, 9, 9,
+                                                                      9, 9, 9, 9})).finish()});
+    {
+        std::vector<uint32_t> body = Emf::stretchDibitsBody(0, 0, 8, 6, 0xFF00FF);
+        body[(kStretchBitsAt - 8) / 4] = 0x7FFFFF00;
+        files.push_back({"dibitsoutside", Emf(40, 30).record(EmrStretchDibits, body).finish()});
+        body = Emf::stretchDibitsBody(0, 0, 8, 6, 0xFF00FF);
+        body[(80 + 4 - 8) / 4] = 4000;  // the bitmap's width, its bits left as they are
+        body[(80 + 8 - 8) / 4] = 4000;
+        files.push_back({"dibitsshort", Emf(40, 30).record(EmrStretchDibits, body).finish()});
+    }
+    files.push_back({"hugerecord", drawing().raw(header(EmrRectangle, 0x7FFFFFF0, {1, 1, 5, 5})).finish()});
+    {
+        Bytes f = drawing().finish();
+        f.resize(228);
+        set32(f, kEmfTotalBytes, 0x7FFFFFFF);
+        files.push_back({"hugenbytes", f});
+    }
+    return files;
+}
+
 }  // namespace bytes

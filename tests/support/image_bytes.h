@@ -73,6 +73,16 @@ private:
     uint32_t records_ = 1;
 };
 
+// The hostile metafiles met in use, each with a short file-name-safe name: a third record of
+// size 13, a record of size 0, a garbage record, StretchDIBits with its bits outside the record
+// and with too few bits for its rows, a record of size 0x7FFFFFF0, and a 228-byte file whose
+// header claims nBytes 0x7FFFFFFF. Each starts with a valid drawing.
+struct NamedFile {
+    const char* name;
+    Bytes bytes;
+};
+std::vector<NamedFile> hostileMetafiles();
+
 // Field offsets in the metafile header.
 constexpr size_t kEmfHeaderSize = 4, kEmfSignature = 40, kEmfTotalBytes = 48, kEmfRecords = 52, kEmfHandles = 56;
 // Field offsets in a StretchDIBits record: offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc.
