@@ -276,8 +276,9 @@ struct Tiff {
     bool little;
     uint32_t u16(uint64_t at) const { return little ? b.le16(at) : b.be16(at); }
     uint32_t u32(uint64_t at) const { return little ? b.le32(at) : b.be32(at); }
-    // Value i of a SHORT or LONG field (its values are known to lie inside the file).
+    // Value i of a BYTE, SHORT or LONG field (its values are known to lie inside the file).
     uint32_t value(const TiffField& f, uint32_t i) const {
+        if (f.type == 1) return b.u8(f.values + i);
         return f.type == 3 ? u16(f.values + uint64_t(i) * 2) : u32(f.values + uint64_t(i) * 4);
     }
 };
@@ -336,7 +337,7 @@ ImageCheck checkTiff(const Bytes& b) {
     for (int k : {Compression, Photometric, Samples, RowsPerStrip, Planar, TileWidth, TileLength})
         if (field[k].present && (field[k].count != 1 || !shortOrLong(field[k]))) return fail(c, ImageFault::BadHeader);
     const TiffField& fb = field[Bits];
-    if (fb.present && (fb.count == 0 || fb.type != 3)) return fail(c, ImageFault::BadHeader);
+    if (fb.present && (fb.count == 0 || !(fb.type == 1 || shortOrLong(fb)))) return fail(c, ImageFault::BadHeader);
     const uint32_t bits = fb.present ? t.value(fb, 0) : 1;
     const uint32_t samples = field[Samples].present ? t.value(field[Samples], 0) : 1;
     if (bits == 0 || bits > 64 || samples == 0) return fail(c, ImageFault::BadHeader);

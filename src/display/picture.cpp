@@ -5,7 +5,6 @@
 
 #include <gdiplus.h>
 
-
 namespace {
 
 struct GraphicsOnDC {
