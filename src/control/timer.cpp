@@ -108,7 +108,7 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
         uint32_t next = plan.hop ? static_cast<uint32_t>(nextRandom()) : static_cast<uint32_t>(state.current + 1);
         chooseEntryLocked(viewer, next % count);
     }
-    showCurrent(viewer, true);
+    showNextSlide(viewer, state.current);
 }
 
 void toggleSlideshow(Viewer& viewer) {

@@ -15,6 +15,8 @@
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
 
+#include "display/file_copy.h"
+
 // A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
 // first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
 class Surface {
@@ -53,6 +55,8 @@ private:
 // the image belongs to it alone.
 struct Picture {
     std::unique_ptr<Gdiplus::Image> image;
+    // The file's bytes the image is decoded from, alive as long as the image.
+    ComPtr<FileCopy> source;
     int32_t width = 0;
     int32_t height = 0;
     int32_t x = 0;

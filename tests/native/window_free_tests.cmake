@@ -10,6 +10,7 @@ foreach(test_source
     tests/display/status_text.cpp
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
+    tests/display/image_check_test.cpp
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
     tests/desktop/desktop_rules_test.cpp
