@@ -8,6 +8,8 @@ foreach(test_source
     tests/display/status_text.cpp
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
+    tests/display/exif_orientation.cpp
+    tests/display/downscale_box.cpp
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
     tests/desktop/desktop_rules_test.cpp
