@@ -161,6 +161,20 @@ int rotateFlipType(int orientation, int userTurns) {
     return rotateFlipType(withUserTurns(uprightTransform(orientation), userTurns));
 }
 
+RotateFlipSteps portableRotateFlip(OrientationTransform t) {
+    RotateFlipSteps steps;
+    const int type = rotateFlipType(t);
+    if (type == 5 || type == 7) {
+        steps.count = 2;
+        steps.types[0] = type - 4;
+        steps.types[1] = 4;
+    } else {
+        steps.count = 1;
+        steps.types[0] = type;
+    }
+    return steps;
+}
+
 bool swapsAxes(OrientationTransform t) { return (t.turns & 1) != 0; }
 
 NaturalSize orientedSize(NaturalSize stored, OrientationTransform t) {

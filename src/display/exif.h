@@ -56,12 +56,23 @@ OrientationTransform withUserTurns(OrientationTransform first, int userTurns);
 
 // The GDI+ RotateFlipType value (0..7: RotateNoneFlipNone, Rotate90FlipNone, Rotate180FlipNone,
 // Rotate270FlipNone, RotateNoneFlipX, Rotate90FlipX, Rotate180FlipX, Rotate270FlipX) of a step.
-// GDI+ rotates first and then flips, which is exactly an OrientationTransform: turns + 4 x mirror.
+// GDI+ documents each as a turn followed by a flip, which is exactly an OrientationTransform:
+// turns + 4 x mirror. To apply one, prefer portableRotateFlip below.
 int rotateFlipType(OrientationTransform t);
 
 // The one GDI+ step that makes a picture stored with `orientation` upright and then applies the
 // user's `userTurns` quarter turns clockwise.
 int rotateFlipType(int orientation, int userTurns);
+
+// The same step as one or two RotateFlip calls that every GDI+ carries out alike. Wine's GDI+ mirrors
+// before it turns, so there Rotate90FlipX and Rotate270FlipX (5 and 7) come out exchanged; a mirror
+// after an odd number of turns is therefore given as the turn (1 or 3) and then RotateNoneFlipX (4).
+// The other six values mean the same either way and stay single calls.
+struct RotateFlipSteps {
+    int count = 0;  // 1 or 2
+    int types[2] = {0, 0};
+};
+RotateFlipSteps portableRotateFlip(OrientationTransform t);
 
 // True when the step exchanges width and height (an odd number of quarter turns).
 bool swapsAxes(OrientationTransform t);

@@ -2,6 +2,7 @@
 // against reference pictures built from what each tag value means. Without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -64,8 +65,12 @@ Bytes tiff(bool little, const std::vector<Entry>& entries, uint32_t gap = 0) {
 }
 
 Bytes segment(uint8_t code, const Bytes& payload) {
-    Bytes b = {0xFF, code, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
-    append(b, payload);
+    Bytes b(4 + payload.size());
+    b[0] = 0xFF;
+    b[1] = code;
+    b[2] = uint8_t((payload.size() + 2) >> 8);
+    b[3] = uint8_t(payload.size() + 2);
+    std::copy(payload.begin(), payload.end(), b.begin() + 4);
     return b;
 }
 Bytes exifSegment(const Bytes& tiffBytes) {
@@ -409,6 +414,36 @@ TEST(Orientation, GdiplusValuesOfTheUprightSteps) {
     // Turning a mirrored picture clockwise turns the step before the mirror the other way.
     EXPECT_EQ(4 + 3, rotateFlipType(2, 1));  // mirror, then 90 = 270, then mirror
     EXPECT_EQ(1 + 0, rotateFlipType(8, 2));  // 270 + 180 = 90
+}
+
+// Applies GDI+ RotateFlipType values to a grid the way GDI+ documents them: turn, then flip.
+ref::Grid documentedRotateFlip(const ref::Grid& g, int type) {
+    ref::Grid out = ref::turnedClockwise(g, type & 3);
+    if (type & 4) {
+        const ref::Grid turned = out;
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) out.at(x, y) = turned.at(out.width - 1 - x, y);
+    }
+    return out;
+}
+
+TEST(Orientation, PortableStepsAvoidTheTwoValuesGdiplusImplementationsDisagreeOn) {
+    const ref::Grid stored = ref::numbered(4, 3);
+    for (int o = 0; o <= 8; ++o) {
+        for (int turns = 0; turns <= 3; ++turns) {
+            const OrientationTransform t = withUserTurns(uprightTransform(o), turns);
+            const RotateFlipSteps steps = portableRotateFlip(t);
+            ASSERT_TRUE(steps.count == 1 || steps.count == 2);
+            ref::Grid g = stored;
+            for (int i = 0; i < steps.count; ++i) {
+                EXPECT_NE(5, steps.types[i]);
+                EXPECT_NE(7, steps.types[i]);
+                g = documentedRotateFlip(g, steps.types[i]);
+            }
+            EXPECT_TRUE(g == documentedRotateFlip(stored, rotateFlipType(t))) << o << ", " << turns;
+            EXPECT_TRUE(g == ref::turnedClockwise(ref::upright(stored, o), turns)) << o << ", " << turns;
+        }
+    }
 }
 
 TEST(Orientation, UprightSizeSwapsForTheSidewaysValues) {

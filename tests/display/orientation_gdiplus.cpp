@@ -1,4 +1,4 @@
-// The orientation and the reduction with the platform: GDI+'s own RotateFlip given our step values,
+// The orientation and the reduction with the platform: GDI+'s own RotateFlip given our portable steps,
 // the tag read from a JPEG the GDI+ encoder wrote, and reductions straight from locked bitmap bits.
 #include <gtest/gtest.h>
 
@@ -44,18 +44,25 @@ ref::Grid gridOf(Gdiplus::Bitmap& bitmap) {
     return g;
 }
 
-TEST(OrientationWithGdiplus, OneRotateFlipMakesEveryValueUprightAndAppliesTheUserTurns) {
+TEST(OrientationWithGdiplus, ThePortableStepsMakeEveryValueUprightAndApplyTheUserTurns) {
     test::ensureGdiplus();
     const ref::Grid stored = ref::numbered(3, 2);
     for (int o = 1; o <= 8; ++o) {
         for (int turns = 0; turns <= 3; ++turns) {
+            const OrientationTransform t = withUserTurns(uprightTransform(o), turns);
+            const RotateFlipSteps steps = portableRotateFlip(t);
             auto bitmap = bitmapOf(stored);
             ASSERT_TRUE(bitmap);
-            ASSERT_EQ(Gdiplus::Ok, bitmap->RotateFlip(Gdiplus::RotateFlipType(rotateFlipType(o, turns))));
+            for (int i = 0; i < steps.count; ++i)
+                ASSERT_EQ(Gdiplus::Ok, bitmap->RotateFlip(Gdiplus::RotateFlipType(steps.types[i])));
             const ref::Grid want = ref::turnedClockwise(ref::upright(stored, o), turns);
             const ref::Grid got = gridOf(*bitmap);
             EXPECT_TRUE(got == want) << "orientation " << o << ", turns " << turns << "\n  got  "
                                      << ref::describe(got) << "\n  want " << ref::describe(want);
+            // Where the one documented value is a single step it is the same call.
+            if (steps.count == 1) {
+                EXPECT_EQ(rotateFlipType(o, turns), steps.types[0]);
+            }
         }
     }
 }
@@ -204,7 +211,9 @@ TEST(DownscaleWithGdiplus, ATransparentPngEdgeKeepsItsColour) {
             const uint32_t p = out[y * 10 + x];
             const uint32_t alpha = p >> 24;
             EXPECT_EQ(x < 4 ? 255u : x == 4 ? 51u : 0u, alpha) << x;
-            if (alpha) EXPECT_EQ(0xFF0000u, p & 0xFFFFFF) << "no dark fringe at " << x;
+            if (alpha) {
+                EXPECT_EQ(0xFF0000u, p & 0xFFFFFF) << "no dark fringe at " << x;
+            }
         }
     }
 }
