@@ -3,12 +3,13 @@
 // every source pixel in every target pixel is a whole number and the sums are exact.
 //
 // Vertical first: the source rows a target row covers are added, each by its weight, into one row of
-// accumulators the source's width (a plain multiply-add over contiguous bytes the compiler vectorises);
-// then that row is reduced across by the column weights into the target row. Target rows are split
-// into bands, one thread each, and every band computes its rows exactly as a single thread would.
+// sums the source's width (with SSE2, 16 bytes across up to 16 rows at a time in registers); then
+// that row is reduced across by the column weights into the target row. Target rows are handed out in
+// chunks to the threads as they come free, and every row is computed exactly as a single thread would.
 #include "display/downscale.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -60,13 +65,19 @@ struct Axis {
     }
 };
 
-// Exact floor(n / d) for the n and d of the reduction (n < 2^58), by a reciprocal and a correction,
-// which is much cheaper than a 64-bit division per channel.
+// Exact floor(n / d) for the n and d of the reduction, where n < 256 d (a rounded mean of values up
+// to 255), much cheaper than a 64-bit division per channel. For d < 2^28, n x d < 2^64, so one
+// multiply by ceil(2^64 / d) and the top 64 bits of the product are exact; larger divisors take a
+// reciprocal in doubles and a correction.
 struct Divider {
     uint64_t d;
+    uint64_t magic = 0;
     double reciprocal;
-    explicit Divider(uint64_t divisor) : d(divisor), reciprocal(1.0 / double(divisor)) {}
+    explicit Divider(uint64_t divisor) : d(divisor), reciprocal(1.0 / double(divisor)) {
+        if (divisor >= 2 && divisor < (uint64_t(1) << 28)) magic = std::numeric_limits<uint64_t>::max() / divisor + 1;
+    }
     uint64_t operator()(uint64_t n) const {
+        if (magic) return uint64_t((unsigned __int128)n * magic >> 64);
         uint64_t q = uint64_t(double(n) * reciprocal);
         while (q > 0 && q * d > n) --q;
         while ((q + 1) * d <= n) ++q;
@@ -80,150 +91,342 @@ inline uint8_t premultiply(uint32_t c, uint32_t a) {
     return uint8_t((t + (t >> 8)) >> 8);
 }
 
+constexpr int kMaxGroupRows = 16;                         // source rows summed in one sweep
+constexpr size_t kConvertedBudget = size_t(1) << 20;       // bytes of converted rows per band
+constexpr size_t kWorkMemoryBudget = size_t(64) << 20;     // bytes of work memory for all bands
+
 struct Job {
     ConstPixels source;
     Pixels target;
     AlphaOutput alpha;
+    ScaleKernel kernel;
     Axis across, down;
     std::vector<Span> columns;
-    Job(const ConstPixels& s, const Pixels& t, AlphaOutput a)
-        : source(s), target(t), alpha(a), across(s.width, t.width), down(s.height, t.height) {
+    int32_t widestSpan = 1;  // the most source columns one target column covers
+    Job(const ConstPixels& s, const Pixels& t, AlphaOutput a, ScaleKernel k)
+        : source(s), target(t), alpha(a), kernel(k), across(s.width, t.width), down(s.height, t.height) {
         columns.resize(size_t(t.width));
-        for (int32_t j = 0; j < t.width; ++j) columns[size_t(j)] = across.span(j);
+        for (int32_t j = 0; j < t.width; ++j) {
+            columns[size_t(j)] = across.span(j);
+            widestSpan = std::max(widestSpan, columns[size_t(j)].last - columns[size_t(j)].first + 1);
+        }
+    }
+    // Straight alpha is premultiplied row by row before it is summed; the other layouts are summed as
+    // they lie, three or four bytes a pixel.
+    bool converts() const { return source.layout == PixelLayout::Bgra32; }
+    size_t channels() const { return size_t(bytesPerPixel(source.layout)); }
+    size_t convertedRows() const {
+        if (!converts()) return 0;
+        const size_t rowBytes = size_t(source.width) * 4;
+        return std::max<size_t>(1, std::min<size_t>(kMaxGroupRows, kConvertedBudget / rowBytes));
     }
 };
 
-// One band's rows of accumulators and its converted-row buffer.
+#if defined(__SSE2__)
+// Adds w x the 16 bytes at p, widened, to the four vectors of 32-bit sums.
+inline void addWeighted(__m128i sums[4], __m128i bytes, __m128i weight) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i halves[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i low = _mm_mullo_epi16(halves[h], weight), high = _mm_mulhi_epu16(halves[h], weight);
+        sums[2 * h] = _mm_add_epi32(sums[2 * h], _mm_unpacklo_epi16(low, high));
+        sums[2 * h + 1] = _mm_add_epi32(sums[2 * h + 1], _mm_unpackhi_epi16(low, high));
+    }
+}
+
+// Adds w x two vectors of 16-bit values to the four vectors of 32-bit sums.
+inline void addWeighted16(__m128i sums[4], __m128i low16, __m128i high16, __m128i weight) {
+    const __m128i halves[2] = {low16, high16};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i low = _mm_mullo_epi16(halves[h], weight), high = _mm_mulhi_epu16(halves[h], weight);
+        sums[2 * h] = _mm_add_epi32(sums[2 * h], _mm_unpacklo_epi16(low, high));
+        sums[2 * h + 1] = _mm_add_epi32(sums[2 * h + 1], _mm_unpackhi_epi16(low, high));
+    }
+}
+
+// Premultiplies four pixels at once by the same rounding as premultiply().
+inline __m128i premultiplyFour(__m128i pixels) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i out[2];
+    const __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero)};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i alpha =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves[h], _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(halves[h], alpha), half);
+        const __m128i p = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        out[h] = _mm_or_si128(_mm_andnot_si128(alphaLanes, p), _mm_and_si128(alphaLanes, halves[h]));
+    }
+    return _mm_packus_epi16(out[0], out[1]);
+}
+#endif
+
+// One band's row of sums and its converted rows.
 template <typename Acc>
 class Band {
 public:
     explicit Band(const Job& job)
-        : job_(job), width_(size_t(job.source.width)), sums_(width_ * 4), converted_(width_ * 4) {}
+        : job_(job),
+          width_(size_t(job.source.width)),
+          channels_(job.channels()),
+          sums_(width_ * channels_ + 4),  // + 4: a vector load at the last pixel of 3 reads one more
+          slots_(job.convertedRows()),
+          converted_(slots_ * width_ * 4),
+          slotRow_(slots_, -1) {
+#if defined(__SSE2__)
+        // The vector loops multiply 16-bit weights into 32-bit sums, and add up to a span's worth of
+        // 32-bit column sums without a carry out.
+        const bool fastest = job.kernel == ScaleKernel::Fastest && sizeof(Acc) == 4;
+        vectorDown_ = fastest && job.down.unitTarget <= 0xFFFF;
+        vectorAcross_ = fastest && 255 * job.down.unitTarget * uint64_t(job.widestSpan) <=
+                                       std::numeric_limits<uint32_t>::max();
+#endif
+        groupRows_ = slots_ ? int32_t(slots_) : kMaxGroupRows;
+    }
 
     void run(int32_t rowBegin, int32_t rowEnd) {
         const uint64_t total = job_.across.unitTarget * job_.down.unitTarget;
         const Divider rounded(2 * total);
         for (int32_t i = rowBegin; i < rowEnd; ++i) {
-            std::fill(sums_.begin(), sums_.end(), Acc(0));
             const Span rows = job_.down.span(i);
-            for (int32_t y = rows.first; y <= rows.last; ++y) {
-                const uint64_t w = y == rows.first ? rows.firstWeight
-                                   : y == rows.last ? rows.lastWeight
-                                                    : job_.down.unitSource;
-                accumulate(premultipliedRow(y), Acc(w));
-            }
+#if defined(__SSE2__)
+            if (vectorDown_)
+                sumRowsVector(rows);
+            else
+#endif
+                sumRows(rows);
             writeRow(job_.target.row(i), total, rounded);
         }
     }
 
 private:
-    // Source row y as blue, green, red, alpha bytes in premultiplied alpha: the row itself where it
-    // already is one, else converted once into the band's buffer (a boundary row serves two target rows).
+    uint64_t weightOf(const Span& rows, int32_t y) const {
+        return y == rows.first ? rows.firstWeight : y == rows.last ? rows.lastWeight : job_.down.unitSource;
+    }
+
+    // Source row y ready to be summed: the row itself where its layout is, or a straight-alpha row
+    // without a translucent pixel; else premultiplied into slot y mod slots (so a boundary row serving
+    // two target rows, and every row of one sweep, keeps its own).
     const uint8_t* premultipliedRow(int32_t y) {
         const uint8_t* row = job_.source.row(y);
-        switch (job_.source.layout) {
-        case PixelLayout::Pbgra32:
-        case PixelLayout::Bgrx32: return row;  // the fourth byte of Bgrx32 is never used
-        case PixelLayout::Bgra32: {
-            if (y == convertedRow_) return converted_.data();
-            uint8_t opaque = 0xFF;
-            for (size_t x = 0; x < width_; ++x) opaque &= row[x * 4 + 3];
-            if (opaque == 0xFF) return row;  // premultiplying by 255 changes nothing
-            uint8_t* out = converted_.data();
-            for (size_t x = 0; x < width_; ++x) {
-                const uint8_t* p = row + x * 4;
-                const uint32_t a = p[3];
-                out[x * 4 + 0] = premultiply(p[0], a);
-                out[x * 4 + 1] = premultiply(p[1], a);
-                out[x * 4 + 2] = premultiply(p[2], a);
-                out[x * 4 + 3] = uint8_t(a);
-            }
-            convertedRow_ = y;
-            return out;
+        if (!slots_) return row;  // Pbgra32 is premultiplied; Bgrx32 and Bgr24 are opaque
+        const size_t slot = size_t(y) % slots_;
+        uint8_t* out = converted_.data() + slot * width_ * 4;
+        if (slotRow_[slot] == y) return out;
+        uint8_t opaque = 0xFF;
+        for (size_t x = 0; x < width_; ++x) opaque &= row[x * 4 + 3];
+        if (opaque == 0xFF) return row;  // premultiplying by 255 changes nothing
+        size_t x = 0;
+#if defined(__SSE2__)
+        if (job_.kernel == ScaleKernel::Fastest)
+            for (; x + 4 <= width_; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                                 premultiplyFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4))));
+#endif
+        for (; x < width_; ++x) {
+            const uint8_t* p = row + x * 4;
+            const uint32_t a = p[3];
+            out[x * 4 + 0] = premultiply(p[0], a);
+            out[x * 4 + 1] = premultiply(p[1], a);
+            out[x * 4 + 2] = premultiply(p[2], a);
+            out[x * 4 + 3] = uint8_t(a);
         }
-        case PixelLayout::Bgr24: {
-            if (y == convertedRow_) return converted_.data();
-            uint8_t* out = converted_.data();
-            for (size_t x = 0; x < width_; ++x) {
-                out[x * 4 + 0] = row[x * 3 + 0];
-                out[x * 4 + 1] = row[x * 3 + 1];
-                out[x * 4 + 2] = row[x * 3 + 2];
-                out[x * 4 + 3] = 0xFF;
-            }
-            convertedRow_ = y;
-            return out;
-        }
-        }
-        return row;
+        slotRow_[slot] = y;
+        return out;
     }
 
-    void accumulate(const uint8_t* row, Acc weight) {
+    // The weighted sum of the source rows one target row covers, one row at a time.
+    void sumRows(const Span& rows) {
+        std::fill(sums_.begin(), sums_.end(), Acc(0));
         Acc* sums = sums_.data();
-        const size_t n = width_ * 4;
-        for (size_t k = 0; k < n; ++k) sums[k] += weight * Acc(row[k]);
+        const size_t n = width_ * channels_;
+        for (int32_t y = rows.first; y <= rows.last; ++y) {
+            const Acc w = Acc(weightOf(rows, y));
+            const uint8_t* row = premultipliedRow(y);
+            for (size_t k = 0; k < n; ++k) sums[k] += w * Acc(row[k]);
+        }
     }
 
+#if defined(__SSE2__)
+    // The same sum, up to 16 rows per sweep across, holding 16 bytes' sums in registers: rows of the
+    // plain weight are added as 16-bit values and multiplied once, the cut rows multiplied each.
+    void sumRowsVector(const Span& rows) {
+        uint32_t* sums = reinterpret_cast<uint32_t*>(sums_.data());
+        const size_t n = width_ * channels_, vectorBytes = n / 16 * 16;
+        const uint64_t unit = job_.down.unitSource;
+        const __m128i unitWeight = _mm_set1_epi16(int16_t(uint16_t(unit)));
+        for (int32_t y0 = rows.first; y0 <= rows.last; y0 += groupRows_) {
+            const int32_t y1 = std::min(rows.last, y0 + groupRows_ - 1);
+            const uint8_t* plain[kMaxGroupRows];
+            const uint8_t* cut[kMaxGroupRows];
+            uint16_t cutWeight[kMaxGroupRows];
+            int plainCount = 0, cutCount = 0;
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint64_t w = weightOf(rows, y);
+                const uint8_t* row = premultipliedRow(y);
+                if (w == unit) {
+                    plain[plainCount++] = row;
+                } else {
+                    cut[cutCount] = row;
+                    cutWeight[cutCount++] = uint16_t(w);
+                }
+            }
+            const bool adding = y0 != rows.first;
+            __m128i weights[kMaxGroupRows];
+            for (int r = 0; r < cutCount; ++r) weights[r] = _mm_set1_epi16(int16_t(cutWeight[r]));
+            for (size_t b = 0; b < vectorBytes; b += 16) {
+                __m128i* at = reinterpret_cast<__m128i*>(sums + b);
+                __m128i acc[4];
+                for (int q = 0; q < 4; ++q) acc[q] = adding ? _mm_loadu_si128(at + q) : _mm_setzero_si128();
+                for (int r = 0; r < cutCount; ++r)
+                    addWeighted(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut[r] + b)), weights[r]);
+                if (plainCount) {
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128i low = zero, high = zero;  // at most 16 x 255 each
+                    for (int r = 0; r < plainCount; ++r) {
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plain[r] + b));
+                        low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+                        high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+                    }
+                    addWeighted16(acc, low, high, unitWeight);
+                }
+                for (int q = 0; q < 4; ++q) _mm_storeu_si128(at + q, acc[q]);
+            }
+            for (size_t k = vectorBytes; k < n; ++k) {
+                uint32_t v = adding ? sums[k] : 0;
+                for (int r = 0; r < cutCount; ++r) v += uint32_t(cutWeight[r]) * cut[r][k];
+                for (int r = 0; r < plainCount; ++r) v += uint32_t(unit) * plain[r][k];
+                sums[k] = v;
+            }
+        }
+    }
+#endif
+
+    // Reduces the row of sums across into the target row.
     void writeRow(uint8_t* out, uint64_t total, const Divider& rounded) const {
-        const bool opaqueLayout =
-            job_.source.layout == PixelLayout::Bgrx32 || job_.source.layout == PixelLayout::Bgr24;
-        const bool straight = job_.alpha == AlphaOutput::Straight;
         const uint64_t unit = job_.across.unitSource;
-        const uint64_t full = 255 * total;
+        const int channels = int(channels_);
         const Acc* sums = sums_.data();
         for (size_t j = 0; j < job_.columns.size(); ++j) {
             const Span& c = job_.columns[j];
-            const Acc* q = sums + size_t(c.first) * 4;
-            uint64_t s[4];
-            for (int k = 0; k < 4; ++k) s[k] = c.firstWeight * uint64_t(q[k]);
-            if (c.last > c.first) {
+            const Acc* q = sums + size_t(c.first) * channels_;
+            uint64_t s[4] = {0, 0, 0, 0};
+            if (c.last == c.first) {
+                for (int k = 0; k < channels; ++k) s[k] = c.firstWeight * uint64_t(q[k]);
+            } else {
                 uint64_t inner[4] = {0, 0, 0, 0};
-                for (int32_t x = c.first + 1; x < c.last; ++x) {
-                    const Acc* p = sums + size_t(x) * 4;
-                    for (int k = 0; k < 4; ++k) inner[k] += uint64_t(p[k]);
+#if defined(__SSE2__)
+                if (vectorAcross_) {
+                    // Four lanes a pixel; with three channels the fourth lane is the next pixel's
+                    // first (or the padding) and is left out.
+                    __m128i v = _mm_setzero_si128();
+                    for (int32_t x = c.first + 1; x < c.last; ++x)
+                        v = _mm_add_epi32(
+                            v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t(x) * channels_)));
+                    uint32_t lanes[4];
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), v);
+                    for (int k = 0; k < channels; ++k) inner[k] = lanes[k];
+                } else
+#endif
+                {
+                    for (int32_t x = c.first + 1; x < c.last; ++x) {
+                        const Acc* p = sums + size_t(x) * channels_;
+                        for (int k = 0; k < channels; ++k) inner[k] += uint64_t(p[k]);
+                    }
                 }
-                const Acc* l = sums + size_t(c.last) * 4;
-                for (int k = 0; k < 4; ++k) s[k] += inner[k] * unit + c.lastWeight * uint64_t(l[k]);
+                const Acc* l = sums + size_t(c.last) * channels_;
+                for (int k = 0; k < channels; ++k)
+                    s[k] = c.firstWeight * uint64_t(q[k]) + inner[k] * unit + c.lastWeight * uint64_t(l[k]);
             }
-            uint8_t* px = out + j * 4;
-            if (opaqueLayout) s[3] = full;
-            const uint64_t a = rounded(2 * s[3] + total);
-            px[3] = uint8_t(a);
-            for (int k = 0; k < 3; ++k) {
-                uint64_t v;
-                if (!straight || s[3] == full) {
-                    v = rounded(2 * s[k] + total);
-                    if (v > a) v = a;  // a colour above its alpha is no premultiplied colour
-                } else if (s[3] == 0) {
-                    v = 0;
-                } else {
-                    v = uint64_t(double(s[k]) * 255.0 / double(s[3]) + 0.5);
-                    if (v > 255) v = 255;
-                }
-                px[k] = uint8_t(v);
+            emit(out + j * 4, s, total, rounded);
+        }
+    }
+
+    // One target pixel from its sums (each at most 255 x total; the alpha sum is unused for the opaque
+    // layouts).
+    void emit(uint8_t* px, uint64_t s[4], uint64_t total, const Divider& rounded) const {
+        const uint64_t full = 255 * total;
+        if (job_.source.layout == PixelLayout::Bgrx32 || job_.source.layout == PixelLayout::Bgr24) s[3] = full;
+        const uint64_t a = rounded(2 * s[3] + total);
+        px[3] = uint8_t(a);
+        const bool straight = job_.alpha == AlphaOutput::Straight;
+        for (int k = 0; k < 3; ++k) {
+            uint64_t v;
+            if (!straight || s[3] == full) {
+                v = rounded(2 * s[k] + total);
+                if (v > a) v = a;  // a colour above its alpha is no premultiplied colour
+            } else if (s[3] == 0) {
+                v = 0;
+            } else {
+                v = uint64_t(double(s[k]) * 255.0 / double(s[3]) + 0.5);
+                if (v > 255) v = 255;
             }
+            px[k] = uint8_t(v);
         }
     }
 
     const Job& job_;
     size_t width_;
+    size_t channels_;
     std::vector<Acc> sums_;
+    size_t slots_;
     std::vector<uint8_t> converted_;
-    int32_t convertedRow_ = -1;
+    std::vector<int32_t> slotRow_;
+    int32_t groupRows_ = kMaxGroupRows;
+    bool vectorDown_ = false, vectorAcross_ = false;
+};
+
+// A row of sums holds at most 255 x unitTarget per byte: 32 bits unless the source is millions of
+// rows tall.
+bool narrowSums(const Job& job) { return 255 * job.down.unitTarget <= std::numeric_limits<uint32_t>::max(); }
+
+size_t bandMemory(const Job& job) {
+    return size_t(job.source.width) * job.channels() * (narrowSums(job) ? 4 : 8) +
+           job.convertedRows() * size_t(job.source.width) * 4;
+}
+
+// The target rows handed out in chunks to whichever thread is free, so a thread that starts late
+// (starting one is slow on some systems) only takes what is left. Every row is computed the same way
+// whichever thread takes it.
+struct Rows {
+    const Job& job;
+    int32_t chunk;
+    std::atomic<int32_t> next{0};
+    Rows(const Job& j, int32_t c) : job(j), chunk(c) {}
 };
 
 template <typename Acc>
-void runBand(const Job& job, int32_t rowBegin, int32_t rowEnd) {
-    Band<Acc> band(job);
-    band.run(rowBegin, rowEnd);
+void takeRows(Rows& rows) {
+    Band<Acc> band(rows.job);
+    const int32_t end = rows.job.target.height;
+    for (;;) {
+        const int32_t first = rows.next.fetch_add(rows.chunk);
+        if (first >= end) return;
+        band.run(first, std::min(end, first + rows.chunk));
+    }
 }
 
-void reduceRows(const Job& job, int32_t rowBegin, int32_t rowEnd) {
-    // A row of sums holds at most 255 x unitTarget per byte: 32 bits unless the source is millions of
-    // rows tall.
-    if (255 * job.down.unitTarget <= std::numeric_limits<uint32_t>::max())
-        runBand<uint32_t>(job, rowBegin, rowEnd);
+void work(Rows& rows) {
+    if (narrowSums(rows.job))
+        takeRows<uint32_t>(rows);
     else
-        runBand<uint64_t>(job, rowBegin, rowEnd);
+        takeRows<uint64_t>(rows);
+}
+
+// Starts `more` threads one after the other while working itself, then waits for them. A thread that
+// cannot be had leaves its share to the others.
+void startAndWork(Rows& rows, unsigned more) {
+    std::vector<std::thread> helpers;
+    helpers.reserve(more);
+    for (unsigned i = 0; i < more; ++i) {
+        try {
+            helpers.emplace_back(work, std::ref(rows));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(rows);
+    for (std::thread& t : helpers) t.join();
 }
 
 ptrdiff_t magnitude(ptrdiff_t v) { return v < 0 ? -v : v; }
@@ -235,7 +438,8 @@ bool layoutKnown(PixelLayout l) {
 
 }  // namespace
 
-bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha) {
+bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
+                  ScaleKernel kernel) {
     if (!source.bits || !target.bits || !layoutKnown(source.layout)) return false;
     if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0) return false;
     if (target.width > source.width || target.height > source.height) return false;
@@ -243,24 +447,25 @@ bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned thre
     if (magnitude(source.stride) < ptrdiff_t(source.width) * bytesPerPixel(source.layout)) return false;
     if (magnitude(target.stride) < ptrdiff_t(target.width) * 4) return false;
 
-    const Job job(source, target, alpha);
-    const unsigned bands = std::max(1u, std::min(threads, unsigned(target.height)));
+    const Job job(source, target, alpha, kernel);
+    const size_t affordable = std::max<size_t>(1, kWorkMemoryBudget / bandMemory(job));
+    const unsigned bands =
+        unsigned(std::max<size_t>(1, std::min<size_t>({size_t(threads), size_t(target.height), affordable})));
+    // Chunks of about an eighth of a thread's share keep the threads evenly busy to the end.
+    Rows rows(job, std::max<int32_t>(1, int32_t(target.height / (int64_t(bands) * 8))));
     if (bands == 1) {
-        reduceRows(job, 0, target.height);
+        work(rows);
         return true;
     }
-    auto bandStart = [&](unsigned b) { return int32_t(uint64_t(target.height) * b / bands); };
-    std::vector<std::thread> helpers;
-    helpers.reserve(bands - 1);
-    for (unsigned b = 1; b < bands; ++b) {
-        try {
-            helpers.emplace_back(reduceRows, std::cref(job), bandStart(b), bandStart(b + 1));
-        } catch (const std::system_error&) {
-            reduceRows(job, bandStart(b), bandStart(b + 1));  // no thread to be had: do it here
-        }
+    // The calling thread works at once; a starter thread starts the rest, so the wait for them
+    // overlaps the work.
+    std::thread starter;
+    try {
+        starter = std::thread(startAndWork, std::ref(rows), bands - 2);
+    } catch (const std::system_error&) {
     }
-    reduceRows(job, 0, bandStart(1));
-    for (std::thread& t : helpers) t.join();
+    work(rows);
+    if (starter.joinable()) starter.join();
     return true;
 }
 

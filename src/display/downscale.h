@@ -14,19 +14,27 @@ enum class AlphaOutput {
     Straight,       // colour divided back out of the average (GDI+ 32bppARGB)
 };
 
+// Which code does the arithmetic. Both give the same bytes.
+enum class ScaleKernel {
+    Fastest,   // SSE2 vector loops where the weights and sums fit them, plain loops elsewhere
+    Portable,  // plain loops only: the reference the vector loops are checked against
+};
+
 // Reduces all of `source` to exactly target.width x target.height (1 <= target extent <= source extent
 // on each axis). Each target pixel is the area-weighted mean of the source area it covers, with the
 // source pixels cut at fractional edges by their exact share, averaged in premultiplied alpha so a
 // transparent neighbour adds no colour (no dark fringe at transparent edges). Opaque layouts (Bgrx32,
 // Bgr24) give alpha 255. Results are rounded to the nearest level.
 //
-// The source is read where it lies; the work memory is a few rows of the source width per thread.
-// `threads` splits the target rows into that many bands, one thread each (0 or 1: the calling
-// thread alone); the output is the same for every thread count. Returns false and writes nothing when
-// a view is empty, a stride is shorter than its row, the target is larger than the source on an axis,
-// or the picture has more than 2^48 pixels.
+// The source is read where it lies; the work memory is a few rows of the source width per thread
+// (one row of sums, four or eight bytes per channel, and up to 16 converted rows where the layout
+// needs converting). Up to `threads` threads (0 or 1: the calling thread alone; fewer where the rows
+// are so wide their work memory would pass 64 MiB) take chunks of target rows as they come free; the
+// output is the same for every thread count. Returns false and writes nothing when a view is
+// empty, a stride is shorter than its row, the target is larger than the source on an axis, or the
+// picture has more than 2^48 pixels.
 bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads,
-                  AlphaOutput alpha = AlphaOutput::Premultiplied);
+                  AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
 
 // The number of threads worth using for a reduction from `sourcePixels` pixels: 1 for small pictures
 // (starting a thread costs more than it saves), else the machine's cores, at most kMaxScaleThreads.

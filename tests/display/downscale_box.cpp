@@ -112,10 +112,13 @@ void expectMatchesReference(const Image& src, const Image& out, AlphaOutput alph
     EXPECT_EQ(0, mismatches) << what;
 }
 
+// Reduces with the vector loops and checks the plain loops give the same bytes.
 Image reduce(const Image& src, int32_t w, int32_t h, unsigned threads = 1,
              AlphaOutput alpha = AlphaOutput::Premultiplied, int padding = 0) {
-    Image out(w, h, PixelLayout::Bgra32, padding);
+    Image out(w, h, PixelLayout::Bgra32, padding), portable(w, h, PixelLayout::Bgra32, padding);
     EXPECT_TRUE(downscaleBox(src.view(), out.target(), threads, alpha)) << w << "x" << h;
+    EXPECT_TRUE(downscaleBox(src.view(), portable.target(), threads, alpha, ScaleKernel::Portable));
+    EXPECT_EQ(portable.bytes, out.bytes) << "the vector and plain loops differ at " << w << "x" << h;
     return out;
 }
 
@@ -361,6 +364,31 @@ TEST(DownscaleSizes, RefusesWhatItCannotDoAndWritesNothing) {
     huge.height = 1 << 24;
     huge.stride = ptrdiff_t(1) << 27;
     refused(huge, t);  // refused on its size before a byte is read
+}
+
+TEST(DownscaleSizes, APictureMillionsOfRowsTallTakesWideSums) {
+    // More rows than 2^32 / 255, with no common divisor with the target: 32-bit sums would overflow.
+    const int32_t h = 16843011;  // odd, so reducing to 2 rows keeps every row's own unit
+    std::vector<uint8_t> column(size_t(h) * 4);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* p = &column[size_t(y) * 4];
+        p[0] = y < h / 2 ? 0 : 200;  // blue: 0 above the middle, 200 below
+        p[1] = uint8_t(y % 2 ? 255 : 0);
+        p[2] = 77;
+        p[3] = 255;
+    }
+    const ConstPixels source{column.data(), 1, h, 4, PixelLayout::Bgra32};
+    for (ScaleKernel kernel : {ScaleKernel::Fastest, ScaleKernel::Portable}) {
+        uint8_t out[2 * 4] = {};
+        ASSERT_TRUE(downscaleBox(source, Pixels{out, 1, 2, 4}, 2, AlphaOutput::Premultiplied, kernel));
+        // The middle row is cut in half between the two; blue is 0 or 200 on either side of it.
+        EXPECT_EQ(0, out[0]);
+        EXPECT_EQ(200, out[4]);
+        EXPECT_NEAR(127.5, out[1], 0.6);
+        EXPECT_NEAR(127.5, out[5], 0.6);
+        EXPECT_EQ(77, out[2]);
+        EXPECT_EQ(255, out[7]);
+    }
 }
 
 // ---- threads ----

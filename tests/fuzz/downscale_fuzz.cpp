@@ -2,7 +2,8 @@
 // through the box reduction, source and target in exactly sized heap blocks. Properties: a valid request
 // succeeds; every target channel lies between the smallest and largest premultiplied source value of
 // the area it covers; a premultiplied colour never exceeds its alpha; opaque layouts give alpha 255;
-// the padding of the target is never written; two threads give the bytes one thread gives.
+// the padding of the target is never written; two threads, and the plain loops, give the bytes one
+// thread of the vector loops gives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(many.get(), kPadding, targetBytes);
     REQUIRE(downscaleBox(view, Pixels{one.get(), tw, th, targetStride}, 1, alpha));
     REQUIRE(downscaleBox(view, Pixels{many.get(), tw, th, targetStride}, threads, alpha));
+    REQUIRE(std::memcmp(one.get(), many.get(), targetBytes) == 0);
+    std::memset(many.get(), kPadding, targetBytes);
+    REQUIRE(downscaleBox(view, Pixels{many.get(), tw, th, targetStride}, 1, alpha, ScaleKernel::Portable));
     REQUIRE(std::memcmp(one.get(), many.get(), targetBytes) == 0);
 
     for (int32_t i = 0; i < th; ++i) {
