@@ -1,6 +1,7 @@
 // Figures for our own reduction: a synthetic 6000 x 4000 picture fitted into 1280 x 1024 by the box
-// filter on one thread and on all of them, from each source layout, next to GDI+ drawing the same pixels
-// at that size (the platform's path) and to its floor, one plain pass that reads every source byte.
+// and the Lanczos3 reductions on one thread and more, from several source layouts, next to GDI+ drawing
+// the same pixels at that size (the platform's path) and to their floors: one plain pass that reads
+// every source byte, and starting the threads.
 //
 //   bench_scale_bench.exe [--runs N]   (default 7; medians of N runs, after one warm-up)
 //
@@ -108,9 +109,11 @@ const char* layoutName(PixelLayout l) {
     return "?";
 }
 
+using Reduction = bool (*)(const ConstPixels&, const Pixels&, unsigned, AlphaOutput, ScaleKernel);
+
 // The reduction's own figures for one source.
-void boxFigures(const char* figure, const std::vector<uint8_t>& bits, PixelLayout layout, const char* content,
-                Size fit, unsigned allThreads, int runs) {
+void reductionFigures(const char* figure, Reduction reduce, const std::vector<uint8_t>& bits, PixelLayout layout,
+                      const char* content, Size fit, unsigned allThreads, int runs) {
     const ConstPixels source{bits.data(), kSourceWidth, kSourceHeight, ptrdiff_t(kSourceWidth) * bytesPerPixel(layout),
                              layout};
     std::vector<uint8_t> out(size_t(fit.width) * fit.height * 4), check(out.size());
@@ -118,7 +121,8 @@ void boxFigures(const char* figure, const std::vector<uint8_t>& bits, PixelLayou
     char keys[160];
     for (unsigned threads : {1u, 2u, 4u, allThreads}) {
         const Summary s = timeRuns(runs, [&] {
-            if (!downscaleBox(source, target, threads)) fail("the reduction refused its input");
+            if (!reduce(source, target, threads, AlphaOutput::Premultiplied, ScaleKernel::Fastest))
+                fail("the reduction refused its input");
         });
         std::snprintf(keys, sizeof keys, "layout=%s content=%s source=%dx%d target=%dx%d threads=%u",
                       layoutName(layout), content, kSourceWidth, kSourceHeight, fit.width, fit.height, threads);
@@ -199,7 +203,8 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> bgra = syntheticPicture(PixelLayout::Bgra32, false);
         printSummary("floor_read", "bytes=" + std::to_string(bgra.size()) + " threads=1", readFloor(bgra, runs));
         printSummary("floor_threads", "threads=" + std::to_string(allThreads), threadFloor(allThreads, runs));
-        boxFigures("box", bgra, PixelLayout::Bgra32, "opaque", fit, allThreads, runs);
+        reductionFigures("box", downscaleBox, bgra, PixelLayout::Bgra32, "opaque", fit, allThreads, runs);
+        reductionFigures("lanczos3", downscaleLanczos3, bgra, PixelLayout::Bgra32, "opaque", fit, allThreads, runs);
         printSummary("gdiplus_draw", "layout=bgra32 mode=high_quality_bicubic threads=1", gdiplusDraw(bgra, fit, runs));
         char keys[64];
         std::snprintf(keys, sizeof keys, "layout=bgra32 threads=%u", allThreads);
@@ -207,11 +212,12 @@ int main(int argc, char** argv) {
     }
     {
         const std::vector<uint8_t> translucent = syntheticPicture(PixelLayout::Bgra32, true);
-        boxFigures("box", translucent, PixelLayout::Bgra32, "translucent", fit, allThreads, runs);
+        reductionFigures("box", downscaleBox, translucent, PixelLayout::Bgra32, "translucent", fit, allThreads, runs);
     }
     {
         const std::vector<uint8_t> bgr = syntheticPicture(PixelLayout::Bgr24, false);
-        boxFigures("box", bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
+        reductionFigures("box", downscaleBox, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
+        reductionFigures("lanczos3", downscaleLanczos3, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
     }
     Gdiplus::GdiplusShutdown(token);
     return 0;

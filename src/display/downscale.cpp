@@ -161,6 +161,34 @@ inline __m128i premultiplyFour(__m128i pixels) {
 }
 #endif
 
+// How a box target pixel is made from its sums (each at most 255 x total; the alpha sum is unused
+// for the opaque layouts).
+struct Output {
+    uint64_t total;
+    Divider rounded;  // by 2 x total
+    bool opaque, straight;
+    void pixel(uint8_t* px, const uint64_t sums[4]) const {
+        const uint64_t full = 255 * total;
+        const uint64_t alphaSum = opaque ? full : sums[3];
+        const uint64_t a = rounded(2 * alphaSum + total);
+        uint32_t packed = uint32_t(a) << 24;  // one store: bytes stored one by one and read back whole stall
+        for (int k = 0; k < 3; ++k) {
+            uint64_t v;
+            if (!straight || alphaSum == full) {
+                v = rounded(2 * sums[k] + total);
+                if (v > a) v = a;  // a colour above its alpha is no premultiplied colour
+            } else if (alphaSum == 0) {
+                v = 0;
+            } else {
+                v = uint64_t(double(sums[k]) * 255.0 / double(alphaSum) + 0.5);
+                if (v > 255) v = 255;
+            }
+            packed |= uint32_t(v) << (8 * k);
+        }
+        std::memcpy(px, &packed, 4);  // blue, green, red, alpha in memory order on a little-endian machine
+    }
+};
+
 // One band's row of sums and its converted rows.
 template <typename Acc>
 class Band {
@@ -172,7 +200,9 @@ public:
           sums_(width_ * channels_ + 4),  // + 4: a vector load at the last pixel of 3 reads one more
           slots_(job.convertedRows()),
           converted_(slots_ * width_ * 4),
-          slotRow_(slots_, -1) {
+          slotRow_(slots_, -1),
+          total_(job.across.unitTarget * job.down.unitTarget),
+          rounded_(2 * total_) {
 #if defined(__SSE2__)
         // The vector loops multiply 16-bit weights into 32-bit sums, and add up to a span's worth of
         // 32-bit column sums without a carry out.
@@ -180,23 +210,30 @@ public:
         vectorDown_ = fastest && job.down.unitTarget <= 0xFFFF;
         vectorAcross_ = fastest && 255 * job.down.unitTarget * uint64_t(job.widestSpan) <=
                                        std::numeric_limits<uint32_t>::max();
+        // A whole number of source columns per target column, each of weight 1, and sums small
+        // enough that a rounded mean is exact in floats (2 x 255 x total + total below 2^23).
+        wholeColumns_ = vectorAcross_ && job.across.unitSource == 1 &&
+                        511 * job.across.unitTarget * job.down.unitTarget < (uint64_t(1) << 23);
 #endif
         groupRows_ = slots_ ? int32_t(slots_) : kMaxGroupRows;
     }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
 
     void run(int32_t rowBegin, int32_t rowEnd) {
-        const uint64_t total = job_.across.unitTarget * job_.down.unitTarget;
-        const Divider rounded(2 * total);
-        for (int32_t i = rowBegin; i < rowEnd; ++i) {
-            const Span rows = job_.down.span(i);
+        for (int32_t i = rowBegin; i < rowEnd; ++i) reduceRow(i, job_.target.row(i));
+    }
+
+    // Target row i into `out` (target width x 4 bytes).
+    void reduceRow(int32_t i, uint8_t* out) {
+        const Span rows = job_.down.span(i);
 #if defined(__SSE2__)
-            if (vectorDown_)
-                sumRowsVector(rows);
-            else
+        if (vectorDown_)
+            sumRowsVector(rows);
+        else
 #endif
-                sumRows(rows);
-            writeRow(job_.target.row(i), total, rounded);
-        }
+            sumRows(rows);
+        writeRow(out, total_, rounded_);
     }
 
 private:
@@ -302,68 +339,98 @@ private:
     }
 #endif
 
-    // Reduces the row of sums across into the target row.
-    void writeRow(uint8_t* out, uint64_t total, const Divider& rounded) const {
+    // Reduces the row of sums across into the target row. Everything the loop needs is copied into
+    // locals first: the byte stores would otherwise make the compiler reload it for every pixel.
+    void writeRow(uint8_t* out, uint64_t total, const Divider& divider) const {
+        const Span* columns = job_.columns.data();
+        const size_t count = job_.columns.size();
         const uint64_t unit = job_.across.unitSource;
         const int channels = int(channels_);
+        const size_t stride = channels_;
         const Acc* sums = sums_.data();
-        for (size_t j = 0; j < job_.columns.size(); ++j) {
-            const Span& c = job_.columns[j];
-            const Acc* q = sums + size_t(c.first) * channels_;
+        const Output output{total, divider, job_.source.layout == PixelLayout::Bgrx32 ||
+                                                job_.source.layout == PixelLayout::Bgr24,
+                            job_.alpha == AlphaOutput::Straight};
+#if defined(__SSE2__)
+        const bool vector = vectorAcross_;
+        if (wholeColumns_) {
+            writeWholeColumns(out, output);
+            return;
+        }
+#endif
+        for (size_t j = 0; j < count; ++j) {
+            const Span c = columns[j];
+            const Acc* q = sums + size_t(c.first) * stride;
             uint64_t s[4] = {0, 0, 0, 0};
             if (c.last == c.first) {
                 for (int k = 0; k < channels; ++k) s[k] = c.firstWeight * uint64_t(q[k]);
             } else {
                 uint64_t inner[4] = {0, 0, 0, 0};
 #if defined(__SSE2__)
-                if (vectorAcross_) {
+                if (vector) {
                     // Four lanes a pixel; with three channels the fourth lane is the next pixel's
                     // first (or the padding) and is left out.
                     __m128i v = _mm_setzero_si128();
                     for (int32_t x = c.first + 1; x < c.last; ++x)
-                        v = _mm_add_epi32(
-                            v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t(x) * channels_)));
-                    uint32_t lanes[4];
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), v);
+                        v = _mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t(x) * stride)));
+                    alignas(16) uint32_t lanes[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
                     for (int k = 0; k < channels; ++k) inner[k] = lanes[k];
                 } else
 #endif
                 {
                     for (int32_t x = c.first + 1; x < c.last; ++x) {
-                        const Acc* p = sums + size_t(x) * channels_;
+                        const Acc* p = sums + size_t(x) * stride;
                         for (int k = 0; k < channels; ++k) inner[k] += uint64_t(p[k]);
                     }
                 }
-                const Acc* l = sums + size_t(c.last) * channels_;
+                const Acc* l = sums + size_t(c.last) * stride;
                 for (int k = 0; k < channels; ++k)
                     s[k] = c.firstWeight * uint64_t(q[k]) + inner[k] * unit + c.lastWeight * uint64_t(l[k]);
             }
-            emit(out + j * 4, s, total, rounded);
+            output.pixel(out + j * 4, s);
         }
     }
 
-    // One target pixel from its sums (each at most 255 x total; the alpha sum is unused for the opaque
-    // layouts).
-    void emit(uint8_t* px, uint64_t s[4], uint64_t total, const Divider& rounded) const {
-        const uint64_t full = 255 * total;
-        if (job_.source.layout == PixelLayout::Bgrx32 || job_.source.layout == PixelLayout::Bgr24) s[3] = full;
-        const uint64_t a = rounded(2 * s[3] + total);
-        px[3] = uint8_t(a);
-        const bool straight = job_.alpha == AlphaOutput::Straight;
-        for (int k = 0; k < 3; ++k) {
-            uint64_t v;
-            if (!straight || s[3] == full) {
-                v = rounded(2 * s[k] + total);
-                if (v > a) v = a;  // a colour above its alpha is no premultiplied colour
-            } else if (s[3] == 0) {
-                v = 0;
-            } else {
-                v = uint64_t(double(s[k]) * 255.0 / double(s[3]) + 0.5);
-                if (v > 255) v = 255;
+#if defined(__SSE2__)
+    // The whole-columns case (our own box step before the Lanczos filter, among others): each target
+    // pixel is the plain sum of its columns' sums, rounded in four float lanes at once. Exact: the
+    // numerators are whole numbers below 2^23 and the float division is correctly rounded, so its
+    // floor is the whole-number quotient. A translucent pixel wanted in straight alpha takes the
+    // general path.
+    void writeWholeColumns(uint8_t* out, const Output& output) const {
+        const Span* columns = job_.columns.data();
+        const size_t count = job_.columns.size(), stride = channels_;
+        const uint32_t* sums = reinterpret_cast<const uint32_t*>(sums_.data());
+        const __m128i total = _mm_set1_epi32(int32_t(output.total));
+        const __m128 divisor = _mm_set1_ps(float(2 * output.total));
+        const __m128i opaqueAlpha = _mm_set_epi32(255, 0, 0, 0), colourLanes = _mm_set_epi32(0, -1, -1, -1);
+        const uint32_t full = uint32_t(255 * output.total);
+        for (size_t j = 0; j < count; ++j) {
+            const Span c = columns[j];
+            __m128i v = _mm_setzero_si128();
+            for (int32_t x = c.first; x <= c.last; ++x)
+                v = _mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t(x) * stride)));
+            const __m128i n = _mm_add_epi32(_mm_add_epi32(v, v), total);
+            __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), divisor));
+            if (output.opaque) q = _mm_or_si128(_mm_and_si128(q, colourLanes), opaqueAlpha);
+            // No premultiplied colour above its alpha: min against the alpha lane, in 16 bits.
+            const __m128i alpha = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 3, 3));
+            q = _mm_min_epi16(q, alpha);
+            const uint32_t alphaSum = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3))));
+            if (output.straight && !output.opaque && alphaSum != full) {  // not every covered pixel opaque
+                alignas(16) uint32_t raw[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(raw), v);
+                const uint64_t s[4] = {raw[0], raw[1], raw[2], stride == 4 ? raw[3] : 0};
+                output.pixel(out + j * 4, s);
+                continue;
             }
-            px[k] = uint8_t(v);
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128());
+            const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes));
+            std::memcpy(out + j * 4, &packed, 4);
         }
     }
+#endif
 
     const Job& job_;
     size_t width_;
@@ -372,8 +439,247 @@ private:
     size_t slots_;
     std::vector<uint8_t> converted_;
     std::vector<int32_t> slotRow_;
+    uint64_t total_;
+    Divider rounded_;
     int32_t groupRows_ = kMaxGroupRows;
-    bool vectorDown_ = false, vectorAcross_ = false;
+    bool vectorDown_ = false, vectorAcross_ = false, wholeColumns_ = false;
+};
+
+// ---- Lanczos3 ----
+//
+// Weights are 16-bit with a sum of exactly 2^14 for every target pixel, so a flat colour stays exactly
+// itself. Down: premultiplied bytes x weights into 32-bit sums (at most 255 x 2^14 x 1.5), kept as
+// 16-bit values at 2^6 per level (at most about 24500); across: those x weights into 32-bit sums
+// (at most about 6 x 10^8), rounded at 2^20 per level and held to 0..255 (the filter rings a little
+// past the source range at sharp edges).
+
+constexpr int kWeightBits = 14, kMidBits = 6;
+constexpr int kDownShift = kWeightBits - kMidBits, kAcrossShift = kWeightBits + kMidBits;
+
+double lanczos3(double t) {
+    t = std::fabs(t);
+    if (t < 1e-12) return 1.0;
+    if (t >= 3.0) return 0.0;
+    const double pt = 3.14159265358979323846 * t;
+    return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
+}
+
+// The source pixels one target pixel draws on and their weights.
+struct FilterTaps {
+    int32_t first = 0, count = 0;
+    size_t weightAt = 0;
+};
+
+struct FilterAxis {
+    std::vector<FilterTaps> taps;
+    std::vector<int16_t> weights;
+    int32_t widest = 1;
+};
+
+// Target pixel j is centred at (j + 0.5) x r in the source (r = source / target extent) and draws on
+// the source pixels whose centres lie within 3r of it, clipped at the edges, each by Lanczos3 of its
+// distance / r, the weights scaled to add up to 2^14.
+FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
+    FilterAxis axis;
+    axis.taps.resize(size_t(targetExtent));
+    const double r = double(sourceExtent) / double(targetExtent), support = 3.0 * r;
+    std::vector<double> w;
+    for (int32_t j = 0; j < targetExtent; ++j) {
+        const double centre = (double(j) + 0.5) * r;
+        const int32_t first = int32_t(std::max(0.0, std::floor(centre - support + 0.5)));
+        const int32_t end = int32_t(std::min(double(sourceExtent), std::floor(centre + support + 0.5)));
+        w.assign(size_t(std::max(1, end - first)), 0.0);
+        double sum = 0;
+        for (int32_t x = first; x < end; ++x) sum += w[size_t(x - first)] = lanczos3((double(x) + 0.5 - centre) / r);
+        FilterTaps& t = axis.taps[size_t(j)];
+        t.first = first;
+        t.count = int32_t(w.size());
+        t.weightAt = axis.weights.size();
+        int32_t quantised = 0;
+        size_t biggest = 0;
+        for (size_t k = 0; k < w.size(); ++k) {
+            const int32_t q = sum > 0 ? int32_t(std::lround(w[k] / sum * (1 << kWeightBits))) : (k == 0 ? 1 << kWeightBits : 0);
+            axis.weights.push_back(int16_t(q));
+            quantised += q;
+            if (w[k] > w[biggest]) biggest = k;
+        }
+        axis.weights[t.weightAt + biggest] = int16_t(axis.weights[t.weightAt + biggest] + ((1 << kWeightBits) - quantised));
+        axis.widest = std::max(axis.widest, t.count);
+    }
+    return axis;
+}
+
+struct LanczosJob {
+    const Job& box;  // from the source to the intermediate size
+    Pixels target;
+    AlphaOutput alpha;
+    ScaleKernel kernel;
+    FilterAxis across, down;
+    bool opaque;
+    LanczosJob(const Job& b, const Pixels& t, AlphaOutput a, ScaleKernel k)
+        : box(b),
+          target(t),
+          alpha(a),
+          kernel(k),
+          across(lanczosAxis(b.target.width, t.width)),
+          down(lanczosAxis(b.target.height, t.height)),
+          opaque(b.source.layout == PixelLayout::Bgrx32 || b.source.layout == PixelLayout::Bgr24) {}
+    size_t ringBytes() const { return size_t(down.widest) * size_t(box.target.width) * 4; }
+};
+
+// A Lanczos target pixel from its four sums at 2^20 per level.
+inline void lanczosPixel(uint8_t* px, const int32_t sum[4], bool opaque, bool straight) {
+    int32_t v[4];
+    for (int c = 0; c < 4; ++c) v[c] = std::min(255, std::max(0, (sum[c] + (1 << (kAcrossShift - 1))) >> kAcrossShift));
+    const int32_t a = opaque ? 255 : v[3];
+    uint32_t packed = uint32_t(a) << 24;
+    for (int c = 0; c < 3; ++c) {
+        int32_t x = std::min(v[c], a);  // no premultiplied colour above its alpha
+        if (straight && a < 255) x = a ? std::min(255, (x * 255 + a / 2) / a) : 0;
+        packed |= uint32_t(x) << (8 * c);
+    }
+    std::memcpy(px, &packed, 4);  // as in the box's Output::pixel
+}
+
+// One band of the Lanczos step: the box band that makes intermediate rows on demand into a ring just
+// tall enough for one target row's taps, and a 16-bit row of the down pass.
+template <typename Acc>
+class LanczosBand {
+public:
+    explicit LanczosBand(const LanczosJob& job)
+        : job_(job),
+          box_(job.box),
+          width_(size_t(job.box.target.width)),
+          ring_(size_t(job.down.widest) * width_ * 4),
+          ringRow_(size_t(job.down.widest), -1),
+          mid_(width_ * 4 + 8) {}  // + 8: a pair load at the last pixel reads one more
+    LanczosBand(const LanczosBand&) = delete;
+    LanczosBand& operator=(const LanczosBand&) = delete;
+
+    void run(int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t i = rowBegin; i < rowEnd; ++i) {
+            const FilterTaps& t = job_.down.taps[size_t(i)];
+            const uint8_t* rows[64];
+            std::vector<const uint8_t*> many;
+            const uint8_t** rowAt = rows;
+            if (t.count > 64) {
+                many.resize(size_t(t.count));
+                rowAt = many.data();
+            }
+            for (int32_t k = 0; k < t.count; ++k) rowAt[k] = intermediateRow(t.first + k);
+            const int16_t* w = job_.down.weights.data() + t.weightAt;
+#if defined(__SSE2__)
+            if (job_.kernel == ScaleKernel::Fastest)
+                downVector(rowAt, w, t.count);
+            else
+#endif
+                down(rowAt, w, t.count);
+            across(job_.target.row(i));
+        }
+    }
+
+private:
+    const uint8_t* intermediateRow(int32_t y) {
+        const size_t slot = size_t(y) % ringRow_.size();
+        uint8_t* row = ring_.data() + slot * width_ * 4;
+        if (ringRow_[slot] != y) {
+            box_.reduceRow(y, row);
+            ringRow_[slot] = y;
+        }
+        return row;
+    }
+
+    static int16_t toMid(int32_t sum) {
+        const int32_t v = (sum + (1 << (kDownShift - 1))) >> kDownShift;
+        return int16_t(std::min(32767, std::max(-32768, v)));
+    }
+
+    void down(const uint8_t* const* rows, const int16_t* w, int32_t count) {
+        const size_t n = width_ * 4;
+        for (size_t b = 0; b < n; ++b) {
+            int32_t sum = 0;
+            for (int32_t k = 0; k < count; ++k) sum += int32_t(w[k]) * rows[k][b];
+            mid_[b] = toMid(sum);
+        }
+    }
+
+#if defined(__SSE2__)
+    // Two rows at a time: their bytes interleaved as 16-bit pairs against a pair of weights.
+    void downVector(const uint8_t* const* rows, const int16_t* w, int32_t count) {
+        const size_t n = width_ * 4, vectorBytes = n / 16 * 16;
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kDownShift - 1));
+        for (size_t b = 0; b < vectorBytes; b += 16) {
+            __m128i acc[4] = {zero, zero, zero, zero};
+            for (int32_t k = 0; k < count; k += 2) {
+                const bool pair = k + 1 < count;
+                const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + b));
+                const __m128i rb = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + b)) : zero;
+                const uint32_t pairWeights = uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16;
+                const __m128i weights = _mm_set1_epi32(int32_t(pairWeights));
+                const __m128i aLow = _mm_unpacklo_epi8(ra, zero), aHigh = _mm_unpackhi_epi8(ra, zero);
+                const __m128i bLow = _mm_unpacklo_epi8(rb, zero), bHigh = _mm_unpackhi_epi8(rb, zero);
+                acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), weights));
+                acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), weights));
+                acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), weights));
+                acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), weights));
+            }
+            for (int q = 0; q < 4; ++q) acc[q] = _mm_srai_epi32(_mm_add_epi32(acc[q], half), kDownShift);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mid_.data() + b), _mm_packs_epi32(acc[0], acc[1]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mid_.data() + b + 8), _mm_packs_epi32(acc[2], acc[3]));
+        }
+        for (size_t b = vectorBytes; b < n; ++b) {
+            int32_t sum = 0;
+            for (int32_t k = 0; k < count; ++k) sum += int32_t(w[k]) * rows[k][b];
+            mid_[b] = toMid(sum);
+        }
+    }
+#endif
+
+    // Locals only in the loop, as in the box's writeRow.
+    void across(uint8_t* out) const {
+        const int16_t* mid = mid_.data();
+        const FilterTaps* taps = job_.across.taps.data();
+        const size_t count = job_.across.taps.size();
+        const int16_t* weights = job_.across.weights.data();
+        const bool opaque = job_.opaque, straight = job_.alpha == AlphaOutput::Straight;
+#if defined(__SSE2__)
+        const bool vector = job_.kernel == ScaleKernel::Fastest;
+#endif
+        for (size_t j = 0; j < count; ++j) {
+            const FilterTaps t = taps[j];
+            const int16_t* w = weights + t.weightAt;
+            alignas(16) int32_t sum[4] = {0, 0, 0, 0};
+#if defined(__SSE2__)
+            if (vector) {
+                // Two pixels at a time: b0 b1 g0 g1 r0 r1 a0 a1 against w0 w1 w0 w1 ...
+                __m128i acc = _mm_setzero_si128();
+                for (int32_t k = 0; k < t.count; k += 2) {
+                    const bool pair = k + 1 < t.count;
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + size_t(t.first + k) * 4));
+                    const uint32_t pairWeights =
+                        uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16;
+                    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)),
+                                                            _mm_set1_epi32(int32_t(pairWeights))));
+                }
+                _mm_store_si128(reinterpret_cast<__m128i*>(sum), acc);
+            } else
+#endif
+            {
+                for (int32_t k = 0; k < t.count; ++k) {
+                    const int16_t* p = mid + size_t(t.first + k) * 4;
+                    for (int c = 0; c < 4; ++c) sum[c] += int32_t(w[k]) * p[c];
+                }
+            }
+            lanczosPixel(out + j * 4, sum, opaque, straight);
+        }
+    }
+
+    const LanczosJob& job_;
+    Band<Acc> box_;
+    size_t width_;
+    std::vector<uint8_t> ring_;
+    std::vector<int32_t> ringRow_;
+    std::vector<int16_t> mid_;
 };
 
 // A row of sums holds at most 255 x unitTarget per byte: 32 bits unless the source is millions of
@@ -385,48 +691,61 @@ size_t bandMemory(const Job& job) {
            job.convertedRows() * size_t(job.source.width) * 4;
 }
 
-// The target rows handed out in chunks to whichever thread is free, so a thread that starts late
-// (starting one is slow on some systems) only takes what is left. Every row is computed the same way
-// whichever thread takes it.
-struct Rows {
-    const Job& job;
-    int32_t chunk;
+// Target rows handed out in chunks to whichever thread is free, so a thread that starts late (starting
+// one is slow on some systems) only takes what is left. Every row is computed the same way whichever
+// thread takes it.
+struct RowQueue {
+    int32_t end, chunk;
     std::atomic<int32_t> next{0};
-    Rows(const Job& j, int32_t c) : job(j), chunk(c) {}
+    RowQueue(int32_t e, int32_t c) : end(e), chunk(c) {}
 };
+using RowWork = std::function<void(RowQueue&)>;
 
-template <typename Acc>
-void takeRows(Rows& rows) {
-    Band<Acc> band(rows.job);
-    const int32_t end = rows.job.target.height;
+// Takes chunks of rows for `band` (anything with run(first, end)) until none are left.
+template <typename B>
+void takeRows(B& band, RowQueue& queue) {
     for (;;) {
-        const int32_t first = rows.next.fetch_add(rows.chunk);
-        if (first >= end) return;
-        band.run(first, std::min(end, first + rows.chunk));
+        const int32_t first = queue.next.fetch_add(queue.chunk);
+        if (first >= queue.end) return;
+        band.run(first, std::min(queue.end, first + queue.chunk));
     }
-}
-
-void work(Rows& rows) {
-    if (narrowSums(rows.job))
-        takeRows<uint32_t>(rows);
-    else
-        takeRows<uint64_t>(rows);
 }
 
 // Starts `more` threads one after the other while working itself, then waits for them. A thread that
 // cannot be had leaves its share to the others.
-void startAndWork(Rows& rows, unsigned more) {
+void startAndWork(RowQueue& queue, const RowWork& work, unsigned more) {
     std::vector<std::thread> helpers;
     helpers.reserve(more);
     for (unsigned i = 0; i < more; ++i) {
         try {
-            helpers.emplace_back(work, std::ref(rows));
+            helpers.emplace_back(work, std::ref(queue));
         } catch (const std::system_error&) {
             break;
         }
     }
-    work(rows);
+    work(queue);
     for (std::thread& t : helpers) t.join();
+}
+
+// Runs `work` on `bands` threads. The calling thread works at once; a starter thread starts the rest,
+// so the wait for them overlaps the work.
+void runThreaded(RowQueue& queue, const RowWork& work, unsigned bands) {
+    if (bands <= 1) {
+        work(queue);
+        return;
+    }
+    std::thread starter;
+    try {
+        starter = std::thread(startAndWork, std::ref(queue), std::cref(work), bands - 2);
+    } catch (const std::system_error&) {
+    }
+    work(queue);
+    if (starter.joinable()) starter.join();
+}
+
+unsigned affordableBands(unsigned threads, int32_t rows, size_t memoryPerBand) {
+    const size_t affordable = std::max<size_t>(1, kWorkMemoryBudget / std::max<size_t>(1, memoryPerBand));
+    return unsigned(std::max<size_t>(1, std::min<size_t>({size_t(threads), size_t(rows), affordable})));
 }
 
 ptrdiff_t magnitude(ptrdiff_t v) { return v < 0 ? -v : v; }
@@ -436,36 +755,68 @@ bool layoutKnown(PixelLayout l) {
            l == PixelLayout::Bgr24;
 }
 
-}  // namespace
-
-bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
-                  ScaleKernel kernel) {
+bool validRequest(const ConstPixels& source, const Pixels& target) {
     if (!source.bits || !target.bits || !layoutKnown(source.layout)) return false;
     if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0) return false;
     if (target.width > source.width || target.height > source.height) return false;
     if (uint64_t(source.width) * uint64_t(source.height) > kMaxReductionPixels) return false;
     if (magnitude(source.stride) < ptrdiff_t(source.width) * bytesPerPixel(source.layout)) return false;
-    if (magnitude(target.stride) < ptrdiff_t(target.width) * 4) return false;
+    return magnitude(target.stride) >= ptrdiff_t(target.width) * 4;
+}
+
+}  // namespace
+
+bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
+                  ScaleKernel kernel) {
+    if (!validRequest(source, target)) return false;
 
     const Job job(source, target, alpha, kernel);
-    const size_t affordable = std::max<size_t>(1, kWorkMemoryBudget / bandMemory(job));
-    const unsigned bands =
-        unsigned(std::max<size_t>(1, std::min<size_t>({size_t(threads), size_t(target.height), affordable})));
+    const unsigned bands = affordableBands(threads, target.height, bandMemory(job));
     // Chunks of about an eighth of a thread's share keep the threads evenly busy to the end.
-    Rows rows(job, std::max<int32_t>(1, int32_t(target.height / (int64_t(bands) * 8))));
-    if (bands == 1) {
-        work(rows);
-        return true;
-    }
-    // The calling thread works at once; a starter thread starts the rest, so the wait for them
-    // overlaps the work.
-    std::thread starter;
-    try {
-        starter = std::thread(startAndWork, std::ref(rows), bands - 2);
-    } catch (const std::system_error&) {
-    }
-    work(rows);
-    if (starter.joinable()) starter.join();
+    RowQueue queue(target.height, std::max<int32_t>(1, int32_t(target.height / (int64_t(bands) * 8))));
+    const RowWork work = [&job](RowQueue& q) {
+        if (narrowSums(job)) {
+            Band<uint32_t> band(job);
+            takeRows(band, q);
+        } else {
+            Band<uint64_t> band(job);
+            takeRows(band, q);
+        }
+    };
+    runThreaded(queue, work, bands);
+    return true;
+}
+
+Size lanczosPrefilterSize(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight) {
+    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return {};
+    const int32_t kx = std::max(1, sourceWidth / (2 * std::min(targetWidth, sourceWidth)));
+    const int32_t ky = std::max(1, sourceHeight / (2 * std::min(targetHeight, sourceHeight)));
+    return Size{sourceWidth / kx, sourceHeight / ky};
+}
+
+bool downscaleLanczos3(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
+                       ScaleKernel kernel) {
+    if (!validRequest(source, target)) return false;
+    const Size middle = lanczosPrefilterSize(source.width, source.height, target.width, target.height);
+    // The box step writes premultiplied rows of the intermediate size, one at a time, into the ring.
+    const Job box(source, Pixels{nullptr, middle.width, middle.height, ptrdiff_t(middle.width) * 4},
+                  AlphaOutput::Premultiplied, kernel);
+    const LanczosJob job(box, target, alpha, kernel);
+    const unsigned bands =
+        affordableBands(threads, target.height, bandMemory(box) + job.ringBytes() + size_t(middle.width) * 8);
+    // Neighbouring chunks share a few intermediate rows, which each computes for itself: larger chunks
+    // than the box's own keep that small.
+    RowQueue queue(target.height, std::max<int32_t>(1, int32_t(target.height / (int64_t(bands) * 2))));
+    const RowWork work = [&job, &box](RowQueue& q) {
+        if (narrowSums(box)) {
+            LanczosBand<uint32_t> band(job);
+            takeRows(band, q);
+        } else {
+            LanczosBand<uint64_t> band(job);
+            takeRows(band, q);
+        }
+    };
+    runThreaded(queue, work, bands);
     return true;
 }
 

@@ -36,6 +36,21 @@ enum class ScaleKernel {
 bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads,
                   AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
 
+// Reduces all of `source` to exactly the target size the way a photo editor's resize does, with a
+// Lanczos filter of three lobes, sharper than the box and without its faint aliasing of fine detail.
+// Where the reduction is 4x or more, our box reduction first divides each axis by the whole factor
+// that leaves 2x to 4x for the filter (lanczosPrefilterSize); its rows are made a few at a time as
+// the filter needs them, never held whole. Fixed point with 16-bit weights; premultiplied alpha; the
+// same threads, parameters, refusals and equal output for every thread count and kernel as
+// downscaleBox. The work memory per thread adds a ring of up to 6r + 1 intermediate rows (r the
+// factor left for the filter, so at most about 25).
+bool downscaleLanczos3(const ConstPixels& source, const Pixels& target, unsigned threads,
+                       AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
+
+// The size the box step of downscaleLanczos3 reduces to: source / k on each axis, k the largest whole
+// number with source / k at least twice the target (1, no box step, below 4x). {0, 0} for an empty size.
+Size lanczosPrefilterSize(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
+
 // The number of threads worth using for a reduction from `sourcePixels` pixels: 1 for small pictures
 // (starting a thread costs more than it saves), else the machine's cores, at most kMaxScaleThreads.
 constexpr unsigned kMaxScaleThreads = 8;

@@ -8,58 +8,13 @@
 #include <vector>
 
 #include "display/downscale.h"
+#include "pixel_fixtures.h"
 
 namespace {
 
-// A picture in memory with a stride of its own and a sentinel in the padding.
-struct Image {
-    int32_t width = 0, height = 0;
-    ptrdiff_t stride = 0;
-    int bpp = 4;
-    PixelLayout layout = PixelLayout::Bgra32;
-    std::vector<uint8_t> bytes;
-
-    Image(int32_t w, int32_t h, PixelLayout l = PixelLayout::Bgra32, int padding = 0)
-        : width(w), height(h), bpp(bytesPerPixel(l)), layout(l) {
-        stride = ptrdiff_t(w) * bpp + padding;
-        bytes.assign(size_t(stride) * size_t(h), 0xEE);
-    }
-    uint8_t* at(int32_t x, int32_t y) { return bytes.data() + ptrdiff_t(y) * stride + ptrdiff_t(x) * bpp; }
-    const uint8_t* at(int32_t x, int32_t y) const {
-        return bytes.data() + ptrdiff_t(y) * stride + ptrdiff_t(x) * bpp;
-    }
-    // b, g, r, a; a is dropped for the 24-bit layout
-    void set(int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r, uint8_t a = 255) {
-        uint8_t* p = at(x, y);
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
-        if (bpp == 4) p[3] = a;
-    }
-    ConstPixels view() const { return ConstPixels{bytes.data(), width, height, stride, layout}; }
-    Pixels target() { return Pixels{bytes.data(), width, height, stride}; }
-};
-
-uint32_t nextRandom(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
-
-Image randomImage(int32_t w, int32_t h, uint32_t seed, PixelLayout layout, bool randomAlpha, int padding = 0) {
-    Image img(w, h, layout, padding);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t a = randomAlpha ? uint8_t(nextRandom(seed)) : 255;
-            if (randomAlpha && nextRandom(seed) % 4 == 0) a = nextRandom(seed) % 2 ? 255 : 0;
-            uint8_t c[3];
-            for (uint8_t& v : c) v = uint8_t(nextRandom(seed));
-            if (layout == PixelLayout::Pbgra32)
-                for (uint8_t& v : c) v = uint8_t((v * a + 127) / 255);
-            img.set(x, y, c[0], c[1], c[2], a);
-        }
-    }
-    return img;
-}
+using pixel_fixtures::Image;
+using pixel_fixtures::nextRandom;
+using pixel_fixtures::randomImage;
 
 // The reference: premultiplied averages over the exact covered area, in doubles.
 struct Average {
@@ -237,11 +192,30 @@ TEST(DownscaleAlpha, PremultipliedAndStraightSourcesAgree) {
     }
 }
 
+TEST(DownscaleAlpha, NearlyOpaqueAreasAreStillDividedByTheirAlpha) {
+    // Mostly opaque with a few translucent pixels, so many target pixels average to an alpha that
+    // rounds to 255 without every covered pixel being opaque: their colour must still be divided by
+    // the true alpha, on every path (here a whole number of columns per target column, 14 to 14 and
+    // 28 to 14). The reduce helper holds the vector loops to the plain ones.
+    uint32_t seed = 77;
+    for (const auto& size : {std::pair<int, int>{14, 23}, {7, 23}, {14, 5}}) {
+        Image src(14, 42);
+        for (int32_t y = 0; y < 42; ++y)
+            for (int32_t x = 0; x < 14; ++x) {
+                const uint8_t a = nextRandom(seed) % 8 ? 255 : uint8_t(nextRandom(seed));
+                src.set(x, y, uint8_t(nextRandom(seed)), uint8_t(nextRandom(seed)), uint8_t(nextRandom(seed)), a);
+            }
+        const Image out = reduce(src, size.first, size.second, 1, AlphaOutput::Straight);
+        expectMatchesReference(src, out, AlphaOutput::Straight, "nearly opaque");
+    }
+}
+
 TEST(DownscaleAlpha, RandomTranslucentPicturesMatchTheReference) {
     struct Case {
         int32_t w, h, tw, th;
     };
-    const Case cases[] = {{64, 64, 16, 16}, {101, 67, 29, 23}, {300, 7, 41, 3}, {13, 200, 5, 33}, {50, 50, 49, 1}};
+    const Case cases[] = {{64, 64, 16, 16}, {101, 67, 29, 23}, {300, 7, 41, 3}, {13, 200, 5, 33}, {50, 50, 49, 1},
+                          {40, 90, 40, 37}};
     uint32_t seed = 11;
     for (const Case& c : cases) {
         for (PixelLayout layout : {PixelLayout::Bgra32, PixelLayout::Pbgra32}) {

@@ -1,7 +1,7 @@
 // Random small pictures, layouts, strides (negative too), target sizes, alpha outputs and thread counts
-// through the box reduction, source and target in exactly sized heap blocks. Properties: a valid request
-// succeeds; every target channel lies between the smallest and largest premultiplied source value of
-// the area it covers; a premultiplied colour never exceeds its alpha; opaque layouts give alpha 255;
+// through the box and Lanczos3 reductions, source and target in exactly sized heap blocks. Properties:
+// a valid request succeeds; every box target channel lies between the smallest and largest
+// premultiplied source value of the area it covers; a premultiplied colour never exceeds its alpha; opaque layouts give alpha 255;
 // the padding of the target is never written; two threads, and the plain loops, give the bytes one
 // thread of the vector loops gives.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool bottomUp = in.ConsumeBool();
     const AlphaOutput alpha = in.ConsumeBool() ? AlphaOutput::Straight : AlphaOutput::Premultiplied;
     const unsigned threads = in.ConsumeIntegralInRange<unsigned>(2, 5);
+    const bool lanczos = in.ConsumeBool();
+    auto reduce = lanczos ? downscaleLanczos3 : downscaleBox;
 
     // The source: the stride's worth of bytes per row but the last, which ends with its last pixel.
     const size_t sourceBytes = size_t(sourceStride) * size_t(h - 1) + size_t(w) * bpp;
@@ -68,11 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> one(new uint8_t[targetBytes]), many(new uint8_t[targetBytes]);
     std::memset(one.get(), kPadding, targetBytes);
     std::memset(many.get(), kPadding, targetBytes);
-    REQUIRE(downscaleBox(view, Pixels{one.get(), tw, th, targetStride}, 1, alpha));
-    REQUIRE(downscaleBox(view, Pixels{many.get(), tw, th, targetStride}, threads, alpha));
+    REQUIRE(reduce(view, Pixels{one.get(), tw, th, targetStride}, 1, alpha, ScaleKernel::Fastest));
+    REQUIRE(reduce(view, Pixels{many.get(), tw, th, targetStride}, threads, alpha, ScaleKernel::Fastest));
     REQUIRE(std::memcmp(one.get(), many.get(), targetBytes) == 0);
     std::memset(many.get(), kPadding, targetBytes);
-    REQUIRE(downscaleBox(view, Pixels{many.get(), tw, th, targetStride}, 1, alpha, ScaleKernel::Portable));
+    REQUIRE(reduce(view, Pixels{many.get(), tw, th, targetStride}, 1, alpha, ScaleKernel::Portable));
+    for (size_t i = 0; i < targetBytes; ++i)
+        if (one[i] != many[i])
+            std::fprintf(stderr, "%s %dx%d layout %d to %dx%d, %s alpha: byte %zu is %d, the plain loops give %d\n",
+                         lanczos ? "lanczos" : "box", w, h, int(layout), tw, th,
+                         alpha == AlphaOutput::Straight ? "straight" : "premultiplied", i, one[i], many[i]);
     REQUIRE(std::memcmp(one.get(), many.get(), targetBytes) == 0);
 
     for (int32_t i = 0; i < th; ++i) {
@@ -85,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (layout == PixelLayout::Bgrx32 || layout == PixelLayout::Bgr24) REQUIRE(p[3] == 255);
             if (alpha == AlphaOutput::Premultiplied)
                 for (int k = 0; k < 3; ++k) REQUIRE(p[k] <= p[3]);
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < 4 && !lanczos; ++k) {  // the Lanczos filter rings past the range
                 if (alpha == AlphaOutput::Straight && k < 3) continue;  // divided by alpha: no such bound
                 int lo = 255, hi = 0;
                 for (int32_t y = y0; y <= y1; ++y)

@@ -10,6 +10,7 @@ foreach(test_source
     tests/display/transition_sequences.cpp
     tests/display/exif_orientation.cpp
     tests/display/downscale_box.cpp
+    tests/display/downscale_lanczos.cpp
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
     tests/desktop/desktop_rules_test.cpp
