@@ -6,6 +6,8 @@
 // sums the source's width (with SSE2, 16 bytes across up to 16 rows at a time in registers); then
 // that row is reduced across by the column weights into the target row. Target rows are handed out in
 // chunks to the threads as they come free, and every row is computed exactly as a single thread would.
+//
+// The Lanczos3 reduction further down takes its rows from a box reduction to an intermediate size.
 #include "display/downscale.h"
 
 #include <algorithm>
@@ -486,8 +488,11 @@ FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
     std::vector<double> w;
     for (int32_t j = 0; j < targetExtent; ++j) {
         const double centre = (double(j) + 0.5) * r;
-        const int32_t first = int32_t(std::max(0.0, std::floor(centre - support + 0.5)));
-        const int32_t end = int32_t(std::min(double(sourceExtent), std::floor(centre + support + 0.5)));
+        // The pixel holding the centre is always among them; the clamps only guard the arithmetic.
+        const int32_t first =
+            std::min(sourceExtent - 1, int32_t(std::max(0.0, std::floor(centre - support + 0.5))));
+        const int32_t end =
+            std::max(first + 1, int32_t(std::min(double(sourceExtent), std::floor(centre + support + 0.5))));
         w.assign(size_t(std::max(1, end - first)), 0.0);
         double sum = 0;
         for (int32_t x = first; x < end; ++x) sum += w[size_t(x - first)] = lanczos3((double(x) + 0.5 - centre) / r);

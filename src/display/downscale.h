@@ -1,6 +1,7 @@
 // Our own reduction of a large picture before it is drawn: an area-averaging (box) filter with exact
-// fractional coverage, in premultiplied alpha, separable, and spread over several cores for large
-// pictures. Window-free: it reads locked bitmap bits in place and writes only the reduced pixels.
+// fractional coverage, and a Lanczos3 filter that resizes the way photo editors do; both separable, in
+// premultiplied alpha, and spread over several cores for large pictures. Window-free: they read locked
+// bitmap bits in place and write only the reduced pixels.
 #pragma once
 #include <cstddef>
 #include <cstdint>
