@@ -144,7 +144,8 @@ Summary gdiplusDraw(std::vector<uint8_t>& bits, Size fit, int runs) {
     });
 }
 
-// Ours: the reduction to the fit, then GDI+ copies that 1:1 onto the same kind of surface.
+// Ours: the reduction to the fit, then GDI+ copies that 1:1 onto the same kind of surface (an opaque
+// picture: a plain copy, no blending).
 Summary boxThenDraw(const std::vector<uint8_t>& bits, Size fit, unsigned threads, int runs) {
     const ConstPixels source{bits.data(), kSourceWidth, kSourceHeight, ptrdiff_t(kSourceWidth) * 4, PixelLayout::Bgra32};
     std::vector<uint8_t> reduced(size_t(fit.width) * fit.height * 4);
@@ -156,6 +157,7 @@ Summary boxThenDraw(const std::vector<uint8_t>& bits, Size fit, unsigned threads
         Gdiplus::Graphics g(&surface);
         g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
         if (g.DrawImage(&reducedBitmap, 0, 0, fit.width, fit.height) != Gdiplus::Ok) fail("DrawImage failed");
     });
 }
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
         reductionFigures("lanczos3", downscaleLanczos3, bgra, PixelLayout::Bgra32, "opaque", fit, allThreads, runs);
         printSummary("gdiplus_draw", "layout=bgra32 mode=high_quality_bicubic threads=1", gdiplusDraw(bgra, fit, runs));
         char keys[64];
-        std::snprintf(keys, sizeof keys, "layout=bgra32 threads=%u", allThreads);
+        std::snprintf(keys, sizeof keys, "layout=bgra32 compositing=source_copy threads=%u", allThreads);
         printSummary("box_then_draw", keys, boxThenDraw(bgra, fit, allThreads, runs));
     }
     {
