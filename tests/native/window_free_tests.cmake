@@ -11,6 +11,9 @@ foreach(test_source
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
     tests/display/image_check_test.cpp
+    tests/display/exif_orientation.cpp
+    tests/display/downscale_box.cpp
+    tests/display/downscale_lanczos.cpp
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
     tests/desktop/desktop_rules_test.cpp
