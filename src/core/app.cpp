@@ -16,6 +16,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/transition_steps.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
@@ -23,10 +24,6 @@
 namespace {
 
 Application theApplication;
-
-struct SkinMessageRegistration {
-    SkinMessageRegistration() { theApplication.skinMessage = RegisterWindowMessageA("BBLEANSKIN_WINDOWMSG"); }
-} registerSkinMessage;
 
 constexpr char kWindowClass[] = "Vimora";
 
@@ -92,6 +89,13 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
 }  // namespace
 
 Application& app() { return theApplication; }
+
+HINSTANCE resourceInstance() {
+    const Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);
+}
 
 void loadText(UINT id, char* buffer, int capacity) {
     if (!buffer || capacity <= 0) return;
@@ -343,7 +347,7 @@ void initialiseViewer(Viewer& viewer) {
         viewer.currentPath[0] = '\0';
     }
     viewer.enabledTransitions.clear();
-    for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
+    for (int kind = 0; kind < kTransitionKinds; ++kind) viewer.enabledTransitions.push_back(kind);
 
     loadSettings(viewer);
     convertOldLayer(viewer);
@@ -357,6 +361,8 @@ void initialiseViewer(Viewer& viewer) {
     applyWindowOptions(viewer);
     if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
 }
+
+void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }
 
 void shutDownViewer(Viewer& viewer) {
     stopScan(viewer);
