@@ -14,6 +14,7 @@
 #include "core/command_line.h"
 #include "core/settings.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/transition_steps.h"
@@ -247,6 +248,10 @@ HWND createMainWindow(HINSTANCE instance) {
     a.instance = instance;
     if (!a.resourceModule) a.resourceModule = instance;
     fillProgramDirectory();
+    // Every name the program registers is registered here, before any window or dialog runs:
+    // left to the first layout, the skin message's registration was seen to upset the first
+    // Browse for Folder dialog of a run under Wine.
+    skinRequestMessage();
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = hiddenWindowProc;
