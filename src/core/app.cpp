@@ -14,8 +14,10 @@
 #include "core/command_line.h"
 #include "core/settings.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/transition_steps.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
@@ -23,10 +25,6 @@
 namespace {
 
 Application theApplication;
-
-struct SkinMessageRegistration {
-    SkinMessageRegistration() { theApplication.skinMessage = RegisterWindowMessageA("BBLEANSKIN_WINDOWMSG"); }
-} registerSkinMessage;
 
 constexpr char kWindowClass[] = "Vimora";
 
@@ -107,6 +105,13 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
 }  // namespace
 
 Application& app() { return theApplication; }
+
+HINSTANCE resourceInstance() {
+    const Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);
+}
 
 void loadText(UINT id, char* buffer, int capacity) {
     if (!buffer || capacity <= 0) return;
@@ -273,6 +278,10 @@ HWND createMainWindow(HINSTANCE instance) {
     a.instance = instance;
     if (!a.resourceModule) a.resourceModule = instance;
     fillProgramDirectory();
+    // Every name the program registers is registered here, before any window or dialog runs:
+    // left to the first layout, the skin message's registration was seen to upset the first
+    // Browse for Folder dialog of a run under Wine.
+    skinRequestMessage();
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = hiddenWindowProc;
@@ -372,7 +381,7 @@ void initialiseViewer(Viewer& viewer) {
         viewer.currentPath[0] = '\0';
     }
     viewer.enabledTransitions.clear();
-    for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
+    for (int kind = 0; kind < kTransitionKinds; ++kind) viewer.enabledTransitions.push_back(kind);
 
     loadSettings(viewer);
     convertOldLayer(viewer);
@@ -388,6 +397,8 @@ void initialiseViewer(Viewer& viewer) {
     applyWindowOptions(viewer);
     if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
 }
+
+void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }
 
 bool shutDownViewer(Viewer& viewer) {
     // No scan starts from here on, and the worker is joined before anything it reads goes.

@@ -350,7 +350,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         rule.button = IDCANCEL;
         answers.add(rule);
         letAnswererSettle();
-        editSlideInterval(*v);
+        window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
     EXPECT_EQ(v->timer, 5000u);
@@ -365,7 +365,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         rule.setTexts = {{IDC_EDIT, "2500"}};
         answers.add(rule);
         letAnswererSettle();
-        editSlideInterval(*v);
+        window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
     EXPECT_EQ(v->timer, 2500u);
