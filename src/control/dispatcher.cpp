@@ -15,6 +15,7 @@
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/status.h"
+#include "display/transitions.h"
 #include "display/wrap.h"
 #include "exhibit/find.h"
 #include "exhibit/opening.h"
@@ -732,5 +733,7 @@ Handler handlerFor(int command) {
 bool isDispatchedCommand(int command) { return handlerFor(command) != nullptr; }
 
 void dispatchCommand(Viewer& viewer, int command) {
+    // A transition or glide still playing ends at once with its final picture, then the command acts.
+    finishPlayback(viewer);
     if (Handler handler = handlerFor(command)) handler(viewer, command);
 }

@@ -16,6 +16,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/transitions.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
@@ -195,7 +196,10 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSCOMMAND:
         return onSysCommand(&v, wParam);
     case WM_TIMER:
-        onSlideTick(v, wParam);
+        if (wParam == TIMER_FRAME)
+            onFrameTick(v);
+        else
+            onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
@@ -360,6 +364,7 @@ void initialiseViewer(Viewer& viewer) {
 
 void shutDownViewer(Viewer& viewer) {
     stopScan(viewer);
+    endPlayback(viewer);
 
     // The decoded image belongs to the imaging library: let it go before the library does.
     releasePicture(viewer.picture);

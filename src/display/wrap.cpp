@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"
+#include "display/transitions.h"
 
 // geometry.cpp repeats the layout numbers because it must stay free of <windows.h>.
 static_assert(LayoutCentered == 0 && LayoutTopLeft == 1 && LayoutTopRight == 2 && LayoutBottomLeft == 3 &&
@@ -68,6 +69,9 @@ void cropRegion(Viewer& viewer) {
 
 void wrapWindow(Viewer& viewer) {
     if (pictureEmpty(viewer.picture) || !viewer.window) return;
+    // The window is about to change place or size under the picture on show: the next transition
+    // starts from that picture where it is on the screen now.
+    keepOldPicture(viewer);
     const bool crop = viewer.crop != 0;
     const Rect work = workArea();
 

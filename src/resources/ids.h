@@ -67,6 +67,7 @@
 #define WM_VIMORA_REOPENMENU 1028 // wParam = MAKELONG(x, y + REOPENMENU_Y_BIAS), lParam = submenu position
 #define REOPENMENU_Y_BIAS 100
 #define WM_VIMORA_SCANCOUNT 1029  // from the scan worker: wParam = running number of entries
+#define TIMER_FRAME 1030          // the frame clock, while a transition or a glide plays
 #define HOTKEY_SHOWHIDE 1351
 
 // Commands: slideshow, Sort and Timer submenus.

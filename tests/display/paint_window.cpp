@@ -1,5 +1,6 @@
 // The paint, the scroll glide, collage tiles, the mouse and the transitions on the real main window.
-// The copy-and-sleep seam records every partial copy and skips the pauses.
+// The drawing seam records every partial copy and pause; its clock runs twenty times as fast, and each
+// paint is followed by pumping messages until the frame clock has played what it started.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,7 +20,7 @@
 namespace {
 
 struct SeamCall {
-    bool isSleep = false;
+    bool isPause = false;
     int ms = 0;
     HDC target = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
@@ -41,12 +42,14 @@ void recordCopy(HDC target, int x, int y, int w, int h, HDC source, int sx, int 
     seamCopyDefault(target, x, y, w, h, source, sx, sy);
 }
 
-void recordSleep(int ms) {
+void recordPause(int ms) {
     SeamCall c;
-    c.isSleep = true;
+    c.isPause = true;
     c.ms = ms;
     seamCalls.push_back(c);
 }
+
+double quickClock() { return seamClockDefault() * 20; }
 
 // Puts the recorder in for one test and takes it out again.
 class RecordingSeam {
@@ -54,7 +57,7 @@ public:
     RecordingSeam() : saved_(drawingSeam()) {
         seamCalls.clear();
         seamProbe = nullptr;
-        drawingSeam() = DrawingSeam{recordCopy, recordSleep};
+        drawingSeam() = DrawingSeam{recordCopy, recordPause, quickClock};
     }
     ~RecordingSeam() {
         drawingSeam() = saved_;
@@ -65,10 +68,10 @@ public:
 
     static size_t copies() {
         size_t n = 0;
-        for (const SeamCall& c : seamCalls) n += c.isSleep ? 0 : 1;
+        for (const SeamCall& c : seamCalls) n += c.isPause ? 0 : 1;
         return n;
     }
-    static size_t sleeps() { return seamCalls.size() - copies(); }
+    static size_t pauses() { return seamCalls.size() - copies(); }
 
 private:
     DrawingSeam saved_;
@@ -142,7 +145,11 @@ protected:
     void repaint() {
         InvalidateRect(hwnd, nullptr, TRUE);
         UpdateWindow(hwnd);
+        settle();
     }
+
+    // Lets the frame clock play what the paint started.
+    void settle() { ASSERT_TRUE(test::pumpUntil([&] { return !playbackRunning(*v); }, 20000)); }
 
     // Fills the client with a colour the paint never uses, so a test sees what the paint drew.
     void smear(uint32_t rgb) {
@@ -235,7 +242,7 @@ TEST_F(PaintWindow, ATransitionRunsForAChangedImageAndARepaintCopiesPlainly) {
     RecordingSeam seam;
     repaint();
     EXPECT_EQ(400u, RecordingSeam::copies());  // every column once
-    EXPECT_GE(RecordingSeam::sleeps(), 9u);    // n = 400 / s + 5 passes
+    EXPECT_GE(RecordingSeam::pauses(), 9u);    // n = 400 / s + 5 passes
     EXPECT_TRUE(window->pixels().uniform(kCyan, RECT{0, 0, 400, 300}));
     EXPECT_EQ(1, v->paintedIndex);
 
@@ -307,9 +314,9 @@ TEST_F(PaintWindow, TheCrossfadesMiddleFrameMixesOldAndNew) {
     };
     repaint();
     ASSERT_EQ(10u, frames.size());  // nine frames and the picture
-    EXPECT_EQ(9u, RecordingSeam::sleeps());
+    EXPECT_EQ(9u, RecordingSeam::pauses());
     for (const SeamCall& c : seamCalls)
-        if (c.isSleep) {
+        if (c.isPause) {
             EXPECT_EQ(70, c.ms);
         }
     // Frame 5 has the old red at 120 / 255 over the new blue.
@@ -356,7 +363,7 @@ TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
     repaint();
     // Overflow 600 x 200: steps 600 / 100 + 1 = 7 and 200 / 100 + 1 = 3 until (300, 100).
     ASSERT_EQ(43u, RecordingSeam::copies());  // 42 x 7 = 294 < 300
-    EXPECT_EQ(43u, RecordingSeam::sleeps());
+    EXPECT_EQ(43u, RecordingSeam::pauses());
     EXPECT_EQ(7, seamCalls[0].sx);
     EXPECT_EQ(3, seamCalls[0].sy);
     EXPECT_EQ(400, seamCalls[0].w);
@@ -669,7 +676,7 @@ TEST_F(CollageWindow, AChangedImageRevealsItsTileThroughATransition) {
     repaint();
     ASSERT_EQ(100u, RecordingSeam::copies());  // the tile's columns, in the tile's place
     for (const SeamCall& c : seamCalls) {
-        if (c.isSleep) continue;
+        if (c.isPause) continue;
         EXPECT_EQ(place.second, c.y);
         EXPECT_GE(c.x, place.first);
         EXPECT_LT(c.x, place.first + 100);
