@@ -108,6 +108,8 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
             window.command(i % 5 == 4 ? CMD_PREVIOUS : CMD_NEXT);
         }
         UpdateWindow(window.window());  // paint now: compose, caption, status bar, transition
+        // A transition whose drawing outlasts a frame goes on in the next ones: let it end.
+        ASSERT_TRUE(test::pumpUntil([&] { return !playbackRunning(*window.viewer()); }, 10000)) << i;
         window.pump(0);
         figures.push_back(rel::processFigures());
     }
