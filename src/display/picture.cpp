@@ -231,10 +231,45 @@ void rotatePicture(Picture& picture, int turn) {
     }
 }
 
+namespace {
+
+// The whole image scaled into (x, y, w, h) of `dc`. Scaling samples around each source pixel, and at the
+// edges that reaches past the picture, which the platform reads as transparent black: an enlarged
+// picture got dark borders. Mirrored tiles there repeat the edge itself, and the half-pixel offset puts
+// the samples on pixel centres.
+void drawScaled(const Picture& picture, HDC dc, int x, int y, int w, int h) {
+    GraphicsOnDC g(dc);
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    g.graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Gdiplus::Image* image = picture.image.get();
+    const Gdiplus::Rect target(x, y, w, h);
+    g.graphics.DrawImage(image, target, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
+                         Gdiplus::UnitPixel, &edges);
+}
+
+// Drawn at an offset with some scales, the platform's rounding drops the picture's first column or row
+// (170 % at (115, 82) lost both). Drawn at the origin it never does: a picture of a sensible size is
+// drawn at the origin of a surface of its own, over a copy of what lies there, and copied into place.
+constexpr int64_t kMostPixelsDrawnAside = int64_t(1) << 25;
+
+}  // namespace
+
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
     if (!picture.image || !surface) return;
-    GraphicsOnDC g(surface);
-    g.graphics.DrawImage(picture.image.get(), x, y, w, h);
+    const bool offset = (x > 0 && y >= 0) || (y > 0 && x >= 0);
+    if (offset && w > 0 && h > 0 && int64_t(w) * int64_t(h) <= kMostPixelsDrawnAside) {
+        ScopedBitmap bitmap(CreateCompatibleBitmap(surface, w, h));
+        ScopedMemoryDC aside(CreateCompatibleDC(surface));
+        if (bitmap && aside) {
+            SelectObjectScope selected(aside.get(), bitmap.get());
+            BitBlt(aside.get(), 0, 0, w, h, surface, x, y, SRCCOPY);  // what a transparent picture lies over
+            drawScaled(picture, aside.get(), 0, 0, w, h);
+            BitBlt(surface, x, y, w, h, aside.get(), 0, 0, SRCCOPY);
+            return;
+        }
+    }
+    drawScaled(picture, surface, x, y, w, h);
 }
 
 void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }
