@@ -5,7 +5,9 @@
 // (the transitions alone). The floor: the same probe against a bare program built the same way (this
 // one, started with --bare) that does nothing but pump messages.
 //
-//   bench_responsive.exe [--runs N] [--seconds S] [--folder PATH]   (default 3 runs of 20 s)
+//   bench_responsive.exe [--runs N] [--seconds S] [--folder PATH] [--only large|small]
+//
+// (default 3 runs of 20 s of each; --only runs the floor and the slideshows with or without the JPEG)
 //
 // The pictures are generated once under %TEMP%\vimora-responsive-bench (or PATH) and kept.
 //
@@ -246,12 +248,15 @@ int main(int argc, char** argv) {
     int runs = 3;
     double seconds = 20;
     Fixtures fixtures;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--bare")) return runBareWindow();
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::max(1.0, std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) fixtures.base = argv[++i];
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     }
+    const bool large = only != "small", small = only != "large";
     if (fixtures.base.empty()) {
         const char* temp = std::getenv("TEMP");
         fixtures.base = test::joinPath(temp ? temp : ".", "vimora-responsive-bench");
@@ -264,15 +269,23 @@ int main(int argc, char** argv) {
     std::vector<Probe> floor, on, off, smallOn, smallOff;
     for (int run = 0; run < runs; ++run) {
         floor.push_back(floorRun(seconds));
-        on.push_back(slideshowRun(fixtures.path("with_large"), true, seconds));
-        off.push_back(slideshowRun(fixtures.path("with_large"), false, seconds));
-        smallOn.push_back(slideshowRun(fixtures.path("small_only"), true, seconds));
-        smallOff.push_back(slideshowRun(fixtures.path("small_only"), false, seconds));
+        if (large) {
+            on.push_back(slideshowRun(fixtures.path("with_large"), true, seconds));
+            off.push_back(slideshowRun(fixtures.path("with_large"), false, seconds));
+        }
+        if (small) {
+            smallOn.push_back(slideshowRun(fixtures.path("small_only"), true, seconds));
+            smallOff.push_back(slideshowRun(fixtures.path("small_only"), false, seconds));
+        }
     }
     printFigure("floor", "program=bare " + period, floor);
-    printFigure("slideshow", "transitions=on images=4x1200x900+6000x4000 " + period, on);
-    printFigure("slideshow", "transitions=off images=4x1200x900+6000x4000 " + period, off);
-    printFigure("slideshow", "transitions=on images=4x1200x900 " + period, smallOn);
-    printFigure("slideshow", "transitions=off images=4x1200x900 " + period, smallOff);
+    if (large) {
+        printFigure("slideshow", "transitions=on images=4x1200x900+6000x4000 " + period, on);
+        printFigure("slideshow", "transitions=off images=4x1200x900+6000x4000 " + period, off);
+    }
+    if (small) {
+        printFigure("slideshow", "transitions=on images=4x1200x900 " + period, smallOn);
+        printFigure("slideshow", "transitions=off images=4x1200x900 " + period, smallOff);
+    }
     return 0;
 }

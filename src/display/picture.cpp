@@ -249,27 +249,37 @@ void drawScaled(const Picture& picture, HDC dc, int x, int y, int w, int h) {
 }
 
 // Drawn at an offset with some scales, the platform's rounding drops the picture's first column or row
-// (170 % at (115, 82) lost both). Drawn at the origin it never does: a picture of a sensible size is
-// drawn at the origin of a surface of its own, over a copy of what lies there, and copied into place.
-constexpr int64_t kMostPixelsDrawnAside = int64_t(1) << 25;
+// (170 % at (115, 82) lost both). Drawn at the origin it never does: a scaled picture that lies wholly
+// inside the surface is drawn at the origin of a surface of its own, over a copy of what lies there,
+// and copied into place.
+bool drawnAside(const Picture& picture, HDC surface, int x, int y, int w, int h) {
+    if (x < 0 || y < 0 || (x == 0 && y == 0) || w <= 0 || h <= 0) return false;
+    BITMAP target = {};
+    HGDIOBJ selected = GetCurrentObject(surface, OBJ_BITMAP);
+    if (!selected || !GetObjectA(selected, sizeof target, &target)) return false;
+    if (int64_t(x) + w > target.bmWidth || int64_t(y) + h > target.bmHeight) return false;
+    ScopedBitmap bitmap(CreateCompatibleBitmap(surface, w, h));
+    ScopedMemoryDC aside(CreateCompatibleDC(surface));
+    if (!bitmap || !aside) return false;
+    SelectObjectScope chosen(aside.get(), bitmap.get());
+    BitBlt(aside.get(), 0, 0, w, h, surface, x, y, SRCCOPY);  // what a transparent picture lies over
+    drawScaled(picture, aside.get(), 0, 0, w, h);
+    BitBlt(surface, x, y, w, h, aside.get(), 0, 0, SRCCOPY);
+    return true;
+}
 
 }  // namespace
 
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
     if (!picture.image || !surface) return;
-    const bool offset = (x > 0 && y >= 0) || (y > 0 && x >= 0);
-    if (offset && w > 0 && h > 0 && int64_t(w) * int64_t(h) <= kMostPixelsDrawnAside) {
-        ScopedBitmap bitmap(CreateCompatibleBitmap(surface, w, h));
-        ScopedMemoryDC aside(CreateCompatibleDC(surface));
-        if (bitmap && aside) {
-            SelectObjectScope selected(aside.get(), bitmap.get());
-            BitBlt(aside.get(), 0, 0, w, h, surface, x, y, SRCCOPY);  // what a transparent picture lies over
-            drawScaled(picture, aside.get(), 0, 0, w, h);
-            BitBlt(surface, x, y, w, h, aside.get(), 0, 0, SRCCOPY);
-            return;
-        }
+    Gdiplus::Image* image = picture.image.get();
+    if (uint32_t(w) == image->GetWidth() && uint32_t(h) == image->GetHeight()) {
+        // At its own size nothing is sampled past the edges, and the plain call is many times faster.
+        GraphicsOnDC g(surface);
+        g.graphics.DrawImage(image, x, y, w, h);
+        return;
     }
-    drawScaled(picture, surface, x, y, w, h);
+    if (!drawnAside(picture, surface, x, y, w, h)) drawScaled(picture, surface, x, y, w, h);
 }
 
 void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }

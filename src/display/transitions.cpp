@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/random.h"
@@ -152,8 +153,9 @@ void runStep(FrameClock& clock, HDC screen, const PlanStep& step) {
 // Draws on the window's own context when the caller has none, always inside the drawing area.
 class FrameDC {
 public:
-    FrameDC(HWND window, HDC given, const RECT& clip) : own_(given ? nullptr : window) {
-        dc_ = given ? given : own_.get();
+    FrameDC(HWND window, HDC given, const RECT& clip) {
+        if (!given && window) own_.emplace(window);
+        dc_ = given ? given : (own_ ? own_->get() : nullptr);
         if (!dc_) return;
         saved_ = SaveDC(dc_);
         IntersectClipRect(dc_, clip.left, clip.top, clip.right, clip.bottom);
@@ -166,7 +168,7 @@ public:
     HDC get() const { return dc_; }
 
 private:
-    ScopedWindowDC own_;
+    std::optional<ScopedWindowDC> own_;
     HDC dc_ = nullptr;
     int saved_ = 0;
 };
