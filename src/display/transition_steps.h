@@ -39,6 +39,7 @@ class TransitionSink {
 public:
     virtual ~TransitionSink() = default;
     virtual void copy(int x, int y, int w, int h, int sx, int sy) = 0;
+    // The kind pauses `ms` milliseconds before its next step (a recorded pause: nothing waits here).
     virtual void sleep(int ms) = 0;
     // Crossfade only: put frame `frame` (0..8, old content blended at crossfadeAlpha(frame)) over the area.
     virtual void showFrame(int frame) = 0;
