@@ -13,6 +13,7 @@
 #include "desktop/blackbox.h"
 #include "desktop/wallpaper.h"
 #include "display/view.h"
+#include "display/transitions.h"
 #include "exhibit/find.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
@@ -191,6 +192,8 @@ void runRow(const CommandRow& row, Viewer& viewer, int command) {
 bool isDispatchedCommand(int command) { return rowFor(command) != nullptr; }
 
 void dispatchCommand(Viewer& viewer, int command) {
+    // A transition or glide still playing ends at once with its final picture, then the command acts.
+    finishPlayback(viewer);
     const CommandRow* row = rowFor(command);
     if (!row || scanRefuses(viewer, command)) return;
     if ((row->wrap & kNeedsPicture) && exhibitEmpty(viewer)) return;

@@ -17,6 +17,7 @@
 #include "display/paint.h"
 #include "display/status.h"
 #include "display/view.h"
+#include "display/transitions.h"
 #include "display/wrap.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
@@ -331,15 +332,19 @@ void onWindowMoved(Viewer& viewer) {
 }
 
 void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
+    // A transition or glide still playing was made for the old size: it ends now.
+    finishPlayback(viewer);
     if (viewer.layer != LayerFullscreen && sizeType != SIZE_MINIMIZED && viewer.window) {
         if (!viewer.startupPending) readBackWindowRect(viewer);
-        if (viewer.collage) {
-            resetCanvas(viewer);
-            invalidate(viewer);
-        }
+        if (viewer.collage) resetCanvas(viewer);
     }
-    // The status bar re-docks itself on a size message without a size.
-    if (viewer.statusBar) SendMessageA(viewer.statusBar, WM_SIZE, 0, 0);
+    // The status bar re-docks itself on a size message without a size, and draws itself whole.
+    if (viewer.statusBar) {
+        SendMessageA(viewer.statusBar, WM_SIZE, 0, 0);
+        InvalidateRect(viewer.statusBar, nullptr, TRUE);
+    }
+    // The system keeps what the client showed at its old size: every new size is painted whole.
+    if (sizeType != SIZE_MINIMIZED) invalidate(viewer);
 }
 
 void onHotKey(Viewer& viewer, int hotKeyId) {

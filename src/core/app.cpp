@@ -18,6 +18,7 @@
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/transition_steps.h"
+#include "display/transitions.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
@@ -227,7 +228,10 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSCOMMAND:
         return onSysCommand(&v, wParam);
     case WM_TIMER:
-        onSlideTick(v, wParam);
+        if (wParam == TIMER_FRAME)
+            onFrameTick(v);
+        else
+            onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
@@ -403,6 +407,7 @@ void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); 
 bool shutDownViewer(Viewer& viewer) {
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
+    endPlayback(viewer);
 
     // The decoded image belongs to the imaging library: let it go before the library does.
     releasePicture(viewer.picture);

@@ -63,6 +63,13 @@ struct Picture {
     int32_t y = 0;
 };
 
+// The frame clock's state: the plan on the screen and the old picture kept for the next transition.
+// Held here, defined and handled by the display module (display/transitions.h).
+struct FrameClock;
+struct FrameClockDeleter {
+    void operator()(FrameClock* clock) const;
+};
+
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
 // The settings fields (their names, types and defaults) come from the list of settings.
@@ -130,6 +137,7 @@ struct Viewer : SettingFields {
     char currentPath[kPathSize] = {};  // guarded by exhibitLock
     std::vector<ExhibitEntry> entries;  // guarded by exhibitLock
     std::vector<int32_t> enabledTransitions;
+    std::unique_ptr<FrameClock, FrameClockDeleter> frameClock;  // made when first needed
 
     // The one lock shared with the scan worker: entries, current and currentPath.
     // Held briefly; never held while waiting for the scan event.
