@@ -67,6 +67,30 @@ SlideTickPlan planSlideTick(const SlideTickState& s) {
     return plan;
 }
 
+FailedEntryPlan planFailedEntry(const FailedEntryState& s) {
+    FailedEntryPlan plan;
+    if (s.count == 0 || s.failures >= s.count) {
+        plan.action = FailedGiveUp;
+        return plan;
+    }
+    const uint32_t failed = s.failed % s.count;
+    if (s.slideTick && s.forward && failed + 1 == s.count) {
+        if (s.loop == LoopPause) {
+            plan.action = FailedPause;
+            return plan;
+        }
+        if (s.loop == LoopExit) {
+            plan.action = FailedExit;
+            return plan;
+        }
+        plan.reshuffle = s.loopshuffle && s.sort == SortRandom && s.count >= 2;
+        plan.next = 0;
+        return plan;
+    }
+    plan.next = steppedIndex(failed, s.count, 1, s.forward);
+    return plan;
+}
+
 int32_t remapOldLayer(int32_t layer, uint8_t& ontop) {
     switch (layer) {
     case 1:

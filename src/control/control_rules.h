@@ -48,6 +48,34 @@ struct SlideTickPlan {
 };
 SlideTickPlan planSlideTick(const SlideTickState& state);
 
+// Where a show goes on after the entry at `failed` could not be loaded. A slide tick going
+// forward counts a failed entry as visited: skipping past the last entry ends the pass there, as
+// the tick ends it at the last entry (Pause stops, Exit closes, Loop goes round, reshuffling a
+// random order first when asked). Any other show skips round the end. Once every entry has
+// failed in one show, it gives up.
+struct FailedEntryState {
+    uint32_t failed = 0;
+    uint32_t count = 0;
+    uint32_t failures = 0;  // entries that failed in this show, this one included
+    bool forward = true;
+    bool slideTick = false;
+    uint8_t loopshuffle = 0;
+    int32_t sort = 0;  // 2: Random
+    int32_t loop = 0;  // 0: Loop, 1: Pause, 2: Exit
+};
+enum FailedEntryAction : int32_t {
+    FailedTryNext = 0,  // load entry `next` (after a reshuffle when asked)
+    FailedPause = 1,    // the pass ended in Pause mode
+    FailedExit = 2,     // the pass ended in Exit mode
+    FailedGiveUp = 3    // nothing in the exhibit loads
+};
+struct FailedEntryPlan {
+    FailedEntryAction action = FailedTryNext;
+    uint32_t next = 0;
+    bool reshuffle = false;
+};
+FailedEntryPlan planFailedEntry(const FailedEntryState& state);
+
 // Settings files without a version stamp numbered the layers differently: 1 was the normal
 // layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering (Normal 0,
 // Fullscreen 1, Wallpaper 2) and sets `ontop` for the old 1.

@@ -11,7 +11,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
-#include "display/picture_source.h"
+#include "display/picture_stamp.h"
 #include "display/wrap.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
@@ -32,13 +32,6 @@ bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
     copyText(viewer.currentPath, viewer.entries[viewer.current].path);
     copyText(path, viewer.currentPath);
     return true;
-}
-
-void moveOneEntry(Viewer& viewer, bool forward) {
-    ExhibitLock lock(viewer);
-    uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-    if (count == 0) return;
-    chooseEntryLocked(viewer, steppedIndex(viewer.current % count, count, 1, forward));
 }
 
 void appendErrorLog(const char* path) {
@@ -73,32 +66,36 @@ void promptForFolder(Viewer& viewer) {
     if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_BROWSE, 0);
 }
 
-void showCurrent(Viewer& viewer, bool forward) {
-    char path[kPathSize];
-    if (!takeCurrentPath(viewer, path)) {
-        promptForFolder(viewer);
-        return;
-    }
+namespace {
 
-    HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    // The picture decoded already (the Current at the end of a scan) is not decoded again.
-    if (!pictureStillOf(viewer.picture, path, viewer.rotationNow)) loadPictureNoted(viewer.picture, path);
-    // As many retries as entries: a full failure reports each entry once and loads the first again.
-    for (uint32_t attempts = 0; pictureEmpty(viewer.picture) && attempts < exhibitCount(viewer); ++attempts) {
-        reportLoadFailure(viewer, path);
-        moveOneEntry(viewer, forward);
-        if (!takeCurrentPath(viewer, path)) break;
-        loadPictureNoted(viewer.picture, path);
+// Decides where the show goes after the current entry failed and, when it goes on, chooses that
+// entry, in one hold of the lock. A reshuffle happens first, outside it.
+FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* shownBefore, uint32_t failures) {
+    FailedEntryState state;
+    state.failures = failures;
+    state.forward = forward;
+    state.slideTick = shownBefore != nullptr;
+    state.loopshuffle = viewer.loopshuffle;
+    state.sort = viewer.sort;
+    state.loop = viewer.loop;
+    FailedEntryPlan plan;
+    {
+        ExhibitLock lock(viewer);
+        state.failed = viewer.current;
+        state.count = static_cast<uint32_t>(viewer.entries.size());
+        plan = planFailedEntry(state);
+        if (plan.action == FailedTryNext && !plan.reshuffle) chooseEntryLocked(viewer, plan.next);
     }
-    SetCursor(previousCursor);
-
-    if (pictureEmpty(viewer.picture)) {
-        // The show parks here: nothing re-arms the timer until a show succeeds.
-        holdTimer(viewer, false);
-        messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
-        return;
+    if (plan.action == FailedTryNext && plan.reshuffle) {
+        shuffleExhibit(viewer);
+        ExhibitLock lock(viewer);
+        chooseEntryLocked(viewer, plan.next);
     }
+    return plan;
+}
 
+// A loaded picture becomes the shown one: the per-image view starts afresh.
+void presentPicture(Viewer& viewer, bool restartCountdown) {
     viewer.scrollDrawn = 0;
     viewer.scrollX = 0;
     viewer.scrollY = 0;
@@ -110,8 +107,82 @@ void showCurrent(Viewer& viewer, bool forward) {
         if (viewer.current < viewer.entries.size()) touchAccessTimeLocked(viewer, viewer.current);
     }
     relayout(viewer);
-    if (viewer.slide) restartTimer(viewer);
+    if (restartCountdown && viewer.slide) restartTimer(viewer);
 }
+
+// The pass ended on failed entries: the entry shown before them is current again (the bookmark
+// names the picture last seen). Exit closes; Pause shows that picture again and stays stopped.
+void endPassAfterFailures(Viewer& viewer, FailedEntryAction end, uint32_t shownBefore) {
+    holdTimer(viewer, false);
+    char path[kPathSize];
+    {
+        ExhibitLock lock(viewer);
+        chooseEntryLocked(viewer, shownBefore);
+    }
+    if (end == FailedExit) {
+        // Posted: the close tears the Viewer down, which must not happen under this handler.
+        if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_EXIT, 0);
+        return;
+    }
+    if (!takeCurrentPath(viewer, path)) return;
+    loadPictureNoted(viewer.picture, path);
+    if (!pictureEmpty(viewer.picture)) presentPicture(viewer, false);
+}
+
+// Loads the entry at `current`, skipping failed entries in the direction of travel. A slide tick
+// gives the entry it showed before it advanced (`shownBefore`); other shows give none.
+void showEntry(Viewer& viewer, bool forward, const uint32_t* shownBefore) {
+    char path[kPathSize];
+    if (!takeCurrentPath(viewer, path)) {
+        promptForFolder(viewer);
+        return;
+    }
+
+    uint32_t start;
+    {
+        ExhibitLock lock(viewer);
+        start = viewer.current;
+    }
+    HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    // The picture decoded already (the Current at the end of a scan) is not decoded again.
+    if (!pictureStillOf(viewer.picture, path, viewer.rotationNow)) loadPictureNoted(viewer.picture, path);
+    // Each failed entry is reported once; a full failure ends with every entry reported, back on
+    // the entry it began with.
+    FailedEntryAction ended = FailedTryNext;
+    for (uint32_t failures = 1; pictureEmpty(viewer.picture); ++failures) {
+        reportLoadFailure(viewer, path);
+        const FailedEntryPlan plan = stepPastFailure(viewer, forward, shownBefore, failures);
+        if (plan.action != FailedTryNext) {
+            ended = plan.action;
+            break;
+        }
+        if (!takeCurrentPath(viewer, path)) break;
+        loadPictureNoted(viewer.picture, path);
+    }
+    SetCursor(previousCursor);
+
+    if (ended == FailedPause || ended == FailedExit) {
+        endPassAfterFailures(viewer, ended, *shownBefore);
+        return;
+    }
+    if (pictureEmpty(viewer.picture)) {
+        if (ended == FailedGiveUp) {
+            ExhibitLock lock(viewer);
+            chooseEntryLocked(viewer, start);
+        }
+        // The show parks here: nothing re-arms the timer until a show succeeds.
+        holdTimer(viewer, false);
+        messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
+        return;
+    }
+    presentPicture(viewer, true);
+}
+
+}  // namespace
+
+void showCurrent(Viewer& viewer, bool forward) { showEntry(viewer, forward, nullptr); }
+
+void showNextSlide(Viewer& viewer, uint32_t shownBefore) { showEntry(viewer, true, &shownBefore); }
 
 void showNext(Viewer& viewer) {
     uint32_t step = heldNavigationStep();

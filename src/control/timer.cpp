@@ -108,31 +108,30 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
         uint32_t next = plan.hop ? static_cast<uint32_t>(nextRandom()) : static_cast<uint32_t>(state.current + 1);
         chooseEntryLocked(viewer, next % count);
     }
-    showCurrent(viewer, true);
+    showNextSlide(viewer, state.current);
 }
 
 void toggleSlideshow(Viewer& viewer) {
-    viewer.slide = viewer.slide ? 0 : 1;
+    toggleFlag(viewer.slide);
     restartTimer(viewer);
 }
 
 void toggleCountdown(Viewer& viewer) {
     holdTimer(viewer, true);
-    viewer.countdown = viewer.countdown ? 0 : 1;
+    toggleFlag(viewer.countdown);
     restartTimer(viewer);
     resumeTimer(viewer);
 }
 
 void editSlideInterval(Viewer& viewer) {
-    holdTimer(viewer, true);
-    ShowCursor(TRUE);
     uint32_t value = viewer.timer;
     runNumberDialog(viewer, IDD_TIMER, value);
-    if (value != viewer.timer) {
-        viewer.timer = value;
-        viewer.countdownLeft = value;
-        if (viewer.slide) writeCountdownText(viewer);
-    }
-    ShowCursor(FALSE);
-    resumeTimer(viewer);
+    if (!viewerAlive(viewer) || value == viewer.timer) return;
+    viewer.timer = value;
+    viewer.countdownLeft = value;
+    if (viewer.slide) writeCountdownText(viewer);
 }
+
+void editHop(Viewer& viewer) { editNumberField(viewer, IDD_HOP, viewer.hop); }
+
+void loopModeCommand(Viewer& viewer, int command) { viewer.loop = LoopLoop + (command - CMD_LOOP_LOOP); }

@@ -19,7 +19,10 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId);
 // Writes the countdown (or the paused mark) into part 5 of the status bar, when there is one.
 void writeCountdownText(Viewer& viewer);
 
-// The slideshow commands: Slideshow, Countdown and the Timer dialog.
+// The slideshow commands: Slideshow, Countdown, the Timer and Hop dialogs (run inside the
+// dispatcher's held sequence) and the Loop modes (CMD_LOOP_LOOP..CMD_LOOP_EXIT).
 void toggleSlideshow(Viewer& viewer);
 void toggleCountdown(Viewer& viewer);
 void editSlideInterval(Viewer& viewer);
+void editHop(Viewer& viewer);
+void loopModeCommand(Viewer& viewer, int command);

@@ -15,8 +15,11 @@
 #include "core/settings.h"
 #include "core/startup_marks.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/transition_steps.h"
+#include "display/transitions.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
@@ -24,10 +27,6 @@
 namespace {
 
 Application theApplication;
-
-struct SkinMessageRegistration {
-    SkinMessageRegistration() { theApplication.skinMessage = RegisterWindowMessageA("BBLEANSKIN_WINDOWMSG"); }
-} registerSkinMessage;
 
 constexpr char kWindowClass[] = "Vimora";
 
@@ -108,6 +107,13 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
 }  // namespace
 
 Application& app() { return theApplication; }
+
+HINSTANCE resourceInstance() {
+    const Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);
+}
 
 void loadText(UINT id, char* buffer, int capacity) {
     if (!buffer || capacity <= 0) return;
@@ -228,7 +234,10 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSCOMMAND:
         return onSysCommand(&v, wParam);
     case WM_TIMER:
-        onSlideTick(v, wParam);
+        if (wParam == TIMER_FRAME)
+            onFrameTick(v);
+        else
+            onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
@@ -279,6 +288,10 @@ HWND createMainWindow(HINSTANCE instance) {
     a.instance = instance;
     if (!a.resourceModule) a.resourceModule = instance;
     fillProgramDirectory();
+    // Every name the program registers is registered here, before any window or dialog runs:
+    // left to the first layout, the skin message's registration was seen to upset the first
+    // Browse for Folder dialog of a run under Wine.
+    skinRequestMessage();
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = hiddenWindowProc;
@@ -383,7 +396,7 @@ void initialiseViewer(Viewer& viewer) {
         viewer.currentPath[0] = '\0';
     }
     viewer.enabledTransitions.clear();
-    for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
+    for (int kind = 0; kind < kTransitionKinds; ++kind) viewer.enabledTransitions.push_back(kind);
 
     startupMark("paths_set");
     loadSettings(viewer);
@@ -405,9 +418,12 @@ void initialiseViewer(Viewer& viewer) {
     startupMark("window_shown");
 }
 
+void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }
+
 bool shutDownViewer(Viewer& viewer) {
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
+    endPlayback(viewer);
 
     // The decoded image belongs to the imaging library: let it go before the library does.
     releasePicture(viewer.picture);

@@ -11,10 +11,12 @@
 #include "core/holders.h"
 #include "core/setting_list.h"
 #include "core/types.h"
-#include "display/picture_source.h"
+#include "display/picture_stamp.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
+
+#include "display/file_copy.h"
 
 // A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
 // first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
@@ -54,13 +56,23 @@ private:
 // the image belongs to it alone.
 struct Picture {
     std::unique_ptr<Gdiplus::Image> image;
+    // The file's bytes the image is decoded from, alive as long as the image.
+    ComPtr<FileCopy> source;
     int32_t width = 0;
     int32_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
-    // The file the image was decoded from, and its stamp then (display/picture_source.h).
-    char sourcePath[kPathSize] = {};
-    FileStamp sourceStamp;
+    // The file the image was decoded from, and its stamp then (display/picture_stamp.h); empty
+    // again whenever the image goes.
+    char decodedPath[kPathSize] = {};
+    FileStamp decodedStamp;
+};
+
+// The frame clock's state: the plan on the screen and the old picture kept for the next transition.
+// Held here, defined and handled by the display module (display/transitions.h).
+struct FrameClock;
+struct FrameClockDeleter {
+    void operator()(FrameClock* clock) const;
 };
 
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
@@ -130,6 +142,7 @@ struct Viewer : SettingFields {
     char currentPath[kPathSize] = {};  // guarded by exhibitLock
     std::vector<ExhibitEntry> entries;  // guarded by exhibitLock
     std::vector<int32_t> enabledTransitions;
+    std::unique_ptr<FrameClock, FrameClockDeleter> frameClock;  // made when first needed
 
     // The one lock shared with the scan worker: entries, current and currentPath.
     // Held briefly; never held while waiting for the scan event.

@@ -6,20 +6,19 @@
 #include <cstdint>
 
 #include "display/geometry.h"
+#include "display/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
 
 struct Picture;
 
-// Afterwards picture.image is a decoded image with non-zero width and height, or null. A file whose
-// header claims more than kMaxPicturePixels is refused before the decoder sees it.
+// The largest picture file the viewer reads: the whole file is read into memory before decoding.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 30;
+
+// Afterwards picture.image is a decoded image with non-zero width and height, or null. The file is
+// read whole into a read-only copy and closed before any decoder sees it; a file whose structure
+// check fails (checkImage: a claim over kMaxPicturePixels, cut or broken structure) is refused
+// before the decoder sees it. Safe on any thread: it shares nothing but the GDI+ session.
 void loadPicture(Picture& picture, const char* path);
-// The most pixels a picture may claim: 16384 x 16384, 1 GiB at 32 bits. A decoder given a header
-// claiming far more (a few kilobytes of PNG can promise 30000 x 30000) tries to allocate it all,
-// and the platform's decoders have been seen to crash on such sizes rather than fail.
-constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
-// The size that the first `size` bytes of a PNG, GIF, BMP, JPEG or TIFF file claim, by the file's
-// signature. False when the bytes are none of these or end before the size.
-bool claimedImageSize(const uint8_t* head, size_t size, uint32_t& width, uint32_t& height);
-// Destroys the decoded image; the file is no longer held open afterwards.
+// Destroys the decoded image and frees the copy of its file.
 void releasePicture(Picture& picture);
 bool pictureEmpty(const Picture& picture);
 // The decoded image's size in pixels (after any rotation). Zero for an empty picture.

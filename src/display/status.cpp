@@ -102,6 +102,10 @@ void updateStatusBar(Viewer& viewer) {
 }
 
 void updateCaption(Viewer& viewer) {
+    updateCaption(viewer, viewer.zoomNow, viewer.picture.width, viewer.picture.height);
+}
+
+void updateCaption(Viewer& viewer, uint32_t zoomPercent, int32_t shownWidth, int32_t shownHeight) {
     if (!viewer.window) return;
     const ExhibitView exhibit = viewExhibit(viewer);
     if (!viewer.title || exhibit.count == 0) {
@@ -109,8 +113,8 @@ void updateCaption(Viewer& viewer) {
         return;
     }
     char caption[kCaptionSize];
-    captionText(caption, sizeof caption, exhibit.path, viewer.fullname != 0, app().productTitle, viewer.zoomNow,
-                viewer.picture.width, viewer.picture.height);
+    captionText(caption, sizeof caption, exhibit.path, viewer.fullname != 0, app().productTitle, zoomPercent,
+                shownWidth, shownHeight);
     SetWindowTextA(viewer.window, caption);
     if (viewer.trayicon) {
         // The first version of the tray record holds 64 bytes of tip.

@@ -1,5 +1,6 @@
 // The status bar (control 500) along the bottom of the main window, and the window caption.
 #pragma once
+#include <cstdint>
 
 struct Viewer;
 
@@ -20,3 +21,6 @@ void setStatusPart(Viewer& viewer, int part, const char* text);
 void updateStatusBar(Viewer& viewer);
 // The caption, and the tray tip when the tray icon is shown. Takes the exhibit lock briefly.
 void updateCaption(Viewer& viewer);
+// The same for a picture shown at `zoomPercent` and `shownWidth` x `shownHeight` (a collage tile)
+// instead of the normal paint's zoomNow and displayed size.
+void updateCaption(Viewer& viewer, uint32_t zoomPercent, int32_t shownWidth, int32_t shownHeight);

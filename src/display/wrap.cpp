@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"
+#include "display/transitions.h"
 
 namespace {
 // A stored rectangle may come from a hand-edited settings file: add without wrapping.
@@ -63,6 +64,9 @@ void cropRegion(Viewer& viewer) {
 
 void wrapWindow(Viewer& viewer) {
     if (pictureEmpty(viewer.picture) || !viewer.window) return;
+    // The window is about to change place or size under the picture on show: the next transition
+    // starts from that picture where it is on the screen now.
+    keepOldPicture(viewer);
     const bool crop = viewer.crop != 0;
     const Rect work = workArea();
 

@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/status.h"
+#include "exhibit/opening.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
@@ -370,12 +371,7 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
         traverseTree(viewer, rootPath, options, Reporting{});
     }
 
-    bool empty;
-    {
-        ExhibitLock lock(viewer);
-        empty = viewer.entries.empty();
-    }
-    if (empty) {
+    if (exhibitEmpty(viewer)) {
         char text[256];
         loadText(IDS_NO_JPG_FILES, text, sizeof text);
         std::string message = text;

@@ -4,6 +4,7 @@
 
 #include "core/viewer.h"
 #include "display/status.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -70,4 +71,8 @@ void chooseSortKey(Viewer& viewer, int32_t key) {
     if (!viewer.scanRunning.load() && !random) sortExhibit(viewer, true);
 }
 
-void toggleReshuffle(Viewer& viewer) { viewer.loopshuffle = viewer.loopshuffle ? 0 : 1; }
+void toggleReshuffle(Viewer& viewer) { toggleFlag(viewer.loopshuffle); }
+
+void sortOrderCommand(Viewer& viewer, int command) { chooseSortOrder(viewer, SortForward + (command - CMD_SORT_FORWARD)); }
+
+void sortKeyCommand(Viewer& viewer, int command) { chooseSortKey(viewer, SortByName + (command - CMD_SORT_NAME)); }

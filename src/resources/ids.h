@@ -68,6 +68,7 @@
 #define REOPENMENU_Y_BIAS 100
 #define WM_VIMORA_SCANCOUNT 1029  // from the scan worker: wParam = running number of entries, lParam = job tag
 #define WM_VIMORA_SCANDONE 1030   // from the scan worker at its end: wParam = First or Current, lParam = job tag
+#define TIMER_FRAME 1031          // the frame clock, while a transition or a glide plays
 #define HOTKEY_SHOWHIDE 1351
 
 // Commands: slideshow, Sort and Timer submenus.

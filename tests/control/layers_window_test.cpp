@@ -9,6 +9,8 @@
 #include "control/layers.h"
 #include "control/timer.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
+#include "desktop/desktop_testkit.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 
@@ -18,28 +20,11 @@ namespace {
 // still pumps messages, not while it waits for the answerer afterwards.
 void letAnswererSettle() { test::pumpMessages(250); }
 
-int pointCalls = 0;
-int renewCalls = 0;
-void countPoint(Viewer&) { ++pointCalls; }
-void countRenew(Viewer&) { ++renewCalls; }
-
-// The wallpaper steps are the desktop module's; here they only count.
-class WallpaperHooks {
-public:
-    WallpaperHooks() : point_(pointWallpaperHook), renew_(renewWallpaperHook) {
-        pointCalls = renewCalls = 0;
-        pointWallpaperHook = countPoint;
-        renewWallpaperHook = countRenew;
-    }
-    ~WallpaperHooks() {
-        pointWallpaperHook = point_;
-        renewWallpaperHook = renew_;
-    }
-
-private:
-    void (*point_)(Viewer&);
-    void (*renew_)(Viewer&);
-};
+// The Wallpaper layer reaches the real desktop module: the desktop registry values of the test
+// prefix are saved, cleared and put back around each test that enters it.
+using desktoptest::DesktopValues;
+using desktoptest::readDesktop;
+using desktoptest::writeDesktop;
 
 std::string section(const char* header, const std::string& rows) { return std::string(header) + "\r\n" + rows + "\r\n"; }
 
@@ -190,8 +175,11 @@ TEST_F(Layers, PresetFromFullscreenReturnsToNormalFirst) {
 }
 
 TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(kUnwrapped);
+    const std::string bitmap = v->wallpaperBitmapPath;
+    ASSERT_FALSE(bitmap.empty());
+    ASSERT_FALSE(test::fileExists(bitmap));
     ASSERT_FALSE(trayIconShown());
     v->collage = 1;
     setLayer(*v, LayerWallpaper);
@@ -199,13 +187,14 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_TRUE(trayIconShown());
     EXPECT_EQ(v->collage, 0);
-    EXPECT_EQ(pointCalls, 1);
-    EXPECT_GE(renewCalls, 1);  // the show's relayout renews the wallpaper
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);  // the desktop pointed at our bitmap
+    EXPECT_TRUE(test::fileExists(bitmap));        // and the show's relayout wrote it
 
-    int renewed = renewCalls;
+    writeDesktop("Wallpaper", std::string("C:\\elsewhere.bmp"));
+    ASSERT_TRUE(DeleteFileA(bitmap.c_str()));
     setLayer(*v, LayerWallpaper);  // again: re-applied, icon kept
-    EXPECT_EQ(pointCalls, 2);
-    EXPECT_GT(renewCalls, renewed);
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_TRUE(test::fileExists(bitmap));
     EXPECT_TRUE(trayIconShown());
 
     setLayer(*v, LayerNormal);
@@ -214,7 +203,7 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
 }
 
 TEST_F(Layers, WallpaperLeavesAWantedTrayIconInPlace) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(unwrapped("trayicon=TRUE"));
     EXPECT_TRUE(trayIconShown());
     EXPECT_EQ(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
@@ -224,7 +213,7 @@ TEST_F(Layers, WallpaperLeavesAWantedTrayIconInPlace) {
 }
 
 TEST_F(Layers, ADisabledWindowKeepsItsTrayIconAfterTheWallpaper) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(kUnwrapped);
     v->disabled = 1;
     applyWindowOptions(*v);  // as a later start would: disabled, icon added
@@ -236,7 +225,7 @@ TEST_F(Layers, ADisabledWindowKeepsItsTrayIconAfterTheWallpaper) {
 }
 
 TEST_F(Layers, FullscreenToWallpaperAndBack) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(kUnwrapped);
     setLayer(*v, LayerFullscreen);
     setLayer(*v, LayerWallpaper);
@@ -271,7 +260,7 @@ TEST_F(Layers, OldSettingsFilesUseTheOldLayerNumbers) {
         window.reset();
     }
     {
-        WallpaperHooks hooks;
+        DesktopValues desktop;
         open(section("[Slideshow]", "slide=FALSE\r\nlayer=3"), false);
         EXPECT_EQ(v->layer, LayerWallpaper);
         EXPECT_FALSE(IsWindowVisible(hwnd()));
@@ -387,7 +376,7 @@ TEST_F(Layers, TranslucencyFollowsBlendAndLayer) {
     ASSERT_TRUE(GetLayeredWindowAttributes(hwnd(), nullptr, &alpha, &flags));
     EXPECT_EQ(alpha, 200);
 
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     setLayer(*v, LayerWallpaper);
     EXPECT_FALSE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
     setLayer(*v, LayerNormal);
@@ -419,7 +408,7 @@ TEST_F(Layers, TrayLeftClickTogglesTheWindowAndTheShow) {
     v->timerHeld = 0;
 
     // Nothing in the Wallpaper layer: the window stays hidden.
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     setLayer(*v, LayerWallpaper);
     window->send(WM_VIMORA_TRAY, 0, WM_LBUTTONDOWN);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
@@ -475,31 +464,52 @@ TEST_F(Layers, StartUpStylesFollowTheWindowOptions) {
     DeleteObject(region);
 }
 
-int skinRequests = 0;
-void countSkinRequest(Viewer& viewer) {
-    ++skinRequests;
-    viewer.skinPending = 0;
+// Skin requests waiting in the window's queue, taken out.
+int takeSkinRequests(HWND window) {
+    int taken = 0;
+    MSG message;
+    while (PeekMessageA(&message, window, skinRequestMessage(), skinRequestMessage(), PM_REMOVE)) ++taken;
+    return taken;
 }
 
 TEST_F(Layers, TheSkinRequestGoesOutOnceAndNotWhileCropped) {
-    void (*previous)(Viewer&) = skinRequestHook;
-    skinRequestHook = countSkinRequest;
-    skinRequests = 0;
     open(kUnwrapped);
-    EXPECT_EQ(skinRequests, 1);
-    EXPECT_EQ(v->skinPending, 0);
+    EXPECT_EQ(v->skinPending, 0);  // start-up's relayout sent it
     relayout(*v);
-    EXPECT_EQ(skinRequests, 1);
+    EXPECT_EQ(takeSkinRequests(hwnd()), 0);
 
     v->skinPending = 1;
     v->crop = 1;
     relayout(*v);
-    EXPECT_EQ(skinRequests, 1);  // cropped: still pending
+    EXPECT_EQ(takeSkinRequests(hwnd()), 0);  // cropped: still pending
     EXPECT_EQ(v->skinPending, 1);
     v->crop = 0;
     relayout(*v);
-    EXPECT_EQ(skinRequests, 2);
-    skinRequestHook = previous;
+    EXPECT_EQ(takeSkinRequests(hwnd()), 1);
+    EXPECT_EQ(v->skinPending, 0);
+    relayout(*v);
+    EXPECT_EQ(takeSkinRequests(hwnd()), 0);
+}
+
+// Nothing is wired by hand in a test: a start in the Wallpaper layer reaches the desktop module
+// by the same calls the shipped program makes, and so does every later relayout there.
+TEST_F(Layers, AStartInTheWallpaperLayerReachesTheDesktop) {
+    DesktopValues desktop;
+    writeDesktop("Wallpaper", std::string("C:\\users own.jpg"));
+    open(section("[Slideshow]", "slide=FALSE\r\nlayer=2"));
+    ASSERT_EQ(v->layer, LayerWallpaper);
+    const std::string bitmap = v->wallpaperBitmapPath;
+    EXPECT_FALSE(IsWindowVisible(hwnd()));
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\users own.jpg"));
+    EXPECT_TRUE(test::fileExists(bitmap));
+
+    ASSERT_TRUE(DeleteFileA(bitmap.c_str()));
+    window->command(CMD_ZOOM_IN);  // a relayout in the Wallpaper layer renews the bitmap
+    EXPECT_TRUE(test::fileExists(bitmap));
+    ASSERT_TRUE(DeleteFileA(bitmap.c_str()));
+    window->command(CMD_WRAP);
+    EXPECT_TRUE(test::fileExists(bitmap));
 }
 
 TEST_F(Layers, NoHotKeyWithoutShowHide) {

@@ -9,14 +9,14 @@
 
 #include "core/viewer.h"
 #include "display/picture.h"
-#include "display/picture_source.h"
+#include "display/picture_stamp.h"
 #include "support/harness.h"
 
 namespace {
 
 using test::Pattern;
 
-class PictureSource : public ::testing::Test {
+class PictureStamp : public ::testing::Test {
 public:
     void SetUp() override {
         test::ensureGdiplus();
@@ -43,7 +43,7 @@ public:
     Picture picture;
 };
 
-TEST_F(PictureSource, AFreshDecodeStillShowsItsFile) {
+TEST_F(PictureStamp, AFreshDecodeStillShowsItsFile) {
     loadPictureNoted(picture, path.c_str());
     ASSERT_FALSE(pictureEmpty(picture));
     EXPECT_TRUE(pictureStillOf(picture, path.c_str(), 0));
@@ -51,20 +51,24 @@ TEST_F(PictureSource, AFreshDecodeStillShowsItsFile) {
     EXPECT_TRUE(pictureStillOf(picture, path.c_str(), 360));
 }
 
-TEST_F(PictureSource, AnyChangeMeansDecodingAgain) {
+TEST_F(PictureStamp, AnyChangeMeansDecodingAgain) {
     struct Case {
         const char* what;
-        std::function<void(PictureSource&)> change;
+        std::function<void(PictureStamp&)> change;
         int32_t rotationNow;
         std::string asked;  // empty: the same path
     };
     const Case cases[] = {
-        {"touched", [](PictureSource& t) { t.shiftWriteTime(5); }, 0, ""},
-        {"touched into the past", [](PictureSource& t) { t.shiftWriteTime(-5); }, 0, ""},
-        {"turned a quarter", [](PictureSource&) {}, 90, ""},
-        {"turned half", [](PictureSource&) {}, 180, ""},
-        {"turned three quarters", [](PictureSource&) {}, 270, ""},
-        {"asked for another file", [](PictureSource& t) {
+        {"rewritten with another size", [](PictureStamp& t) {
+             ASSERT_TRUE(test::writeImage(t.path, 41, 30, Pattern::solid(0x0000FF)));
+         }, 0, ""},
+        {"deleted", [](PictureStamp& t) { ASSERT_TRUE(DeleteFileA(t.path.c_str())); }, 0, ""},
+        {"touched", [](PictureStamp& t) { t.shiftWriteTime(5); }, 0, ""},
+        {"touched into the past", [](PictureStamp& t) { t.shiftWriteTime(-5); }, 0, ""},
+        {"turned a quarter", [](PictureStamp&) {}, 90, ""},
+        {"turned half", [](PictureStamp&) {}, 180, ""},
+        {"turned three quarters", [](PictureStamp&) {}, 270, ""},
+        {"asked for another file", [](PictureStamp& t) {
              ASSERT_TRUE(test::writeImage(t.dir.path("b.bmp"), 40, 30, Pattern::solid(0xFF0000)));
          }, 0, "b.bmp"},
     };
@@ -79,7 +83,7 @@ TEST_F(PictureSource, AnyChangeMeansDecodingAgain) {
     }
 }
 
-TEST_F(PictureSource, NothingIsNotedForAFailedOrReleasedPicture) {
+TEST_F(PictureStamp, NothingIsNotedForAFailedOrReleasedPicture) {
     loadPictureNoted(picture, path.c_str());
     releasePicture(picture);
     EXPECT_FALSE(pictureStillOf(picture, path.c_str(), 0));
@@ -97,7 +101,6 @@ TEST_F(PictureSource, NothingIsNotedForAFailedOrReleasedPicture) {
 }
 
 TEST(FileStamps, ASizeChangeShowsEvenUnderTheSameWriteTime) {
-    // (While the picture is decoded the library may hold its file open, so this is taken on a file alone.)
     test::TempDir dir("stamp");
     const std::string path = dir.path("f.bin");
     ASSERT_TRUE(test::writeText(path, "0123456789"));

@@ -1,4 +1,4 @@
-#include "display/picture_source.h"
+#include "display/picture_stamp.h"
 
 #include <windows.h>
 
@@ -23,17 +23,16 @@ FileStamp readFileStamp(const char* path) {
 }
 
 void loadPictureNoted(Picture& picture, const char* path) {
-    picture.sourcePath[0] = '\0';
-    picture.sourceStamp = FileStamp{};
-    // Taken before the decode: a file changed while it is read then no longer matches.
+    // Taken before the decode: a file changed while it is read then no longer matches. The load
+    // lets the old image go, and its note with it.
     const FileStamp before = readFileStamp(path);
     loadPicture(picture, path);
-    if (pictureEmpty(picture) || !before.known || !copyText(picture.sourcePath, path)) return;
-    picture.sourceStamp = before;
+    if (pictureEmpty(picture) || !before.known || !copyText(picture.decodedPath, path)) return;
+    picture.decodedStamp = before;
 }
 
 bool pictureStillOf(const Picture& picture, const char* path, int32_t rotationNow) {
     if (pictureEmpty(picture) || rotationNow % 360 != 0 || !path || !*path) return false;
-    if (!picture.sourceStamp.known || std::strcmp(picture.sourcePath, path) != 0) return false;
-    return sameFileStamp(picture.sourceStamp, readFileStamp(path));
+    if (!picture.decodedStamp.known || std::strcmp(picture.decodedPath, path) != 0) return false;
+    return sameFileStamp(picture.decodedStamp, readFileStamp(path));
 }
