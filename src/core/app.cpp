@@ -10,6 +10,7 @@
 #include "control/context_menu.h"
 #include "control/dispatcher.h"
 #include "control/layers.h"
+#include "control/navigation.h"
 #include "control/timer.h"
 #include "core/command_line.h"
 #include "core/settings.h"
@@ -68,8 +69,10 @@ void freeRetiredViewer() { retiredViewer.reset(); }
 void destroyViewer(HWND) {
     Viewer* viewer = currentViewer();
     if (!viewer) return;
-    bool freeable = shutDownViewer(*viewer);
+    // First: the shut-down answers messages while it waits for the decoder and the scan worker,
+    // and none of them may reach a record half shut down.
     setCurrentViewer(nullptr);
+    bool freeable = shutDownViewer(*viewer);
     freeRetiredViewer();
     // A scan worker that did not end within the shut-down wait still reads the record: it is
     // kept rather than freed under the worker; the process ends soon after.
@@ -236,7 +239,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
         if (wParam == TIMER_FRAME)
             onFrameTick(v);
-        else
+        else if (!onDecodeTimer(v, wParam))
             onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
@@ -273,6 +276,13 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case WM_VIMORA_SCANDONE:
         if (int command = onScanDone(v, wParam, lParam)) dispatchCommand(v, command);
+        return TRUE;
+    case WM_VIMORA_DECODED:
+        onPictureDecoded(v);
+        return TRUE;
+    case WM_VIMORA_DECODING:
+        // Whoever drives the window from outside can wait for the picture it asked for.
+        SetWindowLongPtrA(window, DWLP_MSGRESULT, decodePending(v) ? 1 : 0);
         return TRUE;
     case WM_VIMORA_REOPENMENU:
         showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
@@ -421,13 +431,19 @@ void initialiseViewer(Viewer& viewer) {
 void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }
 
 bool shutDownViewer(Viewer& viewer) {
+    // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
+    const bool decoderStopped = stopDecoding(viewer);
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
     endPlayback(viewer);
 
-    // The decoded image belongs to the imaging library: let it go before the library does.
+    // The decoded image belongs to the imaging library: let it go before the library does. A
+    // decoder thread still inside it keeps it up.
     releasePicture(viewer.picture);
-    viewer.gdiplusToken.end();
+    if (decoderStopped)
+        viewer.gdiplusToken.end();
+    else
+        viewer.gdiplusToken.abandon();
 
     if (viewer.trayicon || viewer.disabled || viewer.layer == LayerWallpaper)
         Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon);

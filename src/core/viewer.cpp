@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "control/navigation.h"
 #include "core/app.h"
 #include "core/random.h"
 #include "resources/ids.h"
@@ -72,8 +73,9 @@ void constructViewer(Viewer& viewer, HWND window) {
     viewer.entries.clear();
     viewer.enabledTransitions.clear();
 
-    // 3. The imaging library.
+    // 3. The imaging library, and the thread that decodes pictures with it.
     viewer.gdiplusToken.start();
+    startDecoding(viewer);
 
     // 4. The class icon.
     HICON icon = LoadIconA(app().instance, MAKEINTRESOURCEA(IDI_VIMORA));

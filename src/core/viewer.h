@@ -77,6 +77,12 @@ struct FrameClockDeleter {
 
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
+// The show waiting for its picture, the decoder thread and the picture held ahead (navigation.cpp).
+struct ShowState;
+struct ShowStateDelete {
+    void operator()(ShowState* state) const;
+};
+
 // The settings fields (their names, types and defaults) come from the list of settings.
 struct Viewer : SettingFields {
     // Windows and handles
@@ -135,12 +141,19 @@ struct Viewer : SettingFields {
 
     // Picture, surfaces, find request and exhibit
     Picture picture;
+    // Pictures being decoded or held ahead are part of it: it goes before the imaging session.
+    std::unique_ptr<ShowState, ShowStateDelete> showState;
+    uint8_t decodeAhead = 1;  // run-time only: decode the next picture while this one shows
+    uint64_t decodeAheadBudget = 0;  // bytes of pixels a picture ahead may take; set when decoding starts
     Surface imageSurface;
     Surface workSurface;
     FindRequest findRequest;
     uint32_t current = 0;           // guarded by exhibitLock
     char currentPath[kPathSize] = {};  // guarded by exhibitLock
     std::vector<ExhibitEntry> entries;  // guarded by exhibitLock
+    // Counts every change of `entries` but their access times, so a picture decoded ahead for
+    // one of them is known to be stale. Guarded by exhibitLock.
+    uint32_t exhibitGeneration = 0;
     std::vector<int32_t> enabledTransitions;
     std::unique_ptr<FrameClock, FrameClockDeleter> frameClock;  // made when first needed
 

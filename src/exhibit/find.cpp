@@ -53,6 +53,7 @@ bool filterExhibit(Viewer& viewer) {
     std::vector<ExhibitEntry> kept = filteredEntries(viewer.entries, viewer.findRequest, viewer.current);
     if (kept.empty()) return false;
     viewer.entries.swap(kept);
+    ++viewer.exhibitGeneration;
     chooseEntryLocked(viewer, 0);
     return true;
 }

@@ -32,6 +32,7 @@ void emptyExhibit(Viewer& viewer) {
     ExhibitLock lock(viewer);
     viewer.current = 0;
     viewer.entries.clear();
+    ++viewer.exhibitGeneration;
 }
 
 bool isExistingFile(const char* path) {
@@ -61,6 +62,7 @@ bool droppedPath(HDROP drop, UINT index, char (&path)[kPathSize]) {
 void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
     ExhibitLock lock(viewer);
     viewer.entries.insert(viewer.entries.end(), kept.begin(), kept.end());
+    ++viewer.exhibitGeneration;
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
             std::vector<ExhibitEntry>& entries = viewer.entries;
             std::size_t before = entries.size();
             entries.insert(entries.end(), found.begin(), found.end());
+            if (!found.empty()) ++viewer.exhibitGeneration;
             count = entries.size();
             changed = options.peek && count != lastReported;
             if (changed) {
@@ -352,6 +353,7 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
         ExhibitLock lock(viewer);
         viewer.current = 0;
         viewer.entries.clear();
+        ++viewer.exhibitGeneration;
     }
     const ScanOptions options = scanOptionsOf(viewer);
     // Seeded here, on the window thread, for the shuffles of the scan's re-sorts.

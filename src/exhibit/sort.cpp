@@ -24,6 +24,7 @@ void sortExhibit(Viewer& viewer, bool keepCurrent) {
     {
         ExhibitLock lock(viewer);
         orderEntries(viewer.entries, viewer.sort, viewer.sortby);
+        ++viewer.exhibitGeneration;
         if (keepCurrent) reselectCurrentLocked(viewer);
     }
     refreshStatusAfterSort(viewer);
@@ -31,12 +32,14 @@ void sortExhibit(Viewer& viewer, bool keepCurrent) {
 
 void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount) {
     orderAppendedEntries(viewer.entries, sortedCount, viewer.sort, viewer.sortby);
+    ++viewer.exhibitGeneration;
     reselectCurrentLocked(viewer);
 }
 
 void shuffleExhibit(Viewer& viewer) {
     ExhibitLock lock(viewer);
     shuffleEntries(viewer.entries);
+    ++viewer.exhibitGeneration;
 }
 
 void chooseEntryLocked(Viewer& viewer, uint32_t index) {

@@ -67,6 +67,7 @@ void replaceCurrentEntry(Viewer& viewer, const char* movedTo) {
     ExhibitEntry moved = makeEntryFromFile(movedTo);
     ExhibitLock lock(viewer);
     if (viewer.current < viewer.entries.size()) viewer.entries[viewer.current] = moved;
+    ++viewer.exhibitGeneration;
 }
 
 void appendArchiveLog(const char* source, const char* archiveFolder) {
@@ -224,6 +225,7 @@ void removeCurrentEntry(Viewer& viewer) {
         ExhibitLock lock(viewer);
         if (viewer.current < viewer.entries.size()) {
             viewer.entries.erase(viewer.entries.begin() + viewer.current);
+            ++viewer.exhibitGeneration;
             if (viewer.current >= viewer.entries.size()) viewer.current = 0;
         }
     }

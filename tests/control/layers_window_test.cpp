@@ -183,6 +183,7 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
     ASSERT_FALSE(trayIconShown());
     v->collage = 1;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_EQ(v->layer, LayerWallpaper);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_TRUE(trayIconShown());
@@ -193,6 +194,7 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
     writeDesktop("Wallpaper", std::string("C:\\elsewhere.bmp"));
     ASSERT_TRUE(DeleteFileA(bitmap.c_str()));
     setLayer(*v, LayerWallpaper);  // again: re-applied, icon kept
+    window->waitForDecodes();
     EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
     EXPECT_TRUE(test::fileExists(bitmap));
     EXPECT_TRUE(trayIconShown());
@@ -208,6 +210,7 @@ TEST_F(Layers, WallpaperLeavesAWantedTrayIconInPlace) {
     EXPECT_TRUE(trayIconShown());
     EXPECT_EQ(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(trayIconShown());
 }
@@ -217,9 +220,11 @@ TEST_F(Layers, ADisabledWindowKeepsItsTrayIconAfterTheWallpaper) {
     open(kUnwrapped);
     v->disabled = 1;
     applyWindowOptions(*v);  // as a later start would: disabled, icon added
+    window->waitForDecodes();
     EXPECT_FALSE(IsWindowEnabled(hwnd()));
     EXPECT_TRUE(trayIconShown());
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(trayIconShown());
 }
@@ -229,6 +234,7 @@ TEST_F(Layers, FullscreenToWallpaperAndBack) {
     open(kUnwrapped);
     setLayer(*v, LayerFullscreen);
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_EQ(v->layout, LayoutTopLeft);  // Fullscreen was left on the way
     setLayer(*v, LayerNormal);
@@ -291,6 +297,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     int start = cursorCount();
     setLayer(*v, LayerFullscreen);
     applyWindowOptions(*v);  // a later start handed its command line over
+    window->waitForDecodes();
     EXPECT_EQ(v->layer, LayerFullscreen);
     EXPECT_EQ(rect(), v->screenRect);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
@@ -304,6 +311,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     setLayer(*v, LayerFullscreen);
     v->layer = LayerNormal;
     applyWindowOptions(*v);
+    window->waitForDecodes();
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
     EXPECT_EQ(v->layout, LayoutTopLeft);
 }
@@ -378,6 +386,7 @@ TEST_F(Layers, TranslucencyFollowsBlendAndLayer) {
 
     DesktopValues desktop;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_FALSE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -410,6 +419,7 @@ TEST_F(Layers, TrayLeftClickTogglesTheWindowAndTheShow) {
     // Nothing in the Wallpaper layer: the window stays hidden.
     DesktopValues desktop;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     window->send(WM_VIMORA_TRAY, 0, WM_LBUTTONDOWN);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
 }

@@ -103,7 +103,8 @@ TEST_F(FrameClockWindow, ThePaintReturnsWhileEachKindPlaysAndNextFinishesItFirst
         EXPECT_EQ(2u, v->current) << "kind " << kind;
         EXPECT_TRUE(showsNewPicture(window->pixels())) << "kind " << kind;
 
-        // The next image then comes through its own transition.
+        // The next image then comes through its own transition, once its picture has been decoded.
+        window->waitForDecodes();
         UpdateWindow(hwnd);
         playOut(1000);
         EXPECT_TRUE(window->pixels().uniform(kCyan, RECT{0, 0, 320, 240})) << "kind " << kind;
