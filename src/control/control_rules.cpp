@@ -75,15 +75,15 @@ FailedEntryPlan planFailedEntry(const FailedEntryState& s) {
     }
     const uint32_t failed = s.failed % s.count;
     if (s.slideTick && s.forward && failed + 1 == s.count) {
-        if (s.loop == kLoopPause) {
+        if (s.loop == LoopPause) {
             plan.action = FailedPause;
             return plan;
         }
-        if (s.loop == kLoopExit) {
+        if (s.loop == LoopExit) {
             plan.action = FailedExit;
             return plan;
         }
-        plan.reshuffle = s.loopshuffle && s.sort == kSortRandom && s.count >= 2;
+        plan.reshuffle = s.loopshuffle && s.sort == SortRandom && s.count >= 2;
         plan.next = 0;
         return plan;
     }
