@@ -124,7 +124,7 @@ void endPassAfterFailures(Viewer& viewer, FailedEntryAction end, uint32_t shownB
         return;
     }
     if (!takeCurrentPath(viewer, path)) return;
-    loadPicture(viewer.picture, path);
+    loadPicture(viewer.picture, path, viewer.autorotate != 0);
     if (!pictureEmpty(viewer.picture)) presentPicture(viewer, false);
 }
 
@@ -143,7 +143,7 @@ void showEntry(Viewer& viewer, bool forward, const uint32_t* shownBefore) {
         start = viewer.current;
     }
     HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    loadPicture(viewer.picture, path);
+    loadPicture(viewer.picture, path, viewer.autorotate != 0);
     // Each failed entry is reported once; a full failure ends with every entry reported, back on
     // the entry it began with.
     FailedEntryAction ended = FailedTryNext;
@@ -155,7 +155,7 @@ void showEntry(Viewer& viewer, bool forward, const uint32_t* shownBefore) {
             break;
         }
         if (!takeCurrentPath(viewer, path)) break;
-        loadPicture(viewer.picture, path);
+        loadPicture(viewer.picture, path, viewer.autorotate != 0);
     }
     SetCursor(previousCursor);
 
