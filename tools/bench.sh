@@ -35,6 +35,10 @@ trap 'exit 143' TERM
 start_session || { echo "could not start the Wine session"; exit 1; }
 export VIMORA_EXE=$build/Vimora.exe
 export VIMORA_BENCH_FLOORS=$build
+# The scaling-quality figures compare with ImageMagick's own resize of generated photos.
+fixtures=$build/bench-fixtures/quality
+bash "$root/tools/quality_fixtures.sh" "$fixtures" || { echo "quality fixtures could not be made"; exit 1; }
+export VIMORA_QUALITY_FIXTURES="Z:${fixtures//\//\\}"
 
 rc=0
 for target in "${targets[@]:1}"; do

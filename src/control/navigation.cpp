@@ -223,6 +223,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadIndex = index;
     s.aheadGeneration = generation;
     copyText(s.aheadPath, path);
+    s.decoder.setAutorotate(viewer.autorotate != 0);
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget);
 }
 
@@ -325,11 +326,12 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
         DecodedPicture result;
         if (!takeHeld(viewer, s, path, result)) {
             if (s.decoder.running()) {
+                s.decoder.setAutorotate(viewer.autorotate != 0);
                 s.decoder.requestShown(path, s.tag);
                 return;
             }
             copyText(result.path, path);
-            decodeFile(path, 0, result);
+            decodeFile(path, 0, result, viewer.autorotate != 0);
         }
         if (!settleShow(viewer, s, result, path)) return;
     }
@@ -340,7 +342,7 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
 void startDecoding(Viewer& viewer) {
     ShowState& s = showStateOf(viewer);
     if (!viewer.decodeAheadBudget) viewer.decodeAheadBudget = defaultAheadBudget();
-    if (viewer.window) s.decoder.start(viewer.window, WM_VIMORA_DECODED);
+    if (viewer.window) s.decoder.start(viewer.window, WM_VIMORA_DECODED, viewer.autorotate != 0);
 }
 
 bool stopDecoding(Viewer& viewer) {

@@ -16,7 +16,9 @@
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
 
+#include "display/exif.h"
 #include "display/file_copy.h"
+#include "display/geometry.h"
 
 // A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
 // first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
@@ -52,6 +54,16 @@ private:
     int32_t height_ = 0;
 };
 
+// The picture reduced by our own filter for one drawn size and turn, kept so that a repaint, a
+// transition or a scroll step at that size draws it again without reducing a second time.
+struct ReducedPicture {
+    Size size;                  // its pixels' extent: the drawn size
+    OrientationTransform view;  // the picture's view it was made for
+    bool opaque = true;         // every alpha is 255: drawn as a plain copy
+    std::unique_ptr<uint8_t[]> pixels;        // 32-bpp premultiplied rows, top row first
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
+};
+
 // The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
 // the image belongs to it alone.
 struct Picture {
@@ -66,6 +78,18 @@ struct Picture {
     // again whenever the image goes.
     char decodedPath[kPathSize] = {};
     FileStamp decodedStamp;
+    // The orientation the file records (EXIF tag 274: 1..8, 0 for none), read at load.
+    int32_t orientation = 0;
+    // The step from the image as the file stores it to the picture on show: upright by `orientation`
+    // (when the setting asks for it), then the user's quarter turns. Natural size, drawing and saving
+    // all see the picture through it.
+    OrientationTransform view;
+    // The part of `view` already carried out on the decoded image itself (RotateFlip is costly on a
+    // large image, so it happens only where the platform draws the picture at or above half its
+    // size); the rest is applied to the reduced pixels. Changed by drawing, hence mutable.
+    mutable OrientationTransform applied;
+    // The one reduced copy, or none; dropped on load, release and rotation.
+    mutable std::unique_ptr<ReducedPicture> reduced;
 };
 
 // The frame clock's state: the plan on the screen and the old picture kept for the next transition.

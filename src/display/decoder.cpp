@@ -60,6 +60,7 @@ struct DecoderShared {
     bool stopping = false;
     HWND window = nullptr;
     UINT message = 0;
+    bool autorotate = true;  // taken with each job
 
     DecodeJob shown;   // waiting to be decoded, before any ahead
     DecodeJob ahead;
@@ -101,12 +102,14 @@ unsigned __stdcall decoderThread(void* parameter) {
 
     for (;;) {
         DecodeJob job;
+        bool jobAutorotate = true;
         {
             SharedLock lock(s);
             while (!s.stopping && !s.shown.waiting && !s.ahead.waiting) SleepConditionVariableSRW(&s.wake, &s.lock, INFINITE, 0);
             if (s.stopping) break;
             DecodeJob& next = s.shown.waiting ? s.shown : s.ahead;
             job = next;
+            jobAutorotate = s.autorotate;
             next.waiting = false;
             s.working = true;
             s.inProgress = job;
@@ -122,7 +125,7 @@ unsigned __stdcall decoderThread(void* parameter) {
             s.inProgressStamp = result.stamp;
             s.inProgressStamped = true;
         }
-        decodeFile(job.path, job.ahead ? job.budget : 0, result);
+        decodeFile(job.path, job.ahead ? job.budget : 0, result, jobAutorotate);
 
         bool post = false;
         uint32_t tag = 0;
@@ -150,7 +153,7 @@ unsigned __stdcall decoderThread(void* parameter) {
 }  // namespace
 
 
-void decodeFile(const char* path, uint64_t budget, DecodedPicture& result) {
+void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate) {
     result.ok = false;
     result.skipped = false;
     releasePicture(result.picture);
@@ -158,7 +161,7 @@ void decodeFile(const char* path, uint64_t budget, DecodedPicture& result) {
         result.skipped = true;
         return;
     }
-    loadPictureNoted(result.picture, path);
+    loadPictureNoted(result.picture, path, autorotate);
     if (pictureEmpty(result.picture)) return;
     NaturalSize size = naturalSize(result.picture);
     // A header that claimed nothing (an icon, a metafile) is measured once decoded.
@@ -193,12 +196,13 @@ Decoder::Decoder() : shared_(std::make_shared<DecoderShared>()) {}
 
 Decoder::~Decoder() { stop(30000, false); }
 
-bool Decoder::start(HWND window, UINT message) {
+bool Decoder::start(HWND window, UINT message, bool autorotate) {
     if (running()) return true;
     {
         SharedLock lock(*shared_);
         shared_->window = window;
         shared_->message = message;
+        shared_->autorotate = autorotate;
         shared_->stopping = false;
     }
     auto* parameter = new std::shared_ptr<DecoderShared>(shared_);
@@ -209,6 +213,11 @@ bool Decoder::start(HWND window, UINT message) {
     }
     thread_.reset(reinterpret_cast<HANDLE>(handle));
     return true;
+}
+
+void Decoder::setAutorotate(bool autorotate) {
+    SharedLock lock(*shared_);
+    shared_->autorotate = autorotate;
 }
 
 void Decoder::requestShown(const char* path, uint32_t tag) {

@@ -27,7 +27,8 @@ struct DecodedPicture {
 // Decodes `path` here and now, as the decoder thread does: the file is read into memory and
 // closed before the image is made, and the image is decoded in full before this returns.
 // `budget` (bytes, 0 for none) refuses a picture whose 32-bit pixels would take more.
-void decodeFile(const char* path, uint64_t budget, DecodedPicture& result);
+// `autorotate` turns a photo upright by the orientation its file records.
+void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true);
 
 // The most memory one picture decoded ahead may take: 1/16 of the physical memory, at least
 // 64 MiB and at most 512 MiB.
@@ -48,8 +49,11 @@ public:
     Decoder& operator=(const Decoder&) = delete;
 
     // Starts the thread; its results are announced with `message` (wParam = tag) to `window`.
-    bool start(HWND window, UINT message);
+    // Photos come upright by their recorded orientation unless `autorotate` is false.
+    bool start(HWND window, UINT message, bool autorotate = true);
     bool running() const { return thread_.valid(); }
+    // Photos decoded from now on come upright by their recorded orientation unless false.
+    void setAutorotate(bool autorotate);
 
     // The picture to show now replaces whatever waits, and the decode in progress is dropped
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.

@@ -155,6 +155,19 @@ OrientationTransform withUserTurns(OrientationTransform first, int userTurns) {
     return t;
 }
 
+OrientationTransform composeTransforms(OrientationTransform first, OrientationTransform then) {
+    // The second mirror comes after everything else, so it only toggles the first one.
+    OrientationTransform t = withUserTurns(first, then.turns);
+    t.mirror = first.mirror != then.mirror;
+    return t;
+}
+
+OrientationTransform inverseTransform(OrientationTransform t) {
+    const int turns = ((t.turns % 4) + 4) % 4;
+    // A turn followed by a mirror undoes itself; a plain turn is undone by the opposite one.
+    return t.mirror ? OrientationTransform{turns, true} : OrientationTransform{(4 - turns) % 4, false};
+}
+
 int rotateFlipType(OrientationTransform t) { return (((t.turns % 4) + 4) % 4) + (t.mirror ? 4 : 0); }
 
 int rotateFlipType(int orientation, int userTurns) {

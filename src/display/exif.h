@@ -54,6 +54,12 @@ OrientationTransform uprightTransform(int orientation);
 // `first` followed by `userTurns` more quarter turns clockwise (any integer; taken modulo 4).
 OrientationTransform withUserTurns(OrientationTransform first, int userTurns);
 
+// `first` followed by `then`, as one step.
+OrientationTransform composeTransforms(OrientationTransform first, OrientationTransform then);
+
+// The step that undoes `t`: composeTransforms(t, inverseTransform(t)) does nothing.
+OrientationTransform inverseTransform(OrientationTransform t);
+
 // The GDI+ RotateFlipType value (0..7: RotateNoneFlipNone, Rotate90FlipNone, Rotate180FlipNone,
 // Rotate270FlipNone, RotateNoneFlipX, Rotate90FlipX, Rotate180FlipX, Rotate270FlipX) of a step.
 // GDI+ documents each as a turn followed by a flip, which is exactly an OrientationTransform:

@@ -16,20 +16,29 @@ constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 30;
 // Afterwards picture.image is a decoded image with non-zero width and height, or null. The file is
 // read whole into a read-only copy and closed before any decoder sees it; a file whose structure
 // check fails (checkImage: a claim over kMaxPicturePixels, cut or broken structure) is refused
-// before the decoder sees it. Safe on any thread: it shares nothing but the GDI+ session.
+// before the decoder sees it. The orientation a JPEG or TIFF records (EXIF tag 274) is read from the
+// copy; with `autorotate` the picture is shown upright by it (natural size, drawing and saving all see
+// the upright picture), without it as stored. The two-argument form turns pictures upright. Safe on
+// any thread: it shares nothing but the GDI+ session.
+void loadPicture(Picture& picture, const char* path, bool autorotate);
 void loadPicture(Picture& picture, const char* path);
 // Destroys the decoded image and frees the copy of its file.
 void releasePicture(Picture& picture);
 bool pictureEmpty(const Picture& picture);
-// The decoded image's size in pixels (after any rotation). Zero for an empty picture.
+// The picture's size in pixels as it is shown: upright and after the quarter turns. Zero for an
+// empty picture.
 NaturalSize naturalSize(const Picture& picture);
 // Colour depth by the pixel-format table; 0 for an unlisted format or an empty picture.
 int bitsPerPixel(const Picture& picture);
 int bitsPerPixelForFormat(int32_t pixelFormat);
 // Quarter turns clockwise: 1 = 90, 2 = 180, 3 = 270. Other values do nothing.
 void rotatePicture(Picture& picture, int turn);
-// The whole image scaled into (0, 0, w, h) / (x, y, w, h) of the surface, high-quality bicubic.
+// The whole picture scaled into (0, 0, w, h) / (x, y, w, h) of the surface. Drawn at less than half
+// its size on an axis, a bitmap is reduced by our own Lanczos3 filter to exactly w x h (kept for the
+// next drawing at that size) and copied 1:1; otherwise, and for a metafile, the platform scales it
+// in high-quality bicubic.
 void drawPicture(const Picture& picture, HDC surface, int w, int h);
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h);
-// The whole image scaled to w x h, written as a 32-bit BMP at path (overwritten). Nothing for an empty picture.
+// The whole picture scaled to w x h the same way, written as a 32-bit BMP at path (overwritten).
+// Nothing for an empty picture.
 void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h);

@@ -22,11 +22,11 @@ FileStamp readFileStamp(const char* path) {
     return stamp;
 }
 
-void loadPictureNoted(Picture& picture, const char* path) {
+void loadPictureNoted(Picture& picture, const char* path, bool autorotate) {
     // Taken before the decode: a file changed while it is read then no longer matches. The load
     // lets the old image go, and its note with it.
     const FileStamp before = readFileStamp(path);
-    loadPicture(picture, path);
+    loadPicture(picture, path, autorotate);
     if (pictureEmpty(picture) || !before.known || !copyText(picture.decodedPath, path)) return;
     picture.decodedStamp = before;
 }

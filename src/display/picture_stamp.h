@@ -21,7 +21,7 @@ bool sameFileStamp(const FileStamp& a, const FileStamp& b);
 FileStamp readFileStamp(const char* path);
 
 // loadPicture, noting the file it read (nothing noted when the load fails).
-void loadPictureNoted(Picture& picture, const char* path);
+void loadPictureNoted(Picture& picture, const char* path, bool autorotate = true);
 // True when the picture holds `path` as decoded: not empty, read from exactly that path, the file's
 // stamp unchanged since, and no quarter turn applied since the decode (`rotationNow`, in degrees,
 // a multiple of 360).

@@ -145,6 +145,7 @@ TEST(CommandLineOptions, EverySwitchPairSetsAndClearsItsOwnField) {
         {"-shrink", "-noshrink", &SettingFields::shrink},
         {"-stretch", "-nostretch", &SettingFields::stretch},
         {"-aspect", "-noaspect", &SettingFields::rotateaspect},
+        {"-autorotate", "-noautorotate", &SettingFields::autorotate},
         {"-collage", "-nocollage", &SettingFields::collage},
         {"-collagewipe", "-nocollagewipe", &SettingFields::collagewipe},
         {"-transitions", "-notransitions", &SettingFields::transitions},

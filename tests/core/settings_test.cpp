@@ -55,7 +55,7 @@ const char* const kDefaultFile =
     "\r\n[Folder]\r\nfolder=C:\\Pictures\r\nsubfolders=TRUE\r\nhidden=TRUE\r\npeek=TRUE\r\npeekrewind=FALSE\r\n"
     "\r\n[Formats]\r\nbmp=TRUE\r\nemf=FALSE\r\ngif=TRUE\r\nico=FALSE\r\njpg=TRUE\r\npng=FALSE\r\ntif=FALSE\r\n"
     "\r\n[Image]\r\nwrap=TRUE\r\ncrop=FALSE\r\nsqueeze=TRUE\r\nshrink=TRUE\r\nstretch=FALSE\r\nzoom=0\r\n"
-    "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
+    "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
     "collagewipe=FALSE\r\n"
     "\r\n[Transitions]\r\ntransitions=TRUE\r\n1=TRUE\r\n2=TRUE\r\n3=TRUE\r\n4=TRUE\r\n5=TRUE\r\n6=TRUE\r\n"
     "7=TRUE\r\n8=TRUE\r\n9=TRUE\r\n10=TRUE\r\n11=TRUE\r\n12=TRUE\r\n13=TRUE\r\n14=TRUE\r\n15=TRUE\r\n"
@@ -133,6 +133,33 @@ TEST_F(Settings, HandEditedFileLoadsByTheFormatRules) {
     EXPECT_NE(saved.find("\r\n3=FALSE\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\n7=FALSE\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\ntimer=40000\r\n"), std::string::npos);  // written whole
+}
+
+TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
+    struct Case {
+        const char* name;
+        const char* image;  // the [Image] section as the file holds it
+        uint8_t want;
+        const char* saved;  // what the save writes around it
+    };
+    const Case cases[] = {
+        {"an older file", "rotateaspect=FALSE\r\nlayout=2\r\n", 1,
+         "\r\nrotateaspect=FALSE\r\nautorotate=TRUE\r\nlayout=2\r\n"},
+        {"turned off", "rotateaspect=FALSE\r\nautorotate=FALSE\r\n", 0,
+         "\r\nrotateaspect=FALSE\r\nautorotate=FALSE\r\nlayout=0\r\n"},
+        {"turned on", "autorotate=yes\r\n", 1, "\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nlayout=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, std::string("[Vimora]\r\nversion=1.95\r\n\r\n[Image]\r\n") + c.image);
+        auto v = std::make_unique<Viewer>();
+        prepare(*v);
+        loadSettings(*v);
+        EXPECT_EQ(c.want, v->autorotate);
+        saveSettings(*v);
+        const std::string saved = readFile(path);
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    }
 }
 
 TEST_F(Settings, TheSlideIntervalIsWrittenWholeAndAnOlderFilesNegativeIntervalKeepsItsMeaning) {

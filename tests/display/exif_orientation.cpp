@@ -446,6 +446,36 @@ TEST(Orientation, PortableStepsAvoidTheTwoValuesGdiplusImplementationsDisagreeOn
     }
 }
 
+// The eight steps, each one once.
+std::vector<OrientationTransform> everyStep() {
+    std::vector<OrientationTransform> steps;
+    for (int mirror = 0; mirror <= 1; ++mirror)
+        for (int turns = 0; turns <= 3; ++turns) steps.push_back(OrientationTransform{turns, mirror != 0});
+    return steps;
+}
+
+TEST(Orientation, TwoStepsComposeIntoOneAndEveryStepHasItsUndo) {
+    const ref::Grid stored = ref::numbered(4, 3);
+    for (const OrientationTransform a : everyStep()) {
+        for (const OrientationTransform b : everyStep()) {
+            const OrientationTransform both = composeTransforms(a, b);
+            EXPECT_TRUE(oriented(oriented(stored, a), b) == oriented(stored, both))
+                << a.turns << (a.mirror ? "m" : "") << " then " << b.turns << (b.mirror ? "m" : "");
+            EXPECT_GE(both.turns, 0);
+            EXPECT_LE(both.turns, 3);
+        }
+        const OrientationTransform undo = inverseTransform(a);
+        EXPECT_TRUE(oriented(oriented(stored, a), undo) == stored) << a.turns << (a.mirror ? "m" : "");
+        EXPECT_EQ(OrientationTransform{}, composeTransforms(a, undo));
+        EXPECT_EQ(OrientationTransform{}, composeTransforms(undo, a));
+    }
+    // The user's quarter turns are the plain turns among them.
+    for (int o = 0; o <= 8; ++o)
+        for (int turns = -1; turns <= 5; ++turns)
+            EXPECT_EQ(withUserTurns(uprightTransform(o), turns),
+                      composeTransforms(uprightTransform(o), OrientationTransform{((turns % 4) + 4) % 4, false}));
+}
+
 TEST(Orientation, UprightSizeSwapsForTheSidewaysValues) {
     const NaturalSize stored{64, 48};
     for (int o = 0; o <= 8; ++o) {

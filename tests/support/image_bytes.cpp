@@ -176,6 +176,10 @@ Bytes gifFile(uint32_t w, uint32_t h, uint32_t rgb) {
 }
 
 Bytes tiffFile(uint32_t w, uint32_t h, uint32_t rgb, bool bigEndian) {
+    return tiffPixels(w, h, std::vector<uint32_t>(size_t(w) * h, rgb), 0, bigEndian);
+}
+
+Bytes tiffPixels(uint32_t w, uint32_t h, const std::vector<uint32_t>& rgb, uint16_t orientation, bool bigEndian) {
     auto p16 = [&](Bytes& o, uint32_t v) { bigEndian ? put16be(o, v) : put16(o, v); };
     auto p32 = [&](Bytes& o, uint32_t v) { bigEndian ? put32be(o, v) : put32(o, v); };
     const uint32_t stripBytes = w * h * 3;
@@ -185,15 +189,19 @@ Bytes tiffFile(uint32_t w, uint32_t h, uint32_t rgb, bool bigEndian) {
     if (bigEndian) out.insert(out.end(), {'M', 'M', 0, 42});
     else out.insert(out.end(), {'I', 'I', 42, 0});
     p32(out, ifdAt);
-    for (uint32_t i = 0; i < w * h; ++i) out.insert(out.end(), {red(rgb), green(rgb), blue(rgb)});
+    for (uint32_t i = 0; i < w * h; ++i) {
+        const uint32_t c = i < rgb.size() ? rgb[i] : 0;
+        out.insert(out.end(), {red(c), green(c), blue(c)});
+    }
     if (stripBytes & 1) out.push_back(0);
     for (int i = 0; i < 3; ++i) p16(out, 8);
     p16(out, 0);
     struct Entry { uint32_t tag, type, count, value; };
-    const Entry entries[] = {{256, 4, 1, w},      {257, 4, 1, h},          {258, 3, 3, bitsAt}, {259, 3, 1, 1},
-                             {262, 3, 1, 2},      {273, 4, 1, 8},          {277, 3, 1, 3},      {278, 4, 1, h},
-                             {279, 4, 1, stripBytes}, {284, 3, 1, 1}};
-    p16(out, uint32_t(sizeof entries / sizeof entries[0]));
+    std::vector<Entry> entries = {{256, 4, 1, w},      {257, 4, 1, h},          {258, 3, 3, bitsAt}, {259, 3, 1, 1},
+                                  {262, 3, 1, 2},      {273, 4, 1, 8},          {277, 3, 1, 3},      {278, 4, 1, h},
+                                  {279, 4, 1, stripBytes}, {284, 3, 1, 1}};
+    if (orientation) entries.insert(entries.begin() + 6, Entry{274, 3, 1, orientation});  // tags stay in order
+    p16(out, uint32_t(entries.size()));
     for (const Entry& e : entries) {
         p16(out, e.tag);
         p16(out, e.type);
@@ -206,6 +214,63 @@ Bytes tiffFile(uint32_t w, uint32_t h, uint32_t rgb, bool bigEndian) {
         }
     }
     p32(out, 0);
+    return out;
+}
+
+Bytes exifBlock(uint16_t orientation, bool bigEndian) {
+    auto p16 = [&](Bytes& o, uint32_t v) { bigEndian ? put16be(o, v) : put16(o, v); };
+    auto p32 = [&](Bytes& o, uint32_t v) { bigEndian ? put32be(o, v) : put32(o, v); };
+    struct Entry { uint32_t tag, type, count, value; };
+    std::vector<Entry> entries = {{0x010F, 2, 8, 0}, {0x011A, 5, 1, 0}, {0x8769, 4, 1, 0}};
+    if (orientation) entries.insert(entries.begin() + 1, Entry{0x0112, 3, 1, orientation});
+    const uint32_t ifdBytes = 2 + 12 * uint32_t(entries.size()) + 4;
+    const uint32_t makeAt = 8 + ifdBytes, resolutionAt = makeAt + 8, exifIfdAt = resolutionAt + 8;
+    entries.front().value = makeAt;
+    entries[entries.size() - 2].value = resolutionAt;
+    entries.back().value = exifIfdAt;
+    Bytes out;
+    if (bigEndian) out.insert(out.end(), {'M', 'M', 0, 42});
+    else out.insert(out.end(), {'I', 'I', 42, 0});
+    p32(out, 8);
+    p16(out, uint32_t(entries.size()));
+    for (const Entry& e : entries) {
+        p16(out, e.tag);
+        p16(out, e.type);
+        p32(out, e.count);
+        if (e.type == 3) {
+            p16(out, e.value);
+            p16(out, 0);
+        } else {
+            p32(out, e.value);
+        }
+    }
+    p32(out, 0);  // no second IFD
+    for (char c : {'V', 'i', 'm', 'o', 'r', 'a', '\0', '\0'}) out.push_back(uint8_t(c));
+    p32(out, 72);  // 72 / 1 dpi
+    p32(out, 1);
+    p16(out, 0);  // the Exif IFD: no entries, no next
+    p32(out, 0);
+    return out;
+}
+
+Bytes exifSegment(const Bytes& block) {
+    Bytes out;
+    out.reserve(10 + block.size());
+    for (int b : {0xFF, 0xE1, 0, 0, int('E'), int('x'), int('i'), int('f'), 0, 0}) out.push_back(uint8_t(b));
+    for (uint8_t b : block) out.push_back(b);
+    const uint32_t length = uint32_t(out.size() - 2);  // big-endian, as every JPEG length
+    out[2] = uint8_t(length >> 8);
+    out[3] = uint8_t(length);
+    return out;
+}
+
+Bytes withSegmentAfterApp0(const Bytes& jpeg, const Bytes& segment) {
+    size_t at = 2;
+    if (jpeg.size() >= 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0) at += 2 + (size_t(jpeg[4]) << 8 | jpeg[5]);
+    if (at > jpeg.size()) at = 2;
+    Bytes out(jpeg.begin(), jpeg.begin() + ptrdiff_t(at));
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.begin() + ptrdiff_t(at), jpeg.end());
     return out;
 }
 

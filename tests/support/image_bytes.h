@@ -26,6 +26,17 @@ Bytes bmpFile(uint32_t w, uint32_t h, uint32_t rgb);                 // 24-bit, 
 Bytes pngFile(uint32_t w, uint32_t h, uint32_t rgb);                 // 8-bit RGB, stored deflate
 Bytes gifFile(uint32_t w, uint32_t h, uint32_t rgb);                 // one frame, two-colour palette
 Bytes tiffFile(uint32_t w, uint32_t h, uint32_t rgb, bool bigEndian = false);  // uncompressed RGB, one strip
+// The same from pixels (0xRRGGBB, top row first), with the orientation tag 274 in its first IFD
+// unless `orientation` is 0.
+Bytes tiffPixels(uint32_t w, uint32_t h, const std::vector<uint32_t>& rgb, uint16_t orientation,
+                 bool bigEndian = false);
+// The TIFF block of an Exif segment as a camera writes it: IFD0 with make, orientation (left out
+// when 0), resolution and a pointer to an empty Exif IFD, the values after it.
+Bytes exifBlock(uint16_t orientation, bool bigEndian = false);
+// An APP1 segment: marker, length, "Exif\0\0", then `block` (any bytes).
+Bytes exifSegment(const Bytes& block);
+// The JPEG with `segment` put in right after its SOI and APP0, where cameras put their Exif.
+Bytes withSegmentAfterApp0(const Bytes& jpeg, const Bytes& segment);
 Bytes icoFile(uint32_t size, uint32_t rgb);                          // one 32-bit entry, size x size
 Bytes icoWithPng(uint32_t size, uint32_t rgb);                       // one entry holding a PNG
 // Only the markers of a JPEG (no decodable scan): SOI, `appBytes` of APP1 segments, a frame header
