@@ -62,8 +62,8 @@ void invalidate(Viewer& viewer) {
     if (viewer.window) InvalidateRect(viewer.window, nullptr, FALSE);
 }
 
-// The tray icon stands for the window while `trayicon` or `disabled` asks for it.
-bool trayIconWanted(const Viewer& viewer) { return viewer.trayicon || viewer.disabled; }
+// The tray icon stands for the window while `showTrayIcon` or `disabled` asks for it.
+bool trayIconWanted(const Viewer& viewer) { return viewer.showTrayIcon || viewer.disabled; }
 
 void enterFullscreen(Viewer& viewer) {
     if (viewer.window) SetWindowRgn(viewer.window, nullptr, TRUE);
@@ -84,7 +84,7 @@ void leaveFullscreen(Viewer& viewer) {
     const Rect normal = viewer.windowRect;
     viewer.layout = viewer.savedLayout;
     if (!viewer.crop) changeStyle(viewer, kFrameStyles, 0);
-    if (viewer.statusbar && !viewer.crop && !viewer.statusBar) createStatusBar(viewer);
+    if (viewer.showStatusBar && !viewer.crop && !viewer.statusBarWindow) createStatusBar(viewer);
     viewer.windowRect = normal;
     if (!viewer.fullscreencursor) ShowCursor(TRUE);
     // With wrap on the relayout sizes the window to the picture instead.
@@ -240,7 +240,7 @@ void applyWindowOptions(Viewer& viewer) {
     viewer.windowRect = storedRectOnScreen(viewer.windowRect);
     if (viewer.crop) setWindowFramed(viewer, false);
     if (viewer.blend && viewer.setLayeredWindowAttributes && viewer.layer != LayerWallpaper) applyTranslucency(viewer);
-    if (viewer.trayicon)
+    if (viewer.showTrayIcon)
         addTrayIcon(viewer);
     else
         setTaskbarButton(viewer, true);
@@ -249,13 +249,13 @@ void applyWindowOptions(Viewer& viewer) {
         const Rect& r = viewer.windowRect;
         MoveWindow(viewer.window, r.left, r.top, r.width(), r.height(), TRUE);
     }
-    if (viewer.statusbar && !viewer.statusBar && !viewer.crop && viewer.layer != LayerFullscreen)
+    if (viewer.showStatusBar && !viewer.statusBarWindow && !viewer.crop && viewer.layer != LayerFullscreen)
         createStatusBar(viewer);
     startupMark("status_bar_made");
     if (viewer.showhide) registerShowHideHotKey(viewer, true);
     if (viewer.disabled) {
         if (viewer.window) EnableWindow(viewer.window, FALSE);
-        if (!viewer.trayicon) addTrayIcon(viewer);
+        if (!viewer.showTrayIcon) addTrayIcon(viewer);
     }
 
     if (exhibitEmpty(viewer)) {
@@ -291,8 +291,8 @@ void toggleShown(Viewer& viewer) {
     if (!viewer.timerHeld) resumeTimer(viewer);
 }
 
-void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIcon); }
-void deleteTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon); }
+void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIconData); }
+void deleteTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData); }
 
 void setWindowFramed(Viewer& viewer, bool framed) {
     if (framed)
@@ -352,9 +352,9 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
         if (viewer.collage) resetCanvas(viewer);
     }
     // The status bar re-docks itself on a size message without a size, and draws itself whole.
-    if (viewer.statusBar) {
-        SendMessageA(viewer.statusBar, WM_SIZE, 0, 0);
-        InvalidateRect(viewer.statusBar, nullptr, TRUE);
+    if (viewer.statusBarWindow) {
+        SendMessageA(viewer.statusBarWindow, WM_SIZE, 0, 0);
+        InvalidateRect(viewer.statusBarWindow, nullptr, TRUE);
     }
     // The system keeps what the client showed at its old size: every new size is painted whole.
     if (sizeType != SIZE_MINIMIZED) invalidate(viewer);
@@ -429,12 +429,12 @@ void cropCommand(Viewer& viewer) {
     if (!viewer.crop) {
         setWindowFramed(viewer, true);
         if (viewer.decorate) setWindowDecorated(viewer, true);
-        if (viewer.statusbar && !viewer.statusBar) createStatusBar(viewer);
+        if (viewer.showStatusBar && !viewer.statusBarWindow) createStatusBar(viewer);
         SetWindowRgn(viewer.window, nullptr, TRUE);
         ShowWindow(viewer.window, SW_SHOW);
         postSkinRequest(viewer);
     } else {
-        if (viewer.statusbar) removeStatusBar(viewer);
+        if (viewer.showStatusBar) removeStatusBar(viewer);
         ShowWindow(viewer.window, SW_HIDE);
         setWindowFramed(viewer, false);
         ShowWindow(viewer.window, SW_SHOW);
@@ -459,10 +459,10 @@ void opacityCommand(Viewer& viewer) {
 }
 
 void toggleStatusBarCommand(Viewer& viewer) {
-    toggleFlag(viewer.statusbar);
-    if (!viewer.statusbar || viewer.crop || viewer.layer == LayerFullscreen)
+    toggleFlag(viewer.showStatusBar);
+    if (!viewer.showStatusBar || viewer.crop || viewer.layer == LayerFullscreen)
         removeStatusBar(viewer);
-    else if (!viewer.statusBar)
+    else if (!viewer.statusBarWindow)
         createStatusBar(viewer);
     if (viewer.layer == LayerNormal) relayout(viewer);
 }
@@ -471,10 +471,10 @@ void toggleStatusBarCommand(Viewer& viewer) {
 // window stays hidden and the tray icon is the way back (the menu grays both there).
 void toggleTrayIconCommand(Viewer& viewer) {
     if (viewer.layer == LayerWallpaper) return;
-    toggleFlag(viewer.trayicon);
+    toggleFlag(viewer.showTrayIcon);
     ShowWindow(viewer.window, SW_HIDE);
-    setTaskbarButton(viewer, !viewer.trayicon);
-    if (viewer.trayicon)
+    setTaskbarButton(viewer, !viewer.showTrayIcon);
+    if (viewer.showTrayIcon)
         addTrayIcon(viewer);
     else
         deleteTrayIcon(viewer);
@@ -521,15 +521,15 @@ void toggleShowHideCommand(Viewer& viewer) {
     registerShowHideHotKey(viewer, viewer.showhide != 0);
 }
 
-// The Wallpaper layer shows the tray icon whatever `trayicon` says; enabling the window there
+// The Wallpaper layer shows the tray icon whatever `showTrayIcon` says; enabling the window there
 // must not take away its only way back.
 void toggleDisableCommand(Viewer& viewer) {
     toggleFlag(viewer.disabled);
     if (viewer.disabled) {
-        if (!viewer.trayicon && viewer.layer != LayerWallpaper) addTrayIcon(viewer);
+        if (!viewer.showTrayIcon && viewer.layer != LayerWallpaper) addTrayIcon(viewer);
         EnableWindow(viewer.window, FALSE);
     } else {
-        if (!viewer.trayicon && viewer.layer != LayerWallpaper) deleteTrayIcon(viewer);
+        if (!viewer.showTrayIcon && viewer.layer != LayerWallpaper) deleteTrayIcon(viewer);
         EnableWindow(viewer.window, TRUE);
     }
 }

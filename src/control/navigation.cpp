@@ -194,15 +194,7 @@ void scheduleAhead(Viewer& viewer, ShowState& s) {
 
 void requestAhead(Viewer& viewer, ShowState& s) {
     if (!viewer.decodeAhead || s.pending || s.closed || !s.decoder.running() || viewer.scanRunning.load()) return;
-    SlideTickState state;
-    state.countdown = viewer.countdown;
-    state.countdownStep = viewer.countdownStep;
-    state.loopshuffle = viewer.loopshuffle;
-    state.sort = viewer.sort;
-    state.loop = viewer.loop;
-    state.collage = viewer.collage;
-    state.hop = viewer.hop;
-    state.hopCounter = viewer.hopCounter;
+    SlideTickState state = slideTickStateOf(viewer);
     char path[kPathSize];
     uint32_t index, generation;
     {

@@ -40,7 +40,7 @@ void resumeTimer(Viewer& viewer) {
 }
 
 void writeCountdownText(Viewer& viewer) {
-    if (!viewer.statusBar) return;
+    if (!viewer.statusBarWindow) return;
     if (viewer.slide) {
         char text[32];
         formatCountdownText(text, sizeof text, viewer.countdownLeft);
@@ -57,9 +57,7 @@ void restartTimer(Viewer& viewer) {
     writeCountdownText(viewer);
 }
 
-void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
-    if (timerId != TIMER_SLIDE) return;
-
+SlideTickState slideTickStateOf(const Viewer& viewer) {
     SlideTickState state;
     state.countdown = viewer.countdown;
     state.countdownLeft = viewer.countdownLeft;
@@ -70,6 +68,13 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
     state.collage = viewer.collage;
     state.hop = viewer.hop;
     state.hopCounter = viewer.hopCounter;
+    return state;
+}
+
+void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
+    if (timerId != TIMER_SLIDE) return;
+
+    SlideTickState state = slideTickStateOf(viewer);
     {
         ExhibitLock lock(viewer);
         state.current = viewer.current;

@@ -445,8 +445,8 @@ bool shutDownViewer(Viewer& viewer) {
     else
         viewer.gdiplusToken.abandon();
 
-    if (viewer.trayicon || viewer.disabled || viewer.layer == LayerWallpaper)
-        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon);
+    if (viewer.showTrayIcon || viewer.disabled || viewer.layer == LayerWallpaper)
+        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData);
 
     if (viewer.savesettings) {
         copyText(viewer.version, app().productVersion);

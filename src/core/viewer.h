@@ -112,7 +112,7 @@ struct Viewer : SettingFields {
     // Windows and handles
     SetLayeredWindowAttributesProc setLayeredWindowAttributes = nullptr;
     HWND window = nullptr;
-    HWND statusBar = nullptr;
+    HWND statusBarWindow = nullptr;
 
     // Geometry
     Rect screenRect;
@@ -120,7 +120,7 @@ struct Viewer : SettingFields {
     Rect dragWindowRect;
     ScopedFont textFont;
     HANDLE scanDoneEvent = nullptr;
-    NOTIFYICONDATAA trayIcon = {};
+    NOTIFYICONDATAA trayIconData = {};
     // The imaging library's session. Declared before `picture` so that, should the record go without
     // shutDownViewer, the decoded image is destroyed before the library it belongs to shuts down.
     GdiplusSession gdiplusToken;

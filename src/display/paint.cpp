@@ -151,7 +151,7 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc(), viewer.zoomNow, viewer.squeeze != 0,
                                    viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
     if (viewer.title) updateCaption(viewer);
-    if (viewer.statusBar) {
+    if (viewer.statusBarWindow) {
         updateStatusBar(viewer);
         IntersectClipRect(dc, 0, 0, cw, ch);  // the bar keeps its own pixels
     }
@@ -223,7 +223,7 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
         if (canvas.bitmap()) copyFrom(canvas.dc(), x, y, w, h, tile, 0, 0);
         copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
     }
-    if (viewer.statusBar) updateStatusBar(viewer);
+    if (viewer.statusBarWindow) updateStatusBar(viewer);
 }
 
 }  // namespace
@@ -255,7 +255,7 @@ int clientHeight(const Viewer& viewer) {
     RECT r = {};
     if (!viewer.window || !GetClientRect(viewer.window, &r)) return 0;
     int h = r.bottom - r.top;
-    if (viewer.statusBar) h -= viewer.statusBarHeight;
+    if (viewer.statusBarWindow) h -= viewer.statusBarHeight;
     return h > 0 ? h : 0;
 }
 

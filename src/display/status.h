@@ -11,7 +11,7 @@ constexpr int kStatusPartHint = 6;
 
 // Creates the bar (parts, "\tF1", "\t!" while the slideshow is stopped); turns the option off on failure.
 void createStatusBar(Viewer& viewer);
-// Destroys the bar if there is one; statusBar becomes null.
+// Destroys the bar if there is one; statusBarWindow becomes null.
 void removeStatusBar(Viewer& viewer);
 // Writes one part's text (no flags). Nothing while there is no bar.
 void setStatusPart(Viewer& viewer, int part, const char* text);

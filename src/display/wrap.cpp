@@ -74,7 +74,7 @@ void wrapWindow(Viewer& viewer) {
     m.frameWidth = viewer.frameWidth;
     m.frameHeight = viewer.frameHeight;
     m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
-    m.statusBarHeight = viewer.statusBar ? viewer.statusBarHeight : 0;
+    m.statusBarHeight = viewer.statusBarWindow ? viewer.statusBarHeight : 0;
     m.blackboxShell = viewer.blackboxShell != 0;
     m.bbCaptionAdjust = viewer.bbCaptionAdjust;
     m.bbWindowAdjust = viewer.bbWindowAdjust;

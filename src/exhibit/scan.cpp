@@ -198,7 +198,7 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
             PostMessageA(reporting.window, WM_VIMORA_SCANDONE, static_cast<WPARAM>(completion),
                          static_cast<LPARAM>(reporting.tag));
     } else {
-        if (completion == CMD_CURRENT && !viewer.statusBar) completion = 0;
+        if (completion == CMD_CURRENT && !viewer.statusBarWindow) completion = 0;
         if (completion && viewer.window) PostMessageA(viewer.window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
     }
 }
@@ -403,7 +403,7 @@ bool scanRefuses(const Viewer& viewer, int command) {
 }
 
 void onScanCount(Viewer& viewer, int count) {
-    if (!viewer.statusBar) return;
+    if (!viewer.statusBarWindow) return;
     char text[16];
     std::snprintf(text, sizeof text, "\t%d", count);
     setStatusPart(viewer, kStatusPartCount, text);
@@ -418,6 +418,6 @@ void onScanCountMessage(Viewer& viewer, uintptr_t count, intptr_t tag) {
 int onScanDone(Viewer& viewer, uintptr_t command, intptr_t tag) {
     if (static_cast<uint32_t>(tag) != viewer.scanJob.tag) return 0;  // a replaced job's
     if (command == CMD_FIRST) return CMD_FIRST;
-    if (command == CMD_CURRENT && viewer.statusBar) return CMD_CURRENT;
+    if (command == CMD_CURRENT && viewer.statusBarWindow) return CMD_CURRENT;
     return 0;
 }

@@ -174,7 +174,7 @@ protected:
     NaturalSize shownSize() const { return naturalSize(v->picture); }
     uint32_t centrePixel() const {
         test::ClientPixels p = window->pixels();
-        return p.pixelAt(p.width() / 2, (p.height() - (v->statusBar ? v->statusBarHeight : 0)) / 2);
+        return p.pixelAt(p.width() / 2, (p.height() - (v->statusBarWindow ? v->statusBarHeight : 0)) / 2);
     }
     std::string errorLog() const { return test::readText(dir.path("errors.log")); }
 

@@ -47,7 +47,7 @@ protected:
     Rect rect() const { return fromRECT(window->rect()); }
     LONG style() const { return GetWindowLongA(hwnd(), GWL_STYLE); }
     bool trayIconShown() const {
-        NOTIFYICONDATAA probe = v->trayIcon;
+        NOTIFYICONDATAA probe = v->trayIconData;
         return Shell_NotifyIconA(NIM_MODIFY, &probe) != 0;
     }
     bool timerArmed() const { return KillTimer(hwnd(), TIMER_SLIDE) != 0; }
@@ -115,12 +115,12 @@ TEST_F(Layers, AStoredRectangleOffEveryScreenIsBroughtOntoTheWorkArea) {
 
 TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     open(kUnwrapped);
-    ASSERT_NE(v->statusBar, nullptr);
+    ASSERT_NE(v->statusBarWindow, nullptr);
     setLayer(*v, LayerFullscreen);
     EXPECT_EQ(v->layer, LayerFullscreen);
     EXPECT_EQ(rect(), v->screenRect);
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
-    EXPECT_EQ(v->statusBar, nullptr);
+    EXPECT_EQ(v->statusBarWindow, nullptr);
     EXPECT_EQ(v->layout, LayoutRoaming);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
     EXPECT_EQ(v->windowRect, (Rect{100, 80, 500, 380}));  // moves in Fullscreen are not recorded
@@ -131,7 +131,7 @@ TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     EXPECT_EQ(v->windowRect, (Rect{100, 80, 500, 380}));
     EXPECT_EQ(v->layout, LayoutTopLeft);
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), WS_CAPTION | WS_THICKFRAME);
-    EXPECT_NE(v->statusBar, nullptr);
+    EXPECT_NE(v->statusBarWindow, nullptr);
 }
 
 TEST_F(Layers, FullscreenTwiceWithWrapKeepsTheWrappedRectangle) {
@@ -462,13 +462,13 @@ TEST_F(Layers, StartUpStylesFollowTheWindowOptions) {
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), WS_CAPTION | WS_THICKFRAME);
     EXPECT_EQ(style() & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     EXPECT_TRUE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_NE(v->statusBar, nullptr);
+    EXPECT_NE(v->statusBarWindow, nullptr);
     window.reset();
 
     open(section("[Slideshow]", "slide=FALSE") + section("[Image]", "wrap=FALSE\r\ncrop=TRUE"));
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(style() & WS_SYSMENU, 0);
-    EXPECT_EQ(v->statusBar, nullptr);
+    EXPECT_EQ(v->statusBarWindow, nullptr);
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     EXPECT_NE(GetWindowRgn(hwnd(), region), ERROR);  // cut to the picture
     DeleteObject(region);

@@ -36,7 +36,7 @@ protected:
         v = window->viewer();
         ASSERT_NE(v, nullptr);
         ASSERT_FALSE(pictureEmpty(v->picture));
-        ASSERT_NE(window->statusBar(), nullptr);
+        ASSERT_NE(window->statusBarWindow(), nullptr);
     }
 
     Gdiplus::Bitmap* bitmap() { return static_cast<Gdiplus::Bitmap*>(v->picture.image.get()); }

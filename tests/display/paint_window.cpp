@@ -56,7 +56,7 @@ TEST_F(PaintWindow, PaintsThePictureAtItsPlaceOnBlackAndKeepsItPictureSized) {
 TEST_F(PaintWindow, TheStatusBarTakesItsHeightOffTheDrawingArea) {
     setClient(400, 300);
     createStatusBar(*v);
-    ASSERT_NE(nullptr, v->statusBar);
+    ASSERT_NE(nullptr, v->statusBarWindow);
     ASSERT_GT(v->statusBarHeight, 0);
     const int ch = 300 - v->statusBarHeight;
     EXPECT_EQ(400, clientWidth(*v));

@@ -46,7 +46,7 @@ protected:
     // The drawing area: the client less the status bar.
     RECT area() const {
         RECT c = window->client();
-        if (v->statusBar) c.bottom -= v->statusBarHeight;
+        if (v->statusBarWindow) c.bottom -= v->statusBarHeight;
         return c;
     }
 
@@ -69,15 +69,15 @@ private:
 TEST_F(StalePixels, AResizedOrMaximisedWindowIsPaintedWhole) {
     struct Case {
         const char* what;
-        bool statusBar;
+        bool statusBarWindow;
         bool overlap;
     };
     const Case cases[] = {{"overlap on", false, true}, {"overlap off", false, false},
                           {"status bar, overlap on", true, true}};
     for (const Case& c : cases) {
         v->overlap = c.overlap ? 1 : 0;
-        if (c.statusBar) createStatusBar(*v);
-        setClient(300, 200 + (c.statusBar ? v->statusBarHeight : 0));
+        if (c.statusBarWindow) createStatusBar(*v);
+        setClient(300, 200 + (c.statusBarWindow ? v->statusBarHeight : 0));
         show({dir.path("a.bmp")}, 0);
         repaint();
         expectOnePictureCentred(c.what);
@@ -99,7 +99,7 @@ TEST_F(StalePixels, AResizedOrMaximisedWindowIsPaintedWhole) {
         window->pump();
         UpdateWindow(hwnd);
         expectOnePictureCentred(c.what);
-        if (c.statusBar) removeStatusBar(*v);
+        if (c.statusBarWindow) removeStatusBar(*v);
     }
 }
 
