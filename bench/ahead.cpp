@@ -6,9 +6,11 @@
 //
 //   bench_ahead.exe [--runs N] [--folder PATH]    (default 7; medians of N runs after one warm-up)
 //
-// Each memory figure is taken in a fresh process: this program started again with --child MODE
-// (bare, off, ahead), or Vimora.exe itself ($VIMORA_EXE) for the whole program. The images are
-// generated once under %TEMP%\vimora-ahead-bench (or PATH) and kept.
+// Each memory figure is taken in a fresh process: the bare floor is floor_show.exe (beside the
+// program under test, or in $VIMORA_BENCH_FLOORS; without it, this program started again with
+// --child bare does the same), the viewer in this program started again with --child off|ahead,
+// and Vimora.exe itself ($VIMORA_EXE) for the whole program. The images are generated once under
+// %TEMP%\vimora-ahead-bench (or PATH) and kept.
 //
 // Each figure is one line, "ahead.<figure> key=value ...", times in milliseconds, memory in MiB.
 #include <windows.h>
@@ -227,6 +229,65 @@ double viewerChild(const std::string& folder, bool ahead) {
     return peakWorkingSetMiB(GetCurrentProcess());
 }
 
+std::string fromUnixPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string out = "Z:" + path;  // Wine maps the Unix root to drive Z:
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+// floor_show.exe, where the benchmarks keep their floors; empty when there is none.
+std::string floorProgram() {
+    char buffer[1024] = {};
+    DWORD n = GetEnvironmentVariableA("VIMORA_BENCH_FLOORS", buffer, sizeof buffer);
+    std::string floors = n > 0 && n < sizeof buffer ? fromUnixPath(buffer) : std::string();
+    if (floors.empty()) {
+        const std::string exe = test::programUnderTest();
+        const size_t slash = exe.find_last_of('\\');
+        floors = slash == std::string::npos ? std::string() : exe.substr(0, slash);
+    }
+    const std::string path = test::joinPath(floors, "floor_show.exe");
+    return test::fileExists(path) ? path : std::string();
+}
+
+// The floor program on the image in a 1024 x 768 client: its peak once it has drawn the picture
+// and waits for input.
+double floorPeak(const std::string& floor, const std::string& image) {
+    std::string line = "\"" + floor + "\" \"" + image + "\" 1024 768";
+    std::vector<char> mutableLine(line.begin(), line.end());
+    mutableLine.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        fail("could not start the floor program");
+    CloseHandle(info.hThread);
+    // Its window is painted before its message loop first waits.
+    WaitForInputIdle(info.hProcess, 120000);
+    Sleep(300);
+    const double peak = peakWorkingSetMiB(info.hProcess);
+    struct Search {
+        DWORD process;
+        HWND found;
+    } search{info.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            Search* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner != s->process) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hProcess);
+    if (peak <= 0) fail("no memory figure for the floor program");
+    return peak;
+}
+
 std::string selfPath() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, sizeof path);
@@ -275,16 +336,18 @@ double programPeak(const std::string& folder) {
 
 void peakMemory(const std::string& folder, const std::string& size, int runs) {
     const std::string image = test::joinPath(folder, "a.jpg");
+    const std::string floor = floorProgram();
     std::vector<double> bare, off, ahead, program;
     for (int run = 0; run < runs; ++run) {
-        bare.push_back(childPeak("bare", image));
+        bare.push_back(floor.empty() ? childPeak("bare", image) : floorPeak(floor, image));
         off.push_back(childPeak("off", folder));
         ahead.push_back(childPeak("ahead", folder));
         program.push_back(programPeak(folder));
     }
     const std::string keys = "images=jpeg-" + size + " window=1024x768";
     const Summary b = summarise(bare), o = summarise(off), a = summarise(ahead), p = summarise(program);
-    printSummary("peak_working_set", "mode=bare " + keys, b, "mib");
+    printSummary("peak_working_set", std::string("mode=bare floor=") + (floor.empty() ? "child" : "floor_show") + " " + keys, b,
+                 "mib");
     printSummary("peak_working_set", "mode=viewer-ahead-off " + keys, o, "mib");
     printSummary("peak_working_set", "mode=viewer-ahead " + keys, a, "mib");
     printSummary("peak_working_set", "mode=program-ahead " + keys, p, "mib");

@@ -1,103 +1,45 @@
 #include "control/context_menu.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "control/timer.h"
 #include "core/app.h"
 #include "core/viewer.h"
+#include "exhibit/opening.h"
 #include "resources/ids.h"
 
 namespace {
 
-// Flags that put a check mark on one item.
+// Run-time flags that put a check mark on one item; the settings' marks come from their list.
 struct FlagMark {
     uint8_t Viewer::*flag;
     int command;
 };
-const FlagMark kFlagMarks[] = {
-    {&Viewer::slide, CMD_SLIDESHOW},
-    {&Viewer::countdown, CMD_COUNTDOWN},
-    {&Viewer::ontop, CMD_STAY_ON_TOP},
-    {&Viewer::loopshuffle, CMD_LOOP_RESHUFFLE},
-    {&Viewer::autoscroll, CMD_AUTOSCROLL},
-    {&Viewer::subfolders, CMD_SUBFOLDERS},
-    {&Viewer::hidden, CMD_HIDDEN_FOLDERS},
-    {&Viewer::peek, CMD_PEEK},
-    {&Viewer::peekrewind, CMD_PEEK_REWIND},
-    {&Viewer::markexit, CMD_MARK_ON_EXIT},
-    {&Viewer::bmp, CMD_FORMAT_BMP},
-    {&Viewer::emf, CMD_FORMAT_EMF},
-    {&Viewer::gif, CMD_FORMAT_GIF},
-    {&Viewer::ico, CMD_FORMAT_ICO},
-    {&Viewer::jpg, CMD_FORMAT_JPG},
-    {&Viewer::png, CMD_FORMAT_PNG},
-    {&Viewer::tif, CMD_FORMAT_TIF},
-    {&Viewer::wrap, CMD_WRAP},
-    {&Viewer::crop, CMD_CROP},
-    {&Viewer::squeeze, CMD_SQUEEZE},
-    {&Viewer::shrink, CMD_SHRINK},
-    {&Viewer::stretch, CMD_STRETCH},
-    {&Viewer::rotateaspect, CMD_ASPECT_FILTER},
-    {&Viewer::collage, CMD_COLLAGE},
-    {&Viewer::collagewipe, CMD_COLLAGE_WIPE},
-    {&Viewer::transitions, CMD_TRANSITIONS},
-    {&Viewer::overlap, CMD_TRANSITIONS_OVERLAP},
-    {&Viewer::blend, CMD_BLEND},
-    {&Viewer::title, CMD_NAME_IN_CAPTION},
-    {&Viewer::fullname, CMD_FULL_PATHNAME},
-    {&Viewer::statusbar, CMD_STATUS_BAR},
-    {&Viewer::trayicon, CMD_TRAY_ICON},
-    {&Viewer::decorate, CMD_DECORATE},
-    {&Viewer::autocenter, CMD_AUTO_CENTER},
-    {&Viewer::roamwindow, CMD_ROAM},
-    {&Viewer::draggable, CMD_DRAGGABLE},
-    {&Viewer::showhide, CMD_SHOW_HIDE},
-    {&Viewer::disabled, CMD_DISABLE},
-    {&Viewer::fullscreenname, CMD_FULLSCREEN_CAPTION},
-    {&Viewer::fullscreencursor, CMD_FULLSCREEN_CURSOR},
-    {&Viewer::archivelog, CMD_ARCHIVE_LOG},
-    {&Viewer::archiving, CMD_ARCHIVING},
-    {&Viewer::confirmdelete, CMD_CONFIRM_DELETE},
-    {&Viewer::trimMemory, CMD_TRIM_MEMORY},
-    {&Viewer::singleInstance, CMD_SINGLE_INSTANCE},
+const FlagMark kRunTimeMarks[] = {
     {&Viewer::blackboxShell, CMD_BLACKBOX_SHELL},
-    {&Viewer::bbWallpaper, CMD_BB_SMART_WALLPAPER},
-    {&Viewer::savesettings, CMD_SAVE_ON_EXIT},
-    {&Viewer::menuAtCursor, CMD_MENU_AT_CURSOR},
     {&Viewer::mainMenuPinned, CMD_PIN_MAIN},
 };
 
-// An enumerated field whose value picks the one checked item of a group.
-struct ChoiceMark {
-    int32_t Viewer::*field;
-    int32_t value;
-    int command;
-};
-const ChoiceMark kChoiceMarks[] = {
-    {&Viewer::sort, SortForward, CMD_SORT_FORWARD},
-    {&Viewer::sort, SortReverse, CMD_SORT_REVERSE},
-    {&Viewer::sort, SortRandom, CMD_SORT_RANDOM},
-    {&Viewer::sortby, SortByName, CMD_SORT_NAME},
-    {&Viewer::sortby, SortByCreated, CMD_SORT_CREATED},
-    {&Viewer::sortby, SortByModified, CMD_SORT_MODIFIED},
-    {&Viewer::sortby, SortByAccessed, CMD_SORT_ACCESSED},
-    {&Viewer::layer, LayerNormal, CMD_LAYER_NORMAL},
-    {&Viewer::layer, LayerFullscreen, CMD_LAYER_FULLSCREEN},
-    {&Viewer::layer, LayerFullscreen, CMD_FULLSCREEN_LAYER},
-    {&Viewer::layer, LayerWallpaper, CMD_LAYER_WALLPAPER},
-    {&Viewer::layer, LayerWallpaper, CMD_WALLPAPER_LAYER},
-    {&Viewer::loop, LoopLoop, CMD_LOOP_LOOP},
-    {&Viewer::loop, LoopPause, CMD_LOOP_PAUSE},
-    {&Viewer::loop, LoopExit, CMD_LOOP_EXIT},
-    {&Viewer::layout, LayoutCentered, CMD_LAYOUT_CENTERED},
-    {&Viewer::layout, LayoutTopLeft, CMD_LAYOUT_TOP_LEFT},
-    {&Viewer::layout, LayoutTopRight, CMD_LAYOUT_TOP_RIGHT},
-    {&Viewer::layout, LayoutBottomLeft, CMD_LAYOUT_BOTTOM_LEFT},
-    {&Viewer::layout, LayoutBottomRight, CMD_LAYOUT_BOTTOM_RIGHT},
-    {&Viewer::layout, LayoutRoaming, CMD_LAYOUT_ROAMING},
-    {&Viewer::fullscreenlayout, LayoutCentered, CMD_FULLSCREEN_CENTERED},
-    {&Viewer::fullscreenlayout, LayoutRoaming, CMD_FULLSCREEN_ROAMING},
-};
+// A setting's mark is checked while its value is above 0; only numbers and flags carry one.
+template <class T>
+bool markedValue(const T& value) {
+    if constexpr (std::is_arithmetic_v<T>) return value > 0;
+    else return false;
+}
+
+void addSettingMarks(const Viewer& viewer, std::vector<int>& checked) {
+#define VIMORA_SETTING_MARK(section, type, field, value, key, read, option, mark) \
+    if ((mark) != 0 && markedValue(viewer.field)) checked.push_back(mark);
+#define VIMORA_VALUE_MARK(field, value, name, mark, secondMark) \
+    if (viewer.field == (value)) {                             \
+        if ((mark) != 0) checked.push_back(mark);              \
+        if ((secondMark) != 0) checked.push_back(secondMark);  \
+    }
+    VIMORA_SETTINGS(VIMORA_SETTING_MARK, VIMORA_VALUE_MARK, VIMORA_SETTING_NONE)
+#undef VIMORA_SETTING_MARK
+#undef VIMORA_VALUE_MARK
+}
 
 const int kGrayedInWallpaper[] = {CMD_SCROLL_LEFT, CMD_SCROLL_RIGHT, CMD_SCROLL_UP, CMD_SCROLL_DOWN,
                                   CMD_CROP,        CMD_COLLAGE,      CMD_TRAY_ICON, CMD_DECORATE};
@@ -122,13 +64,6 @@ const int kGrayedWhileScanning[] = {CMD_BROWSE,     CMD_CURRENT_FOLDER, CMD_REFR
 template <std::size_t N>
 void addAll(std::vector<int>& list, const int (&ids)[N]) {
     list.insert(list.end(), ids, ids + N);
-}
-
-HMODULE menuModule() {
-    Application& a = app();
-    if (a.resourceModule) return a.resourceModule;
-    if (a.instance) return a.instance;
-    return GetModuleHandleA(nullptr);
 }
 
 void postReopen(HWND window, int x, int y, int position) {
@@ -161,12 +96,10 @@ MenuMarks menuMarks(Viewer& viewer) {
         grayed.push_back(CMD_BLEND);
         grayed.push_back(CMD_OPACITY);
     }
-    for (const FlagMark& mark : kFlagMarks)
+    addSettingMarks(viewer, checked);
+    for (const FlagMark& mark : kRunTimeMarks)
         if (viewer.*mark.flag) checked.push_back(mark.command);
-    for (const ChoiceMark& mark : kChoiceMarks)
-        if (viewer.*mark.field == mark.value) checked.push_back(mark.command);
 
-    if (viewer.hop > 0) checked.push_back(CMD_HOP);
     if (viewer.layer == LayerWallpaper) addAll(grayed, kGrayedInWallpaper);
     if (viewer.layer == LayerFullscreen) addAll(grayed, kGrayedInFullscreen);
     if (!viewer.subfolders) grayed.push_back(CMD_HIDDEN_FOLDERS);
@@ -187,12 +120,7 @@ MenuMarks menuMarks(Viewer& viewer) {
     if (viewer.pinnedSubmenu != -1) checked.push_back(CMD_PIN_NESTED_BASE + viewer.pinnedSubmenu);
     if (viewer.timerHeld) addAll(grayed, kGrayedWhileHeld);
 
-    bool empty;
-    {
-        ExhibitLock lock(viewer);
-        empty = viewer.entries.empty();
-    }
-    if (empty) addAll(grayed, kGrayedWhenEmpty);
+    if (exhibitEmpty(viewer)) addAll(grayed, kGrayedWhenEmpty);
     if (viewer.scanRunning) addAll(grayed, kGrayedWhileScanning);
     return marks;
 }
@@ -257,7 +185,7 @@ void showContextMenu(Viewer& viewer, int x, int y, int position) {
 
     HWND window = viewer.window;
     int command = 0;
-    if (HMENU loaded = LoadMenuA(menuModule(), MAKEINTRESOURCEA(IDR_MAINMENU))) {
+    if (HMENU loaded = LoadMenuA(resourceInstance(), MAKEINTRESOURCEA(IDR_MAINMENU))) {
         if (HMENU mainMenu = GetSubMenu(loaded, 0)) {
             HMENU shown = chooseMenu(viewer, mainMenu, position);
             updateMenuMarks(viewer, shown);
@@ -290,3 +218,18 @@ void showContextMenu(Viewer& viewer, int x, int y, int position) {
     if (!viewer.timerHeld) resumeTimer(viewer);
     ShowCursor(FALSE);
 }
+
+void menuCommand(Viewer& viewer) {
+    POINT at = {0, 0};
+    ClientToScreen(viewer.window, &at);
+    POINT cursor;
+    if (viewer.menuAtCursor && GetCursorPos(&cursor)) {
+        POINT inside = cursor;
+        RECT client;
+        if (ScreenToClient(viewer.window, &inside) && GetClientRect(viewer.window, &client) && PtInRect(&client, inside))
+            at = cursor;
+    }
+    showContextMenu(viewer, at.x, at.y, 0);
+}
+
+void pinCommand(Viewer& viewer, int command) { pinMenuCommand(viewer, command); }

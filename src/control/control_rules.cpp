@@ -1,15 +1,10 @@
 #include "control/control_rules.h"
 
-#include <cstdio>
+#include "core/setting_list.h"
 
-// The numbers of SortOrder, LoopMode and Layer, checked against the enumerations where the
-// Viewer is at hand (timer.cpp, layers.cpp).
-constexpr int32_t kSortRandom = 2;
-constexpr int32_t kLoopPause = 1;
-constexpr int32_t kLoopExit = 2;
-constexpr int32_t kLayerNormal = 0;
-constexpr int32_t kLayerFullscreen = 1;
-constexpr int32_t kLayerWallpaper = 2;
+#include <algorithm>
+#include <cstdio>
+#include <utility>
 
 uint32_t navigationStep(bool shiftHeld, bool ctrlHeld) {
     if (shiftHeld) return 5;
@@ -45,12 +40,12 @@ SlideTickPlan planSlideTick(const SlideTickState& s) {
     }
 
     const bool atLast = s.count > 0 && s.current + 1 == s.count;
-    plan.reshuffle = atLast && s.loopshuffle && s.sort == kSortRandom && s.count >= 2;
-    if (atLast && s.loop == kLoopPause) {
+    plan.reshuffle = atLast && s.loopshuffle && s.sort == SortRandom && s.count >= 2;
+    if (atLast && s.loop == LoopPause) {
         plan.action = TickPause;
         return plan;
     }
-    if (atLast && s.loop == kLoopExit) {
+    if (atLast && s.loop == LoopExit) {
         plan.action = TickExit;
         return plan;
     }
@@ -62,13 +57,37 @@ SlideTickPlan planSlideTick(const SlideTickState& s) {
 
     plan.action = TickAdvance;
     plan.nextIndex = static_cast<uint32_t>((uint64_t(s.current) + 1) % s.count);
-    if (s.hop > 0 && s.sort != kSortRandom) {
+    if (s.hop > 0 && s.sort != SortRandom) {
         ++plan.hopCounter;
         if (plan.hopCounter >= s.hop) {
             plan.hopCounter = 0;
             plan.hop = true;
         }
     }
+    return plan;
+}
+
+FailedEntryPlan planFailedEntry(const FailedEntryState& s) {
+    FailedEntryPlan plan;
+    if (s.count == 0 || s.failures >= s.count) {
+        plan.action = FailedGiveUp;
+        return plan;
+    }
+    const uint32_t failed = s.failed % s.count;
+    if (s.slideTick && s.forward && failed + 1 == s.count) {
+        if (s.loop == LoopPause) {
+            plan.action = FailedPause;
+            return plan;
+        }
+        if (s.loop == LoopExit) {
+            plan.action = FailedExit;
+            return plan;
+        }
+        plan.reshuffle = s.loopshuffle && s.sort == SortRandom && s.count >= 2;
+        plan.next = 0;
+        return plan;
+    }
+    plan.next = steppedIndex(failed, s.count, 1, s.forward);
     return plan;
 }
 
@@ -91,11 +110,11 @@ int32_t remapOldLayer(int32_t layer, uint8_t& ontop) {
     switch (layer) {
     case 1:
         ontop = 1;
-        return kLayerNormal;
+        return LayerNormal;
     case 2:
-        return kLayerFullscreen;
+        return LayerFullscreen;
     case 3:
-        return kLayerWallpaper;
+        return LayerWallpaper;
     default:
         return layer;
     }
@@ -110,4 +129,53 @@ uint32_t parseUnsignedNumber(const char* text) {
         if (value > 0xFFFFFFFFull) return 0;
     }
     return static_cast<uint32_t>(value);
+}
+
+namespace {
+int32_t clampToInt32(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// One axis of a stored rectangle: in order, and at least `minimum` long where the 32-bit range
+// allows (at its top end the side moves back instead).
+void orderAndWiden(int32_t& low, int32_t& high, int32_t minimum) {
+    if (high < low) std::swap(low, high);
+    if (minimum < 0) minimum = 0;
+    if (int64_t(high) - low >= minimum) return;
+    if (int64_t(low) + minimum > INT32_MAX) low = INT32_MAX - minimum;
+    high = clampToInt32(int64_t(low) + minimum);
+}
+
+// One axis moved inside [areaLow, areaHigh) as far as its length allows; its length stays.
+void moveInside(int32_t& low, int32_t& high, int32_t areaLow, int32_t areaHigh) {
+    const int64_t length = int64_t(high) - low;
+    int64_t at = low;
+    if (at + length > areaHigh) at = int64_t(areaHigh) - length;
+    if (at < areaLow) at = areaLow;
+    low = clampToInt32(at);
+    high = clampToInt32(at + length);
+}
+}  // namespace
+
+Rect withMinimumSize(const Rect& stored, int32_t minWidth, int32_t minHeight) {
+    Rect r = stored;
+    orderAndWiden(r.left, r.right, minWidth);
+    orderAndWiden(r.top, r.bottom, minHeight);
+    return r;
+}
+
+bool rectsMeet(const Rect& a, const Rect& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest) {
+    for (std::size_t i = 0; workAreas && i < count; ++i)
+        if (rectsMeet(r, workAreas[i])) return r;
+    Rect moved = r;
+    moveInside(moved.left, moved.right, nearest.left, nearest.right);
+    moveInside(moved.top, moved.bottom, nearest.top, nearest.bottom);
+    return moved;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/types.h"
+
 // The navigation step: 1, 5 with Shift, 10 with Ctrl; Shift wins when both are held.
 uint32_t navigationStep(bool shiftHeld, bool ctrlHeld);
 // The index `step` places forward or backward from `current`, wrapping in a list of `count`
@@ -46,6 +48,34 @@ struct SlideTickPlan {
 };
 SlideTickPlan planSlideTick(const SlideTickState& state);
 
+// Where a show goes on after the entry at `failed` could not be loaded. A slide tick going
+// forward counts a failed entry as visited: skipping past the last entry ends the pass there, as
+// the tick ends it at the last entry (Pause stops, Exit closes, Loop goes round, reshuffling a
+// random order first when asked). Any other show skips round the end. Once every entry has
+// failed in one show, it gives up.
+struct FailedEntryState {
+    uint32_t failed = 0;
+    uint32_t count = 0;
+    uint32_t failures = 0;  // entries that failed in this show, this one included
+    bool forward = true;
+    bool slideTick = false;
+    uint8_t loopshuffle = 0;
+    int32_t sort = 0;  // 2: Random
+    int32_t loop = 0;  // 0: Loop, 1: Pause, 2: Exit
+};
+enum FailedEntryAction : int32_t {
+    FailedTryNext = 0,  // load entry `next` (after a reshuffle when asked)
+    FailedPause = 1,    // the pass ended in Pause mode
+    FailedExit = 2,     // the pass ended in Exit mode
+    FailedGiveUp = 3    // nothing in the exhibit loads
+};
+struct FailedEntryPlan {
+    FailedEntryAction action = FailedTryNext;
+    uint32_t next = 0;
+    bool reshuffle = false;
+};
+FailedEntryPlan planFailedEntry(const FailedEntryState& state);
+
 // The entry worth decoding ahead once `current` is shown, or -1 for none. With the slideshow
 // running it is the entry the next run-out tick advances to, and none when that tick pauses,
 // exits, stops, hops to a random entry or reshuffles; otherwise the entry one step from
@@ -56,6 +86,17 @@ int64_t aheadIndex(const SlideTickState& state, bool slide, bool forward);
 // layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering (Normal 0,
 // Fullscreen 1, Wallpaper 2) and sets `ontop` for the old 1.
 int32_t remapOldLayer(int32_t layer, uint8_t& ontop);
+
+// A window rectangle from the settings file (a hand-edited one may hold anything) made fit to be
+// the window's: sides in the wrong order are put in order, and a rectangle narrower than
+// `minWidth` or shorter than `minHeight` is given that width or height, from its left or top.
+Rect withMinimumSize(const Rect& stored, int32_t minWidth, int32_t minHeight);
+// Whether two rectangles share any area.
+bool rectsMeet(const Rect& a, const Rect& b);
+// `r` when it meets one of the `count` work areas; otherwise `r` moved onto `nearest` (the work
+// area of the nearest monitor) by as little as puts it inside, or to its left and top edges
+// where it is the larger. The size never changes.
+Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest);
 
 // The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
 // spaces, letters, more than 32 bits) gives 0.

@@ -13,6 +13,7 @@
 #include "display/decoder.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/picture_stamp.h"
 #include "display/wrap.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
@@ -23,12 +24,18 @@ struct ShowState {
     uint32_t lastTag = 0;   // tags handed out to requests, shown and ahead alike; 0 is none
     bool closed = false;    // shut down: nothing is decoded or shown any more
 
-    // The show waiting for its picture: the tag of its request, its direction, the entries it
-    // has tried, and what the window had before it began.
+    // The show waiting for its picture: the tag of its request, its direction, the entry it began
+    // with, the entries that have failed in it, and what the window had before it began. A slide
+    // tick's show also knows the entry shown before the tick; `returning` is the show of that entry
+    // again once a pass in Pause mode ended on failed entries.
     bool pending = false;
     uint32_t tag = 0;
     bool forward = true;
-    uint32_t attempts = 0;
+    uint32_t start = 0;
+    uint32_t failures = 0;
+    bool slideTick = false;
+    uint32_t shownBefore = 0;
+    bool returning = false;
     HCURSOR previousCursor = nullptr;
     int32_t paintedIndex = 0;
     char shownPath[kPathSize] = {};  // the file `picture` was decoded from
@@ -75,13 +82,6 @@ bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
     return true;
 }
 
-void moveOneEntry(Viewer& viewer, bool forward) {
-    ExhibitLock lock(viewer);
-    uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-    if (count == 0) return;
-    chooseEntryLocked(viewer, steppedIndex(viewer.current % count, count, 1, forward));
-}
-
 void appendErrorLog(const char* path) {
     // By its bare name: the log goes to the current directory of the moment.
     FILE* log = std::fopen("errors.log", "a");
@@ -103,13 +103,40 @@ void reportLoadFailure(Viewer& viewer, const char* path) {
     if (viewer.logErrors) appendErrorLog(path);
 }
 
+// Decides where the show goes after the current entry failed and, when it goes on, chooses that
+// entry, in one hold of the lock. A reshuffle happens first, outside it.
+FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* shownBefore, uint32_t failures) {
+    FailedEntryState state;
+    state.failures = failures;
+    state.forward = forward;
+    state.slideTick = shownBefore != nullptr;
+    state.loopshuffle = viewer.loopshuffle;
+    state.sort = viewer.sort;
+    state.loop = viewer.loop;
+    FailedEntryPlan plan;
+    {
+        ExhibitLock lock(viewer);
+        state.failed = viewer.current;
+        state.count = static_cast<uint32_t>(viewer.entries.size());
+        plan = planFailedEntry(state);
+        if (plan.action == FailedTryNext && !plan.reshuffle) chooseEntryLocked(viewer, plan.next);
+    }
+    if (plan.action == FailedTryNext && plan.reshuffle) {
+        shuffleExhibit(viewer);
+        ExhibitLock lock(viewer);
+        chooseEntryLocked(viewer, plan.next);
+    }
+    return plan;
+}
+
 void dropHeld(ShowState& s) {
     releasePicture(s.held.picture);
     s.holding = false;
 }
 
-// The wait cursor, and what the window had painted, from the first request of a show on.
-void beginShow(Viewer& viewer, ShowState& s, bool forward) {
+// The wait cursor, and what the window had painted, from the first request of a show on. A
+// slide tick's show gives the entry shown before the tick (`shownBefore`); other shows give none.
+void beginShow(Viewer& viewer, ShowState& s, bool forward, const uint32_t* shownBefore) {
     if (!s.pending) {
         s.previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         s.paintedIndex = viewer.paintedIndex;
@@ -117,7 +144,14 @@ void beginShow(Viewer& viewer, ShowState& s, bool forward) {
     s.pending = true;
     s.tag = newTag(s);
     s.forward = forward;
-    s.attempts = 0;
+    {
+        ExhibitLock lock(viewer);
+        s.start = viewer.current;
+    }
+    s.failures = 0;
+    s.slideTick = shownBefore != nullptr;
+    s.shownBefore = shownBefore ? *shownBefore : 0;
+    s.returning = false;
     s.travelForward = forward;
     // A decode ahead in flight is for the old position; the decoder keeps it only if it is the
     // very picture this show asks for.
@@ -141,7 +175,7 @@ bool takeHeld(Viewer& viewer, ShowState& s, const char* path, DecodedPicture& re
         ExhibitLock lock(viewer);
         fits = viewer.current == s.heldIndex && viewer.exhibitGeneration == s.heldGeneration;
     }
-    if (fits) fits = stampOfFile(path) == s.held.stamp;
+    if (fits) fits = sameFileStamp(readFileStamp(path), s.held.stamp);
     if (!fits) {
         releasePicture(s.held.picture);
         return false;
@@ -159,15 +193,7 @@ void scheduleAhead(Viewer& viewer, ShowState& s) {
 
 void requestAhead(Viewer& viewer, ShowState& s) {
     if (!viewer.decodeAhead || s.pending || s.closed || !s.decoder.running() || viewer.scanRunning.load()) return;
-    SlideTickState state;
-    state.countdown = viewer.countdown;
-    state.countdownStep = viewer.countdownStep;
-    state.loopshuffle = viewer.loopshuffle;
-    state.sort = viewer.sort;
-    state.loop = viewer.loop;
-    state.collage = viewer.collage;
-    state.hop = viewer.hop;
-    state.hopCounter = viewer.hopCounter;
+    SlideTickState state = slideTickStateOf(viewer);
     char path[kPathSize];
     uint32_t index, generation;
     {
@@ -188,11 +214,13 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadIndex = index;
     s.aheadGeneration = generation;
     FitPlan plan;
+    s.decoder.setAutorotate(viewer.autorotate != 0);
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
 }
 
-// The per-image steps of a show that found its picture.
-void finishShow(Viewer& viewer, ShowState& s, const char* path) {
+// The per-image steps of a show that found its picture. The picture shown again after a pass
+// ended in Pause mode leaves the slideshow stopped.
+void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCountdown) {
     endShow(s);
     // A repaint while the show waited drew the old picture under the new index; the new one
     // must still be painted as a change of image.
@@ -209,14 +237,38 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path) {
             touchAccessTimeLocked(viewer, viewer.current);
     }
     relayout(viewer);
-    if (viewer.slide) restartTimer(viewer);
+    if (restartCountdown && viewer.slide) restartTimer(viewer);
     scheduleAhead(viewer, s);
 }
 
-// One answer for the show: a picture ends it; a failure is reported and the next entry in the
-// direction of travel is put into `path` (true), until every entry has been tried once and the
-// first a second time. Message boxes run a message loop of their own: a show replaced or a
-// window closed meanwhile ends this one.
+// The pass ended on failed entries: the entry shown before them is current again (the bookmark
+// names the picture last seen). Exit closes; Pause asks for that picture again (into `path`,
+// true), to be shown with the slideshow stopped.
+bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, char (&path)[kPathSize]) {
+    holdTimer(viewer, false);
+    {
+        ExhibitLock lock(viewer);
+        chooseEntryLocked(viewer, s.shownBefore);
+    }
+    if (end == FailedExit) {
+        endShow(s);
+        // Posted: the close tears the Viewer down, which must not happen under this handler.
+        if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_EXIT, 0);
+        return false;
+    }
+    if (!takeCurrentPath(viewer, path)) {
+        endShow(s);
+        return false;
+    }
+    s.returning = true;
+    return true;
+}
+
+// One answer for the show: a picture ends it; a failure is reported when it arrives, and
+// stepPastFailure decides: the next entry is put into `path` (true), or the slide tick's pass
+// ends (Pause, Exit), or, every entry having failed, the show gives up back on the entry it began
+// with. Message boxes run a message loop of their own: a show replaced or a window closed
+// meanwhile ends this one.
 bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&path)[kPathSize]) {
     // The old image goes first: the picture is empty once a file fails, as after a failed load.
     releasePicture(viewer.picture);
@@ -224,20 +276,27 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
     if (result.ok) {
         viewer.picture = std::move(result.picture);
         copyText(s.shownPath, result.path);
-        finishShow(viewer, s, result.path);
+        finishShow(viewer, s, result.path, !s.returning);
         return false;
     }
     releasePicture(result.picture);
-    // As many retries as entries: a full failure reports each entry once and loads the first again.
-    if (s.attempts < exhibitCount(viewer)) {
-        const uint32_t tag = s.tag;
-        reportLoadFailure(viewer, result.path);
-        if (s.closed || !s.pending || s.tag != tag) return false;
-        moveOneEntry(viewer, s.forward);
-        ++s.attempts;
-        if (takeCurrentPath(viewer, path)) return true;
+    if (s.returning) {
+        // The picture seen before the failed entries fails now too: the show stays stopped on it.
+        endShow(s);
+        return false;
     }
+    const uint32_t tag = s.tag;
+    reportLoadFailure(viewer, result.path);
+    if (s.closed || !s.pending || s.tag != tag) return false;
+    ++s.failures;
+    const FailedEntryPlan plan = stepPastFailure(viewer, s.forward, s.slideTick ? &s.shownBefore : nullptr, s.failures);
+    if (plan.action == FailedTryNext && takeCurrentPath(viewer, path)) return true;
+    if (plan.action == FailedPause || plan.action == FailedExit) return endPassAfterFailures(viewer, s, plan.action, path);
     endShow(s);
+    if (plan.action == FailedGiveUp) {
+        ExhibitLock lock(viewer);
+        chooseEntryLocked(viewer, s.start);
+    }
     // The show parks here: nothing re-arms the timer until a show succeeds.
     holdTimer(viewer, false);
     messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
@@ -258,16 +317,23 @@ void letGoBeforeDecoding(Viewer& viewer, ShowState& s) {
 // picture the decoder thread must make ends this until its message arrives.
 void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
     for (;;) {
+        // The picture shown already (the Current that ends a scan) is not decoded a second time.
+        if (!s.returning && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
+            copyText(s.shownPath, path);
+            finishShow(viewer, s, path, true);
+            return;
+        }
         DecodedPicture result;
         if (!takeHeld(viewer, s, path, result)) {
             letGoBeforeDecoding(viewer, s);
             if (s.decoder.running()) {
                 FitPlan plan;
+                s.decoder.setAutorotate(viewer.autorotate != 0);
                 s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);
-            decodeFile(path, 0, nullptr, result);
+            decodeFile(path, 0, result, viewer.autorotate != 0);
         }
         if (!settleShow(viewer, s, result, path)) return;
     }
@@ -278,7 +344,7 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
 void startDecoding(Viewer& viewer) {
     ShowState& s = showStateOf(viewer);
     if (!viewer.decodeAheadBudget) viewer.decodeAheadBudget = defaultAheadBudget();
-    if (viewer.window) s.decoder.start(viewer.window, WM_VIMORA_DECODED);
+    if (viewer.window) s.decoder.start(viewer.window, WM_VIMORA_DECODED, viewer.autorotate != 0);
 }
 
 bool stopDecoding(Viewer& viewer) {
@@ -357,7 +423,9 @@ void promptForFolder(Viewer& viewer) {
     if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_BROWSE, 0);
 }
 
-void showCurrent(Viewer& viewer, bool forward) {
+namespace {
+
+void showEntry(Viewer& viewer, bool forward, const uint32_t* shownBefore) {
     ShowState& s = showStateOf(viewer);
     if (s.closed) return;
     char path[kPathSize];
@@ -370,9 +438,15 @@ void showCurrent(Viewer& viewer, bool forward) {
         promptForFolder(viewer);
         return;
     }
-    beginShow(viewer, s, forward);
+    beginShow(viewer, s, forward, shownBefore);
     pursueShow(viewer, s, path);
 }
+
+}  // namespace
+
+void showCurrent(Viewer& viewer, bool forward) { showEntry(viewer, forward, nullptr); }
+
+void showNextSlide(Viewer& viewer, uint32_t shownBefore) { showEntry(viewer, true, &shownBefore); }
 
 void showNext(Viewer& viewer) {
     uint32_t step = heldNavigationStep();

@@ -17,6 +17,11 @@ uint32_t heldNavigationStep();
 // runs when it arrives (onPictureDecoded), unless the picture is at hand already (decoded
 // ahead, or decoded here for a Viewer without a window). A later show replaces one still waiting.
 void showCurrent(Viewer& viewer, bool forward);
+// The slide tick's show of the entry it advanced to: as showCurrent going forward (and as
+// asynchronous), but a failed entry counts as visited, so skipping past the last entry ends the
+// pass as the tick would end it at the last entry (planFailedEntry). `shownBefore` is the entry
+// shown before the tick: Pause shows it again and stops, Exit makes it current and closes.
+void showNextSlide(Viewer& viewer, uint32_t shownBefore);
 
 // The decoder thread for the Viewer's window, started with it and stopped at shut-down (which
 // waits for a decode in progress, answering messages). False when it did not end in time.

@@ -14,9 +14,13 @@
 #include "control/timer.h"
 #include "core/command_line.h"
 #include "core/settings.h"
+#include "core/startup_marks.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/transition_steps.h"
+#include "display/transitions.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
@@ -24,10 +28,6 @@
 namespace {
 
 Application theApplication;
-
-struct SkinMessageRegistration {
-    SkinMessageRegistration() { theApplication.skinMessage = RegisterWindowMessageA("BBLEANSKIN_WINDOWMSG"); }
-} registerSkinMessage;
 
 constexpr char kWindowClass[] = "Vimora";
 
@@ -69,12 +69,27 @@ void freeRetiredViewer() { retiredViewer.reset(); }
 void destroyViewer(HWND) {
     Viewer* viewer = currentViewer();
     if (!viewer) return;
-    // First: the shut-down answers messages while it waits for the decoder, and none of them may
-    // reach a record half shut down.
+    // First: the shut-down answers messages while it waits for the decoder and the scan worker,
+    // and none of them may reach a record half shut down.
     setCurrentViewer(nullptr);
-    shutDownViewer(*viewer);
+    bool freeable = shutDownViewer(*viewer);
     freeRetiredViewer();
-    retiredViewer.reset(viewer);
+    // A scan worker that did not end within the shut-down wait still reads the record: it is
+    // kept rather than freed under the worker; the process ends soon after.
+    if (freeable) retiredViewer.reset(viewer);
+}
+
+// A hand-off offered while the window thread waits for the scan job: it runs once the wait is
+// over, from this posted copy of the line (an atom of our own, or 0 for an empty line).
+constexpr WPARAM kHandOffLater = 1;
+
+// A command or close sent by another thread or process while the window thread waits for the
+// scan job would run inside that wait, before the command that started the scan has finished:
+// it is posted again, to run afterwards in its turn.
+bool deferredPastScanWait(const Viewer& viewer, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!scanWaiting(viewer) || !InSendMessage()) return false;
+    PostMessageA(window, message, wParam, lParam);
+    return true;
 }
 
 INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
@@ -95,6 +110,13 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
 }  // namespace
 
 Application& app() { return theApplication; }
+
+HINSTANCE resourceInstance() {
+    const Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);
+}
 
 void loadText(UINT id, char* buffer, int capacity) {
     if (!buffer || capacity <= 0) return;
@@ -144,8 +166,18 @@ LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         ATOM atom = static_cast<ATOM>(lParam & 0xFFFF);
         if (atom) GlobalGetAtomNameA(atom, text, sizeof text);
         text[sizeof text - 1] = '\0';
+        const bool sent = InSendMessage() != FALSE;
+        if (!sent && wParam == kHandOffLater && atom) GlobalDeleteAtom(atom);
         Viewer* viewer = currentViewer();
-        if (!viewer) return 0;
+        // Closing: the later start runs on its own.
+        if (!viewer || scanClosed(*viewer)) return 0;
+        if (sent && viewer->singleInstance && scanWaiting(*viewer)) {
+            ATOM later = text[0] ? GlobalAddAtomA(text) : 0;
+            if (!text[0] || later) {
+                PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, static_cast<LPARAM>(later));
+                return 65536;
+            }
+        }
         return receiveHandOff(*viewer, text) ? 65536 : 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -156,10 +188,13 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_INITDIALOG) {
         freeRetiredViewer();
         app().mainWindow = window;
+        startupMark("dialog_created");
         Viewer* created = new Viewer;
         constructViewer(*created, window);
+        startupMark("viewer_constructed");
         setCurrentViewer(created);
         initialiseViewer(*created);
+        startupMark("viewer_initialised");
         return TRUE;
     }
     if (!viewer || viewer->window != window) {
@@ -178,9 +213,12 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
         return TRUE;
     case WM_PAINT:
+        startupMark("first_paint");
         paintWindow(v);
+        if (!pictureEmpty(v.picture)) startupMark("picture_painted");
         return TRUE;
     case WM_CLOSE:
+        if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
         DestroyWindow(window);
         return TRUE;
     case WM_DESTROY:
@@ -193,12 +231,16 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         showContextMenu(v, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)), 0);
         return TRUE;
     case WM_COMMAND:
+        if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
         dispatchCommand(v, static_cast<int>(LOWORD(wParam)));
         return TRUE;
     case WM_SYSCOMMAND:
         return onSysCommand(&v, wParam);
     case WM_TIMER:
-        if (!onDecodeTimer(v, wParam)) onSlideTick(v, wParam);
+        if (wParam == TIMER_FRAME)
+            onFrameTick(v);
+        else if (!onDecodeTimer(v, wParam))
+            onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
@@ -230,7 +272,10 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onTrayNotify(v, lParam);
         return TRUE;
     case WM_VIMORA_SCANCOUNT:
-        onScanCount(v, static_cast<int>(wParam));
+        onScanCountMessage(v, wParam, lParam);
+        return TRUE;
+    case WM_VIMORA_SCANDONE:
+        if (int command = onScanDone(v, wParam, lParam)) dispatchCommand(v, command);
         return TRUE;
     case WM_VIMORA_DECODED:
         onPictureDecoded(v);
@@ -253,6 +298,10 @@ HWND createMainWindow(HINSTANCE instance) {
     a.instance = instance;
     if (!a.resourceModule) a.resourceModule = instance;
     fillProgramDirectory();
+    // Every name the program registers is registered here, before any window or dialog runs:
+    // left to the first layout, the skin message's registration was seen to upset the first
+    // Browse for Folder dialog of a run under Wine.
+    skinRequestMessage();
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = hiddenWindowProc;
@@ -311,21 +360,26 @@ void keepCommandLine(const char* line, char (&out)[kPathSize]) {
 }
 
 int runVimora(HINSTANCE instance, const char* commandLine) {
+    startupMark("entry");
     std::set_new_handler(outOfMemory);
     Application& a = app();
     a.instance = instance;
     keepCommandLine(commandLine, a.commandLine);
     if (forwardToRunningInstance()) return 0;
     if (!a.resourceModule) a.resourceModule = instance;
+    startupMark("no_running_instance");
     if (!createMainWindow(instance)) return 0;
+    startupMark("main_window_created");
     a.accelerators = LoadAcceleratorsA(a.resourceModule, MAKEINTRESOURCEA(IDA_ACCEL));
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
     if (!InitCommonControlsEx(&icc)) {
         messageBoxById(IDS_COMMCTRL_NEEDED, MB_ICONINFORMATION);
         return 0;
     }
+    startupMark("message_loop");
     int exitCode = runMessageLoop();
     freeRetiredViewer();
+    writeStartupMarks();
     return exitCode;
 }
 
@@ -347,31 +401,41 @@ void initialiseViewer(Viewer& viewer) {
     viewer.frameHeight = GetSystemMetrics(SM_CYFRAME);
     viewer.screenRect = Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
-    copyText(viewer.fileManager, "explorer.exe");
     {
         ExhibitLock lock(viewer);
         viewer.currentPath[0] = '\0';
     }
     viewer.enabledTransitions.clear();
-    for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
+    for (int kind = 0; kind < kTransitionKinds; ++kind) viewer.enabledTransitions.push_back(kind);
 
+    startupMark("paths_set");
     loadSettings(viewer);
     convertOldLayer(viewer);
+    startupMark("settings_loaded");
 
     if (app().commandLine[0]) {
         char line[kPathSize];
         copyText(line, app().commandLine);
         processCommandLine(viewer, line);
+        // Closed while a dialog of the command line was open (Browse): nothing more starts.
+        if (scanClosed(viewer)) return;
+        startupMark("command_line_done");
     }
 
     applyWindowOptions(viewer);
+    startupMark("window_options_applied");
     if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
+    startupMark("window_shown");
 }
 
-void shutDownViewer(Viewer& viewer) {
+void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }
+
+bool shutDownViewer(Viewer& viewer) {
     // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
-    bool decoderStopped = stopDecoding(viewer);
-    stopScan(viewer);
+    const bool decoderStopped = stopDecoding(viewer);
+    // No scan starts from here on, and the worker is joined before anything it reads goes.
+    const bool workerEnded = closeScan(viewer);
+    endPlayback(viewer);
 
     // The decoded image belongs to the imaging library: let it go before the library does. A
     // decoder thread still inside it keeps it up.
@@ -381,8 +445,8 @@ void shutDownViewer(Viewer& viewer) {
     else
         viewer.gdiplusToken.abandon();
 
-    if (viewer.trayicon || viewer.disabled || viewer.layer == LayerWallpaper)
-        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon);
+    if (viewer.showTrayIcon || viewer.disabled || viewer.layer == LayerWallpaper)
+        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData);
 
     if (viewer.savesettings) {
         copyText(viewer.version, app().productVersion);
@@ -409,4 +473,5 @@ void shutDownViewer(Viewer& viewer) {
     viewer.workSurface.release();
     viewer.imageSurface.release();
     viewer.textFont.reset();
+    return workerEnded;
 }

@@ -2,13 +2,15 @@
 //
 // The tokenizer and the decoding of an option into its effect are window-free (no <windows.h>):
 // `nextToken`, `decodeOption`, `parseOptionNumber` and the `applyFieldEffect` template work on plain
-// text and plain fields, so they can be compiled and fuzzed natively. `applyOption` and
-// `processCommandLine` take the Viewer and perform the acting options.
+// text and on SettingFields, so they can be compiled and fuzzed natively. The options that set a
+// field come from the list of settings (core/setting_list.h); the acting options have a table of
+// their own. `applyOption` and `processCommandLine` take the Viewer and perform the acting options.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "core/setting_list.h"
 #include "core/types.h"
 
 struct Viewer;
@@ -36,19 +38,6 @@ enum class OptionAction : int32_t {
     Browse,           // ask for Browse after the whole line
 };
 
-// The Viewer fields an option can change, by their field names.
-enum class OptionField : int32_t {
-    None,
-    slide, countdown, ontop, loopshuffle, autoscroll, subfolders, hidden, peek, peekrewind, markexit,
-    bmp, emf, gif, ico, jpg, png, tif,
-    wrap, crop, squeeze, shrink, stretch, rotateaspect, collage, collagewipe, transitions, overlap, blend,
-    title, fullname, statusbar, trayicon, decorate, autocenter, roamwindow, draggable, showhide,
-    fullscreenname, fullscreencursor, archiving, archivelog, singleInstance, savesettings,
-    disabled, showErrors, logErrors,
-    sort, sortby, layer, loop, rotation, layout, fullscreenlayout,
-    hop, timer, opacity, zoom,
-};
-
 struct OptionEffect {
     OptionAction action = OptionAction::None;
     OptionField field = OptionField::None;
@@ -58,7 +47,9 @@ struct OptionEffect {
 };
 
 // The effect of one option token: exact, case-sensitive names first; otherwise a token of three
-// or more characters beginning with "-" whose second character is h, t, a or z is a number option.
+// or more characters beginning with "-" whose second character is a number option's letter (h, t,
+// a or z) is that number option. A number for a field that takes none below 0 (the zoom) is 0
+// when it is negative.
 OptionEffect decodeOption(const char* token);
 
 // The number after a numeric option's letter: optional sign, then decimal digits up to the
@@ -66,51 +57,30 @@ OptionEffect decodeOption(const char* token);
 // (the value is then stored into its field's 32 bits as is), never undefined behaviour.
 int32_t parseOptionNumber(const char* text);
 
-// The plain fields an option can change, with the Viewer's member names. Tests and a native
-// build use it in place of the Viewer; `applyFieldEffect` works on either.
-struct OptionFields {
-    uint8_t slide = 0, countdown = 0, ontop = 0, loopshuffle = 0, autoscroll = 0, subfolders = 0,
-            hidden = 0, peek = 0, peekrewind = 0, markexit = 0;
-    uint8_t bmp = 0, emf = 0, gif = 0, ico = 0, jpg = 0, png = 0, tif = 0;
-    uint8_t wrap = 0, crop = 0, squeeze = 0, shrink = 0, stretch = 0, rotateaspect = 0, collage = 0,
-            collagewipe = 0, transitions = 0, overlap = 0, blend = 0;
-    uint8_t title = 0, fullname = 0, statusbar = 0, trayicon = 0, decorate = 0, autocenter = 0,
-            roamwindow = 0, draggable = 0, showhide = 0, fullscreenname = 0, fullscreencursor = 0,
-            archiving = 0, archivelog = 0, singleInstance = 0, savesettings = 0;
-    uint8_t disabled = 0, showErrors = 0, logErrors = 0;
-    int32_t sort = 0, sortby = 0, layer = 0, loop = 0, rotation = 0, layout = 0, fullscreenlayout = 0;
-    int32_t hop = 0;
-    uint32_t timer = 0;
-    int32_t opacity = 0;
-    int32_t zoom = 0;
-};
-
 namespace command_line_detail {
+template <class T, class Apply>
+bool applyToNumber(T& field, Apply& apply) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        apply(field);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+// Calls `apply` with the field `field` of `f` when it is a number or a flag (the kinds an option
+// stores); false for any other field.
 template <class Fields, class Apply>
 bool withField(Fields& f, OptionField field, Apply apply) {
     switch (field) {
-#define VIMORA_OPTION_FIELD(name) \
-    case OptionField::name: apply(f.name); return true;
-    VIMORA_OPTION_FIELD(slide) VIMORA_OPTION_FIELD(countdown) VIMORA_OPTION_FIELD(ontop)
-    VIMORA_OPTION_FIELD(loopshuffle) VIMORA_OPTION_FIELD(autoscroll) VIMORA_OPTION_FIELD(subfolders)
-    VIMORA_OPTION_FIELD(hidden) VIMORA_OPTION_FIELD(peek) VIMORA_OPTION_FIELD(peekrewind)
-    VIMORA_OPTION_FIELD(markexit) VIMORA_OPTION_FIELD(bmp) VIMORA_OPTION_FIELD(emf) VIMORA_OPTION_FIELD(gif)
-    VIMORA_OPTION_FIELD(ico) VIMORA_OPTION_FIELD(jpg) VIMORA_OPTION_FIELD(png) VIMORA_OPTION_FIELD(tif)
-    VIMORA_OPTION_FIELD(wrap) VIMORA_OPTION_FIELD(crop) VIMORA_OPTION_FIELD(squeeze) VIMORA_OPTION_FIELD(shrink)
-    VIMORA_OPTION_FIELD(stretch) VIMORA_OPTION_FIELD(rotateaspect) VIMORA_OPTION_FIELD(collage)
-    VIMORA_OPTION_FIELD(collagewipe) VIMORA_OPTION_FIELD(transitions) VIMORA_OPTION_FIELD(overlap)
-    VIMORA_OPTION_FIELD(blend) VIMORA_OPTION_FIELD(title) VIMORA_OPTION_FIELD(fullname)
-    VIMORA_OPTION_FIELD(statusbar) VIMORA_OPTION_FIELD(trayicon) VIMORA_OPTION_FIELD(decorate)
-    VIMORA_OPTION_FIELD(autocenter) VIMORA_OPTION_FIELD(roamwindow) VIMORA_OPTION_FIELD(draggable)
-    VIMORA_OPTION_FIELD(showhide) VIMORA_OPTION_FIELD(fullscreenname) VIMORA_OPTION_FIELD(fullscreencursor)
-    VIMORA_OPTION_FIELD(archiving) VIMORA_OPTION_FIELD(archivelog) VIMORA_OPTION_FIELD(singleInstance)
-    VIMORA_OPTION_FIELD(savesettings) VIMORA_OPTION_FIELD(disabled) VIMORA_OPTION_FIELD(showErrors)
-    VIMORA_OPTION_FIELD(logErrors) VIMORA_OPTION_FIELD(sort) VIMORA_OPTION_FIELD(sortby)
-    VIMORA_OPTION_FIELD(layer) VIMORA_OPTION_FIELD(loop) VIMORA_OPTION_FIELD(rotation)
-    VIMORA_OPTION_FIELD(layout) VIMORA_OPTION_FIELD(fullscreenlayout) VIMORA_OPTION_FIELD(hop)
-    VIMORA_OPTION_FIELD(timer) VIMORA_OPTION_FIELD(opacity) VIMORA_OPTION_FIELD(zoom)
+#define VIMORA_OPTION_FIELD(section, type, name, ...) \
+    case OptionField::name:                           \
+        return applyToNumber(f.name, apply);
+        VIMORA_SETTINGS(VIMORA_OPTION_FIELD, VIMORA_SETTING_NONE, VIMORA_SETTING_NONE)
 #undef VIMORA_OPTION_FIELD
-    case OptionField::None: break;
+    case OptionField::None:
+    case OptionField::Count:
+        break;
     }
     return false;
 }
@@ -157,9 +127,3 @@ bool handleCommandTokens(Viewer& viewer, char* text);
 
 // Tokenizes `text` in place and handles every token, then a requested Browse.
 void processCommandLine(Viewer& viewer, char* text);
-
-// The wallpaper steps of the wallpaper-style options and of -clearwall belong to the wallpaper
-// module. Its owner (or the start-up code) points these at writeWallpaperRegistry(viewer, style)
-// and clearWallpaper(); while null the options do that part of their work as nothing.
-extern void (*commandLineWallpaperRegistryHook)(Viewer& viewer, int32_t style);
-extern void (*commandLineClearWallpaperHook)(Viewer& viewer);

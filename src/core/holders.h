@@ -242,6 +242,29 @@ private:
     ULONG_PTR token_ = 0;
 };
 
+// The pixels of a GDI+ bitmap locked in one format for reading, unlocked at the end of the scope.
+// Where the format is the bitmap's own the platform hands out its pixels in place; another format is
+// a converted copy for the time of the lock.
+class BitmapReadLock {
+public:
+    BitmapReadLock(Gdiplus::Bitmap& bitmap, Gdiplus::PixelFormat format) : bitmap_(bitmap) {
+        Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
+        locked_ = bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, format, &data_) == Gdiplus::Ok;
+    }
+    ~BitmapReadLock() {
+        if (locked_) bitmap_.UnlockBits(&data_);
+    }
+    BitmapReadLock(const BitmapReadLock&) = delete;
+    BitmapReadLock& operator=(const BitmapReadLock&) = delete;
+    bool locked() const { return locked_; }
+    const Gdiplus::BitmapData& data() const { return data_; }
+
+private:
+    Gdiplus::Bitmap& bitmap_;
+    Gdiplus::BitmapData data_ = {};
+    bool locked_ = false;
+};
+
 // Shows the cursor one step for the owner's life (the display counter, not the shape).
 class ScopedCursorShown {
 public:

@@ -1,5 +1,6 @@
 // The viewer's settings: twelve sections bound to the Viewer, read and written whole.
 #pragma once
+#include "core/types.h"
 
 struct Viewer;
 
@@ -9,3 +10,6 @@ void loadSettings(Viewer& viewer);
 void saveSettings(Viewer& viewer);
 // Save Now: stamps the program version into `version`, then saves.
 void saveSettingsNow(Viewer& viewer);
+// The root folder as saved in the settings file ("" when none is saved); the Viewer's own
+// `folder` is left as it is.
+void readSavedFolder(const Viewer& viewer, char (&folder)[kPathSize]);

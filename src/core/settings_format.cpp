@@ -4,15 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/types.h"
 
 namespace {
-
-// Lines are read into a buffer of 256 bytes holding at most 254 characters and the terminator,
-// so the rest of a longer line comes back as a line of its own.
-constexpr int kLineRead = 255;
-char lineBuffer[256];
 
 int lowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -29,6 +25,129 @@ bool startsWithIgnoringCase(const char* text, const char* prefix) {
     }
     return true;
 }
+
+// The lines of a settings file, one at a time. The first bytes say how the rest is read: a UTF-8
+// byte-order mark is passed over, a UTF-16 one (either byte order) makes the file UTF-16, whose
+// lines are converted to narrow text; otherwise the bytes are the text. A line ends at CR LF, LF
+// or a lone CR (as some editors write), and its line end is not part of it.
+class LineReader {
+public:
+    enum Result { Line, TooLong, End };
+
+    explicit LineReader(std::FILE* file) : file_(file) { start(); }
+    // The same over bytes held in memory (the whole file).
+    LineReader(const unsigned char* bytes, std::size_t size) : memory_(bytes), memorySize_(size) { start(); }
+
+    // The next line into `line` (at most kSettingLineLimit characters and a terminator). A line
+    // longer than that is consumed whole and reported as TooLong; `line` then holds as much of
+    // its start as fits, enough to tell a header or a comment. End when nothing is left.
+    Result next(char (&line)[kSettingLineLimit + 1]) {
+        std::size_t length = 0;
+        bool tooLong = false;
+        bool any = false;
+        for (;;) {
+            int unit = nextUnit();
+            if (unit < 0) {
+                if (!any) return End;
+                break;
+            }
+            any = true;
+            if (unit == '\n') break;
+            if (unit == '\r') {
+                if (peekUnit() == '\n') nextUnit();
+                break;
+            }
+            if (length < kSettingLineLimit) units_[length++] = static_cast<char16_t>(unit);
+            else tooLong = true;
+        }
+        if (encoding_ == Narrow) {
+            for (std::size_t i = 0; i < length; ++i) line[i] = static_cast<char>(units_[i]);
+            line[length] = '\0';
+            return tooLong ? TooLong : Line;
+        }
+        if (!tooLong) {
+            int32_t n = length ? narrowFromUtf16(units_, length, line, kSettingLineLimit) : 0;
+            if (n >= 0 && static_cast<std::size_t>(n) <= kSettingLineLimit) {
+                line[n] = '\0';
+                return Line;
+            }
+        }
+        // Too long, or not convertible whole: only its plain ASCII start is shown.
+        std::size_t shown = 0;
+        while (shown < length && units_[shown] > 0 && units_[shown] < 0x80) {
+            line[shown] = static_cast<char>(units_[shown]);
+            ++shown;
+        }
+        line[shown] = '\0';
+        return TooLong;
+    }
+
+private:
+    enum Encoding { Narrow, Utf16Le, Utf16Be };
+
+    void start() {
+        // The first read holds the start of the file whole (the buffer is far larger than a mark).
+        fill();
+        const unsigned char* b = bytes_;
+        if (used_ >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+            encoding_ = Utf16Le;
+            at_ = 2;
+        } else if (used_ >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+            encoding_ = Utf16Be;
+            at_ = 2;
+        } else if (used_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            at_ = 3;
+        }
+    }
+
+    bool fill() {
+        at_ = 0;
+        if (file_) {
+            used_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+            bytes_ = buffer_;
+        } else {
+            // Memory comes in one piece.
+            used_ = memory_ ? memorySize_ : 0;
+            bytes_ = memory_;
+            memory_ = nullptr;
+        }
+        return used_ > 0;
+    }
+    int nextByte() {
+        if (at_ >= used_ && !fill()) return -1;
+        return bytes_[at_++];
+    }
+    // The next character unit (a byte, or a UTF-16 unit); -1 at the end of the file. A last
+    // odd byte of a UTF-16 file is not a unit.
+    int readUnit() {
+        int b0 = nextByte();
+        if (encoding_ == Narrow || b0 < 0) return b0;
+        int b1 = nextByte();
+        if (b1 < 0) return -1;
+        return encoding_ == Utf16Le ? (b0 | (b1 << 8)) : ((b0 << 8) | b1);
+    }
+    int peekUnit() {
+        if (pending_ == kNone) pending_ = readUnit();
+        return pending_;
+    }
+    int nextUnit() {
+        int unit = peekUnit();
+        pending_ = kNone;
+        return unit;
+    }
+
+    static constexpr int kNone = -2;
+    std::FILE* file_ = nullptr;
+    const unsigned char* memory_ = nullptr;  // not yet taken
+    std::size_t memorySize_ = 0;
+    const unsigned char* bytes_ = nullptr;   // the bytes being read: buffer_ or the memory
+    Encoding encoding_ = Narrow;
+    unsigned char buffer_[16384];
+    std::size_t used_ = 0;
+    std::size_t at_ = 0;
+    int pending_ = kNone;
+    char16_t units_[kSettingLineLimit];
+};
 
 bool isSeparator(char c) { return c == '=' || c == '\r' || c == '\n'; }
 
@@ -83,8 +202,12 @@ void storeLow16(void* field, long long value) {
     *storage = (*storage & 0xFFFF0000u) | (static_cast<uint32_t>(value) & 0xFFFFu);
 }
 
-void storeInt32(void* field, long long value) {
+// A 32-bit number as the row's reading rule takes it.
+void storeInt32(void* field, long long value, SettingRead read) {
+    // Older files wrote this number in 16 bits: a negative one is the low half of 32768..65535.
+    if (read == SettingRead::Older16 && value >= -32768 && value <= -1) value += 65536;
     uint32_t bits = static_cast<uint32_t>(value);
+    if (read == SettingRead::AtLeastZero && (bits & 0x80000000u)) bits = 0;
     std::memcpy(field, &bits, sizeof bits);
 }
 
@@ -103,19 +226,19 @@ bool storeValue(const SettingEntry& row, const char* value) {
         if (parseInteger(value, 10, &number)) storeLow16(row.field, number);
         return true;
     case SettingInt32:
-        if (parseInteger(value, 10, &number)) storeInt32(row.field, number);
+        if (parseInteger(value, 10, &number)) storeInt32(row.field, number, row.read);
         return true;
     case SettingOct16:
         if (parseInteger(value, 8, &number)) storeLow16(row.field, number);
         return true;
     case SettingOct32:
-        if (parseInteger(value, 8, &number)) storeInt32(row.field, number);
+        if (parseInteger(value, 8, &number)) storeInt32(row.field, number, row.read);
         return true;
     case SettingHex16:
         if (parseInteger(value, 16, &number)) storeLow16(row.field, number);
         return true;
     case SettingHex32:
-        if (parseInteger(value, 16, &number)) storeInt32(row.field, number);
+        if (parseInteger(value, 16, &number)) storeInt32(row.field, number, row.read);
         return true;
     case SettingFloat: {
         char* end = nullptr;
@@ -130,7 +253,9 @@ bool storeValue(const SettingEntry& row, const char* value) {
         return true;
     }
     case SettingText:
-        if (row.capacity > 0) copyText(static_cast<char*>(row.field), row.capacity, value);
+        if (row.capacity == 0) return true;
+        if (row.read == SettingRead::WholeText && std::strlen(value) >= row.capacity) return true;
+        copyText(static_cast<char*>(row.field), row.capacity, value);
         return true;
     default:
         return false;
@@ -186,60 +311,81 @@ void writeValue(std::FILE* file, const SettingEntry& row) {
 
 }  // namespace
 
-int32_t readSection(const char* path, const SettingEntry* table, const char* header) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return -1;
+namespace {
+
+// The section `header` (or the top, with a null one) of what `reader` reads, into the table;
+// `name` is the file's, for the error lines.
+int32_t readSectionLines(LineReader& reader, const char* name, const SettingEntry* table, const char* header) {
+    char line[kSettingLineLimit + 1];
+    LineReader::Result result;
 
     if (header) {
         std::size_t headerLength = std::strlen(header);
         bool found = false;
-        while (std::fgets(lineBuffer, kLineRead, file)) {
-            if (std::strlen(lineBuffer) >= headerLength && startsWithIgnoringCase(lineBuffer, header)) {
+        while ((result = reader.next(line)) != LineReader::End) {
+            // A line too long to take still shows its start, enough to know a header by.
+            if (std::strlen(line) >= headerLength && startsWithIgnoringCase(line, header)) {
                 found = true;
                 break;
             }
         }
-        if (!found) {
-            std::fclose(file);
-            return 0;
-        }
+        if (!found) return 0;
     }
 
     int32_t count = 0;
     int lineNumber = 0;
-    while (std::fgets(lineBuffer, kLineRead, file)) {
+    while ((result = reader.next(line)) != LineReader::End) {
         ++lineNumber;
-        if (lineBuffer[0] == '[') break;
-        if (lineBuffer[0] == '#') continue;
-        // A line longer than the buffer comes back in pieces. A text cut that way (a folder of
-        // 250 characters) would name a different path, so such a text is not taken.
-        std::size_t length = std::strlen(lineBuffer);
-        bool cut = length > 0 && lineBuffer[length - 1] != '\n' && !std::feof(file);
-        if (cut) {
-            // A line that just fits is whole when its line end (or the end of the file) follows.
-            int next = std::fgetc(file);
-            if (next == '\r') {
-                int after = std::fgetc(file);
-                if (after == '\n' || after == EOF) cut = false;
-                else std::ungetc(after, file);
-            } else if (next == '\n' || next == EOF) {
-                cut = false;
-            } else {
-                std::ungetc(next, file);
-            }
-        }
+        if (line[0] == '[') break;
+        if (result == LineReader::TooLong || line[0] == '#') continue;
         char* key = nullptr;
         char* value = nullptr;
-        if (!splitLine(lineBuffer, &key, &value)) continue;
+        if (!splitLine(line, &key, &value)) continue;
         for (const SettingEntry* row = table; row->field; ++row) {
             if (!equalsIgnoringCase(key, row->name)) continue;
-            if (cut && row->type == SettingText) continue;
             if (storeValue(*row, value)) ++count;
-            else std::printf("Error in Config file %s on line %d\n", path, lineNumber);
+            else std::printf("Error in Config file %s on line %d\n", name, lineNumber);
         }
     }
+    return count;
+}
+
+}  // namespace
+
+int32_t readSection(const char* path, const SettingEntry* table, const char* header) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return -1;
+    LineReader reader(file);
+    const int32_t count = readSectionLines(reader, path, table, header);
     std::fclose(file);
     return count;
+}
+
+int32_t readSectionFromText(const char* bytes, std::size_t size, const char* name, const SettingEntry* table,
+                            const char* header) {
+    LineReader reader(reinterpret_cast<const unsigned char*>(bytes), bytes ? size : 0);
+    return readSectionLines(reader, name ? name : "", table, header);
+}
+
+WholeFile readWholeFile(const char* path, std::size_t limit, std::string& bytes) {
+    bytes.clear();
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return WholeFile::Unreadable;
+    WholeFile result = WholeFile::Read;
+    char chunk[16384];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0) break;
+        if (bytes.size() + n > limit) {
+            result = WholeFile::TooLarge;
+            break;
+        }
+        bytes.append(chunk, n);
+    }
+    if (result == WholeFile::Read && std::ferror(file)) result = WholeFile::Unreadable;
+    std::fclose(file);
+    if (result != WholeFile::Read) bytes.clear();
+    return result;
 }
 
 int32_t writeSection(const char* path, const SettingEntry* table, const char* header, bool first) {
@@ -253,7 +399,10 @@ int32_t writeSection(const char* path, const SettingEntry* table, const char* he
     }
     int32_t count = 0;
     for (const SettingEntry* row = table; row->field; ++row) {
-        if (row->type < SettingInt8 || row->type > SettingText) {
+        // A key or a text longer than the reader takes would be written but never read back.
+        const bool tooLong = !row->name || std::strlen(row->name) > kSettingKeyLimit ||
+                             (row->type == SettingText && row->capacity > kPathSize);
+        if (row->type < SettingInt8 || row->type > SettingText || tooLong) {
             std::printf("Error in Config structure (Contact author).\n");
             continue;
         }

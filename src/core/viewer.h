@@ -9,19 +9,16 @@
 #include <vector>
 
 #include "core/holders.h"
+#include "core/setting_list.h"
 #include "core/types.h"
+#include "display/picture_stamp.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
+#include "exhibit/scan_job.h"
 
-enum Layer : int32_t { LayerNormal = 0, LayerFullscreen = 1, LayerWallpaper = 2 };
-enum SortOrder : int32_t { SortForward = 0, SortReverse = 1, SortRandom = 2 };
-enum SortKey : int32_t { SortByName = 0, SortByCreated = 1, SortByModified = 2, SortByAccessed = 3 };
-enum LoopMode : int32_t { LoopLoop = 0, LoopPause = 1, LoopExit = 2 };
-enum Layout : int32_t {
-    LayoutCentered = 0, LayoutTopLeft = 1, LayoutTopRight = 2,
-    LayoutBottomLeft = 3, LayoutBottomRight = 4, LayoutRoaming = 5
-};
-enum WallpaperStyle : int32_t { WallpaperCenter = 1, WallpaperTile = 2, WallpaperStretch = 3 };
+#include "display/exif.h"
+#include "display/file_copy.h"
+#include "display/geometry.h"
 
 // A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
 // first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
@@ -57,21 +54,49 @@ private:
     int32_t height_ = 0;
 };
 
+// The picture reduced by our own filter for one drawn size and turn, kept so that a repaint, a
+// transition or a scroll step at that size draws it again without reducing a second time.
+struct ReducedPicture {
+    Size size;                  // its pixels' extent: the drawn size
+    OrientationTransform view;  // the picture's view it was made for
+    bool opaque = true;         // every alpha is 255: drawn as a plain copy
+    std::unique_ptr<uint8_t[]> pixels;        // 32-bpp premultiplied rows, top row first
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
+};
+
 // The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
 // the image belongs to it alone.
 struct Picture {
-    // The file's bytes the image is decoded from, alive as long as the image (declared first: it goes last).
-    ComPtr<IStream> source;
     std::unique_ptr<Gdiplus::Image> image;
-    // The image already scaled to the size the paint will draw it at, made where it was decoded
-    // (none when that size was not known); drawn 1:1 instead of scaling the image again.
-    ScopedBitmap fitted;
-    int32_t fittedWidth = 0;
-    int32_t fittedHeight = 0;
+    // The file's bytes the image is decoded from, alive as long as the image.
+    ComPtr<FileCopy> source;
     int32_t width = 0;
     int32_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
+    // The file the image was decoded from, and its stamp then (display/picture_stamp.h); empty
+    // again whenever the image goes.
+    char decodedPath[kPathSize] = {};
+    FileStamp decodedStamp;
+    // The orientation the file records (EXIF tag 274: 1..8, 0 for none), read at load.
+    int32_t orientation = 0;
+    // The step from the image as the file stores it to the picture on show: upright by `orientation`
+    // (when the setting asks for it), then the user's quarter turns. Natural size, drawing and saving
+    // all see the picture through it.
+    OrientationTransform view;
+    // The part of `view` already carried out on the decoded image itself (RotateFlip is costly on a
+    // large image, so it happens only where the platform draws the picture at or above half its
+    // size); the rest is applied to the reduced pixels. Changed by drawing, hence mutable.
+    mutable OrientationTransform applied;
+    // The one reduced copy, or none; dropped on load, release and rotation.
+    mutable std::unique_ptr<ReducedPicture> reduced;
+};
+
+// The frame clock's state: the plan on the screen and the old picture kept for the next transition.
+// Held here, defined and handled by the display module (display/transitions.h).
+struct FrameClock;
+struct FrameClockDeleter {
+    void operator()(FrameClock* clock) const;
 };
 
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
@@ -82,21 +107,20 @@ struct ShowStateDelete {
     void operator()(ShowState* state) const;
 };
 
-struct Viewer {
+// The settings fields (their names, types and defaults) come from the list of settings.
+struct Viewer : SettingFields {
     // Windows and handles
     SetLayeredWindowAttributesProc setLayeredWindowAttributes = nullptr;
     HWND window = nullptr;
-    HWND statusBar = nullptr;
+    HWND statusBarWindow = nullptr;
 
     // Geometry
-    Rect windowRect;
-    Rect presets[5];
     Rect screenRect;
     Point dragCursor;
     Rect dragWindowRect;
     ScopedFont textFont;
     HANDLE scanDoneEvent = nullptr;
-    NOTIFYICONDATAA trayIcon = {};
+    NOTIFYICONDATAA trayIconData = {};
     // The imaging library's session. Declared before `picture` so that, should the record go without
     // shutDownViewer, the decoded image is destroyed before the library it belongs to shuts down.
     GdiplusSession gdiplusToken;
@@ -104,90 +128,21 @@ struct Viewer {
     int32_t frameHeight = 0;
     int32_t statusBarHeight = 0;
 
-    // Persisted strings
-    char version[5] = {};
-    char folder[kPathSize] = {};
+    // Paths set at initialisation
     char wallpaperBitmapPath[kPathSize] = {};
     char settingsPath[kPathSize] = {};
-    char archive[kPathSize] = {};
 
-    // Slideshow, folder, formats and image settings with their run-time companions
-    uint8_t slide = 1;
-    uint32_t timer = 5000;
+    // Run-time companions of the settings
     uint32_t countdownLeft = 0;
     uint32_t countdownStep = 1000;
-    uint8_t countdown = 1;
-    int32_t sort = SortForward;
-    int32_t sortby = SortByName;
-    int32_t hop = 0;
-    int32_t layer = LayerNormal;
-    uint8_t ontop = 0;
-    int32_t loop = LoopLoop;
-    uint8_t loopshuffle = 0;
-    uint8_t autoscroll = 1;
-    uint8_t subfolders = 1;
-    uint8_t hidden = 1;
-    uint8_t peek = 1;
-    uint8_t peekrewind = 0;
-    int32_t bookmark = 0;
-    uint8_t markexit = 0;
-    uint8_t bmp = 1, emf = 0, gif = 1, ico = 0, jpg = 1, png = 0, tif = 0;
-    uint8_t wrap = 1;
-    uint8_t crop = 0;
-    uint8_t squeeze = 1;
-    uint8_t shrink = 1;
-    uint8_t stretch = 0;
     uint32_t zoomNow = 0;
-    int32_t zoom = 0;
-    uint32_t zoomstep = 10;
     int32_t rotationNow = 0;
-    int32_t rotation = 0;
-    uint8_t rotateaspect = 1;
-    int32_t layout = LayoutCentered;
-    uint8_t collage = 0;
-    int32_t collagesize = 250;
-    uint8_t collagewipe = 0;
-    uint8_t transitions = 1;
-    uint8_t overlap = 1;
-    uint8_t blend = 0;
-    int32_t opacity = 127;
 
-    // Window options
-    uint8_t title = 1;
-    uint8_t fullname = 0;
-    uint8_t statusbar = 1;
-    uint8_t trayicon = 0;
-    uint8_t decorate = 0;
-    uint8_t autocenter = 1;
-    uint8_t roamwindow = 0;
-    uint8_t draggable = 1;
-    uint8_t showhide = 1;
-    uint8_t disabled = 0;
-    uint8_t fullscreenname = 1;
-    uint8_t fullscreencursor = 1;
-    int32_t fullscreenlayout = LayoutCentered;
-
-    // Shell options
-    uint8_t archivelog = 1;
-    uint8_t archiving = 0;
-    uint8_t confirmdelete = 1;
-    uint8_t trimMemory = 1;
-    uint8_t singleInstance = 0;
-    char fileManager[kPathSize] = {};
-
-    // Desktop shell and remaining settings
+    // The desktop shell found at construction
     HWND blackboxWindow = nullptr;
     uint8_t blackboxShell = 0;
-    int32_t wallpaperStyle = WallpaperCenter;
-    int32_t bbCaptionAdjust = 6;
-    int32_t bbWindowAdjust = 2;
-    uint8_t bbWallpaper = 1;
-    uint8_t savesettings = 1;
-    uint8_t menuAtCursor = 1;
 
     // Run-time state
-    uint8_t showErrors = 0;
-    uint8_t logErrors = 1;
     uint8_t timerHeld = 0;
     uint8_t startupPending = 1;
     int32_t paintedIndex = 99999;
@@ -224,10 +179,14 @@ struct Viewer {
     // one of them is known to be stale. Guarded by exhibitLock.
     uint32_t exhibitGeneration = 0;
     std::vector<int32_t> enabledTransitions;
+    std::unique_ptr<FrameClock, FrameClockDeleter> frameClock;  // made when first needed
 
     // The one lock shared with the scan worker: entries, current and currentPath.
     // Held briefly; never held while waiting for the scan event.
     SRWLOCK exhibitLock = SRWLOCK_INIT;
+
+    // Last, so that it goes first: its worker is joined while everything it reads still exists.
+    ScanJob scanJob;
 };
 
 // Scoped hold of the exhibit lock.

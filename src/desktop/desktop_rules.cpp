@@ -2,27 +2,24 @@
 
 #include <cstring>
 
-namespace {
-constexpr int32_t kLayerFullscreen = 1;
-constexpr int32_t kStyleCenter = 1, kStyleTile = 2, kStyleStretch = 3;
-}  // namespace
+#include "core/setting_list.h"
 
 bool wallpaperStyleValues(int32_t style, WallpaperStyleValues& values) {
     switch (style) {
-    case kStyleCenter: values = {"0", "0"}; return true;
-    case kStyleTile: values = {"1", "0"}; return true;
-    case kStyleStretch: values = {"0", "2"}; return true;
+    case WallpaperCenter: values = {"0", "0"}; return true;
+    case WallpaperTile: values = {"1", "0"}; return true;
+    case WallpaperStretch: values = {"0", "2"}; return true;
     default: values = {}; return false;
     }
 }
 
 Rect wallpaperArea(const Rect& screenRect, const Rect& windowRect, bool wrap, int32_t layer) {
-    return (wrap || layer == kLayerFullscreen) ? screenRect : windowRect;
+    return (wrap || layer == LayerFullscreen) ? screenRect : windowRect;
 }
 
 const char* rootCommandWord(int32_t style) {
-    if (style == kStyleStretch) return "full";
-    if (style == kStyleTile) return "tile";
+    if (style == WallpaperStretch) return "full";
+    if (style == WallpaperTile) return "tile";
     return "center";
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "display/picture.h"
+#include "display/picture_stamp.h"
 
 void (*decodeStartHook)(const char* path) = nullptr;
 
@@ -56,9 +57,6 @@ void planJob(DecodeJob& job, const FitPlan* plan) {
     job.plan = plan ? *plan : FitPlan{};
 }
 
-// The largest fitted copy made: a screen's worth many times over.
-constexpr uint64_t kMaxFittedBytes = uint64_t(64) << 20;
-
 }  // namespace
 
 // Everything the thread and the window thread share, under `lock`. The thread holds its own
@@ -69,6 +67,7 @@ struct DecoderShared {
     bool stopping = false;
     HWND window = nullptr;
     UINT message = 0;
+    bool autorotate = true;  // taken with each job
 
     DecodeJob shown;   // waiting to be decoded, before any ahead
     DecodeJob ahead;
@@ -105,16 +104,19 @@ unsigned __stdcall decoderThread(void* parameter) {
     std::shared_ptr<DecoderShared> owned(*static_cast<std::shared_ptr<DecoderShared>*>(parameter));
     delete static_cast<std::shared_ptr<DecoderShared>*>(parameter);
     DecoderShared& s = *owned;
-    // No COM apartment here: the imaging library needs none for its decoders.
+    // No COM apartment here: the imaging library needs none for its decoders, and a
+    // multithreaded apartment in the process was seen to upset the shell's folder dialog.
 
     for (;;) {
         DecodeJob job;
+        bool jobAutorotate = true;
         {
             SharedLock lock(s);
             while (!s.stopping && !s.shown.waiting && !s.ahead.waiting) SleepConditionVariableSRW(&s.wake, &s.lock, INFINITE, 0);
             if (s.stopping) break;
             DecodeJob& next = s.shown.waiting ? s.shown : s.ahead;
             job = next;
+            jobAutorotate = s.autorotate;
             next.waiting = false;
             s.working = true;
             s.inProgress = job;
@@ -124,13 +126,13 @@ unsigned __stdcall decoderThread(void* parameter) {
         DecodedPicture result;
         if (decodeStartHook) decodeStartHook(job.path);
         copyText(result.path, job.path);
-        result.stamp = stampOfFile(job.path);
+        result.stamp = readFileStamp(job.path);
         {
             SharedLock lock(s);
             s.inProgressStamp = result.stamp;
             s.inProgressStamped = true;
         }
-        decodeFile(job.path, job.ahead ? job.budget : 0, job.planned ? &job.plan : nullptr, result);
+        decodeFile(job.path, job.ahead ? job.budget : 0, result, jobAutorotate, job.planned ? &job.plan : nullptr);
 
         bool post = false;
         uint32_t tag = 0;
@@ -157,17 +159,7 @@ unsigned __stdcall decoderThread(void* parameter) {
 
 }  // namespace
 
-FileStamp stampOfFile(const char* path) {
-    FileStamp stamp;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!path || !*path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return stamp;
-    stamp.found = true;
-    stamp.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    stamp.written = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    return stamp;
-}
-
-void decodeFile(const char* path, uint64_t budget, const FitPlan* plan, DecodedPicture& result) {
+void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate, const FitPlan* plan) {
     result.ok = false;
     result.skipped = false;
     releasePicture(result.picture);
@@ -175,7 +167,7 @@ void decodeFile(const char* path, uint64_t budget, const FitPlan* plan, DecodedP
         result.skipped = true;
         return;
     }
-    loadPicture(result.picture, path);
+    loadPictureNoted(result.picture, path, autorotate);
     if (pictureEmpty(result.picture)) return;
     NaturalSize size = naturalSize(result.picture);
     // A header that claimed nothing (an icon, a metafile) is measured once decoded.
@@ -184,12 +176,8 @@ void decodeFile(const char* path, uint64_t budget, const FitPlan* plan, DecodedP
         result.skipped = true;
         return;
     }
-    if (plan) {
-        Size fitted = plannedDrawSize(*plan, size);
-        if (fitted.width > 0 && fitted.height > 0 && uint64_t(fitted.width) * uint64_t(fitted.height) * 4u <= kMaxFittedBytes)
-            prepareFittedCopy(result.picture, fitted);
-    }
-    if (!result.picture.fitted) decodeInFull(result.picture);
+    decodeInFull(result.picture);
+    if (plan) prepareDrawing(result.picture, plannedDrawSize(*plan, size));
     result.ok = true;
 }
 
@@ -215,12 +203,13 @@ Decoder::Decoder() : shared_(std::make_shared<DecoderShared>()) {}
 
 Decoder::~Decoder() { stop(30000, false); }
 
-bool Decoder::start(HWND window, UINT message) {
+bool Decoder::start(HWND window, UINT message, bool autorotate) {
     if (running()) return true;
     {
         SharedLock lock(*shared_);
         shared_->window = window;
         shared_->message = message;
+        shared_->autorotate = autorotate;
         shared_->stopping = false;
     }
     auto* parameter = new std::shared_ptr<DecoderShared>(shared_);
@@ -233,9 +222,14 @@ bool Decoder::start(HWND window, UINT message) {
     return true;
 }
 
+void Decoder::setAutorotate(bool autorotate) {
+    SharedLock lock(*shared_);
+    shared_->autorotate = autorotate;
+}
+
 void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) {
     // Looked at before the lock: a metadata query, quick, but not to be made under it.
-    FileStamp now = stampOfFile(path);
+    FileStamp now = readFileStamp(path);
     SharedLock lock(*shared_);
     DecoderShared& s = *shared_;
     s.latestShown = tag;
@@ -243,7 +237,7 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
     s.ahead.waiting = false;
     // The file being decoded, ahead or for an earlier show, unchanged since it was looked at: its
     // picture is the answer.
-    if (s.working && strcmp(s.inProgress.path, path) == 0 && s.inProgressStamped && s.inProgressStamp == now) {
+    if (s.working && strcmp(s.inProgress.path, path) == 0 && s.inProgressStamped && sameFileStamp(s.inProgressStamp, now)) {
         s.inProgress.ahead = false;
         s.inProgress.tag = tag;
         s.shown.waiting = false;

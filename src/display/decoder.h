@@ -10,17 +10,8 @@
 #include "core/holders.h"
 #include "core/viewer.h"
 #include "display/geometry.h"
+#include "display/picture_stamp.h"
 
-// A file as seen at one moment: its size and last-write time. A picture decoded ahead is used
-// only while the file still looks the same.
-struct FileStamp {
-    bool found = false;
-    uint64_t size = 0;
-    uint64_t written = 0;
-    bool operator==(const FileStamp& o) const { return found == o.found && size == o.size && written == o.written; }
-    bool operator!=(const FileStamp& o) const { return !(*this == o); }
-};
-FileStamp stampOfFile(const char* path);
 
 // What one decode gave: the whole picture (empty when the file could not be decoded), tagged
 // with the request it answers.
@@ -36,10 +27,12 @@ struct DecodedPicture {
 
 // Decodes `path` here and now, as the decoder thread does: the file is read into memory and
 // closed before the image is made, and the image is decoded in full before this returns.
-// `budget` (bytes, 0 for none) refuses a picture whose 32-bit pixels would take more. With a
-// plan, the picture gets its fitted copy at the size the plan gives it (at most 64 MiB of it), so
-// the window thread only copies it.
-void decodeFile(const char* path, uint64_t budget, const FitPlan* plan, DecodedPicture& result);
+// `budget` (bytes, 0 for none) refuses a picture whose 32-bit pixels would take more.
+// `autorotate` turns a photo upright by the orientation its file records. With a plan the picture
+// is also made ready to be drawn at the size the plan gives it (prepareDrawing), so that the
+// window thread's paint only copies it.
+void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true,
+                const FitPlan* plan = nullptr);
 
 // The most memory one picture decoded ahead may take: 1/16 of the physical memory, at least
 // 64 MiB and at most 512 MiB.
@@ -60,14 +53,18 @@ public:
     Decoder& operator=(const Decoder&) = delete;
 
     // Starts the thread; its results are announced with `message` (wParam = tag) to `window`.
-    bool start(HWND window, UINT message);
+    // Photos come upright by their recorded orientation unless `autorotate` is false.
+    bool start(HWND window, UINT message, bool autorotate = true);
     bool running() const { return thread_.valid(); }
+    // Photos decoded from now on come upright by their recorded orientation unless false.
+    void setAutorotate(bool autorotate);
 
     // The picture to show now replaces whatever waits, and the decode in progress is dropped
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.
-    void requestShown(const char* path, uint32_t tag, const FitPlan* plan);
+    // With a plan (how the paint will size it) the picture comes ready to be drawn at that size.
+    void requestShown(const char* path, uint32_t tag, const FitPlan* plan = nullptr);
     // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
-    void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan);
+    void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan = nullptr);
     // Drops a waiting decode ahead, and the result of one in progress.
     void cancelAhead();
     // The next delivered result; false when there is none.

@@ -2,14 +2,12 @@
 
 #include <limits>
 
+#include "core/setting_list.h"
+
 namespace {
 
 // Working values are 64-bit; nothing below ever converts an out-of-range floating value to an integer.
 constexpr int64_t kWorkLimit = int64_t(1) << 62;
-
-// The layout numbers of the Viewer's Layout (kept here so this file needs no window headers).
-constexpr int32_t LayoutCentered = 0, LayoutTopLeft = 1, LayoutTopRight = 2, LayoutBottomLeft = 3,
-                  LayoutBottomRight = 4, LayoutRoaming = 5;
 
 int64_t clampExtent(int64_t v) {
     if (v < 0) return 0;

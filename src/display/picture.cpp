@@ -1,14 +1,16 @@
 #include "display/picture.h"
 
 #include "core/viewer.h"
+#include "display/downscale.h"
+#include "display/exif.h"
+#include "display/file_copy.h"
 
 #include <gdiplus.h>
 
-#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -64,291 +66,225 @@ bool writeBitmap32(const char* path, const Gdiplus::BitmapData& bits) {
     return true;
 }
 
-uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
-uint32_t le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
-uint32_t le32(const uint8_t* p) { return le16(p + 2) << 16 | le16(p); }
 
-// Enough of the file's start for every header above; a JPEG whose frame header lies further
-// behind its metadata is left to the decoder.
-constexpr size_t kHeaderBytes = 256 * 1024;
-// The largest picture file read: its bytes are held in memory while the picture lives.
-constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;
+// Raster files decode as bitmaps, whose pixels can be locked and reduced; a metafile is an image only.
+Gdiplus::Bitmap* rasterOf(const Picture& picture) { return dynamic_cast<Gdiplus::Bitmap*>(picture.image.get()); }
 
-// True unless the file's header claims more pixels than the viewer decodes.
-bool claimedSizeAcceptable(const std::vector<uint8_t>& bytes) {
-    uint32_t w = 0, h = 0;
-    if (!claimedImageSize(bytes.data(), bytes.size() < kHeaderBytes ? bytes.size() : kHeaderBytes, w, h)) return true;
-    return uint64_t(w) * h <= kMaxPicturePixels;
+// What is left of the picture's view to do after what the decoded image already carries.
+OrientationTransform restOfView(const Picture& picture) {
+    return composeTransforms(inverseTransform(picture.applied), picture.view);
 }
 
-// A read-only stream over bytes in memory, which its clones share: what the decoder reads a
-// picture from. A read that reaches the end answers S_FALSE with what there was, as a file's
-// stream does (through the platform's HGLOBAL stream a cut bitmap kept its decoder asking for
-// the missing bytes forever).
-class MemoryStream final : public IStream {
-public:
-    using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
-    explicit MemoryStream(Bytes bytes, uint64_t at = 0) : bytes_(std::move(bytes)), at_(at) {}
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
+// The GDI+ step a RotateFlipType value stands for, as documented: the turn, then the mirror. Only
+// the values portableRotateFlip gives are passed here, which every GDI+ carries out alike.
+OrientationTransform stepOf(int rotateFlipType) {
+    return OrientationTransform{rotateFlipType & 3, (rotateFlipType & 4) != 0};
+}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+// Carries the rest of the view out on the decoded image itself, so that the platform draws it
+// straight. Returns what is still left: nothing, unless the platform cannot turn this image.
+OrientationTransform turnImageToView(const Picture& picture) {
+    const OrientationTransform rest = restOfView(picture);
+    if (rest == OrientationTransform{}) return rest;
+    const RotateFlipSteps steps = portableRotateFlip(rest);
+    for (int i = 0; i < steps.count; ++i) {
+        if (picture.image->RotateFlip(Gdiplus::RotateFlipType(steps.types[i])) != Gdiplus::Ok) break;
+        picture.applied = composeTransforms(picture.applied, stepOf(steps.types[i]));
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
+    // The image turned: a kept reduction still shows the same picture, so it stays.
+    return restOfView(picture);
+}
 
-    HRESULT STDMETHODCALLTYPE Read(void* into, ULONG size, ULONG* read) override {
-        if (!into && size) return STG_E_INVALIDPOINTER;
-        const uint64_t total = bytes_->size();
-        const uint64_t left = at_ < total ? total - at_ : 0;
-        const ULONG n = size < left ? size : static_cast<ULONG>(left);
-        if (n) std::memcpy(into, bytes_->data() + at_, n);
-        at_ += n;
-        if (read) *read = n;
-        return n == size ? S_OK : S_FALSE;
+// Where the continuous point (u, v) of a width x height picture lands after the step, and the
+// oriented extent.
+Gdiplus::PointF orientedCorner(float u, float v, float width, float height, OrientationTransform t) {
+    for (int i = 0; i < (((t.turns % 4) + 4) % 4); ++i) {
+        const float turnedU = height - v;
+        v = u;
+        u = turnedU;
+        std::swap(width, height);
     }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG* written) override {
-        if (written) *written = 0;
-        return STG_E_ACCESSDENIED;
-    }
-    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override {
-        int64_t base;
-        switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = static_cast<int64_t>(at_); break;
-        case STREAM_SEEK_END: base = static_cast<int64_t>(bytes_->size()); break;
-        default: return STG_E_INVALIDFUNCTION;
-        }
-        // Offsets stay far inside 64 bits: a file is at most kMaxFileBytes.
-        if (move.QuadPart < -base || move.QuadPart > INT64_MAX / 2) return STG_E_INVALIDFUNCTION;
-        at_ = static_cast<uint64_t>(base + move.QuadPart);
-        if (position) position->QuadPart = at_;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
-                                     ULARGE_INTEGER* written) override {
-        if (!target) return STG_E_INVALIDPOINTER;
-        const uint64_t total = bytes_->size();
-        const uint64_t left = at_ < total ? total - at_ : 0;
-        uint64_t n = size.QuadPart < left ? size.QuadPart : left;
-        uint64_t done = 0;
-        HRESULT result = S_OK;
-        while (done < n) {
-            const ULONG step = n - done > (ULONG(1) << 30) ? (ULONG(1) << 30) : static_cast<ULONG>(n - done);
-            ULONG put = 0;
-            result = target->Write(bytes_->data() + at_ + done, step, &put);
-            done += put;
-            if (FAILED(result) || put != step) break;
-        }
-        at_ += done;
-        if (read) read->QuadPart = done;
-        if (written) written->QuadPart = done;
-        return FAILED(result) ? result : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
-        if (!stat) return STG_E_INVALIDPOINTER;
-        ZeroMemory(stat, sizeof *stat);
-        stat->type = STGTY_STREAM;
-        stat->cbSize.QuadPart = bytes_->size();
-        stat->grfMode = STGM_READ | STGM_SHARE_DENY_WRITE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IStream** out) override {
-        if (!out) return STG_E_INVALIDPOINTER;
-        *out = new MemoryStream(bytes_, at_);
-        return S_OK;
-    }
+    if (t.mirror) u = width - u;
+    return Gdiplus::PointF(u, v);
+}
 
-private:
-    ~MemoryStream() = default;
-    Bytes bytes_;
-    uint64_t at_ = 0;
-    LONG references_ = 1;
+// The platform draws the whole picture into (x, y, w, h): high-quality bicubic, after the image is
+// turned to the view. An image the platform cannot turn is drawn through a parallelogram instead.
+void drawByPlatform(const Picture& picture, Gdiplus::Graphics& g, int x, int y, int w, int h) {
+    const OrientationTransform rest = turnImageToView(picture);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    if (rest == OrientationTransform{}) {
+        g.DrawImage(picture.image.get(), x, y, w, h);
+        return;
+    }
+    const float sw = float(picture.image->GetWidth()), sh = float(picture.image->GetHeight());
+    const bool swap = swapsAxes(rest);
+    const float ow = swap ? sh : sw, oh = swap ? sw : sh;
+    if (ow <= 0 || oh <= 0) return;
+    // Upper-left, upper-right and lower-left corners of the image, in that order.
+    Gdiplus::PointF corners[3] = {orientedCorner(0, 0, sw, sh, rest), orientedCorner(sw, 0, sw, sh, rest),
+                                  orientedCorner(0, sh, sw, sh, rest)};
+    for (Gdiplus::PointF& c : corners) {
+        c.X = float(x) + c.X * float(w) / ow;
+        c.Y = float(y) + c.Y * float(h) / oh;
+    }
+    g.DrawImage(picture.image.get(), corners, 3);
+}
+
+// The layout the reduction reads a bitmap's pixels in, and the lock format that gives it: the
+// bitmap's own where the filter takes it (no copy), else 32-bpp ARGB converted by the platform.
+struct LockPlan {
+    Gdiplus::PixelFormat format;
+    PixelLayout layout;
 };
 
-// The whole file, read and closed again. The decoder works from a copy, so no decoded image
-// keeps its file open: it can be renamed, moved or deleted while the picture is shown or held.
-bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    ScopedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || uint64_t(size.QuadPart) > kMaxFileBytes) return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD step = bytes.size() - done > (DWORD(1) << 30) ? (DWORD(1) << 30) : static_cast<DWORD>(bytes.size() - done);
-        DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, step, &got, nullptr) || got == 0) return false;
-        done += got;
+LockPlan lockPlanFor(Gdiplus::PixelFormat own) {
+    switch (own) {
+    case PixelFormat24bppRGB: return {PixelFormat24bppRGB, PixelLayout::Bgr24};
+    case PixelFormat32bppRGB: return {PixelFormat32bppRGB, PixelLayout::Bgrx32};
+    case PixelFormat32bppPARGB: return {PixelFormat32bppPARGB, PixelLayout::Pbgra32};
+    default: return {PixelFormat32bppARGB, PixelLayout::Bgra32};
     }
+}
+
+bool everyAlphaOpaque(const uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (pixels[i * 4 + 3] != 255) return false;
     return true;
+}
+
+// Our Lanczos3 reduction of the whole picture to `size` (its view applied), or null when the bitmap
+// cannot be locked or there is no memory for the result. The source is read where it lies; besides
+// the result only a second buffer of the same small size exists, while the view turns it.
+std::unique_ptr<ReducedPicture> reducePicture(const Picture& picture, Gdiplus::Bitmap& raster, Size size) {
+    const OrientationTransform rest = restOfView(picture);
+    const Size before = swapsAxes(rest) ? Size{size.height, size.width} : size;
+    const size_t count = size_t(size.width) * size_t(size.height);
+
+    std::unique_ptr<ReducedPicture> r(new (std::nothrow) ReducedPicture);
+    if (!r) return nullptr;
+    r->pixels.reset(new (std::nothrow) uint8_t[count * 4]);
+    if (!r->pixels) return nullptr;
+    std::unique_ptr<uint8_t[]> unturned;
+    if (rest != OrientationTransform{}) {
+        unturned.reset(new (std::nothrow) uint8_t[count * 4]);
+        if (!unturned) return nullptr;
+    }
+
+    const LockPlan plan = lockPlanFor(raster.GetPixelFormat());
+    {
+        BitmapReadLock lock(raster, plan.format);
+        if (!lock.locked()) return nullptr;
+        const Gdiplus::BitmapData& d = lock.data();
+        const ConstPixels source{static_cast<const uint8_t*>(d.Scan0), int32_t(d.Width), int32_t(d.Height),
+                                 ptrdiff_t(d.Stride), plan.layout};
+        const Pixels target{unturned ? unturned.get() : r->pixels.get(), before.width, before.height,
+                            ptrdiff_t(before.width) * 4};
+        if (!downscaleLanczos3(source, target, scaleThreadsFor(uint64_t(d.Width) * d.Height))) return nullptr;
+    }
+    if (unturned) {
+        const ConstPixels from{unturned.get(), before.width, before.height, ptrdiff_t(before.width) * 4,
+                               PixelLayout::Pbgra32};
+        if (!orientPixels(from, Pixels{r->pixels.get(), size.width, size.height, ptrdiff_t(size.width) * 4}, rest))
+            return nullptr;
+    }
+
+    r->opaque = plan.layout == PixelLayout::Bgr24 || plan.layout == PixelLayout::Bgrx32 ||
+                everyAlphaOpaque(r->pixels.get(), count);
+    r->bitmap.reset(new Gdiplus::Bitmap(size.width, size.height, size.width * 4, PixelFormat32bppPARGB, r->pixels.get()));
+    if (!r->bitmap || r->bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    r->size = size;
+    r->view = picture.view;
+    return r;
+}
+
+// The reduction for drawing the picture at `drawn`, made now or kept from the last drawing at that
+// size; null where the platform draws the picture itself (at or above half its size, a metafile).
+const ReducedPicture* reductionFor(const Picture& picture, Size drawn) {
+    Gdiplus::Bitmap* raster = rasterOf(picture);
+    if (!raster) return nullptr;
+    const Size size = reductionSize(naturalSize(picture), drawn, ReductionMode::Exact);
+    if (size.width <= 0 || size.height <= 0) return nullptr;
+    const ReducedPicture* kept = picture.reduced.get();
+    if (kept && kept->size == size && kept->view == picture.view) return kept;
+    picture.reduced.reset();  // the old copy goes before the next one is made
+    picture.reduced = reducePicture(picture, *raster, size);
+    return picture.reduced.get();
+}
+
+// The reduction into (x, y, w, h): a 1:1 copy where it has that size (a plain copy when opaque,
+// blended in premultiplied alpha otherwise); scaled by the platform the rest of the way where the
+// drawn size passes the picture's own on an axis.
+void drawReduced(Gdiplus::Graphics& g, const ReducedPicture& r, int x, int y, int w, int h) {
+    if (r.size == Size{w, h}) {
+        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        if (r.opaque) g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    } else {
+        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    }
+    g.DrawImage(r.bitmap.get(), x, y, w, h);
+}
+
+void drawWhole(const Picture& picture, Gdiplus::Graphics& g, int x, int y, int w, int h) {
+    if (const ReducedPicture* r = reductionFor(picture, Size{w, h})) {
+        drawReduced(g, *r, x, y, w, h);
+        return;
+    }
+    drawByPlatform(picture, g, x, y, w, h);
 }
 
 }  // namespace
 
-bool claimedImageSize(const uint8_t* p, size_t n, uint32_t& width, uint32_t& height) {
-    if (n >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
-        width = be32(p + 16);
-        height = be32(p + 20);
-        return true;
+void loadPicture(Picture& picture, const char* path, bool autorotate) {
+    // The old image goes first: only one decoded image is ever alive.
+    releasePicture(picture);
+    picture.source = ComPtr<FileCopy>(copyWholeFile(path, kMaxPictureFileBytes));
+    if (!picture.source) return;
+    const uint8_t* bytes = picture.source->data();
+    const size_t size = size_t(picture.source->size());
+    const ImageCheck check = checkImage(bytes, size);
+    if (!check.ok()) {
+        releasePicture(picture);
+        return;
     }
-    if (n >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0)) {
-        width = le16(p + 6);
-        height = le16(p + 8);
-        return true;
+    // A raster file decodes as a bitmap (its pixels can be locked for the reduction); a metafile, or
+    // a kind the check does not know, as an image.
+    if (check.kind == ImageKind::Emf || check.kind == ImageKind::Unknown)
+        picture.image.reset(new Gdiplus::Image(picture.source.get()));
+    else
+        picture.image.reset(new Gdiplus::Bitmap(picture.source.get()));
+    const Gdiplus::Status status = picture.image ? picture.image->GetLastStatus() : Gdiplus::OutOfMemory;
+    const uint64_t pixels = status == Gdiplus::Ok ? uint64_t(picture.image->GetWidth()) * picture.image->GetHeight() : 0;
+    if (pixels == 0 || pixels > kMaxPicturePixels) {
+        releasePicture(picture);
+        return;
     }
-    if (n >= 26 && p[0] == 'B' && p[1] == 'M') {
-        uint32_t headerSize = le32(p + 14);
-        if (headerSize == 12) {
-            width = le16(p + 18);
-            height = le16(p + 20);
-            return true;
-        }
-        if (headerSize < 40) return false;
-        int32_t w = int32_t(le32(p + 18)), h = int32_t(le32(p + 22));  // a negative height is top-down
-        width = w < 0 ? 0u - uint32_t(w) : uint32_t(w);
-        height = h < 0 ? 0u - uint32_t(h) : uint32_t(h);
-        return true;
-    }
-    if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8) {
-        // Walk the segments to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
-        size_t at = 2;
-        while (at + 4 <= n) {
-            if (p[at] != 0xFF) return false;
-            uint8_t code = p[at + 1];
-            if (code == 0xFF) {  // fill byte
-                ++at;
-                continue;
-            }
-            if (code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {  // no length
-                at += 2;
-                continue;
-            }
-            uint32_t length = be16(p + at + 2);
-            if (length < 2) return false;
-            if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
-                if (at + 9 > n) return false;
-                height = be16(p + at + 5);
-                width = be16(p + at + 7);
-                return true;
-            }
-            if (code == 0xD9 || code == 0xDA) return false;  // image data before any frame header
-            at += 2 + length;
-        }
-        return false;
-    }
-    if (n >= 8 && ((p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) ||
-                   (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42))) {
-        bool little = p[0] == 'I';
-        auto u16 = [&](size_t at) { return little ? le16(p + at) : be16(p + at); };
-        auto u32 = [&](size_t at) { return little ? le32(p + at) : be32(p + at); };
-        uint32_t ifd = u32(4);
-        if (ifd > n || n - ifd < 2) return false;
-        uint32_t count = u16(ifd);
-        bool haveW = false, haveH = false;
-        for (uint32_t i = 0; i < count; ++i) {
-            size_t at = size_t(ifd) + 2 + size_t(i) * 12;
-            if (at + 12 > n) return false;
-            uint32_t tag = u16(at), type = u16(at + 2);
-            if (tag != 256 && tag != 257) continue;
-            uint32_t value = type == 3 ? u16(at + 8) : type == 4 ? u32(at + 8) : 0;
-            if (tag == 256) {
-                width = value;
-                haveW = true;
-            } else {
-                height = value;
-                haveH = true;
-            }
-        }
-        return haveW && haveH;
-    }
-    return false;
+    // Only JPEG and TIFF files carry the tag; the decoder here reports none, so it is read from the bytes.
+    picture.orientation = exifOrientation(bytes, size);
+    if (autorotate && rasterOf(picture)) picture.view = uprightTransform(picture.orientation);
 }
 
-void loadPicture(Picture& picture, const char* path) {
-    // The old image goes first.
-    releasePicture(picture);
-    if (!path || !*path) return;
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return;
-    if (!claimedSizeAcceptable(bytes)) return;
-    // The stream owns the bytes and lives as long as the image made from it.
-    ComPtr<IStream> source(new MemoryStream(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))));
-    std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(source.get()));
-    if (!image || image->GetLastStatus() != Gdiplus::Ok) return;
-    if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
-    picture.image = std::move(image);
-    picture.source = std::move(source);
-}
+void loadPicture(Picture& picture, const char* path) { loadPicture(picture, path, true); }
 
 void releasePicture(Picture& picture) {
-    // The image first, then the bytes it was decoded from.
-    picture.fitted.reset();
-    picture.fittedWidth = picture.fittedHeight = 0;
+    picture.reduced.reset();
     picture.image.reset();
+    // The copy is freed even when the decoder still holds its stream.
+    if (picture.source) picture.source->discard();
     picture.source.reset();
-}
-
-void prepareFittedCopy(Picture& picture, Size size) {
-    picture.fitted.reset();
-    picture.fittedWidth = picture.fittedHeight = 0;
-    if (!picture.image || size.width <= 0 || size.height <= 0) return;
-    if (picture.image->GetType() != Gdiplus::ImageTypeBitmap) return;
-    const Gdiplus::PixelFormat format = picture.image->GetPixelFormat();
-    if (Gdiplus::IsAlphaPixelFormat(format) || Gdiplus::IsIndexedPixelFormat(format)) return;
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size.width;
-    info.bmiHeader.biHeight = -size.height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap) return;
-    {
-        ScopedMemoryDC dc(CreateCompatibleDC(nullptr));
-        if (!dc) return;
-        SelectObjectScope selected(dc.get(), bitmap.get());
-        // Over black, as the paint draws it over its black canvas.
-        PatBlt(dc.get(), 0, 0, size.width, size.height, BLACKNESS);
-        GraphicsOnDC g(dc.get());
-        if (g.graphics.DrawImage(picture.image.get(), 0, 0, size.width, size.height) != Gdiplus::Ok) return;
-    }
-    picture.fitted = std::move(bitmap);
-    picture.fittedWidth = size.width;
-    picture.fittedHeight = size.height;
+    picture.decodedPath[0] = '\0';
+    picture.decodedStamp = FileStamp{};
+    picture.orientation = 0;
+    picture.view = OrientationTransform{};
+    picture.applied = OrientationTransform{};
 }
 
 bool pictureEmpty(const Picture& picture) { return picture.image == nullptr; }
 
 NaturalSize naturalSize(const Picture& picture) {
     if (!picture.image) return {};
-    return NaturalSize{picture.image->GetWidth(), picture.image->GetHeight()};
+    return orientedSize(NaturalSize{picture.image->GetWidth(), picture.image->GetHeight()}, restOfView(picture));
 }
 
 int bitsPerPixelForFormat(int32_t pixelFormat) {
@@ -377,45 +313,104 @@ int bitsPerPixel(const Picture& picture) {
 }
 
 void rotatePicture(Picture& picture, int turn) {
-    if (!picture.image) return;
-    picture.fitted.reset();
-    picture.fittedWidth = picture.fittedHeight = 0;
-    switch (turn) {
-    case 1: picture.image->RotateFlip(Gdiplus::Rotate90FlipNone); break;
-    case 2: picture.image->RotateFlip(Gdiplus::Rotate180FlipNone); break;
-    case 3: picture.image->RotateFlip(Gdiplus::Rotate270FlipNone); break;
-    default: break;
+    if (!picture.image || turn < 1 || turn > 3) return;
+    if (!rasterOf(picture)) {
+        // A metafile is turned by the platform itself, where it can.
+        picture.image->RotateFlip(Gdiplus::RotateFlipType(turn));
+        return;
     }
+    // Only the view turns now; the pixels follow when the picture is next drawn.
+    picture.view = withUserTurns(picture.view, turn);
+    picture.reduced.reset();
 }
+
+namespace {
+
+// The whole image scaled into (x, y, w, h) of `dc`. Scaling samples around each source pixel, and at the
+// edges that reaches past the picture, which the platform reads as transparent black: an enlarged
+// picture got dark borders. Mirrored tiles there repeat the edge itself, and the half-pixel offset puts
+// the samples on pixel centres.
+void drawScaled(const Picture& picture, HDC dc, int x, int y, int w, int h) {
+    GraphicsOnDC g(dc);
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    g.graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Gdiplus::Image* image = picture.image.get();
+    const Gdiplus::Rect target(x, y, w, h);
+    g.graphics.DrawImage(image, target, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
+                         Gdiplus::UnitPixel, &edges);
+}
+
+// Drawn at an offset with some scales, the platform's rounding drops the picture's first column or row
+// (170 % at (115, 82) lost both). Drawn at the origin it never does: a scaled picture that lies wholly
+// inside the surface is drawn at the origin of a surface of its own, over a copy of what lies there,
+// and copied into place.
+bool drawnAside(const Picture& picture, HDC surface, int x, int y, int w, int h) {
+    if (x < 0 || y < 0 || (x == 0 && y == 0) || w <= 0 || h <= 0) return false;
+    BITMAP target = {};
+    HGDIOBJ selected = GetCurrentObject(surface, OBJ_BITMAP);
+    if (!selected || !GetObjectA(selected, sizeof target, &target)) return false;
+    if (int64_t(x) + w > target.bmWidth || int64_t(y) + h > target.bmHeight) return false;
+    ScopedBitmap bitmap(CreateCompatibleBitmap(surface, w, h));
+    ScopedMemoryDC aside(CreateCompatibleDC(surface));
+    if (!bitmap || !aside) return false;
+    SelectObjectScope chosen(aside.get(), bitmap.get());
+    BitBlt(aside.get(), 0, 0, w, h, surface, x, y, SRCCOPY);  // what a transparent picture lies over
+    drawScaled(picture, aside.get(), 0, 0, w, h);
+    BitBlt(surface, x, y, w, h, aside.get(), 0, 0, SRCCOPY);
+    return true;
+}
+
+}  // namespace
 
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
     if (!picture.image || !surface) return;
-    if (picture.fitted && w == picture.fittedWidth && h == picture.fittedHeight) {
-        ScopedMemoryDC dc(CreateCompatibleDC(surface));
-        if (dc) {
-            SelectObjectScope selected(dc.get(), picture.fitted.get());
-            if (BitBlt(surface, x, y, w, h, dc.get(), 0, 0, SRCCOPY)) return;
+    if (const ReducedPicture* r = reductionFor(picture, Size{w, h})) {
+        GraphicsOnDC g(surface);
+        drawReduced(g.graphics, *r, x, y, w, h);
+        return;
+    }
+    if (turnImageToView(picture) == OrientationTransform{}) {
+        Gdiplus::Image* image = picture.image.get();
+        if (uint32_t(w) == image->GetWidth() && uint32_t(h) == image->GetHeight()) {
+            // At its own size nothing is sampled past the edges, and the plain call is many times faster.
+            GraphicsOnDC g(surface);
+            g.graphics.DrawImage(image, x, y, w, h);
+            return;
         }
+        if (!drawnAside(picture, surface, x, y, w, h)) drawScaled(picture, surface, x, y, w, h);
+        return;
     }
     GraphicsOnDC g(surface);
-    g.graphics.DrawImage(picture.image.get(), x, y, w, h);
+    drawByPlatform(picture, g.graphics, x, y, w, h);
 }
 
 void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }
 
+void prepareDrawing(const Picture& picture, Size drawn) {
+    if (!picture.image || drawn.width <= 0 || drawn.height <= 0) return;
+    reductionFor(picture, drawn);
+}
+
 void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h) {
     if (!picture.image || !path || !*path || w <= 0 || h <= 0) return;
+    const ReducedPicture* r = reductionFor(picture, Size{w, h});
+    if (r && r->size == Size{w, h}) {
+        // The reduction is the bitmap already; the platform only takes its alpha back out.
+        BitmapReadLock bits(*r->bitmap, PixelFormat32bppARGB);
+        if (bits.locked()) writeBitmap32(path, bits.data());
+        return;
+    }
     Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppARGB);
     if (bitmap.GetLastStatus() != Gdiplus::Ok) return;
     {
         Gdiplus::Graphics graphics(&bitmap);
         if (graphics.GetLastStatus() != Gdiplus::Ok) return;
-        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-        graphics.DrawImage(picture.image.get(), 0, 0, w, h);
+        if (r)
+            drawReduced(graphics, *r, 0, 0, w, h);
+        else
+            drawByPlatform(picture, graphics, 0, 0, w, h);
     }
-    Gdiplus::Rect all(0, 0, w, h);
-    Gdiplus::BitmapData bits = {};
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &bits) != Gdiplus::Ok) return;
-    writeBitmap32(path, bits);
-    bitmap.UnlockBits(&bits);
+    BitmapReadLock bits(bitmap, PixelFormat32bppARGB);
+    if (bits.locked()) writeBitmap32(path, bits.data());
 }

@@ -5,11 +5,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
-
-// geometry.cpp repeats the layout numbers because it must stay free of <windows.h>.
-static_assert(LayoutCentered == 0 && LayoutTopLeft == 1 && LayoutTopRight == 2 && LayoutBottomLeft == 3 &&
-                  LayoutBottomRight == 4 && LayoutRoaming == 5,
-              "layout values");
+#include "display/transitions.h"
 
 namespace {
 // A stored rectangle may come from a hand-edited settings file: add without wrapping.
@@ -24,7 +20,7 @@ WrapMetrics wrapMetricsOf(const Viewer& viewer) {
     m.frameWidth = viewer.frameWidth;
     m.frameHeight = viewer.frameHeight;
     m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
-    m.statusBarHeight = viewer.statusBar ? viewer.statusBarHeight : 0;
+    m.statusBarHeight = viewer.statusBarWindow ? viewer.statusBarHeight : 0;
     m.blackboxShell = viewer.blackboxShell != 0;
     m.bbCaptionAdjust = viewer.bbCaptionAdjust;
     m.bbWindowAdjust = viewer.bbWindowAdjust;
@@ -80,6 +76,9 @@ void cropRegion(Viewer& viewer) {
 
 void wrapWindow(Viewer& viewer) {
     if (pictureEmpty(viewer.picture) || !viewer.window) return;
+    // The window is about to change place or size under the picture on show: the next transition
+    // starts from that picture where it is on the screen now.
+    keepOldPicture(viewer);
     const bool crop = viewer.crop != 0;
     const Rect work = workArea();
 
@@ -106,12 +105,12 @@ void wrapWindow(Viewer& viewer) {
     if (viewer.autocenter) {
         Point p = centeredWindowPosition(placementArea(work, viewer.blackboxShell != 0, crop, viewer.bbCaptionAdjust),
                                          ww, wh);
-        MoveWindow(viewer.window, p.x, p.y, ww, wh, TRUE);
+        moveWindowUnlessThere(viewer.window, p.x, p.y, ww, wh);
     } else if (viewer.roamwindow) {
         roamWindow(viewer);
         return;
     } else {
-        MoveWindow(viewer.window, old.left, old.top, ww, wh, TRUE);
+        moveWindowUnlessThere(viewer.window, old.left, old.top, ww, wh);
     }
 
     RECT placed = {};

@@ -12,11 +12,6 @@
 
 namespace {
 
-// The values of SortOrder and SortKey (core/viewer.h, which this file must not include);
-// sort.cpp checks that they agree.
-constexpr int32_t kSortForward = 0, kSortReverse = 1;
-constexpr int32_t kByName = 0, kByCreated = 1, kByModified = 2, kByAccessed = 3;
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalIgnoringAsciiCase(const char* a, const char* b) {
@@ -30,7 +25,7 @@ bool equalIgnoringAsciiCase(const char* a, const char* b) {
 
 // ---- formats and the scan's refusals ----
 
-bool isExhibitFormat(const FormatFlags& formats, const char* fileName) {
+bool isExhibitFormat(const SettingFields& formats, const char* fileName) {
     if (!fileName) return false;
     const char* dot = std::strrchr(fileName, '.');
     if (!dot) return false;
@@ -92,10 +87,10 @@ bool lessByAccessed(const ExhibitEntry& a, const ExhibitEntry& b) { return a.acc
 
 EntryLess comparatorFor(int32_t sortby) {
     switch (sortby) {
-    case kByName: return lessByPath;
-    case kByCreated: return lessByCreated;
-    case kByModified: return lessByModified;
-    case kByAccessed: return lessByAccessed;
+    case SortByName: return lessByPath;
+    case SortByCreated: return lessByCreated;
+    case SortByModified: return lessByModified;
+    case SortByAccessed: return lessByAccessed;
     default: return nullptr;
     }
 }
@@ -110,25 +105,25 @@ void shuffleEntries(std::vector<ExhibitEntry>& entries) {
 }
 
 void orderEntries(std::vector<ExhibitEntry>& entries, int32_t sort, int32_t sortby) {
-    if (sort != kSortForward && sort != kSortReverse) {
+    if (sort != SortForward && sort != SortReverse) {
         shuffleEntries(entries);
         return;
     }
     if (entries.empty()) return;
     if (EntryLess less = comparatorFor(sortby)) std::sort(entries.begin(), entries.end(), less);
-    if (sort == kSortReverse) std::reverse(entries.begin(), entries.end());
+    if (sort == SortReverse) std::reverse(entries.begin(), entries.end());
 }
 
 void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sortedCount, int32_t sort,
                           int32_t sortby) {
     EntryLess less = comparatorFor(sortby);
-    bool mergeable = (sort == kSortForward || sort == kSortReverse) && less && sortedCount > 0 &&
+    bool mergeable = (sort == SortForward || sort == SortReverse) && less && sortedCount > 0 &&
                      sortedCount <= entries.size();
     if (!mergeable) {
         orderEntries(entries, sort, sortby);
         return;
     }
-    bool reverse = sort == kSortReverse;
+    bool reverse = sort == SortReverse;
     auto before = [less, reverse](const ExhibitEntry& a, const ExhibitEntry& b) {
         return reverse ? less(b, a) : less(a, b);
     };
@@ -161,11 +156,11 @@ void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sorted
 
 bool entriesInOrder(const std::vector<ExhibitEntry>& entries, std::size_t count, int32_t sort, int32_t sortby) {
     EntryLess less = comparatorFor(sortby);
-    if (!less || (sort != kSortForward && sort != kSortReverse) || count > entries.size()) return false;
+    if (!less || (sort != SortForward && sort != SortReverse) || count > entries.size()) return false;
     for (std::size_t i = 1; i < count; ++i) {
         const ExhibitEntry& earlier = entries[i - 1];
         const ExhibitEntry& later = entries[i];
-        if (sort == kSortForward ? less(later, earlier) : less(earlier, later)) return false;
+        if (sort == SortForward ? less(later, earlier) : less(earlier, later)) return false;
     }
     return true;
 }
@@ -189,10 +184,7 @@ bool matchesFind(const FindRequest& request, const char* path) {
         if (dot != std::string::npos) subject.erase(dot);
     }
     std::string pattern(request.pattern, strnlen(request.pattern, sizeof request.pattern));
-    if (!request.matchCase) {
-        for (char& c : subject) c = asciiLower(c);
-        for (char& c : pattern) c = asciiLower(c);
-    }
+    if (!request.matchCase) return containsFoldingCase(subject.c_str(), pattern.c_str(), request.encoding);
     return std::strstr(subject.c_str(), pattern.c_str()) != nullptr;
 }
 

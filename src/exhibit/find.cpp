@@ -3,29 +3,24 @@
 #include "exhibit/find.h"
 
 #include "control/dialogs.h"
+#include "control/navigation.h"
 #include "core/app.h"
 #include "core/viewer.h"
+#include "exhibit/opening.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
 namespace {
 
-HINSTANCE dialogModule() {
-    Application& a = app();
-    if (a.resourceModule) return a.resourceModule;
-    if (a.instance) return a.instance;
-    return GetModuleHandleA(nullptr);  // embedded use: the module that carries our resources
-}
-
-bool exhibitEmpty(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return viewer.entries.empty();
-}
+// Names are UTF-8 where the manifest's code page is in force; an older system keeps its ANSI code page.
+NarrowEncoding activeEncoding() { return GetACP() == CP_UTF8 ? NarrowEncoding::Utf8 : NarrowEncoding::LegacyAnsi; }
 
 void readFindDialog(HWND dialog, FindRequest& request) {
-    char pattern[sizeof request.pattern] = {};
-    GetDlgItemTextA(dialog, IDC_EDIT, pattern, sizeof pattern);  // at most 79 characters
-    copyText(request.pattern, pattern);
+    // The edit holds at most 79 characters, up to 3 bytes each in UTF-8 (4 for a surrogate pair):
+    // read them all, then keep what fits the pattern, cut between characters.
+    char pattern[sizeof request.pattern * 3 + 4] = {};
+    GetDlgItemTextA(dialog, IDC_EDIT, pattern, sizeof pattern);
+    copyTextCut(request.pattern, pattern);
     request.filenameOnly = IsDlgButtonChecked(dialog, IDC_MATCH_FILENAME) == BST_CHECKED ? 1 : 0;
     request.matchCase = IsDlgButtonChecked(dialog, IDC_MATCH_CASE) == BST_CHECKED ? 1 : 0;
 }
@@ -38,6 +33,7 @@ bool findNext(Viewer& viewer, bool skipCurrent) {
         return false;
     }
     if (viewer.findRequest.pattern[0] == '\0') return openFindDialog(viewer);
+    viewer.findRequest.encoding = activeEncoding();  // the filter that follows matches the same way
     {
         ExhibitLock lock(viewer);
         int32_t found = findNextIndex(viewer.entries, viewer.findRequest, viewer.current, skipCurrent);
@@ -112,7 +108,7 @@ bool openFindDialog(Viewer& viewer) {
     FindRequest& request = viewer.findRequest;
     ShowCursor(TRUE);
     request.result = FindResultCancel;  // a dialog that never opens changes nothing
-    DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(IDD_FIND), viewer.window, findDialogProc,
+    DialogBoxParamA(resourceInstance(), MAKEINTRESOURCEA(IDD_FIND), viewer.window, findDialogProc,
                     reinterpret_cast<LPARAM>(&request));
     bool result = false;
     if (request.result != FindResultCancel && request.pattern[0] != '\0')
@@ -152,4 +148,20 @@ bool goToNumber(Viewer& viewer) {
     }
     ShowCursor(FALSE);
     return moved;
+}
+
+void findCommand(Viewer& viewer) {
+    if (openFindDialog(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
+}
+
+void findNextCommand(Viewer& viewer) {
+    if (findNext(viewer, true) && viewerAlive(viewer)) showCurrent(viewer, true);
+}
+
+void goToMarkCommand(Viewer& viewer) {
+    if (goToMark(viewer)) showCurrent(viewer, true);
+}
+
+void goToCommand(Viewer& viewer) {
+    if (goToNumber(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/text.h"
 #include "exhibit/entry.h"
 
 enum FindResult : int32_t { FindResultFind = 0, FindResultFilter = 1, FindResultCancel = 2 };
@@ -14,11 +15,14 @@ struct FindRequest {
     uint8_t filenameOnly = 0;
     uint8_t matchCase = 0;
     int32_t result = FindResultCancel;
+    // How names are encoded, for folding without matchCase; the window side sets it from the
+    // active code page before it searches.
+    NarrowEncoding encoding = NarrowEncoding::Utf8;
 };
 
 // Does `path` match: the whole path, or with filenameOnly the name after the last backslash
-// without its extension; a contiguous byte match, with A..Z folded unless matchCase. An empty
-// pattern matches every path.
+// without its extension; a contiguous match, case folded unless matchCase: every letter in UTF-8
+// (containsFoldingCase), only A..Z in a legacy code page. An empty pattern matches every path.
 bool matchesFind(const FindRequest& request, const char* path);
 // The index Find Next chooses, or -1: from current (current + 1 with skipCurrent) to the end,
 // then from the first entry up to that start.

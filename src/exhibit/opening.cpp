@@ -7,12 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "control/dialogs.h"
 #include "control/layers.h"
 #include "control/navigation.h"
 #include "control/timer.h"
 #include "core/app.h"
 #include "core/command_line.h"
-#include "core/settings_format.h"
+#include "core/settings.h"
 #include "core/holders.h"
 #include "core/viewer.h"
 #include "exhibit/opening_text.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr DWORD kFilesBufferSize = 13000;
 
 bool shiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
-
-bool exhibitEmpty(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return viewer.entries.empty();
-}
 
 void emptyExhibit(Viewer& viewer) {
     ExhibitLock lock(viewer);
@@ -69,9 +65,12 @@ void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
     ++viewer.exhibitGeneration;
 }
 
-void toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
-
 }  // namespace
+
+bool exhibitEmpty(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return viewer.entries.empty();
+}
 
 bool selectEntryByPath(Viewer& viewer, const char* path) {
     if (!path || !path[0]) return false;
@@ -144,6 +143,8 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
 }
 
 bool browseRoot(Viewer& viewer) {
+    // The window went while the start-up was still in progress: no dialog for it.
+    if (scanClosed(viewer)) return false;
     char title[256];
     loadText(IDS_BROWSE_ROOT, title, sizeof title);
     char path[MAX_PATH];
@@ -161,39 +162,25 @@ bool browseRoot(Viewer& viewer) {
     return true;
 }
 
-void buildFormatFilter(const Viewer& viewer, char (&buffer)[kPathSize]) {
-    FilterFormats formats;
-    formats.bmp = viewer.bmp != 0;
-    formats.emf = viewer.emf != 0;
-    formats.gif = viewer.gif != 0;
-    formats.ico = viewer.ico != 0;
-    formats.jpg = viewer.jpg != 0;
-    formats.png = viewer.png != 0;
-    formats.tif = viewer.tif != 0;
-    formatFilterText(formats, buffer);
-}
-
 bool openFilesDialog(Viewer& viewer) {
     ShowCursor(TRUE);
     char filter[kPathSize];
-    buildFormatFilter(viewer, filter);
+    formatFilterText(viewer, filter);
     char title[256];
     loadText(IDS_SELECT_IMAGES, title, sizeof title);
     std::vector<char> files(kFilesBufferSize, '\0');
 
-    OPENFILENAMEA dialog = {};
-    // The full structure of this platform (88 bytes on 32-bit Windows, more on 64-bit).
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = viewer.window;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = 0;
-    dialog.lpstrFile = files.data();
-    dialog.nMaxFile = kFilesBufferSize;
-    dialog.lpstrTitle = title;
-    dialog.lpstrInitialDir = viewer.folder;
-    dialog.lpstrDefExt = "jpg";
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&dialog)) {
+    FileDialogSetUp setUp;
+    setUp.owner = viewer.window;
+    setUp.title = title;
+    setUp.filter = filter;
+    setUp.filterIndex = 0;
+    setUp.initialFolder = viewer.folder;
+    setUp.defaultExtension = "jpg";
+    setUp.flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
+    WORD nameOffset = 0;
+    // Exit inside the dialog leaves nothing to fill.
+    if (!runFileDialog(setUp, false, files.data(), kFilesBufferSize, &nameOffset) || !viewerAlive(viewer)) {
         ShowCursor(FALSE);
         return false;
     }
@@ -203,11 +190,11 @@ bool openFilesDialog(Viewer& viewer) {
 
     char select[kPathSize] = {};
     // Several names: the folder ends with a NUL right before the first name.
-    bool several = dialog.nFileOffset > 0 && files[dialog.nFileOffset - 1] == '\0';
+    bool several = nameOffset > 0 && files[nameOffset - 1] == '\0';
     if (!several) {
         char chosenFolder[kPathSize];
         // A path too long for an entry would be cut into another one: it is not taken.
-        if (copyText(select, files.data()) && folderOfPath(select, chosenFolder)) {
+        if (copyText(select, files.data()) && folderOfPath(chosenFolder, select)) {
             if (scanExhibit(viewer, chosenFolder, shift) && !shift) copyText(viewer.folder, chosenFolder);
         } else {
             select[0] = '\0';
@@ -276,12 +263,7 @@ bool receiveHandOff(Viewer& viewer, const char* text) {
 
     // The root as saved in the settings file; `folder` itself stays as it is.
     char savedRoot[kPathSize] = {};
-    const SettingEntry table[] = {
-        {"folder", SettingText, savedRoot, sizeof savedRoot},
-        {nullptr, 0, nullptr, 0},
-    };
-    readSection(viewer.settingsPath, table, "[Folder]");
-    savedRoot[kPathSize - 1] = '\0';
+    readSavedFolder(viewer, savedRoot);
 
     char line[kPathSize];
     copyText(line, text ? text : "");
@@ -316,51 +298,33 @@ void refreshExhibit(Viewer& viewer) {
 }
 
 void browseCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    holdTimer(viewer, true);
-    if (browseRoot(viewer)) showCurrent(viewer, true);
-    resumeTimer(viewer);
+    if (browseRoot(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
 }
 
 void currentFolderCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
     char currentFolder[kPathSize];
     {
         ExhibitLock lock(viewer);
         if (viewer.current >= viewer.entries.size()) return;
-        if (!folderOfPath(viewer.entries[viewer.current].path, currentFolder)) return;
+        if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return;
     }
     copyText(viewer.folder, currentFolder);
     refreshExhibit(viewer);
 }
 
-void refreshCommand(Viewer& viewer) { refreshExhibit(viewer); }
-
 void filesCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    holdTimer(viewer, true);
     if (openFilesDialog(viewer)) showCurrent(viewer, true);
-    resumeTimer(viewer);
 }
 
 void toggleSubfoldersCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    toggle(viewer.subfolders);
+    toggleFlag(viewer.subfolders);
     refreshExhibit(viewer);
 }
 
 void toggleHiddenFoldersCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    toggle(viewer.hidden);
+    toggleFlag(viewer.hidden);
     refreshExhibit(viewer);
 }
-
-void togglePeekCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    toggle(viewer.peek);
-}
-
-void togglePeekRewindCommand(Viewer& viewer) { toggle(viewer.peekrewind); }
 
 void toggleFormatCommand(Viewer& viewer, int command) {
     uint8_t* flag = nullptr;
@@ -375,24 +339,6 @@ void toggleFormatCommand(Viewer& viewer, int command) {
     default: return;
     }
     // The flag changes even while a scan runs; only the rescan waits for another time.
-    toggle(*flag);
+    toggleFlag(*flag);
     refreshExhibit(viewer);
-}
-
-bool runFolderCommand(Viewer& viewer, int command) {
-    switch (command) {
-    case CMD_BROWSE: browseCommand(viewer); return true;
-    case CMD_CURRENT_FOLDER: currentFolderCommand(viewer); return true;
-    case CMD_REFRESH: refreshCommand(viewer); return true;
-    case CMD_FILES: filesCommand(viewer); return true;
-    case CMD_SUBFOLDERS: toggleSubfoldersCommand(viewer); return true;
-    case CMD_HIDDEN_FOLDERS: toggleHiddenFoldersCommand(viewer); return true;
-    case CMD_PEEK: togglePeekCommand(viewer); return true;
-    case CMD_PEEK_REWIND: togglePeekRewindCommand(viewer); return true;
-    case CMD_FORMAT_BMP: case CMD_FORMAT_EMF: case CMD_FORMAT_GIF: case CMD_FORMAT_ICO:
-    case CMD_FORMAT_JPG: case CMD_FORMAT_PNG: case CMD_FORMAT_TIF:
-        toggleFormatCommand(viewer, command);
-        return true;
-    default: return false;
-    }
 }

@@ -8,9 +8,8 @@ void trimPathText(char* text) {
     while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
     if (n > 0 && text[n - 1] == '"') {
         text[--n] = '\0';
-        // The first character goes as the opening quote, whatever it is; n is now at least 0.
-        if (n > 0) std::memmove(text, text + 1, n);  // moves the terminator too
-        else text[0] = '\0';
+        // An opening quote goes with it; a path without one keeps its first character (the drive).
+        if (n > 0 && text[0] == '"') std::memmove(text, text + 1, n);  // moves the terminator too
     }
 }
 
@@ -22,9 +21,9 @@ bool cutAtLastBackslash(char* path) {
     return true;
 }
 
-bool folderOfPath(const char* path, char (&folder)[kPathSize]) {
-    if (!path) return false;
-    const char* last = std::strrchr(path, '\\');
+bool folderOfPath(char (&folder)[kPathSize], const char* path) {
+    folder[0] = '\0';
+    const char* last = path ? std::strrchr(path, '\\') : nullptr;
     if (!last) return false;
     std::size_t n = static_cast<std::size_t>(last - path);
     if (n >= kPathSize) return false;
@@ -36,19 +35,19 @@ bool folderOfPath(const char* path, char (&folder)[kPathSize]) {
 namespace {
 
 struct FilterRow {
-    bool FilterFormats::*flag;
+    Flag SettingFields::*flag;
     const char* description;
     const char* patterns;
 };
 
 const FilterRow kFilterRows[] = {
-    {&FilterFormats::bmp, "BMP", "*.bmp"},
-    {&FilterFormats::emf, "EMF", "*.emf"},
-    {&FilterFormats::gif, "GIF", "*.gif"},
-    {&FilterFormats::ico, "ICO", "*.ico"},
-    {&FilterFormats::jpg, "JPG/JPEG", "*.jpg;*.jpeg"},
-    {&FilterFormats::png, "PNG", "*.png"},
-    {&FilterFormats::tif, "TIF/TIFF", "*.tif;*.tiff"},
+    {&SettingFields::bmp, "BMP", "*.bmp"},
+    {&SettingFields::emf, "EMF", "*.emf"},
+    {&SettingFields::gif, "GIF", "*.gif"},
+    {&SettingFields::ico, "ICO", "*.ico"},
+    {&SettingFields::jpg, "JPG/JPEG", "*.jpg;*.jpeg"},
+    {&SettingFields::png, "PNG", "*.png"},
+    {&SettingFields::tif, "TIF/TIFF", "*.tif;*.tiff"},
 };
 
 // Appends one NUL-terminated text at `used`; false (and nothing written) when it would not leave
@@ -64,7 +63,7 @@ bool putText(char (&buffer)[kPathSize], std::size_t& used, const char* text) {
 
 }  // namespace
 
-std::size_t formatFilterText(const FilterFormats& flags, char (&buffer)[kPathSize]) {
+std::size_t formatFilterText(const SettingFields& flags, char (&buffer)[kPathSize]) {
     std::memset(buffer, 0, sizeof buffer);
     char patterns[kPathSize] = {};
     for (const FilterRow& row : kFilterRows) {

@@ -4,27 +4,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/setting_list.h"
 #include "core/types.h"
 
-// The seven format flags in the filter's order (bmp, emf, gif, ico, jpg, png, tif).
-struct FilterFormats {
-    bool bmp = false, emf = false, gif = false, ico = false, jpg = false, png = false, tif = false;
-};
-
-// Removes trailing spaces; then, when the text ends with a double quote, removes that quote and the
-// first character (the opening quote). Works in place.
+// Removes trailing spaces; then, when the text ends with a double quote, removes that quote and,
+// when the text also begins with one, the opening quote. Works in place.
 void trimPathText(char* text);
 
 // Cuts `path` at its last backslash (in place); returns false and leaves it alone when there is none.
 bool cutAtLastBackslash(char* path);
 
-// The folder part of `path` (up to its last backslash) into `folder`; false when `path` has no
-// backslash (then `folder` is left unchanged).
-bool folderOfPath(const char* path, char (&folder)[kPathSize]);
+// The folder of a path: everything before its last backslash ("C:" for "C:\x.jpg"). A path
+// without a backslash has no folder, and a folder too long to hold is not cut: both give false
+// and an empty `folder`. The one rule for every module's folder of a path.
+bool folderOfPath(char (&folder)[kPathSize], const char* path);
 
-// The Files dialog's filter: description and pattern pairs, each text ending in a NUL, the list
-// ending in an extra NUL, in a zero-filled 260-byte buffer. Returns the bytes used, final NUL included.
-std::size_t formatFilterText(const FilterFormats& flags, char (&buffer)[kPathSize]);
+// The Files dialog's filter for the formats whose flags are on (bmp, emf, gif, ico, jpg, png, tif):
+// description and pattern pairs, each text ending in a NUL, the list ending in an extra NUL, in a
+// zero-filled 260-byte buffer. Returns the bytes used, final NUL included.
+std::size_t formatFilterText(const SettingFields& flags, char (&buffer)[kPathSize]);
 
 // The Files dialog's buffer after a multi-file choice: the folder, then each name, each ending in a
 // NUL, then an empty name. Calls `visit(fullPath)` for each name whose offset is below `capacity`,

@@ -3,6 +3,7 @@
 
 #include <process.h>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -13,29 +14,49 @@
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/status.h"
+#include "exhibit/opening.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
 namespace {
 
-// What the traversal reads of the settings, taken once at its start. On the worker the window
-// thread is still blocked on the scan event at that moment, so nothing races with it; a format
-// toggled during the scan takes effect at the next one.
+// What the traversal reads of the settings, copied on the window thread when the scan starts:
+// the worker never reads them from the Viewer, where the window thread may change them
+// meanwhile. A flag toggled during the scan takes effect at the next one. (The sort order is
+// not here: the worker's re-sorts follow the current one, read under the exhibit lock.)
 struct ScanOptions {
-    FormatFlags formats;
+    SettingFields formats;
     bool subfolders = false;
     bool hidden = false;
     bool peek = false;
+    bool peekrewind = false;
 };
 
 ScanOptions scanOptionsOf(const Viewer& viewer) {
     ScanOptions o;
-    o.formats = formatFlagsOf(viewer);
+    o.formats = viewer;
     o.subfolders = viewer.subfolders != 0;
     o.hidden = viewer.hidden != 0;
     o.peek = viewer.peek != 0;
+    o.peekrewind = viewer.peekrewind != 0;
     return o;
 }
+
+// Where one traversal reports: on the worker by posted messages only, tagged with its job;
+// on the calling (window) thread directly.
+struct Reporting {
+    bool onWorker = false;
+    HWND window = nullptr;
+    HANDLE firstFolder = nullptr;  // the worker's: set once, after the first folder that counted
+    uint32_t tag = 0;
+};
+
+// Scan workers of the process still running (a test hook for "nothing runs after shut-down").
+std::atomic<int> liveWorkers{0};
+
+// A shut-down waits this long for the worker; a folder read never holds it up for more than one
+// item, so only a stalled file system (a network drive) can reach it.
+constexpr DWORD kShutDownWaitMs = 5000;
 
 FileTime fromFILETIME(const FILETIME& t) { return FileTime{t.dwLowDateTime, t.dwHighDateTime}; }
 
@@ -45,14 +66,17 @@ bool isDotName(const char* name) {
 
 // One folder (its path ends in a backslash): qualifying files into `found`, subfolders to the
 // back of the queue. A name that would not fit a 260-byte path is passed over, never cut.
-void enumerateFolder(const char* folder, const ScanOptions& options, std::deque<std::string>& queue,
-                     std::vector<ExhibitEntry>& found) {
+// The stop request is looked at for every item, so a folder of many thousand files does not
+// hold it up; false when it came (the folder's findings are then dropped whole).
+bool enumerateFolder(const char* folder, const ScanOptions& options, const std::atomic<bool>& stop,
+                     std::deque<std::string>& queue, std::vector<ExhibitEntry>& found) {
     char pattern[kPathSize];
-    if (!copyText(pattern, folder) || !appendText(pattern, "*")) return;
+    if (!copyText(pattern, folder) || !appendText(pattern, "*")) return true;
     WIN32_FIND_DATAA item;
     ScopedFind find(FindFirstFileA(pattern, &item));
-    if (!find.valid()) return;
+    if (!find.valid()) return true;
     do {
+        if (stop.load(std::memory_order_relaxed)) return false;
         const char* name = item.cFileName;
         if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!options.subfolders || isDotName(name)) continue;
@@ -71,23 +95,21 @@ void enumerateFolder(const char* folder, const ScanOptions& options, std::deque<
             entry.accessed = fromFILETIME(item.ftLastAccessTime);
         }
     } while (FindNextFileA(find.get(), &item));
+    return true;
 }
 
 // Lets the caller of scanExhibit continue; at most once per scan.
-void signalScanDone(Viewer& viewer) {
-    HANDLE event = viewer.scanDoneEvent;
-    if (!event) return;
-    viewer.scanDoneEvent = nullptr;  // before the signal: the caller closes the event once woken
-    SetEvent(event);
+void signalFirstFolder(Reporting& reporting) {
+    if (!reporting.firstFolder) return;
+    SetEvent(reporting.firstFolder);
+    reporting.firstFolder = nullptr;
 }
 
-void traverseTree(Viewer& viewer, const char* rootPath, bool onWorker) {
+void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& options, Reporting reporting) {
     std::deque<std::string> queue;
     if (rootPath && std::strlen(rootPath) < kPathSize) queue.emplace_back(rootPath);
 
     HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    seedRandom(GetTickCount());
-    const ScanOptions options = scanOptionsOf(viewer);
     std::size_t lastReported = 0;
 
     // The worker's note of how much of the exhibit it left in order, and under which settings,
@@ -105,7 +127,10 @@ void traverseTree(Viewer& viewer, const char* rootPath, bool onWorker) {
         if (fits && (length == 0 || folder[length - 1] != '\\')) fits = appendText(folder, "\\");
 
         found.clear();
-        if (fits) enumerateFolder(folder, options, queue, found);
+        if (fits && !enumerateFolder(folder, options, viewer.scanStop, queue, found)) {
+            viewer.scanStop.store(false);
+            break;  // stopped inside the folder: none of it is taken, the queued folders are dropped
+        }
 
         std::size_t count;
         bool changed;
@@ -140,64 +165,158 @@ void traverseTree(Viewer& viewer, const char* rootPath, bool onWorker) {
         if (changed) {
             lastReported = count;
             int shown = static_cast<int>(count);
-            if (onWorker) {
+            if (reporting.onWorker) {
                 // The worker never waits for the window thread: the count goes by value.
-                if (viewer.window) PostMessageA(viewer.window, WM_VIMORA_SCANCOUNT, static_cast<WPARAM>(shown), 0);
+                if (reporting.window)
+                    PostMessageA(reporting.window, WM_VIMORA_SCANCOUNT, static_cast<WPARAM>(shown),
+                                 static_cast<LPARAM>(reporting.tag));
             } else {
                 onScanCount(viewer, shown);
             }
-            signalScanDone(viewer);
+            signalFirstFolder(reporting);
         }
     }
-    signalScanDone(viewer);
+    signalFirstFolder(reporting);
     SetCursor(previousCursor);
 
-    // Everything the completion needs is read before scanRunning drops: from then on the
-    // Viewer may be gone (stopScan returns and shut-down frees it).
     bool nonEmpty;
     {
         ExhibitLock lock(viewer);
         nonEmpty = !viewer.entries.empty();
     }
-    HWND window = viewer.window;
+    // An empty result is the caller's to report, once. Current depends on the status bar, which
+    // belongs to the window thread: the worker leaves that look to the window's handler.
     int completion = 0;
-    if (options.peek && viewer.peekrewind && nonEmpty)
+    if (options.peek && options.peekrewind && nonEmpty)
         completion = CMD_FIRST;
-    else if (viewer.statusBar && nonEmpty)  // an empty result is the caller's to report, once
+    else if (nonEmpty)
         completion = CMD_CURRENT;
-    if (onWorker) viewer.scanRunning.store(false);
-    if (completion && window) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
+    if (reporting.onWorker) {
+        // The last touch of the Viewer: from here on only the copies are used.
+        viewer.scanRunning.store(false);
+        if (completion && reporting.window)
+            PostMessageA(reporting.window, WM_VIMORA_SCANDONE, static_cast<WPARAM>(completion),
+                         static_cast<LPARAM>(reporting.tag));
+    } else {
+        if (completion == CMD_CURRENT && !viewer.statusBarWindow) completion = 0;
+        if (completion && viewer.window) PostMessageA(viewer.window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
+    }
 }
 
 struct WorkerStart {
     Viewer* viewer;
     std::string root;
+    ScanOptions options;
+    Reporting reporting;
 };
 
-void __cdecl scanWorker(void* parameter) {
-    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-    Viewer* viewer = start->viewer;
-    std::string root = std::move(start->root);
-    start.reset();
-    traverseTree(*viewer, root.c_str(), true);
+unsigned __stdcall scanWorker(void* parameter) {
+    {
+        std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+        traverseTree(*start->viewer, start->root.c_str(), start->options, start->reporting);
+    }
+    liveWorkers.fetch_sub(1);
+    return 0;
+}
+
+// Waits on the window thread for `object` without freezing the window: sent messages are
+// answered (another process's hand-off or WM_NULL) and windows repaint meanwhile. Input, timers
+// and posted messages stay queued, so they run afterwards in the order they came, as they did
+// when this wait blocked. The wait ends early when `over` says so after a message. True when
+// the object was signalled; the exhibit lock is never held here.
+template <typename Over>
+bool waitPumping(Viewer& viewer, HANDLE object, DWORD ms, Over over) {
+    // Our own handle: a nested shut-down may close the job's while this wait still uses it.
+    HANDLE duplicate = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), object, GetCurrentProcess(), &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return WaitForSingleObject(object, ms) == WAIT_OBJECT_0;
+    ScopedHandle ownHandle(duplicate);
+    HANDLE own = ownHandle.get();
+    viewer.scanJob.waits.fetch_add(1);
+    const DWORD began = GetTickCount();
+    bool signalled = false;
+    for (;;) {
+        DWORD left = INFINITE;
+        if (ms != INFINITE) {
+            DWORD spent = GetTickCount() - began;
+            if (spent >= ms) break;
+            left = ms - spent;
+        }
+        DWORD woke = MsgWaitForMultipleObjects(1, &own, FALSE, left, QS_SENDMESSAGE | QS_PAINT);
+        if (woke == WAIT_OBJECT_0) {
+            signalled = true;
+            break;
+        }
+        if (woke != WAIT_OBJECT_0 + 1) break;  // timed out or failed
+        // Each look answers the sent messages; a window that does not validate its paint
+        // gets a few turns, not the whole wait.
+        MSG msg;
+        for (int turns = 0; turns < 16 && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++turns)
+            DispatchMessageA(&msg);
+        if (over()) break;
+    }
+    viewer.scanJob.waits.fetch_sub(1);
+    return signalled;
+}
+
+// Stops the job's worker and joins it, within `ms`. True when no worker is left.
+bool joinWorker(Viewer& viewer, DWORD ms) {
+    ScanJob& job = viewer.scanJob;
+    const DWORD began = GetTickCount();
+    while (job.thread) {
+        DWORD left = INFINITE;
+        if (ms != INFINITE) {
+            DWORD spent = GetTickCount() - began;
+            if (spent >= ms) return false;
+            left = ms - spent;
+        }
+        HANDLE thread = job.thread.get();
+        // A worker that has ended already is only closed; the others are asked to stop.
+        bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+        if (!ended) {
+            viewer.scanStop.store(true);
+            ended = waitPumping(viewer, thread, left, [&] { return job.thread.get() != thread; });
+        }
+        if (job.thread.get() != thread) continue;  // a stop nested in this wait joined it already
+        if (!ended) return false;
+        job.thread.reset();
+    }
+    viewer.scanStop.store(false);
+    return true;
+}
+
+// Starts the worker of a new job on rootPath; the previous job is already joined.
+bool startWorker(Viewer& viewer, const char* rootPath, const ScanOptions& options) {
+    ScanJob& job = viewer.scanJob;
+    if (!job.firstFolder) job.firstFolder.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!job.firstFolder) return false;
+    ResetEvent(job.firstFolder.get());
+    if (++job.tag == 0) job.tag = 1;  // 0 marks a count that no worker sent
+    job.stop = &viewer.scanStop;
+
+    std::unique_ptr<WorkerStart> start(new WorkerStart{&viewer, rootPath ? std::string(rootPath) : std::string(),
+                                                       options, Reporting{true, viewer.window, job.firstFolder.get(), job.tag}});
+    viewer.scanRunning.store(true);
+    viewer.scanStop.store(false);
+    liveWorkers.fetch_add(1);
+    uintptr_t thread = _beginthreadex(nullptr, 0, scanWorker, start.get(), 0, nullptr);
+    if (thread == 0) {
+        liveWorkers.fetch_sub(1);
+        viewer.scanRunning.store(false);
+        return false;
+    }
+    start.release();  // the worker owns it now
+    job.thread.reset(reinterpret_cast<HANDLE>(thread));
+    return true;
 }
 
 }  // namespace
 
-FormatFlags formatFlagsOf(const Viewer& viewer) {
-    FormatFlags f;
-    f.jpg = viewer.jpg;
-    f.gif = viewer.gif;
-    f.bmp = viewer.bmp;
-    f.png = viewer.png;
-    f.tif = viewer.tif;
-    f.emf = viewer.emf;
-    f.ico = viewer.ico;
-    return f;
-}
-
-bool isExhibitFormat(const Viewer& viewer, const char* fileName) {
-    return isExhibitFormat(formatFlagsOf(viewer), fileName);
+ScanJob::~ScanJob() {
+    if (thread) {
+        if (stop) stop->store(true);
+        WaitForSingleObject(thread.get(), INFINITE);  // the worker never waits for anyone: it ends
+    }
 }
 
 ExhibitEntry makeEntryFromFile(const char* path) {
@@ -217,45 +336,44 @@ ExhibitEntry makeEntryFromFile(const char* path) {
     return entry;
 }
 
-void scanFolderTree(Viewer& viewer, const char* rootPath) { traverseTree(viewer, rootPath, false); }
+void scanFolderTree(Viewer& viewer, const char* rootPath) {
+    seedRandom(GetTickCount());
+    traverseTree(viewer, rootPath, scanOptionsOf(viewer), Reporting{});
+}
 
 bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
+    ScanJob& job = viewer.scanJob;
+    // After shut-down nothing starts (a dialog of the start-up may return once the window is gone).
+    if (job.closed) return false;
+    // One job at a time: a worker still running is stopped and joined before anything changes.
+    stopScan(viewer);
+    if (job.closed) return false;
+
     if (!append) {
         ExhibitLock lock(viewer);
         viewer.current = 0;
         viewer.entries.clear();
         ++viewer.exhibitGeneration;
     }
-    bool onWorker = viewer.peek && viewer.subfolders;
+    const ScanOptions options = scanOptionsOf(viewer);
+    // Seeded here, on the window thread, for the shuffles of the scan's re-sorts.
+    seedRandom(GetTickCount());
+    bool onWorker = options.peek && options.subfolders;
     if (onWorker) {
-        viewer.scanRunning.store(true);
-        viewer.scanStop.store(false);
-        ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-        viewer.scanDoneEvent = event.get();
-        bool started = false;
-        if (event) {
-            std::unique_ptr<WorkerStart> start(
-                new WorkerStart{&viewer, rootPath ? std::string(rootPath) : std::string()});
-            started = _beginthread(scanWorker, 0, start.get()) != static_cast<uintptr_t>(-1);
-            if (started) start.release();  // the worker owns it now
-        }
-        if (started) {
-            // The exhibit lock is not held here: the worker takes it for every folder.
-            WaitForSingleObject(event.get(), INFINITE);
-        } else {
-            viewer.scanRunning.store(false);
+        if (startWorker(viewer, rootPath, options)) {
+            const uint32_t tag = job.tag;
+            viewer.scanDoneEvent = job.firstFolder.get();
+            // The exhibit lock is not held here: the worker takes it for every folder. A nested
+            // shut-down ends the wait too.
+            waitPumping(viewer, job.firstFolder.get(), INFINITE, [&] { return job.closed || job.tag != tag; });
             viewer.scanDoneEvent = nullptr;
+            if (job.closed) return false;
         }
     } else {
-        traverseTree(viewer, rootPath, false);
+        traverseTree(viewer, rootPath, options, Reporting{});
     }
 
-    bool empty;
-    {
-        ExhibitLock lock(viewer);
-        empty = viewer.entries.empty();
-    }
-    if (empty) {
+    if (exhibitEmpty(viewer)) {
         char text[256];
         loadText(IDS_NO_JPG_FILES, text, sizeof text);
         std::string message = text;
@@ -267,20 +385,39 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
     return true;
 }
 
-void stopScan(Viewer& viewer) {
-    if (!viewer.scanRunning.load()) return;
-    viewer.scanStop.store(true);
-    while (viewer.scanRunning.load()) Sleep(10);
-    viewer.scanStop.store(false);
+void stopScan(Viewer& viewer) { joinWorker(viewer, INFINITE); }
+
+bool closeScan(Viewer& viewer) {
+    viewer.scanJob.closed = true;
+    return joinWorker(viewer, kShutDownWaitMs);
 }
+
+bool scanClosed(const Viewer& viewer) { return viewer.scanJob.closed; }
+
+bool scanWaiting(const Viewer& viewer) { return viewer.scanJob.waits.load() > 0; }
+
+int liveScanWorkers() { return liveWorkers.load(); }
 
 bool scanRefuses(const Viewer& viewer, int command) {
     return viewer.scanRunning.load() && isRefusedWhileScanning(command);
 }
 
 void onScanCount(Viewer& viewer, int count) {
-    if (!viewer.statusBar) return;
+    if (!viewer.statusBarWindow) return;
     char text[16];
     std::snprintf(text, sizeof text, "\t%d", count);
     setStatusPart(viewer, kStatusPartCount, text);
+}
+
+void onScanCountMessage(Viewer& viewer, uintptr_t count, intptr_t tag) {
+    // A count of a job that has been replaced since would describe another exhibit.
+    if (tag != 0 && static_cast<uint32_t>(tag) != viewer.scanJob.tag) return;
+    onScanCount(viewer, static_cast<int>(count));
+}
+
+int onScanDone(Viewer& viewer, uintptr_t command, intptr_t tag) {
+    if (static_cast<uint32_t>(tag) != viewer.scanJob.tag) return 0;  // a replaced job's
+    if (command == CMD_FIRST) return CMD_FIRST;
+    if (command == CMD_CURRENT && viewer.statusBarWindow) return CMD_CURRENT;
+    return 0;
 }

@@ -3,34 +3,41 @@
 #pragma once
 #include <cstdint>
 
+#include "core/setting_list.h"
 #include "exhibit/entry.h"
 
 struct Viewer;
 
-// The seven format flags in the order the qualifying table tests them.
-struct FormatFlags {
-    uint8_t jpg = 0, gif = 0, bmp = 0, png = 0, tif = 0, emf = 0, ico = 0;
-};
-FormatFlags formatFlagsOf(const Viewer& viewer);
-
-// A name qualifies when its extension (from the last dot, dot included) matches an enabled
-// format, ignoring ASCII case. A name without a dot never qualifies.
-bool isExhibitFormat(const FormatFlags& formats, const char* fileName);
-bool isExhibitFormat(const Viewer& viewer, const char* fileName);
+// A name qualifies when its extension (from the last dot, dot included) matches a format whose
+// flag (jpg, gif, bmp, png, tif, emf, ico) is on, ignoring ASCII case. A name without a dot
+// never qualifies. The Viewer passes itself.
+bool isExhibitFormat(const SettingFields& formats, const char* fileName);
 
 // An entry for one named file with its three times; zero times when it cannot be opened.
 // A path longer than 259 characters gives an entry with an empty path (never a cut one).
 ExhibitEntry makeEntryFromFile(const char* path);
 
 // Rebuilds the exhibit from rootPath (or adds to it when append) and tells whether it is not
-// empty once the caller may continue. With peek and subfolders on the tree is read by a worker
-// and this returns after the first folder that changed the count. An empty result shows
-// "No .jpg files in " + rootPath. Never changes `folder`; never call it while scanRunning.
+// empty once the caller may continue. There is one scan job at a time: a worker still running
+// is stopped and joined first. With peek and subfolders on the tree is read by a worker and this
+// returns after the first folder that changed the count; the window keeps answering sent
+// messages and repainting meanwhile. An empty result shows "No .jpg files in " + rootPath.
+// Never changes `folder`. After shut-down has begun it starts nothing and returns false.
 bool scanExhibit(Viewer& viewer, const char* rootPath, bool append);
 // The breadth-first traversal itself (worker or calling thread); posts First or Current at the end.
 void scanFolderTree(Viewer& viewer, const char* rootPath);
-// Asks a running worker to stop after its folder in progress and waits until it has.
+// Asks a running worker to stop (it looks for every file, so even a huge folder does not hold it
+// up; the folder in progress is dropped whole) and joins it, answering sent messages meanwhile.
 void stopScan(Viewer& viewer);
+// Shut-down: no scan starts any more, and the worker is stopped and joined within a few seconds.
+// False when it did not end in time: it may still read the Viewer, which must then be kept.
+bool closeScan(Viewer& viewer);
+bool scanClosed(const Viewer& viewer);
+// True while the window thread waits for the scan job (for its first folder or its end): a
+// command, close or hand-off sent meanwhile by another thread is left for afterwards.
+bool scanWaiting(const Viewer& viewer);
+// Scan workers of the process that have not ended yet, over every Viewer.
+int liveScanWorkers();
 
 // Commands that do nothing while a scan runs (Browse, Current folder, Refresh, Files,
 // Subfolders, Hidden Folders, Peek, Find/Filter, Find Next, Bookmark, Move/Rename, Recycle,
@@ -38,6 +45,11 @@ void stopScan(Viewer& viewer);
 bool isRefusedWhileScanning(int command);
 bool scanRefuses(const Viewer& viewer, int command);
 
-// The window thread's handler of WM_VIMORA_SCANCOUNT (wParam = running count): writes "\t%d"
-// into the index part of the status bar when the bar exists.
+// Writes the running count as "\t%d" into the index part of the status bar when the bar exists.
 void onScanCount(Viewer& viewer, int count);
+// The window thread's handlers of the worker's messages (lParam = the job's tag; a message of a
+// job replaced since is dropped). WM_VIMORA_SCANCOUNT: wParam = running count (tag 0: shown as
+// it is). WM_VIMORA_SCANDONE: wParam = First or Current; returns the command to run now, or 0
+// (Current only when the status bar exists).
+void onScanCountMessage(Viewer& viewer, uintptr_t count, intptr_t tag);
+int onScanDone(Viewer& viewer, uintptr_t command, intptr_t tag);

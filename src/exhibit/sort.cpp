@@ -4,11 +4,7 @@
 
 #include "core/viewer.h"
 #include "display/status.h"
-
-// exhibit_rules.cpp repeats these values because it must stay free of <windows.h>.
-static_assert(SortForward == 0 && SortReverse == 1 && SortRandom == 2, "sort order values");
-static_assert(SortByName == 0 && SortByCreated == 1 && SortByModified == 2 && SortByAccessed == 3,
-              "sort key values");
+#include "resources/ids.h"
 
 namespace {
 
@@ -78,4 +74,8 @@ void chooseSortKey(Viewer& viewer, int32_t key) {
     if (!viewer.scanRunning.load() && !random) sortExhibit(viewer, true);
 }
 
-void toggleReshuffle(Viewer& viewer) { viewer.loopshuffle = viewer.loopshuffle ? 0 : 1; }
+void toggleReshuffle(Viewer& viewer) { toggleFlag(viewer.loopshuffle); }
+
+void sortOrderCommand(Viewer& viewer, int command) { chooseSortOrder(viewer, SortForward + (command - CMD_SORT_FORWARD)); }
+
+void sortKeyCommand(Viewer& viewer, int command) { chooseSortKey(viewer, SortByName + (command - CMD_SORT_NAME)); }

@@ -175,7 +175,7 @@ protected:
     NaturalSize shownSize() const { return naturalSize(v->picture); }
     uint32_t centrePixel() const {
         test::ClientPixels p = window->pixels();
-        return p.pixelAt(p.width() / 2, (p.height() - (v->statusBar ? v->statusBarHeight : 0)) / 2);
+        return p.pixelAt(p.width() / 2, (p.height() - (v->statusBarWindow ? v->statusBarHeight : 0)) / 2);
     }
     std::string errorLog() const { return test::readText(dir.path("errors.log")); }
 
@@ -345,12 +345,12 @@ TEST_F(DecodedShow, ANextFileChangedMeanwhileIsDecodedAgain) {
         ASSERT_TRUE(test::writeImage(pic("b.bmp"), 48, 36, test::Pattern::solid(0x00FF00)));
         showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
         ASSERT_EQ(std::string(pathHeldAhead(*v)), pic("b.bmp"));
-        const uint64_t sizeBefore = stampOfFile(pic("b.bmp").c_str()).size;
+        const uint64_t sizeBefore = readFileStamp(pic("b.bmp").c_str()).size;
         gate().install();
 
         ASSERT_TRUE(test::writeImage(pic("b.bmp"), c.width, c.height, test::Pattern::solid(c.colour)));
         if (c.moveWriteTime) {
-            EXPECT_EQ(stampOfFile(pic("b.bmp").c_str()).size, sizeBefore);
+            EXPECT_EQ(readFileStamp(pic("b.bmp").c_str()).size, sizeBefore);
             ScopedHandle file(CreateFileA(pic("b.bmp").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
             ASSERT_TRUE(file.valid());
             FILETIME now;
@@ -414,19 +414,21 @@ TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudgetAndWhileSwitchedOn) {
     }
 }
 
-// The decoder is told beforehand the size the paint will draw the picture at, and makes that copy:
-// the paint then only copies it. Held ahead or shown at once, in each way the window lays it out.
-TEST_F(DecodedShow, ThePaintDrawsThePicturesFittedCopy) {
-    ASSERT_TRUE(test::writeImage(pic("big.jpg"), test::ImageFormat::Jpeg, 1600, 1200,
+// The decoder is told beforehand the size the paint will draw the picture at, and makes the
+// reduction for it there: the paint then only copies it. Held ahead or shown at once, in each way
+// the window lays the picture out. The window is hidden until the picture has arrived, so that only
+// the decoder can have made the reduction the paint then uses.
+TEST_F(DecodedShow, ThePaintUsesTheReductionTheDecoderMade) {
+    ASSERT_TRUE(test::writeImage(pic("big.jpg"), test::ImageFormat::Jpeg, 4000, 3000,
                                  test::Pattern::gradient(0x204080, 0xF0C020)));
-    ASSERT_TRUE(test::writeImage(pic("tall.jpg"), test::ImageFormat::Jpeg, 700, 1900,
+    ASSERT_TRUE(test::writeImage(pic("tall.jpg"), test::ImageFormat::Jpeg, 1000, 4000,
                                  test::Pattern::gradient(0x802040, 0x20F0C0, false)));
     struct Case {
         const char* what;
         void (*arrange)(Viewer&);
     } cases[] = {
         {"wrapped, with the status bar", [](Viewer&) {}},
-        {"wrapped, zoom 50", [](Viewer& v) { v.zoom = 50; }},
+        {"wrapped, zoom 20", [](Viewer& v) { v.zoom = 20; }},
         {"unwrapped", [](Viewer& v) { v.zoom = 0; v.wrap = 0; }},
         {"fullscreen", [](Viewer& v) { setLayer(v, LayerFullscreen); }},
     };
@@ -438,12 +440,15 @@ TEST_F(DecodedShow, ThePaintDrawsThePicturesFittedCopy) {
                 v->decodeAhead = ahead;
                 showFrom({"a.bmp", name}, 0);
                 EXPECT_EQ(std::string(pathHeldAhead(*v)), ahead ? pic(name) : "");
+                ShowWindow(window->window(), SW_HIDE);
                 window->command(CMD_NEXT);
-                UpdateWindow(window->window());
                 ASSERT_EQ(shown(), pic(name));
-                ASSERT_TRUE(v->picture.fitted);
-                EXPECT_EQ(v->picture.width, v->picture.fittedWidth);
-                EXPECT_EQ(v->picture.height, v->picture.fittedHeight);
+                const ReducedPicture* prepared = v->picture.reduced.get();
+                ASSERT_NE(prepared, nullptr);
+                ShowWindow(window->window(), SW_SHOWNORMAL);
+                UpdateWindow(window->window());
+                EXPECT_EQ(v->picture.reduced.get(), prepared) << "the paint made a reduction of its own";
+                EXPECT_EQ(prepared->size, (Size{v->picture.width, v->picture.height}));
             }
     }
 }

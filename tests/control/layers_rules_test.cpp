@@ -1,6 +1,10 @@
-// The conversion of the layer numbering of settings files without a version stamp. Window-free:
-// Normal 0, Fullscreen 1, Wallpaper 2.
+// The conversion of the layer numbering of settings files without a version stamp (Normal 0,
+// Fullscreen 1, Wallpaper 2), and the stored window rectangle made fit to show. Window-free.
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
 
 #include "control/control_rules.h"
 
@@ -16,6 +20,61 @@ TEST(OldLayerNumbering, ConvertsOneTwoThree) {
         uint8_t ontop = 0;
         EXPECT_EQ(remapOldLayer(c.stored, ontop), c.layer) << c.stored;
         EXPECT_EQ(ontop, c.ontop) << c.stored;
+    }
+}
+
+std::string text(const Rect& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
+TEST(StoredWindowRect, IsGivenAtLeastTheSmallestFramedSize) {
+    struct Case {
+        Rect stored;
+        Rect expected;
+    } cases[] = {
+        {{100, 80, 500, 380}, {100, 80, 500, 380}},            // large enough: as it is
+        {{100, 80, 212, 107}, {100, 80, 212, 107}},            // exactly the minimum
+        {{100, 80, 150, 90}, {100, 80, 212, 107}},             // too small both ways
+        {{0, 0, 0, 0}, {0, 0, 112, 27}},                       // a file of zeros
+        {{500, 380, 100, 80}, {100, 80, 500, 380}},            // sides the wrong way round
+        {{300, 80, 290, 480}, {290, 80, 402, 480}},            // inverted and too narrow
+        {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},         // at the end of the range: moved back
+         {INT32_MAX - 112, INT32_MAX - 27, INT32_MAX, INT32_MAX}},
+        {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN + 112, INT32_MIN + 27}},
+        {{INT32_MIN, 0, INT32_MAX, 200}, {INT32_MIN, 0, INT32_MAX, 200}},  // wide, not overflowing
+    };
+    for (const Case& c : cases) {
+        const Rect got = withMinimumSize(c.stored, 112, 27);
+        EXPECT_TRUE(got == c.expected) << text(c.stored) << " gave " << text(got);
+    }
+}
+
+TEST(StoredWindowRect, OffEveryWorkAreaItMovesOntoTheNearestKeepingItsSize) {
+    const Rect screen{0, 0, 1920, 1040};                     // a taskbar below
+    const std::vector<Rect> two = {screen, {1920, 0, 3200, 1024}};
+    struct Case {
+        const char* name;
+        Rect r;
+        std::vector<Rect> areas;
+        Rect nearest;
+        Rect expected;
+    } cases[] = {
+        {"inside", {100, 80, 500, 380}, {screen}, screen, {100, 80, 500, 380}},
+        {"overlapping an edge stays", {-300, -200, 100, 80}, {screen}, screen, {-300, -200, 100, 80}},
+        {"touching an edge only is off", {-400, 10, 0, 310}, {screen}, screen, {0, 10, 400, 310}},
+        {"far left and far down", {-100000, 900000, -99600, 900300}, {screen}, screen, {0, 740, 400, 1040}},
+        {"below the work area, on the taskbar", {100, 1045, 500, 1345}, {screen}, screen, {100, 740, 500, 1040}},
+        {"larger than the area: its left top corner", {5000, 5000, 8000, 7000}, {screen}, screen, {0, 0, 3000, 2000}},
+        {"on the second monitor stays", {2000, 100, 2400, 400}, two, two[1], {2000, 100, 2400, 400}},
+        {"right of both: onto the nearest", {9000, 100, 9400, 400}, two, two[1], {2800, 100, 3200, 400}},
+        {"no work areas known: onto the nearest", {100, 80, 500, 380}, {}, screen, {100, 80, 500, 380}},
+        {"the ends of the range", {INT32_MAX - 112, INT32_MAX - 27, INT32_MAX, INT32_MAX}, {screen}, screen,
+         {1808, 1013, 1920, 1040}},
+    };
+    for (const Case& c : cases) {
+        const Rect got = ontoWorkArea(c.r, c.areas.data(), c.areas.size(), c.nearest);
+        EXPECT_TRUE(got == c.expected) << c.name << ": " << text(got);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -194,12 +196,12 @@ const std::vector<MarksCase>& marksCases() {
              v.ontop = v.loopshuffle = v.peekrewind = v.markexit = 1;
              v.emf = v.ico = v.png = v.tif = 1;
              v.crop = v.stretch = v.collagewipe = 1;
-             v.fullname = v.trayicon = v.decorate = v.disabled = 1;
+             v.fullname = v.showTrayIcon = v.decorate = v.disabled = 1;
              v.singleInstance = 1;
              v.slide = v.countdown = v.autoscroll = v.peek = 0;
              v.bmp = v.gif = v.jpg = 0;
              v.squeeze = v.shrink = v.rotateaspect = v.transitions = v.overlap = 0;
-             v.title = v.statusbar = v.autocenter = v.draggable = v.showhide = 0;
+             v.title = v.showStatusBar = v.autocenter = v.draggable = v.showhide = 0;
              v.fullscreenname = v.fullscreencursor = v.confirmdelete = v.trimMemory = 0;
              v.savesettings = v.menuAtCursor = 0;
          },
@@ -260,6 +262,67 @@ public:
 private:
     HMENU menu_;
 };
+
+// Checks that the marks `marks` are on after `change`, and that nothing else changed from `before`.
+void expectOnlyMarks(const char* name, const std::vector<int>& before, const std::vector<int>& after,
+                     const std::vector<int>& marks) {
+    auto listedHere = [&](int id) { return std::find(marks.begin(), marks.end(), id) != marks.end(); };
+    for (int mark : marks) EXPECT_TRUE(contains(after, mark)) << name << ": mark " << mark;
+    for (int id : before)
+        if (!listedHere(id)) {
+            EXPECT_TRUE(contains(after, id)) << name << " also cleared " << id;
+        }
+    for (int id : after)
+        if (!listedHere(id)) {
+            EXPECT_TRUE(contains(before, id)) << name << " also checked " << id;
+        }
+}
+
+template <class T>
+void checkSettingMark(Viewer& v, T SettingFields::*field, int mark, const char* name, int& seen) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        if (mark == 0) return;
+        ++seen;
+        const T saved = v.*field;
+        v.*field = 0;
+        const std::vector<int> off = menuMarks(v).checked;
+        EXPECT_FALSE(contains(off, mark)) << name;
+        v.*field = 1;
+        expectOnlyMarks(name, off, menuMarks(v).checked, {mark});
+        v.*field = saved;
+    }
+}
+
+void checkValueMarks(Viewer& v, int32_t SettingFields::*field, int32_t value, int mark, int secondMark,
+                     const char* name, int& seen) {
+    if (mark == 0) return;
+    ++seen;
+    const int32_t saved = v.*field;
+    v.*field = -1;  // no value of the list
+    const std::vector<int> none = menuMarks(v).checked;
+    v.*field = value;
+    std::vector<int> marks = {mark};
+    if (secondMark != 0) marks.push_back(secondMark);
+    expectOnlyMarks(name, none, menuMarks(v).checked, marks);
+    v.*field = saved;
+}
+
+// Each mark of the list of settings follows its own setting and no other: a flag or number above 0
+// checks it, 0 clears it; an enumerated setting checks the items of the value it holds.
+TEST(MenuMarks, EveryListedMarkFollowsItsOwnSetting) {
+    auto viewer = std::make_unique<Viewer>();
+    Viewer& v = *viewer;
+    addEntry(v, "C:\\a.jpg");
+    int seen = 0;
+#define MARK_OF_SETTING(section, type, field, value, key, read, option, mark) \
+    checkSettingMark(v, &SettingFields::field, mark, #field, seen);
+#define MARK_OF_VALUE(field, number, name, mark, secondMark) \
+    checkValueMarks(v, &SettingFields::field, number, mark, secondMark, #field " " #number, seen);
+    VIMORA_SETTINGS(MARK_OF_SETTING, MARK_OF_VALUE, VIMORA_SETTING_NONE)
+#undef MARK_OF_SETTING
+#undef MARK_OF_VALUE
+    EXPECT_GT(seen, 60);
+}
 
 TEST(MenuMarks, AppliedToTheMenuResource) {
     LoadedMenu loaded;

@@ -187,3 +187,89 @@ TEST(SlideTick, HopEveryThirdAdvanceInSortedOrders) {
 }
 
 }  // namespace
+
+namespace {
+
+FailedEntryState failedAt(uint32_t failed, uint32_t count, bool slideTick, int32_t loop) {
+    FailedEntryState s;
+    s.failed = failed;
+    s.count = count;
+    s.failures = 1;
+    s.slideTick = slideTick;
+    s.loop = loop;
+    return s;
+}
+
+// A failed entry counts as visited: a slide tick skipping past the last entry ends the pass by
+// the loop mode, as the tick does at the last entry; every other show skips round the end.
+TEST(FailedEntry, ASlideTickPastTheLastEntryEndsThePassByLoopMode) {
+    struct Case {
+        const char* name;
+        FailedEntryState state;
+        FailedEntryAction action;
+        uint32_t next;
+    } cases[] = {
+        {"Exit, last entry", failedAt(1, 2, true, LoopExit), FailedExit, 0},
+        {"Pause, last entry", failedAt(4, 5, true, LoopPause), FailedPause, 0},
+        {"Loop, last entry", failedAt(4, 5, true, LoopLoop), FailedTryNext, 0},
+        {"Exit, before the last", failedAt(2, 5, true, LoopExit), FailedTryNext, 3},
+        {"Exit, a command's show", failedAt(1, 2, false, LoopExit), FailedTryNext, 0},
+        {"Pause, a command's show", failedAt(4, 5, false, LoopPause), FailedTryNext, 0},
+        {"an index past the end is taken modulo", failedAt(6, 5, true, LoopExit), FailedTryNext, 2},
+    };
+    for (const Case& c : cases) {
+        const FailedEntryPlan p = planFailedEntry(c.state);
+        EXPECT_EQ(p.action, c.action) << c.name;
+        if (c.action == FailedTryNext) {
+            EXPECT_EQ(p.next, c.next) << c.name;
+        }
+        EXPECT_FALSE(p.reshuffle) << c.name;
+    }
+    // Travelling backwards (Previous) the end of the list is no end of a pass.
+    FailedEntryState back = failedAt(0, 3, true, LoopExit);
+    back.forward = false;
+    EXPECT_EQ(planFailedEntry(back).action, FailedTryNext);
+    EXPECT_EQ(planFailedEntry(back).next, 2u);
+    back.failed = 2;
+    EXPECT_EQ(planFailedEntry(back).next, 1u);
+}
+
+TEST(FailedEntry, EveryEntryFailedGivesUp) {
+    for (int32_t loop : {LoopLoop, LoopPause, LoopExit}) {
+        FailedEntryState s = failedAt(1, 3, true, loop);
+        s.failures = 3;
+        EXPECT_EQ(planFailedEntry(s).action, FailedGiveUp) << loop;
+        s.failures = 2;
+        EXPECT_EQ(planFailedEntry(s).action, FailedTryNext) << loop;
+    }
+    EXPECT_EQ(planFailedEntry(failedAt(0, 0, false, LoopLoop)).action, FailedGiveUp);
+}
+
+TEST(FailedEntry, LoopReshufflesARandomOrderWhenItGoesRound) {
+    struct Case {
+        uint32_t failed, count;
+        uint8_t loopshuffle;
+        int32_t sort;
+        bool slideTick, reshuffle;
+    } cases[] = {
+        {4, 5, 1, SortRandom, true, true},
+        {3, 5, 1, SortRandom, true, false},   // not the last entry
+        {4, 5, 0, SortRandom, true, false},   // reshuffle off
+        {4, 5, 1, SortForward, true, false},  // a sorted order
+        {4, 5, 1, SortReverse, true, false},
+        {4, 5, 1, SortRandom, false, false},  // a command's show wraps as it is
+    };
+    for (const Case& c : cases) {
+        FailedEntryState s = failedAt(c.failed, c.count, c.slideTick, LoopLoop);
+        s.loopshuffle = c.loopshuffle;
+        s.sort = c.sort;
+        const FailedEntryPlan p = planFailedEntry(s);
+        EXPECT_EQ(p.action, FailedTryNext);
+        EXPECT_EQ(p.reshuffle, c.reshuffle) << c.failed << "/" << c.count << " sort " << c.sort;
+        if (c.reshuffle) {
+            EXPECT_EQ(p.next, 0u);
+        }
+    }
+}
+
+}  // namespace

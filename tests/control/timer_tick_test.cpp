@@ -10,6 +10,7 @@
 #include "control/timer.h"
 #include "core/random.h"
 #include "core/viewer.h"
+#include "display/picture.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 #include "support/harness.h"
@@ -149,6 +150,112 @@ TEST_F(SlideTimer, LoopWrapsToTheFirstImage) {
     EXPECT_TRUE(timerArmed());
 }
 
+// Failed entries at the end of the list count as visited: the tick that skips past them ends the
+// pass as the tick at the last image does, and the log holds each failed path once.
+class SlideTimerFailures : public SlideTimer {
+protected:
+    void SetUp() override {
+        SlideTimer::SetUp();
+        broken = dir.path("broken");
+        ASSERT_TRUE(test::writeZeroSize(test::joinPath(broken, "empty.bmp")));
+        ASSERT_TRUE(test::writeRandomBytes(test::joinPath(broken, "noise.png"), 3000, 5));
+        v->slide = 1;
+    }
+    // img0, img1, a middle failure, img2, then two failures at the end; img1 is shown.
+    void showSecond() {
+        const std::vector<std::string> paths = {pic(0), pic(1), failed(0), pic(2), failed(0), failed(1)};
+        {
+            ExhibitLock lock(*v);
+            v->entries.clear();
+            for (const std::string& p : paths) {
+                ExhibitEntry e;
+                copyText(e.path, p.c_str());
+                v->entries.push_back(e);
+            }
+            v->current = 1;
+        }
+        showCurrent(*v, true);
+        window->waitForDecodes();
+        ASSERT_FALSE(pictureEmpty(v->picture));
+    }
+    std::string failed(int i) const { return test::joinPath(broken, i == 0 ? "empty.bmp" : "noise.png"); }
+    std::string errorLog() const { return test::readText(dir.path("errors.log")); }
+    // A run-out tick whose shows are waited for with posted commands left in the queue: an Exit
+    // the pass posts stays there for exitPosted instead of closing the window.
+    void advanceTickLeavingCommands() {
+        v->countdownLeft = 0;
+        onSlideTick(*v, TIMER_SLIDE);
+        const DWORD start = GetTickCount();
+        while (decodePending(*v) && GetTickCount() - start < 30000) {
+            MSG msg;
+            bool any = false;
+            while (PeekMessageA(&msg, nullptr, 0, WM_COMMAND - 1, PM_REMOVE) ||
+                   PeekMessageA(&msg, nullptr, WM_COMMAND + 1, 0xFFFFFFFFu, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+                any = true;
+            }
+            if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    bool exitPosted() {
+        MSG msg;
+        while (PeekMessageA(&msg, window->window(), WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            if (LOWORD(msg.wParam) == CMD_EXIT) return true;
+        return false;
+    }
+    std::string broken;
+};
+
+TEST_F(SlideTimerFailures, ExitModeClosesAfterFailedLastEntries) {
+    v->loop = LoopExit;
+    showSecond();
+    advanceTickLeavingCommands();  // a failure in the middle is skipped as ever
+    EXPECT_EQ(v->current, 3u);
+    EXPECT_FALSE(exitPosted());
+    EXPECT_TRUE(timerArmed());
+    EXPECT_EQ(errorLog(), failed(0) + "\r\n");
+    advanceTickLeavingCommands();  // the last two fail: the pass is over
+    EXPECT_TRUE(exitPosted());
+    EXPECT_FALSE(timerArmed());
+    EXPECT_EQ(v->current, 3u) << "the bookmark names the picture last shown";
+    EXPECT_EQ(std::string(v->currentPath), pic(2));
+    EXPECT_EQ(errorLog(), failed(0) + "\r\n" + failed(0) + "\r\n" + failed(1) + "\r\n");
+}
+
+TEST_F(SlideTimerFailures, PauseModeStaysOnThePictureShownBefore) {
+    v->loop = LoopPause;
+    showSecond();
+    advanceTick();
+    advanceTick();
+    EXPECT_FALSE(exitPosted());
+    EXPECT_FALSE(timerArmed());
+    EXPECT_EQ(v->current, 3u);
+    EXPECT_EQ(std::string(v->currentPath), pic(2));
+    EXPECT_FALSE(pictureEmpty(v->picture));
+    EXPECT_EQ(v->slide, 1);
+    // Next runs again from there; a command's show skips round the end.
+    showNext(*v);
+    window->waitForDecodes();
+    EXPECT_EQ(v->current, 0u);
+    EXPECT_TRUE(timerArmed());
+}
+
+TEST_F(SlideTimerFailures, LoopModeGoesRoundPastFailedLastEntries) {
+    showSecond();
+    advanceTick();
+    advanceTick();
+    EXPECT_FALSE(exitPosted());
+    EXPECT_EQ(v->current, 0u);
+    EXPECT_TRUE(timerArmed());
+    advanceTick();
+    advanceTick();
+    advanceTick();  // round again: each failed path once more for the second pass
+    EXPECT_EQ(v->current, 0u);
+    const std::string pass = failed(0) + "\r\n" + failed(0) + "\r\n" + failed(1) + "\r\n";
+    EXPECT_EQ(errorLog(), pass + pass);
+}
+
 TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
     setExhibit(6, 5);
     v->slide = 1;
@@ -269,7 +376,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         rule.button = IDCANCEL;
         answers.add(rule);
         letAnswererSettle();
-        editSlideInterval(*v);
+        window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
     EXPECT_EQ(v->timer, 5000u);
@@ -284,7 +391,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         rule.setTexts = {{IDC_EDIT, "2500"}};
         answers.add(rule);
         letAnswererSettle();
-        editSlideInterval(*v);
+        window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
     EXPECT_EQ(v->timer, 2500u);

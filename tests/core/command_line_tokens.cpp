@@ -97,16 +97,16 @@ TEST(CommandLineTokens, ALongTokenIsCutTo259CharactersAndSaysSo) {
 
 // ---- Options ---------------------------------------------------------------------------------
 
-// Every field's value, in the order of OptionField, for comparing two sets of fields.
-std::vector<int64_t> valuesOf(OptionFields& f) {
+// Every number and flag, in the order of OptionField, for comparing two sets of fields.
+std::vector<int64_t> valuesOf(SettingFields& f) {
     std::vector<int64_t> values;
-    for (int32_t i = static_cast<int32_t>(OptionField::slide); i <= static_cast<int32_t>(OptionField::zoom); ++i)
+    for (int32_t i = static_cast<int32_t>(OptionField::None) + 1; i < static_cast<int32_t>(OptionField::Count); ++i)
         command_line_detail::withField(f, static_cast<OptionField>(i),
                                        [&](auto& v) { values.push_back(static_cast<int64_t>(v)); });
     return values;
 }
 
-OptionFields applyLine(OptionFields fields, const std::vector<const char*>& options) {
+SettingFields applyLine(SettingFields fields, const std::vector<const char*>& options) {
     for (const char* option : options) {
         applyFieldEffect(fields, decodeOption(option));
         clearZoomUnderFitFlags(fields);
@@ -117,75 +117,76 @@ OptionFields applyLine(OptionFields fields, const std::vector<const char*>& opti
 struct SwitchPair {
     const char* on;
     const char* off;
-    uint8_t OptionFields::*field;
+    uint8_t SettingFields::*field;
 };
 
 TEST(CommandLineOptions, EverySwitchPairSetsAndClearsItsOwnField) {
     const SwitchPair pairs[] = {
-        {"-slide", "-noslide", &OptionFields::slide},
-        {"-countdown", "-nocountdown", &OptionFields::countdown},
-        {"-ontop", "-notop", &OptionFields::ontop},
-        {"-loopshuffle", "-noloopshuffle", &OptionFields::loopshuffle},
-        {"-autoscroll", "-noautoscroll", &OptionFields::autoscroll},
-        {"-subfolders", "-nosubfolders", &OptionFields::subfolders},
-        {"-hidden", "-nohidden", &OptionFields::hidden},
-        {"-peek", "-nopeek", &OptionFields::peek},
-        {"-peekrewind", "-nopeekrewind", &OptionFields::peekrewind},
-        {"-markexit", "-nomarkexit", &OptionFields::markexit},
-        {"-bmp", "-nobmp", &OptionFields::bmp},
-        {"-emf", "-noemf", &OptionFields::emf},
-        {"-gif", "-nogif", &OptionFields::gif},
-        {"-ico", "-noico", &OptionFields::ico},
-        {"-jpg", "-nojpg", &OptionFields::jpg},
-        {"-png", "-nopng", &OptionFields::png},
-        {"-tif", "-notif", &OptionFields::tif},
-        {"-wrap", "-nowrap", &OptionFields::wrap},
-        {"-crop", "-nocrop", &OptionFields::crop},
-        {"-squeeze", "-nosqueeze", &OptionFields::squeeze},
-        {"-shrink", "-noshrink", &OptionFields::shrink},
-        {"-stretch", "-nostretch", &OptionFields::stretch},
-        {"-aspect", "-noaspect", &OptionFields::rotateaspect},
-        {"-collage", "-nocollage", &OptionFields::collage},
-        {"-collagewipe", "-nocollagewipe", &OptionFields::collagewipe},
-        {"-transitions", "-notransitions", &OptionFields::transitions},
-        {"-overlap", "-nooverlap", &OptionFields::overlap},
-        {"-blend", "-noblend", &OptionFields::blend},
-        {"-title", "-notitle", &OptionFields::title},
-        {"-fullname", "-shortname", &OptionFields::fullname},
-        {"-statusbar", "-nostatusbar", &OptionFields::statusbar},
-        {"-trayicon", "-taskbar", &OptionFields::trayicon},
-        {"-decor", "-nodecor", &OptionFields::decorate},
-        {"-autocenter", "-noautocenter", &OptionFields::autocenter},
-        {"-roam", "-noroam", &OptionFields::roamwindow},
-        {"-draggable", "-nodraggable", &OptionFields::draggable},
-        {"-showhide", "-noshowhide", &OptionFields::showhide},
-        {"-screenname", "-noscreenname", &OptionFields::fullscreenname},
-        {"-screencursor", "-noscreencursor", &OptionFields::fullscreencursor},
-        {"-archive", "-noarchive", &OptionFields::archiving},
-        {"-arclog", "-noarclog", &OptionFields::archivelog},
-        {"-single", "-nosingle", &OptionFields::singleInstance},
-        {"-save", "-nosave", &OptionFields::savesettings},
+        {"-slide", "-noslide", &SettingFields::slide},
+        {"-countdown", "-nocountdown", &SettingFields::countdown},
+        {"-ontop", "-notop", &SettingFields::ontop},
+        {"-loopshuffle", "-noloopshuffle", &SettingFields::loopshuffle},
+        {"-autoscroll", "-noautoscroll", &SettingFields::autoscroll},
+        {"-subfolders", "-nosubfolders", &SettingFields::subfolders},
+        {"-hidden", "-nohidden", &SettingFields::hidden},
+        {"-peek", "-nopeek", &SettingFields::peek},
+        {"-peekrewind", "-nopeekrewind", &SettingFields::peekrewind},
+        {"-markexit", "-nomarkexit", &SettingFields::markexit},
+        {"-bmp", "-nobmp", &SettingFields::bmp},
+        {"-emf", "-noemf", &SettingFields::emf},
+        {"-gif", "-nogif", &SettingFields::gif},
+        {"-ico", "-noico", &SettingFields::ico},
+        {"-jpg", "-nojpg", &SettingFields::jpg},
+        {"-png", "-nopng", &SettingFields::png},
+        {"-tif", "-notif", &SettingFields::tif},
+        {"-wrap", "-nowrap", &SettingFields::wrap},
+        {"-crop", "-nocrop", &SettingFields::crop},
+        {"-squeeze", "-nosqueeze", &SettingFields::squeeze},
+        {"-shrink", "-noshrink", &SettingFields::shrink},
+        {"-stretch", "-nostretch", &SettingFields::stretch},
+        {"-aspect", "-noaspect", &SettingFields::rotateaspect},
+        {"-autorotate", "-noautorotate", &SettingFields::autorotate},
+        {"-collage", "-nocollage", &SettingFields::collage},
+        {"-collagewipe", "-nocollagewipe", &SettingFields::collagewipe},
+        {"-transitions", "-notransitions", &SettingFields::transitions},
+        {"-overlap", "-nooverlap", &SettingFields::overlap},
+        {"-blend", "-noblend", &SettingFields::blend},
+        {"-title", "-notitle", &SettingFields::title},
+        {"-fullname", "-shortname", &SettingFields::fullname},
+        {"-statusbar", "-nostatusbar", &SettingFields::showStatusBar},
+        {"-trayicon", "-taskbar", &SettingFields::showTrayIcon},
+        {"-decor", "-nodecor", &SettingFields::decorate},
+        {"-autocenter", "-noautocenter", &SettingFields::autocenter},
+        {"-roam", "-noroam", &SettingFields::roamwindow},
+        {"-draggable", "-nodraggable", &SettingFields::draggable},
+        {"-showhide", "-noshowhide", &SettingFields::showhide},
+        {"-screenname", "-noscreenname", &SettingFields::fullscreenname},
+        {"-screencursor", "-noscreencursor", &SettingFields::fullscreencursor},
+        {"-archive", "-noarchive", &SettingFields::archiving},
+        {"-arclog", "-noarclog", &SettingFields::archivelog},
+        {"-single", "-nosingle", &SettingFields::singleInstance},
+        {"-save", "-nosave", &SettingFields::savesettings},
     };
     for (const SwitchPair& pair : pairs) {
-        OptionFields before;
-        OptionFields on = applyLine(before, {pair.on});
+        SettingFields before;
+        SettingFields on = applyLine(before, {pair.on});
         EXPECT_EQ(on.*pair.field, 1) << pair.on;
         // Nothing else moved (the two centring switches clear each other, checked apart).
-        OptionFields expected = before;
+        SettingFields expected = before;
         expected.*pair.field = 1;
         on.roamwindow = expected.roamwindow;
         on.autocenter = expected.autocenter;
         EXPECT_EQ(valuesOf(on), valuesOf(expected)) << pair.on << " changed another field";
 
-        OptionFields allOn = before;
+        SettingFields allOn = before;
         allOn.*pair.field = 1;
-        OptionFields off = applyLine(allOn, {pair.off});
+        SettingFields off = applyLine(allOn, {pair.off});
         EXPECT_EQ(off.*pair.field, 0) << pair.off;
     }
 }
 
 TEST(CommandLineOptions, OneSidedSwitches) {
-    OptionFields f;
+    SettingFields f;
     f.logErrors = 1;
     f = applyLine(f, {"-disable", "-showerrors", "-nologerrors"});
     EXPECT_EQ(f.disabled, 1);
@@ -199,30 +200,30 @@ TEST(CommandLineOptions, OneSidedSwitches) {
 
 struct ValueCase {
     const char* option;
-    int32_t OptionFields::*field;
+    int32_t SettingFields::*field;
     int32_t value;
 };
 
 TEST(CommandLineOptions, ValueOptionsStoreTheirValue) {
     const ValueCase cases[] = {
-        {"-sortforward", &OptionFields::sort, 0}, {"-sortreverse", &OptionFields::sort, 1},
-        {"-sortrandom", &OptionFields::sort, 2},
-        {"-sortname", &OptionFields::sortby, 0}, {"-sortcreated", &OptionFields::sortby, 1},
-        {"-sortmodified", &OptionFields::sortby, 2}, {"-sortaccessed", &OptionFields::sortby, 3},
-        {"-normal", &OptionFields::layer, 0}, {"-fullscreen", &OptionFields::layer, 1},
-        {"-wallpaper", &OptionFields::layer, 2},
-        {"-loop", &OptionFields::loop, 0}, {"-loopause", &OptionFields::loop, 1},
-        {"-loopexit", &OptionFields::loop, 2},
-        {"-rotateleft", &OptionFields::rotation, 270}, {"-rotateright", &OptionFields::rotation, 90},
-        {"-norotate", &OptionFields::rotation, 0},
-        {"-centered", &OptionFields::layout, 0}, {"-topleft", &OptionFields::layout, 1},
-        {"-topright", &OptionFields::layout, 2}, {"-bottomleft", &OptionFields::layout, 3},
-        {"-bottomright", &OptionFields::layout, 4},
-        {"-screencenter", &OptionFields::fullscreenlayout, 0},
-        {"-screenroam", &OptionFields::fullscreenlayout, 5},
+        {"-sortforward", &SettingFields::sort, 0}, {"-sortreverse", &SettingFields::sort, 1},
+        {"-sortrandom", &SettingFields::sort, 2},
+        {"-sortname", &SettingFields::sortby, 0}, {"-sortcreated", &SettingFields::sortby, 1},
+        {"-sortmodified", &SettingFields::sortby, 2}, {"-sortaccessed", &SettingFields::sortby, 3},
+        {"-normal", &SettingFields::layer, 0}, {"-fullscreen", &SettingFields::layer, 1},
+        {"-wallpaper", &SettingFields::layer, 2},
+        {"-loop", &SettingFields::loop, 0}, {"-loopause", &SettingFields::loop, 1},
+        {"-loopexit", &SettingFields::loop, 2},
+        {"-rotateleft", &SettingFields::rotation, 270}, {"-rotateright", &SettingFields::rotation, 90},
+        {"-norotate", &SettingFields::rotation, 0},
+        {"-centered", &SettingFields::layout, 0}, {"-topleft", &SettingFields::layout, 1},
+        {"-topright", &SettingFields::layout, 2}, {"-bottomleft", &SettingFields::layout, 3},
+        {"-bottomright", &SettingFields::layout, 4},
+        {"-screencenter", &SettingFields::fullscreenlayout, 0},
+        {"-screenroam", &SettingFields::fullscreenlayout, 5},
     };
     for (const ValueCase& c : cases) {
-        OptionFields f;
+        SettingFields f;
         f.*c.field = 77;  // so that a stored 0 shows
         f = applyLine(f, {c.option});
         EXPECT_EQ(f.*c.field, c.value) << c.option;
@@ -233,7 +234,7 @@ TEST(CommandLineOptions, NamesAreExactAndCaseSensitive) {
     for (const char* token : {"-Slide", "-SLIDE", "-slide2", "-slid", "slide", "--slide", "-fullscreen "}) {
         OptionEffect e = decodeOption(token);
         EXPECT_EQ(e.action, OptionAction::None) << token;
-        OptionFields f;
+        SettingFields f;
         f.slide = 0;
         EXPECT_FALSE(applyFieldEffect(f, e)) << token;
         EXPECT_EQ(f.slide, 0) << token;
@@ -242,7 +243,7 @@ TEST(CommandLineOptions, NamesAreExactAndCaseSensitive) {
     EXPECT_EQ(decodeOption("-hidden").field, OptionField::hidden);
     EXPECT_EQ(decodeOption("-title").field, OptionField::title);
     EXPECT_EQ(decodeOption("-transitions").field, OptionField::transitions);
-    EXPECT_EQ(decodeOption("-taskbar").field, OptionField::trayicon);
+    EXPECT_EQ(decodeOption("-taskbar").field, OptionField::showTrayIcon);
     EXPECT_EQ(decodeOption("-autocenter").field, OptionField::autocenter);
     EXPECT_EQ(decodeOption("-aspect").field, OptionField::rotateaspect);
     EXPECT_EQ(decodeOption("-archive").field, OptionField::archiving);
@@ -296,7 +297,7 @@ TEST(CommandLineOptions, NumericOptionsBySecondCharacter) {
         }
     }
 
-    OptionFields f;
+    SettingFields f;
     f = applyLine(f, {"-t4294967295", "-h-5", "-a999"});
     EXPECT_EQ(f.timer, 4294967295u);  // the unsigned timer keeps every bit
     EXPECT_EQ(f.hop, -5);
@@ -311,49 +312,86 @@ TEST(CommandLineOptions, NumericOptionsBySecondCharacter) {
 }
 
 TEST(CommandLineOptions, ALockedZoomAndTheFitFlagsExcludeEachOtherInEitherOrder) {
-    OptionFields start;
+    SettingFields start;
     start.squeeze = 0;
     start.shrink = 1;
     start.stretch = 1;
 
-    OptionFields zoomLast = applyLine(start, {"-squeeze", "-z200"});
+    SettingFields zoomLast = applyLine(start, {"-squeeze", "-z200"});
     EXPECT_EQ(zoomLast.zoom, 200);
     EXPECT_EQ(zoomLast.squeeze, 0);
     EXPECT_EQ(zoomLast.shrink, 0);
     EXPECT_EQ(zoomLast.stretch, 0);
 
-    OptionFields fitLast = applyLine(start, {"-z200", "-squeeze"});
+    SettingFields fitLast = applyLine(start, {"-z200", "-squeeze"});
     EXPECT_EQ(fitLast.zoom, 0);
     EXPECT_EQ(fitLast.squeeze, 1);
 
     // Settings that leave a fit flag on with a zoom: any option at all, even one that matches
     // nothing, resets the zoom.
     for (const char* anyOption : {"-foo", "-Slide", "-slide", "-", "-h"}) {
-        OptionFields loaded;
+        SettingFields loaded;
         loaded.shrink = 1;
         loaded.zoom = 150;
         EXPECT_EQ(applyLine(loaded, {anyOption}).zoom, 0) << anyOption;
     }
-    OptionFields noFit;
+    SettingFields noFit;
+    noFit.squeeze = noFit.shrink = noFit.stretch = 0;
     noFit.zoom = 150;
     EXPECT_EQ(applyLine(noFit, {"-slide"}).zoom, 150);
 }
 
 TEST(CommandLineOptions, AutocenterAndRoamClearEachOther) {
-    OptionFields f;
-    OptionFields a = applyLine(f, {"-roam", "-autocenter"});
+    SettingFields f;
+    SettingFields a = applyLine(f, {"-roam", "-autocenter"});
     EXPECT_EQ(a.autocenter, 1);
     EXPECT_EQ(a.roamwindow, 0);
-    OptionFields b = applyLine(f, {"-autocenter", "-roam"});
+    SettingFields b = applyLine(f, {"-autocenter", "-roam"});
     EXPECT_EQ(b.autocenter, 0);
     EXPECT_EQ(b.roamwindow, 1);
     // The off switches clear only their own field.
-    OptionFields both;
+    SettingFields both;
     both.autocenter = 1;
     both.roamwindow = 1;
-    OptionFields c = applyLine(both, {"-noroam"});
+    SettingFields c = applyLine(both, {"-noroam"});
     EXPECT_EQ(c.autocenter, 1);
     EXPECT_EQ(c.roamwindow, 0);
+}
+
+// Every option name the list of settings gives decodes to its own setting and value: a name given
+// twice would leave the later setting without its option.
+TEST(CommandLineOptions, EveryListedOptionReachesItsOwnSetting) {
+    struct Listed {
+        const char* name;
+        OptionField field;
+        int32_t value;
+    };
+    const Listed listed[] = {
+#define LISTED_SWITCH(section, type, field, value, key, read, option, ...) \
+    {setting_option::option.on, OptionField::field, 1}, {setting_option::option.off, OptionField::field, 0},
+#define LISTED_VALUE(field, number, name, ...) {name, OptionField::field, number},
+        VIMORA_SETTINGS(LISTED_SWITCH, LISTED_VALUE, VIMORA_SETTING_NONE)
+#undef LISTED_SWITCH
+#undef LISTED_VALUE
+    };
+    int named = 0;
+    for (const Listed& option : listed) {
+        if (!option.name) continue;
+        ++named;
+        OptionEffect e = decodeOption(option.name);
+        EXPECT_TRUE(e.action == OptionAction::SetFlag || e.action == OptionAction::SetValue) << option.name;
+        EXPECT_EQ(e.field, option.field) << option.name;
+        EXPECT_EQ(e.value, option.value) << option.name;
+    }
+    EXPECT_GT(named, 100);  // the switches and values of the list were seen at all
+}
+
+TEST(CommandLineOptions, ANegativeZoomIsFit) {
+    EXPECT_EQ(decodeOption("-z-1").value, 0);
+    EXPECT_EQ(decodeOption("-z-2147483648").value, 0);
+    EXPECT_EQ(decodeOption("-z4294967295").value, 0);  // wraps to -1
+    EXPECT_EQ(decodeOption("-z150").value, 150);
+    EXPECT_EQ(decodeOption("-h-5").value, -5);  // other numbers are stored as given
 }
 
 TEST(CommandLineOptions, ActingOptionsChangeNoFieldThemselves) {
@@ -377,7 +415,7 @@ TEST(CommandLineOptions, ActingOptionsChangeNoFieldThemselves) {
         OptionEffect e = decodeOption(c.token);
         EXPECT_EQ(e.action, c.action) << c.token;
         EXPECT_EQ(e.value, c.value) << c.token;
-        OptionFields f;
+        SettingFields f;
         EXPECT_FALSE(applyFieldEffect(f, e)) << c.token;
     }
     EXPECT_EQ(decodeOption("-position6").action, OptionAction::None);

@@ -145,24 +145,191 @@ TEST_F(SettingsFormat, TimerAboveShortMaximumSurvivesAndAbove65535LosesHighHalf)
     EXPECT_EQ(fields.timer, 70000u - 65536u);
 }
 
-TEST_F(SettingsFormat, LongLineIsReadAs254CharactersThenTheRest) {
-    // 254 characters: "archive=" + 246 x 'a'; the next 46 characters form their own line.
-    std::string first = "archive=" + std::string(246, 'a');
-    std::string rest = "timer=" + std::string(40, '7');
-    ASSERT_EQ(first.size(), 254u);
-    ASSERT_EQ(rest.size(), 46u);
-    EXPECT_EQ(read("[Slideshow]\r\n" + first + rest + "\r\n"), 1);
-    // The cut text is not taken: it would name a different path.
+TEST_F(SettingsFormat, ALineLongerThanTheReaderTakesIsSkippedWhole) {
+    // A comment of 300 characters whose tail reads like a setting: none of it is taken.
+    std::string comment = "#" + std::string(289, 'c') + "timer=4321";
+    ASSERT_EQ(comment.size(), 300u);
+    EXPECT_EQ(read("[Slideshow]\r\n" + comment + "\r\nslide=FALSE\r\n"), 1);
+    EXPECT_EQ(fields.timer, 5000u);
+    EXPECT_EQ(fields.slide, 0);
+
+    // Nor a setting whose line is too long, nor the tail of one.
+    fields = Fields{};
+    std::string setting = "archive=" + std::string(kSettingLineLimit, 'a') + "timer=77";
+    EXPECT_EQ(read("[Slideshow]\r\n" + setting + "\r\ntimer=6\r\n"), 1);
     EXPECT_STREQ(fields.archive, "keep");
-    EXPECT_NE(fields.timer, 5000u);  // the tail became a line of its own
+    EXPECT_EQ(fields.timer, 6u);
+
+    // The same over lone CRs and at the end of the file without a line end.
+    fields = Fields{};
+    EXPECT_EQ(read("[Slideshow]\r" + comment + "\rtimer=9\r" + comment), 1);
+    EXPECT_EQ(fields.timer, 9u);
 }
 
-TEST_F(SettingsFormat, ATextOnALineThatJustFitsIsTaken) {
-    std::string line = "archive=" + std::string(246, 'b');  // 254 characters, then the line end
-    EXPECT_EQ(read("[Slideshow]\r\n" + line + "\n"), 1);
-    EXPECT_EQ(std::string(fields.archive), std::string(246, 'b'));
-    EXPECT_EQ(read("[Slideshow]\r\n" + line), 1);  // at the end of the file without a line end
-    EXPECT_EQ(std::string(fields.archive), std::string(246, 'b'));
+TEST_F(SettingsFormat, TheLongestLineTheWriterWritesIsReadBack) {
+    // A key as long as a table may name, then a path of 259 characters.
+    const std::string key(kSettingKeyLimit, 'k');
+    const std::string text(kPathSize - 1, 'p');
+    char path[kPathSize] = {};
+    copyText(path, text.c_str());
+    SettingEntry row[] = {{key.c_str(), SettingText, path, sizeof path}, {}};
+    ASSERT_EQ(writeSection(this->path.c_str(), row, "[S]", true), 1);
+    ASSERT_EQ(readFile(this->path), "[S]\r\n" + key + "=" + text + "\r\n");
+    char back[kPathSize] = {};
+    SettingEntry backRow[] = {{key.c_str(), SettingText, back, sizeof back}, {}};
+    EXPECT_EQ(readSection(this->path.c_str(), backRow, "[S]"), 1);
+    EXPECT_EQ(std::string(back), text);
+
+    // A key longer than that is a table fault: never written, so never half read.
+    const std::string longer(kSettingKeyLimit + 1, 'k');
+    SettingEntry tooLong[] = {{longer.c_str(), SettingBool, &fields.slide, 0}, {"slide", SettingBool, &fields.slide, 0}, {}};
+    EXPECT_EQ(writeSection(this->path.c_str(), tooLong, "[S]", true), 1);
+    EXPECT_EQ(readFile(this->path), "[S]\r\nslide=TRUE\r\n");
+}
+
+TEST_F(SettingsFormat, ThirtyTwoBitNumbersByTheirReadingRule) {
+    uint32_t interval = 5000;
+    int32_t zoom = 7;
+    int32_t plain = 7;
+    SettingEntry rows[] = {{"timer", SettingInt32, &interval, 0, SettingRead::Older16},
+                           {"zoom", SettingInt32, &zoom, 0, SettingRead::AtLeastZero},
+                           {"plain", SettingInt32, &plain, 0},
+                           {}};
+    struct Case {
+        const char* value;
+        uint32_t timer;
+        int32_t zoom;
+        int32_t plain;
+    } cases[] = {
+        // An older file wrote the interval in 16 bits: a negative one is its low half.
+        {"-25536", 40000, 0, -25536},
+        {"-1", 65535, 0, -1},
+        {"-32768", 32768, 0, -32768},
+        // Anything else is taken whole.
+        {"70000", 70000, 70000, 70000},
+        {"40000", 40000, 40000, 40000},
+        {"-32769", 4294934527u, 0, -32769},
+        {"0", 0, 0, 0},
+        {"4294967295", 4294967295u, 0, -1},  // the zoom's 32 bits are negative: 0
+        {"2147483647", 2147483647u, 2147483647, 2147483647},
+    };
+    for (const Case& c : cases) {
+        interval = 1;
+        zoom = plain = 1;
+        std::string v = c.value;
+        writeFile(path, "[S]\r\ntimer=" + v + "\r\nzoom=" + v + "\r\nplain=" + v + "\r\n");
+        EXPECT_EQ(readSection(path.c_str(), rows, "[S]"), 3) << c.value;
+        EXPECT_EQ(interval, c.timer) << c.value;
+        EXPECT_EQ(zoom, c.zoom) << c.value;
+        EXPECT_EQ(plain, c.plain) << c.value;
+    }
+
+    // Written whole: an interval of 70 s is "70000" and comes back as it was.
+    interval = 70000;
+    ASSERT_EQ(writeSection(path.c_str(), rows, "[S]", true), 3);
+    EXPECT_NE(readFile(path).find("timer=70000\r\n"), std::string::npos);
+    interval = 0;
+    readSection(path.c_str(), rows, "[S]");
+    EXPECT_EQ(interval, 70000u);
+}
+
+TEST_F(SettingsFormat, AWholeTextRowRefusesATextLongerThanItsStorage) {
+    char folder[12] = "keep";
+    SettingEntry rows[] = {{"folder", SettingText, folder, sizeof folder, SettingRead::WholeText}, {}};
+    writeFile(path, "[S]\r\nfolder=C:\\pictures\r\n");  // 11 characters: fits
+    readSection(path.c_str(), rows, "[S]");
+    EXPECT_STREQ(folder, "C:\\pictures");
+    writeFile(path, "[S]\r\nfolder=C:\\pictures2\r\n");  // 12: cut, it would name another folder
+    readSection(path.c_str(), rows, "[S]");
+    EXPECT_STREQ(folder, "C:\\pictures");
+}
+
+// A text as UTF-16 with its byte-order mark, in either byte order, line ends as they come.
+std::string utf16(const std::u16string& text, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+TEST_F(SettingsFormat, EditorsFormsOfTheFileAreRead) {
+    const std::string lines[] = {"[Slideshow]", "slide=FALSE", "timer=1234", "archive=C:\\pics"};
+    auto joined = [&](const std::string& end) {
+        std::string text;
+        for (const std::string& line : lines) text += line + end;
+        return text;
+    };
+    const std::u16string wide = u"[Slideshow]\r\nslide=FALSE\r\ntimer=1234\r\narchive=C:\\pics\r\n";
+    const std::u16string wideCr = u"[Slideshow]\rslide=FALSE\rtimer=1234\rarchive=C:\\pics";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } forms[] = {
+        {"CR only", joined("\r")},
+        {"CR only, no last line end", joined("\r").substr(0, joined("\r").size() - 1)},
+        {"LF", joined("\n")},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + joined("\r\n")},
+        {"UTF-16 LE with a byte-order mark", utf16(wide, true)},
+        {"UTF-16 LE, CR only", utf16(wideCr, true)},
+        {"UTF-16 BE with a byte-order mark", utf16(wide, false)},
+    };
+    for (const auto& form : forms) {
+        fields = Fields{};
+        writeFile(path, form.bytes);
+        EXPECT_EQ(readSection(path.c_str(), table.rows, "[Slideshow]"), 3) << form.name;
+        EXPECT_EQ(fields.slide, 0) << form.name;
+        EXPECT_EQ(fields.timer, 1234u) << form.name;
+        EXPECT_STREQ(fields.archive, "C:\\pics") << form.name;
+    }
+    // Without a mark the bytes are the text, whatever they are: the section is simply not found.
+    writeFile(path, utf16(wide, true).substr(2));
+    EXPECT_EQ(readSection(path.c_str(), table.rows, "[Slideshow]"), 0);
+}
+
+TEST_F(SettingsFormat, UTF16TextBecomesNarrowTextAndAnUnpairedHalfIsNotTaken) {
+    // Each line becomes the program's narrow text (the system's code page; UTF-8 natively). A
+    // name the code page cannot hold is not taken at all, rather than as a different name.
+    for (const std::u16string& name : {std::u16string(u"C:\\M\u00e4rz"), std::u16string(u"C:\\\u65e5\U0001F600")}) {
+        fields = Fields{};
+        char narrow[64] = {};
+        const int32_t n = narrowFromUtf16(name.data(), name.size(), narrow, sizeof narrow - 1);
+        writeFile(path, utf16(u"[Slideshow]\r\narchive=" + name + u"\r\ntimer=41\r\n", true));
+        readSection(path.c_str(), table.rows, "[Slideshow]");
+        EXPECT_STREQ(fields.archive, n > 0 ? narrow : "keep");
+        EXPECT_EQ(fields.timer, 41u);
+    }
+
+    // A lone surrogate cannot become narrow text: that line is passed over, the next is read.
+    fields = Fields{};
+    std::u16string broken = u"[Slideshow]\r\narchive=C:\\x";
+    broken += static_cast<char16_t>(0xD800);
+    broken += u"\r\ntimer=42\r\n";
+    writeFile(path, utf16(broken, true));
+    EXPECT_EQ(readSection(path.c_str(), table.rows, "[Slideshow]"), 1);
+    EXPECT_STREQ(fields.archive, "keep");
+    EXPECT_EQ(fields.timer, 42u);
+
+    // An odd last byte is not a character.
+    fields = Fields{};
+    writeFile(path, utf16(u"[Slideshow]\r\ntimer=43", true) + "x");
+    EXPECT_EQ(readSection(path.c_str(), table.rows, "[Slideshow]"), 1);
+    EXPECT_EQ(fields.timer, 43u);
+}
+
+TEST_F(SettingsFormat, ALineOfExactlyTheReadersLengthIsTaken) {
+    // "timer=" and leading zeros up to the limit: the number is 12 whatever the zeros.
+    const std::string fits = "timer=" + std::string(kSettingLineLimit - 8, '0') + "12";
+    ASSERT_EQ(fits.size(), kSettingLineLimit);
+    for (const std::string& end : {std::string("\r\n"), std::string("\n"), std::string("\r"), std::string()}) {
+        fields = Fields{};
+        EXPECT_EQ(read("[Slideshow]\r\n" + fits + end), 1);
+        EXPECT_EQ(fields.timer, 12u);
+        fields = Fields{};
+        EXPECT_EQ(read("[Slideshow]\r\ntimer=0" + fits.substr(6) + end), 0);  // one character more: skipped
+        EXPECT_EQ(fields.timer, 5000u);
+    }
 }
 
 TEST_F(SettingsFormat, TextLongerThanItsStorageIsCut) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "core/settings_format.h"
 #include "core/viewer.h"
 
 namespace {
@@ -54,7 +55,7 @@ const char* const kDefaultFile =
     "\r\n[Folder]\r\nfolder=C:\\Pictures\r\nsubfolders=TRUE\r\nhidden=TRUE\r\npeek=TRUE\r\npeekrewind=FALSE\r\n"
     "\r\n[Formats]\r\nbmp=TRUE\r\nemf=FALSE\r\ngif=TRUE\r\nico=FALSE\r\njpg=TRUE\r\npng=FALSE\r\ntif=FALSE\r\n"
     "\r\n[Image]\r\nwrap=TRUE\r\ncrop=FALSE\r\nsqueeze=TRUE\r\nshrink=TRUE\r\nstretch=FALSE\r\nzoom=0\r\n"
-    "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
+    "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
     "collagewipe=FALSE\r\n"
     "\r\n[Transitions]\r\ntransitions=TRUE\r\n1=TRUE\r\n2=TRUE\r\n3=TRUE\r\n4=TRUE\r\n5=TRUE\r\n6=TRUE\r\n"
     "7=TRUE\r\n8=TRUE\r\n9=TRUE\r\n10=TRUE\r\n11=TRUE\r\n12=TRUE\r\n13=TRUE\r\n14=TRUE\r\n15=TRUE\r\n"
@@ -131,7 +132,130 @@ TEST_F(Settings, HandEditedFileLoadsByTheFormatRules) {
     EXPECT_EQ(saved.find("unknown"), std::string::npos);
     EXPECT_NE(saved.find("\r\n3=FALSE\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\n7=FALSE\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("\r\ntimer=-25536\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\ntimer=40000\r\n"), std::string::npos);  // written whole
+}
+
+TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
+    struct Case {
+        const char* name;
+        const char* image;  // the [Image] section as the file holds it
+        uint8_t want;
+        const char* saved;  // what the save writes around it
+    };
+    const Case cases[] = {
+        {"an older file", "rotateaspect=FALSE\r\nlayout=2\r\n", 1,
+         "\r\nrotateaspect=FALSE\r\nautorotate=TRUE\r\nlayout=2\r\n"},
+        {"turned off", "rotateaspect=FALSE\r\nautorotate=FALSE\r\n", 0,
+         "\r\nrotateaspect=FALSE\r\nautorotate=FALSE\r\nlayout=0\r\n"},
+        {"turned on", "autorotate=yes\r\n", 1, "\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nlayout=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, std::string("[Vimora]\r\nversion=1.95\r\n\r\n[Image]\r\n") + c.image);
+        auto v = std::make_unique<Viewer>();
+        prepare(*v);
+        loadSettings(*v);
+        EXPECT_EQ(c.want, v->autorotate);
+        saveSettings(*v);
+        const std::string saved = readFile(path);
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    }
+}
+
+TEST_F(Settings, TheSlideIntervalIsWrittenWholeAndAnOlderFilesNegativeIntervalKeepsItsMeaning) {
+    Viewer& v = *viewer;
+    v.timer = 70000;
+    saveSettings(v);
+    EXPECT_NE(readFile(path).find("\r\ntimer=70000\r\n"), std::string::npos);
+    auto back = std::make_unique<Viewer>();
+    prepare(*back);
+    loadSettings(*back);
+    EXPECT_EQ(back->timer, 70000u);
+
+    // An older program wrote 40 s as "-25536", and the enumerations through the same 16 bits.
+    writeFile(path, "[Slideshow]\r\ntimer=-25536\r\nlayer=-1\r\n[Image]\r\nlayout=-2\r\nrotation=-90\r\n");
+    auto old = std::make_unique<Viewer>();
+    prepare(*old);
+    loadSettings(*old);
+    EXPECT_EQ(old->timer, 40000u);
+    EXPECT_EQ(old->layer, 65535);
+    EXPECT_EQ(old->layout, 65534);
+    EXPECT_EQ(old->rotation, -90);  // always 32 bits: taken as it is
+    saveSettings(*old);
+    EXPECT_NE(readFile(path).find("\r\ntimer=40000\r\n"), std::string::npos);
+}
+
+TEST_F(Settings, AFolderOf250CharactersComesBack) {
+    Viewer& v = *viewer;
+    const std::string folder = "C:\\" + std::string(247, 'f');
+    ASSERT_EQ(folder.size(), 250u);
+    copyText(v.folder, folder.c_str());
+    saveSettings(v);
+    EXPECT_NE(readFile(path).find("\r\nfolder=" + folder + "\r\n"), std::string::npos);  // a 257-character line
+    auto back = std::make_unique<Viewer>();
+    prepare(*back);
+    loadSettings(*back);
+    EXPECT_EQ(std::string(back->folder), folder);
+    char saved[kPathSize] = {};
+    readSavedFolder(*back, saved);  // the hand-off's look at the saved root
+    EXPECT_EQ(std::string(saved), folder);
+}
+
+TEST_F(Settings, ALongCommentsTailIsNeverASetting) {
+    const std::string comment = "#" + std::string(289, 'c') + "timer=4321";
+    ASSERT_EQ(comment.size(), 300u);
+    writeFile(path, "[Slideshow]\r\n" + comment + "\r\nslide=FALSE\r\n");
+    loadSettings(*viewer);
+    EXPECT_EQ(viewer->timer, 5000u);
+    EXPECT_EQ(viewer->slide, 0);
+}
+
+TEST_F(Settings, ANegativeZoomIsFit) {
+    writeFile(path, "[Image]\r\nzoom=-1\r\nsqueeze=FALSE\r\nshrink=FALSE\r\n");
+    loadSettings(*viewer);
+    EXPECT_EQ(viewer->zoom, 0);
+    writeFile(path, "[Image]\r\nzoom=150\r\n");
+    loadSettings(*viewer);
+    EXPECT_EQ(viewer->zoom, 150);
+}
+
+TEST_F(Settings, AnEditorsUTF16OrCrOnlyFileIsReadAndWrittenBackInTheUsualForm) {
+    const std::string body =
+        "[Slideshow]|slide=FALSE|timer=2500|[Folder]|folder=D:\\Holiday pictures|[Transitions]|3=FALSE|"
+        "[Settings]|bookmark=7|";
+    auto withEnds = [&](const std::string& end) {
+        std::string text;
+        for (char c : body) text += c == '|' ? end : std::string(1, c);
+        return text;
+    };
+    auto utf16le = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : text) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"UTF-16 LE", utf16le(withEnds("\r\n"))}, {"CR only", withEnds("\r")},
+                 {"UTF-8 with its mark", "\xEF\xBB\xBF" + withEnds("\r\n")}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        writeFile(path, file.bytes);
+        auto v = std::make_unique<Viewer>();
+        prepare(*v);
+        loadSettings(*v);
+        EXPECT_EQ(v->slide, 0);
+        EXPECT_EQ(v->timer, 2500u);
+        EXPECT_STREQ(v->folder, "D:\\Holiday pictures");
+        EXPECT_EQ(v->bookmark, 7);
+        EXPECT_EQ(v->enabledTransitions.size(), 14u);
+        saveSettings(*v);
+        const std::string saved = readFile(path);
+        EXPECT_EQ(saved.rfind("[Vimora]\r\nversion=\r\n\r\n[Slideshow]\r\nslide=FALSE\r\ntimer=2500\r\n", 0), 0u);
+        EXPECT_NE(saved.find("\r\nfolder=D:\\Holiday pictures\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("\r\n3=FALSE\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("\r\nbookmark=7\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(Settings, NoFileLeavesDefaultsAndRebuildsTransitions) {
@@ -163,6 +287,33 @@ TEST_F(Settings, ASaveReplacesTheOldFileAndLeavesNothingBeside) {
     saveSettings(*viewer);
     EXPECT_EQ(readFile(path), kDefaultFile);
     EXPECT_EQ(GetFileAttributesA((path + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NarrowText, IsTheSystemsConversionIntoTheCodePageAndRefusesWhatItWouldReplace) {
+    const std::u16string texts[] = {u"C:\\pictures", u"C:\\M\u00e4rz", u"C:\\\u20ac", u"\u65e5\u672c",
+                                    u"\U0001F600"};
+    for (const std::u16string& text : texts) {
+        char system[64] = {};
+        BOOL replaced = FALSE;
+        const bool utf8 = GetACP() == CP_UTF8;
+        int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()), system,
+                                    sizeof system, nullptr, utf8 ? nullptr : &replaced);
+        char ours[64] = {};
+        int32_t m = narrowFromUtf16(text.data(), text.size(), ours, sizeof ours);
+        if (n > 0 && !replaced) {
+            EXPECT_EQ(std::string(ours, m > 0 ? m : 0), std::string(system, n));
+        } else {
+            EXPECT_EQ(m, -1);
+        }
+    }
+    // Too small a buffer: refused, never cut.
+    char tiny[3];
+    EXPECT_EQ(narrowFromUtf16(u"abcd", 4, tiny, sizeof tiny), -1);
+    EXPECT_EQ(narrowFromUtf16(u"abc", 3, tiny, sizeof tiny), 3);
 }
 
 }  // namespace

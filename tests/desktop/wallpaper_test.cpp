@@ -10,6 +10,7 @@
 #include "core/viewer.h"
 #include "desktop/desktop_testkit.h"
 #include "desktop/wallpaper.h"
+#include "display/picture.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 
@@ -140,6 +141,49 @@ TEST_F(Wallpaper, BitmapIsTheFittedPictureNeverShrunkAndStretchedOnlyWhenAsked) 
     EXPECT_EQ(half.height, 240);
 }
 
+TEST_F(Wallpaper, APhotoStoredOnItsSideBecomesAnUprightBitmap) {
+    open();
+    ASSERT_EQ(v->screenRect.width(), 1280);
+    ASSERT_EQ(v->screenRect.height(), 1024);
+    const test::Pattern quadrants = test::Pattern::quadrants(0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF);
+    struct Case {
+        int orientation, w, h;
+        int32_t bitmapW, bitmapH;
+        uint32_t corners[4];  // top-left, top-right, bottom-left, bottom-right of the upright picture
+    };
+    const Case cases[] = {
+        // Fitted to the screen by our reduction: 1800 x 2400 upright, 768 x 1024 on the screen.
+        {6, 2400, 1800, 768, 1024, {0x00FF00, 0xFF0000, 0xFFFFFF, 0x0000FF}},
+        // At its natural size, drawn by the platform.
+        {8, 160, 120, 120, 160, {0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}},
+        {3, 160, 120, 160, 120, {0xFFFFFF, 0x00FF00, 0x0000FF, 0xFF0000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        const std::string photo = test::joinPath(pics, "phone" + std::to_string(c.orientation) + ".jpg");
+        ASSERT_TRUE(test::writeTaggedPhoto(photo, test::ImageFormat::Jpeg, c.w, c.h, quadrants, c.orientation));
+        loadPicture(v->picture, photo.c_str(), v->autorotate != 0);
+        ASSERT_FALSE(pictureEmpty(v->picture));
+        v->wrap = 1;
+        v->stretch = 0;
+        v->zoomNow = 0;
+        DeleteFileA(bitmap.c_str());
+        applyWallpaper(*v);
+        desktoptest::BmpHeader header = readBmpHeader(bitmap);
+        ASSERT_TRUE(header.ok);
+        EXPECT_EQ(header.bitCount, 32);
+        EXPECT_EQ(header.width, c.bitmapW);
+        EXPECT_EQ(header.height, c.bitmapH);
+        const test::DecodedImage d = test::decodeImage(bitmap);
+        ASSERT_TRUE(d.ok);
+        const int dx = d.width / 8, dy = d.height / 8;
+        const uint32_t got[4] = {d.rgb(dx, dy), d.rgb(d.width - 1 - dx, dy), d.rgb(dx, d.height - 1 - dy),
+                                 d.rgb(d.width - 1 - dx, d.height - 1 - dy)};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(test::sameColour(c.corners[i], got[i], 40)) << "corner " << i << ": " << std::hex << got[i];
+    }
+}
+
 TEST_F(Wallpaper, ClearAndRestoreChangeNothingWhenThereIsNothingToDo) {
     open();
     const std::vector<std::string> before = DesktopValues::snapshot();
@@ -171,7 +215,7 @@ TEST_F(Wallpaper, AWallpaperPathTooLongToRememberIsNeitherCutNorCleared) {
     writeDesktop("Wallpaper", longPath);
     writeDesktop("PrevWallpaper", std::string("C:\\older.bmp"));
     open();
-    clearWallpaper();
+    clearWallpaper(*v);
     EXPECT_EQ(readDesktop("Wallpaper"), longPath);
     EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\older.bmp"));
 

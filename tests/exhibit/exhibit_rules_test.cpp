@@ -35,8 +35,15 @@ std::vector<ExhibitEntry> numbered(int n) {
     return out;
 }
 
-FormatFlags defaultFormats() {
-    FormatFlags f;
+// The settings with every format off.
+SettingFields noFormats() {
+    SettingFields f;
+    f.jpg = f.gif = f.bmp = f.png = f.tif = f.emf = f.ico = 0;
+    return f;
+}
+
+SettingFields defaultFormats() {
+    SettingFields f = noFormats();
     f.jpg = f.gif = f.bmp = 1;
     return f;
 }
@@ -44,12 +51,12 @@ FormatFlags defaultFormats() {
 }  // namespace
 
 TEST(ExhibitFormat, LastDotExtensionIgnoringCase) {
-    FormatFlags withTif = defaultFormats();
+    SettingFields withTif = defaultFormats();
     withTif.tif = 1;
-    FormatFlags none;
+    SettingFields none = noFormats();
     struct Case {
         const char* name;
-        FormatFlags flags;
+        SettingFields flags;
         bool expected;
     };
     const Case cases[] = {
@@ -74,16 +81,16 @@ TEST(ExhibitFormat, LastDotExtensionIgnoringCase) {
 
 TEST(ExhibitFormat, EachFlagEnablesOnlyItsOwnRows) {
     struct Row {
-        uint8_t FormatFlags::*flag;
+        Flag SettingFields::*flag;
         std::vector<const char*> extensions;
     };
     const Row rows[] = {
-        {&FormatFlags::jpg, {".jpg", ".jpeg"}}, {&FormatFlags::gif, {".gif"}}, {&FormatFlags::bmp, {".bmp"}},
-        {&FormatFlags::png, {".png"}},          {&FormatFlags::tif, {".tif", ".tiff"}},
-        {&FormatFlags::emf, {".emf"}},          {&FormatFlags::ico, {".ico"}},
+        {&SettingFields::jpg, {".jpg", ".jpeg"}}, {&SettingFields::gif, {".gif"}}, {&SettingFields::bmp, {".bmp"}},
+        {&SettingFields::png, {".png"}},          {&SettingFields::tif, {".tif", ".tiff"}},
+        {&SettingFields::emf, {".emf"}},          {&SettingFields::ico, {".ico"}},
     };
     for (const Row& on : rows) {
-        FormatFlags flags;
+        SettingFields flags = noFormats();
         flags.*on.flag = 1;
         for (const Row& probe : rows)
             for (const char* extension : probe.extensions) {
@@ -279,8 +286,12 @@ TEST(Find, MatchingTable) {
         {"gif", true, false, "solo.gif", false},
         {"", false, false, "C:\\anything.jpg", true},
         {"", true, true, "C:\\anything.jpg", true},
-        {"\xC9T\xC9", false, false, "C:\\\xE9t\xE9.jpg", false},  // only A..Z fold
+        {"\xC9T\xC9", false, false, "C:\\\xE9t\xE9.jpg", false},  // bytes that are not UTF-8 stay as they are
         {"\xC9T\xC9", false, false, "C:\\\xC9t\xC9.jpg", true},
+        {"ÉTÉ", false, false, "C:\\été.jpg", true},               // UTF-8 letters fold
+        {"ÉTÉ", false, true, "C:\\été.jpg", false},
+        {"МОСТ", true, false, "C:\\фото\\Мост.bmp", true},
+        {"日本", true, false, "C:\\x\\日本の写真.bmp", true},
         {"01.J", false, false, "C:\\pic01.jpg", true},
         {"c:\\photos\\", false, false, "C:\\Photos\\pic01.jpg", true},
     };

@@ -200,6 +200,49 @@ TEST_F(ExhibitWindow, FindButtonTestsTheCurrentEntryFirst) {
     }
 }
 
+// Names in several scripts through the real dialog: its text comes in the active code page (UTF-8),
+// every letter folds without Match case, and a pattern longer than the request holds is kept only up
+// to the last whole character.
+TEST_F(ExhibitWindow, FindFoldsEveryScriptAndCutsThePatternBetweenCharacters) {
+    const std::vector<std::string> scripts = {"pic01.bmp", "café.bmp", "Мост.bmp", "日本の写真.bmp", "😀 smile.bmp"};
+    for (const std::string& name : scripts)
+        ASSERT_TRUE(test::writeImage(pic(name.c_str()), 16, 16, test::Pattern::solid(0x224466))) << name;
+    setExhibit(scripts, 0);
+    struct Case {
+        const char* pattern;
+        bool matchCase;
+        bool found;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"CAFÉ", false, true, 1}, {"МОСТ", false, true, 2}, {"の写", false, true, 3},
+        {"😀 SMILE", false, true, 4}, {"МОСТ", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        v->current = 0;
+        test::DialogAnswerer answers;
+        answerBox(answers, "No Match");
+        FindDialogDriver driver(c.pattern, true, c.matchCase, 0, IDC_FIND);
+        EXPECT_EQ(openFindDialog(*v), c.found) << c.pattern;
+        EXPECT_EQ(v->current, c.expected) << c.pattern;
+        EXPECT_STREQ(v->findRequest.pattern, c.pattern);
+        if (!c.found) {
+            letAnswererFinish();
+            ASSERT_TRUE(answers.waitAnswered(1));
+        }
+    }
+
+    std::string longPattern;
+    for (int i = 0; i < 40; ++i) longPattern += "写";  // 120 bytes for a request of 79
+    v->current = 0;
+    test::DialogAnswerer answers;
+    answerBox(answers, "No Match");
+    FindDialogDriver driver(longPattern, false, false, 0, IDC_FIND);
+    EXPECT_FALSE(openFindDialog(*v));
+    letAnswererFinish();
+    EXPECT_EQ(std::string(v->findRequest.pattern), longPattern.substr(0, 78)) << "26 whole characters";
+}
+
 TEST_F(ExhibitWindow, FindNextWrapsAndReportsFailures) {
     setPattern("other");
     v->current = 2;
@@ -331,7 +374,7 @@ TEST_F(ExhibitWindow, BookmarkAndGoToMark) {
 
 TEST_F(ExhibitWindow, SortRefreshesThePositionOnlyWithPeekAndNoScan) {
     window->command(CMD_CURRENT);  // show entry 0 so the status bar has a picture to describe
-    ASSERT_NE(window->statusBar(), nullptr);
+    ASSERT_NE(window->statusBarWindow(), nullptr);
     struct Case {
         bool peek, scanning, refreshed;
     };
@@ -349,15 +392,15 @@ TEST_F(ExhibitWindow, SortRefreshesThePositionOnlyWithPeekAndNoScan) {
 }
 
 TEST_F(ExhibitWindow, ScanCountGoesIntoTheIndexPart) {
-    ASSERT_NE(window->statusBar(), nullptr);
+    ASSERT_NE(window->statusBarWindow(), nullptr);
     onScanCount(*v, 42);
     EXPECT_EQ(window->status(kStatusPartCount), "\t42");
     window->send(WM_VIMORA_SCANCOUNT, 1234);
     EXPECT_EQ(window->status(kStatusPartCount), "\t1234");
-    HWND bar = v->statusBar;
-    v->statusBar = nullptr;  // no bar: nothing written, nothing breaks
+    HWND bar = v->statusBarWindow;
+    v->statusBarWindow = nullptr;  // no bar: nothing written, nothing breaks
     onScanCount(*v, 7);
-    v->statusBar = bar;
+    v->statusBarWindow = bar;
     EXPECT_EQ(window->status(kStatusPartCount), "\t1234");
 }
 

@@ -22,8 +22,10 @@ TEST(OpeningText, TrimRemovesTrailingSpacesThenOnePairOfQuotes) {
         // Spaces inside the quotes stay; only one pair goes.
         {"\"C:\\x \"", "C:\\x "},
         {"\"\"C:\\x\"\"", "\"C:\\x\""},
-        // The first character goes whatever it is, once the text ends with a quote.
-        {"C:\\x\"", ":\\x"},
+        // A closing quote without an opening one goes alone: the drive letter stays.
+        {"C:\\x\"", "C:\\x"},
+        {"C:\\pics\\plain\"", "C:\\pics\\plain"},
+        {"C:\\pics\\plain\"  ", "C:\\pics\\plain"},
         {"\"", ""},
         {"\"\"", ""},
         {"   ", ""},
@@ -39,16 +41,38 @@ TEST(OpeningText, TrimRemovesTrailingSpacesThenOnePairOfQuotes) {
     }
 }
 
-TEST(OpeningText, FolderCutting) {
-    char folder[kPathSize] = "unchanged";
-    EXPECT_TRUE(folderOfPath("C:\\a\\b.jpg", folder));
-    EXPECT_STREQ(folder, "C:\\a");
-    EXPECT_TRUE(folderOfPath("C:\\b.jpg", folder));
-    EXPECT_STREQ(folder, "C:");
-    copyText(folder, "unchanged");
-    EXPECT_FALSE(folderOfPath("b.jpg", folder));
-    EXPECT_STREQ(folder, "unchanged");
+// The one folder-of-a-path rule the opening sources and the file operations share.
+TEST(OpeningText, FolderOfAPathIsEverythingBeforeTheLastBackslashOrNothing) {
+    const std::string deep(kPathSize - 1, 'd');  // a folder of 259 characters just fits
+    const std::string deeper(kPathSize, 'd');    // one more would have to be cut
+    struct Case {
+        std::string path;
+        bool found;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"C:\\Photos\\a.jpg", true, "C:\\Photos"},
+        {"C:\\a.jpg", true, "C:"},
+        {"\\\\server\\share\\x.png", true, "\\\\server\\share"},
+        {"rel\\sub\\x.png", true, "rel\\sub"},
+        {"C:\\Photos\\", true, "C:\\Photos"},
+        {"\\x.jpg", true, ""},  // the root of the current drive: an empty folder, found
+        {"a.jpg", false, ""},   // no backslash: no folder
+        {"", false, ""},
+        {deep + "\\x.jpg", true, deep},
+        {deeper + "\\x.jpg", false, ""},
+    };
+    for (const Case& c : cases) {
+        char folder[kPathSize] = "stale";
+        EXPECT_EQ(folderOfPath(folder, c.path.c_str()), c.found) << c.path.substr(0, 40);
+        EXPECT_EQ(std::string(folder), c.folder) << c.path.substr(0, 40);
+    }
+    char folder[kPathSize] = "stale";
+    EXPECT_FALSE(folderOfPath(folder, nullptr));
+    EXPECT_STREQ(folder, "");
+}
 
+TEST(OpeningText, CutAtTheLastBackslash) {
     char path[kPathSize] = "rel\\sub\\x.png";
     EXPECT_TRUE(cutAtLastBackslash(path));
     EXPECT_STREQ(path, "rel\\sub");
@@ -70,9 +94,15 @@ std::vector<std::string> filterTexts(const char (&buffer)[kPathSize], std::size_
     return texts;
 }
 
+// The settings with every format off.
+SettingFields noFormats() {
+    SettingFields f;
+    f.bmp = f.emf = f.gif = f.ico = f.jpg = f.png = f.tif = 0;
+    return f;
+}
+
 TEST(OpeningText, FilterWithTheDefaultFormats) {
-    FilterFormats defaults;
-    defaults.bmp = defaults.gif = defaults.jpg = true;
+    SettingFields defaults;
     char buffer[kPathSize];
     std::size_t used = formatFilterText(defaults, buffer);
     const char expected[] =
@@ -83,8 +113,8 @@ TEST(OpeningText, FilterWithTheDefaultFormats) {
 }
 
 TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
-    FilterFormats all;
-    all.bmp = all.emf = all.gif = all.ico = all.jpg = all.png = all.tif = true;
+    SettingFields all;
+    all.bmp = all.emf = all.gif = all.ico = all.jpg = all.png = all.tif = 1;
     char buffer[kPathSize];
     std::size_t used = formatFilterText(all, buffer);
     std::vector<std::string> expected = {
@@ -96,8 +126,8 @@ TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
     EXPECT_EQ(buffer[used - 1], '\0');
     EXPECT_EQ(buffer[used - 2], '\0');
 
-    FilterFormats onlyTif;
-    onlyTif.tif = true;
+    SettingFields onlyTif = noFormats();
+    onlyTif.tif = 1;
     used = formatFilterText(onlyTif, buffer);
     EXPECT_EQ(filterTexts(buffer, used),
               (std::vector<std::string>{"Selected Image Formats", "*.tif;*.tiff", "TIF/TIFF", "*.tif;*.tiff"}));
@@ -105,7 +135,7 @@ TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
 
 TEST(OpeningText, FilterWithEveryFormatOffHasAnEmptyPatternListAndNothingElse) {
     char buffer[kPathSize];
-    std::size_t used = formatFilterText(FilterFormats{}, buffer);
+    std::size_t used = formatFilterText(noFormats(), buffer);
     const char expected[] = "Selected Image Formats\0\0";
     ASSERT_EQ(used, sizeof expected);
     EXPECT_EQ(std::string(buffer, used), std::string(expected, sizeof expected));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/viewer.h"
+#include "display/status.h"
 #include "exhibit/scan.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
@@ -70,15 +71,16 @@ private:
 struct Recorded {
     UINT message;
     WPARAM wParam;
+    LPARAM lParam;
     std::string text;
 };
 std::vector<Recorded> recorded;
 
 LRESULT CALLBACK recorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_VIMORA_SCANCOUNT || message == WM_COMMAND)
-        recorded.push_back({message, wParam, ""});
+    if (message == WM_VIMORA_SCANCOUNT || message == WM_VIMORA_SCANDONE || message == WM_COMMAND)
+        recorded.push_back({message, wParam, lParam, ""});
     else if (message == SB_SETTEXTA)
-        recorded.push_back({message, wParam, reinterpret_cast<const char*>(lParam)});
+        recorded.push_back({message, wParam, lParam, reinterpret_cast<const char*>(lParam)});
     else
         return DefWindowProcA(window, message, wParam, lParam);
     return 0;
@@ -103,10 +105,15 @@ public:
             if (r.message == WM_VIMORA_SCANCOUNT) out.push_back(r.wParam);
         return out;
     }
-    std::vector<WPARAM> commands() const {
+    // The commands the main window would run: those posted, and those the worker's completion
+    // asks for once the window's handler has looked at the status bar.
+    std::vector<WPARAM> commands(Viewer& viewer) const {
         std::vector<WPARAM> out;
-        for (const Recorded& r : recorded)
+        for (const Recorded& r : recorded) {
             if (r.message == WM_COMMAND) out.push_back(r.wParam);
+            if (r.message != WM_VIMORA_SCANDONE) continue;
+            if (int command = onScanDone(viewer, r.wParam, r.lParam)) out.push_back(static_cast<WPARAM>(command));
+        }
         return out;
     }
 
@@ -114,12 +121,12 @@ private:
     HWND window_;
 };
 
-std::unique_ptr<Viewer> workerViewer(HWND window, bool statusBar) {
+std::unique_ptr<Viewer> workerViewer(HWND window, bool statusBarWindow) {
     auto viewer = std::make_unique<Viewer>();
     viewer->peek = 1;
     viewer->subfolders = 1;
     viewer->window = window;
-    viewer->statusBar = statusBar ? window : nullptr;  // only its presence matters to the scan
+    viewer->statusBarWindow = statusBarWindow ? window : nullptr;  // only its presence matters to the scan
     return viewer;
 }
 
@@ -167,16 +174,16 @@ TEST(ScanWorker, ContinuesAfterTheFirstFolderWithImagesAndCountsUp) {
     std::vector<WPARAM> counts = recorder.counts();
     ASSERT_EQ(counts.size(), static_cast<size_t>(kBranches * kLeaves));
     for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], (i + 1) * kFilesPerLeaf);
-    EXPECT_EQ(recorder.commands(), (std::vector<WPARAM>{CMD_CURRENT}));
+    EXPECT_EQ(recorder.commands(*viewer), (std::vector<WPARAM>{CMD_CURRENT}));
     ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded.back().message, static_cast<UINT>(WM_COMMAND)) << "the completion comes after every count";
+    EXPECT_EQ(recorded.back().message, static_cast<UINT>(WM_VIMORA_SCANDONE)) << "the completion comes after every count";
     EXPECT_FALSE(viewer->scanStop.load());
 }
 
 TEST(ScanWorker, CompletionCommandTable) {
     Tree& tree = Tree::get();
     struct Case {
-        bool peekrewind, statusBar;
+        bool peekrewind, statusBarWindow;
         std::vector<WPARAM> expected;
     };
     const Case cases[] = {
@@ -187,16 +194,17 @@ TEST(ScanWorker, CompletionCommandTable) {
     };
     for (const Case& c : cases) {
         Recorder recorder;
-        auto viewer = workerViewer(recorder.window(), c.statusBar);
+        auto viewer = workerViewer(recorder.window(), c.statusBarWindow);
         viewer->peekrewind = c.peekrewind;
         ASSERT_TRUE(scanExhibit(*viewer, tree.leavesInWalkOrder().at(0).c_str(), false));
         ASSERT_TRUE(waitForWorker(*viewer));
         test::pumpMessages(20);
-        EXPECT_EQ(recorder.commands(), c.expected) << c.peekrewind << c.statusBar;
+        EXPECT_EQ(recorder.commands(*viewer), c.expected) << c.peekrewind << c.statusBarWindow;
     }
 }
 
-TEST(ScanWorker, StopEndsTheScanAfterTheFolderInProgress) {
+// A stop keeps whole folders only: the folder in progress goes with the queued ones.
+TEST(ScanWorker, StopKeepsOnlyTheFoldersAlreadyRead) {
     Tree& tree = Tree::get();
     Recorder recorder;
     auto viewer = workerViewer(recorder.window(), true);
@@ -216,7 +224,7 @@ TEST(ScanWorker, StopEndsTheScanAfterTheFolderInProgress) {
     std::set<std::string> expected(leaves.begin(), leaves.begin() + static_cast<long>(folders.size()));
     EXPECT_EQ(folders, expected);
     test::pumpMessages(20);
-    EXPECT_EQ(recorder.commands(), (std::vector<WPARAM>{CMD_CURRENT}));
+    EXPECT_EQ(recorder.commands(*viewer), (std::vector<WPARAM>{CMD_CURRENT}));
 
     // The viewer scans again normally afterwards.
     ASSERT_TRUE(scanExhibit(*viewer, tree.root().c_str(), false));
@@ -264,7 +272,7 @@ TEST(ScanWorker, PeekWithoutSubfoldersRunsOnTheCaller) {
     EXPECT_EQ(parts, (std::vector<std::string>{"\t60"}));
     test::pumpMessages(20);
     EXPECT_TRUE(recorder.counts().empty());
-    EXPECT_EQ(recorder.commands(), (std::vector<WPARAM>{CMD_CURRENT}));
+    EXPECT_EQ(recorder.commands(*viewer), (std::vector<WPARAM>{CMD_CURRENT}));
 }
 
 // The window thread keeps choosing a new current entry (and recording its path) while the
@@ -330,4 +338,102 @@ TEST(ScanWorker, NavigationDuringTheScanAlwaysFindsItsFile) {
                 << "the final order follows the settings changed midway";
         }
     }
+}
+
+// Starting a scan while a worker still runs stops and joins that worker first: the exhibit is
+// filled by one worker only (two would append the same files twice), the completion of the
+// replaced job asks for nothing, and a Viewer destroyed mid-scan takes its worker with it.
+TEST(ScanWorker, ASecondScanJoinsTheFirstAndNoWorkerOutlivesItsViewer) {
+    Tree& tree = Tree::get();
+    Recorder recorder;
+    auto viewer = workerViewer(recorder.window(), true);
+    ASSERT_EQ(liveScanWorkers(), 0);
+    ASSERT_TRUE(scanExhibit(*viewer, tree.root().c_str(), false));
+    ASSERT_TRUE(scanExhibit(*viewer, tree.root().c_str(), false));
+    EXPECT_EQ(liveScanWorkers(), 1);
+    ASSERT_TRUE(waitForWorker(*viewer));
+    test::pumpMessages(50);
+    std::vector<std::string> final = snapshot(*viewer);
+    EXPECT_EQ(final.size(), static_cast<size_t>(kImages)) << "no entry doubled";
+    EXPECT_EQ(std::set<std::string>(final.begin(), final.end()), tree.images());
+    EXPECT_EQ(recorder.commands(*viewer), (std::vector<WPARAM>{CMD_CURRENT})) << "one completion, the last job's";
+
+    ASSERT_TRUE(scanExhibit(*viewer, tree.root().c_str(), false));
+    EXPECT_EQ(liveScanWorkers(), 1);
+    viewer.reset();
+    EXPECT_EQ(liveScanWorkers(), 0);
+}
+
+// Messages of a replaced job describe another exhibit: its count and its completion are dropped.
+// A count without a tag is shown as it is.
+TEST(ScanWorker, TheWindowDropsWhatAReplacedJobPosted) {
+    Tree& tree = Tree::get();
+    Recorder recorder;
+    auto viewer = workerViewer(recorder.window(), true);
+    ASSERT_TRUE(scanExhibit(*viewer, tree.leavesInWalkOrder().at(0).c_str(), false));
+    ASSERT_TRUE(waitForWorker(*viewer));
+    test::pumpMessages(20);
+    std::vector<Recorded> first = recorded;
+    recorded.clear();
+    ASSERT_TRUE(scanExhibit(*viewer, tree.leavesInWalkOrder().at(1).c_str(), false));
+    ASSERT_TRUE(waitForWorker(*viewer));
+    test::pumpMessages(20);
+
+    auto tagOf = [](const std::vector<Recorded>& list, UINT message) {
+        for (const Recorded& r : list)
+            if (r.message == message) return r.lParam;
+        return LPARAM(0);
+    };
+    LPARAM oldTag = tagOf(first, WM_VIMORA_SCANDONE), newTag = tagOf(recorded, WM_VIMORA_SCANDONE);
+    ASSERT_NE(oldTag, 0);
+    ASSERT_NE(newTag, 0);
+    EXPECT_NE(oldTag, newTag);
+    EXPECT_EQ(tagOf(first, WM_VIMORA_SCANCOUNT), oldTag);
+    EXPECT_EQ(onScanDone(*viewer, CMD_CURRENT, oldTag), 0);
+    EXPECT_EQ(onScanDone(*viewer, CMD_FIRST, oldTag), 0);
+    EXPECT_EQ(onScanDone(*viewer, CMD_FIRST, newTag), CMD_FIRST);
+    EXPECT_EQ(onScanDone(*viewer, CMD_CURRENT, newTag), CMD_CURRENT);
+
+    // Counts through the handler into a real status bar.
+    test::TempDir dir("scancounts");
+    ASSERT_TRUE(test::writeImage(dir.path("a.bmp"), 16, 16));
+    test::MainWindow window(dir.path());
+    Viewer& v = *window.viewer();
+    ASSERT_NE(v.statusBarWindow, nullptr);
+    ASSERT_TRUE(waitForWorker(v));
+    ASSERT_TRUE(scanExhibit(v, dir.path().c_str(), false));
+    ASSERT_TRUE(waitForWorker(v));
+    window.pump(50);
+    const LPARAM current = static_cast<LPARAM>(v.scanJob.tag);
+    window.send(WM_VIMORA_SCANCOUNT, 111, current);
+    EXPECT_EQ(window.status(kStatusPartCount), "\t111");
+    window.send(WM_VIMORA_SCANCOUNT, 222, current - 1);
+    EXPECT_EQ(window.status(kStatusPartCount), "\t111") << "a replaced job's count was shown";
+    window.send(WM_VIMORA_SCANCOUNT, 333, 0);
+    EXPECT_EQ(window.status(kStatusPartCount), "\t333");
+}
+
+// After shut-down has begun nothing starts: no worker, no traversal, no message.
+TEST(ScanWorker, AfterShutDownNoScanStarts) {
+    Tree& tree = Tree::get();
+    Recorder recorder;
+    auto viewer = workerViewer(recorder.window(), true);
+    ASSERT_TRUE(scanExhibit(*viewer, tree.root().c_str(), false));
+    EXPECT_TRUE(closeScan(*viewer));
+    EXPECT_EQ(liveScanWorkers(), 0);
+    EXPECT_FALSE(viewer->scanRunning.load());
+    EXPECT_TRUE(scanClosed(*viewer));
+    const size_t kept = snapshot(*viewer).size();
+
+    test::DialogAnswerer answers;
+    answers.messageBox(IDOK);
+    for (bool peek : {true, false}) {
+        viewer->peek = peek;
+        EXPECT_FALSE(scanExhibit(*viewer, tree.root().c_str(), false));
+        EXPECT_FALSE(viewer->scanRunning.load());
+        EXPECT_EQ(liveScanWorkers(), 0);
+        EXPECT_EQ(snapshot(*viewer).size(), kept);
+    }
+    test::pumpMessages(300);
+    EXPECT_TRUE(answers.answered().empty());
 }

@@ -18,12 +18,14 @@
 namespace {
 
 
-bool isFlagField(OptionField field) {
-    return field != OptionField::None && static_cast<int32_t>(field) < static_cast<int32_t>(OptionField::sort);
+bool isFlagField(SettingFields& fields, OptionField field) {
+    bool flag = false;
+    command_line_detail::withField(fields, field, [&flag](auto& f) { flag = sizeof f == 1; });
+    return flag;
 }
 
 // The stored value of a field, read back through the same field table the options write through.
-int64_t fieldValue(OptionFields& fields, OptionField field) {
+int64_t fieldValue(SettingFields& fields, OptionField field) {
     int64_t value = -1;
     command_line_detail::withField(fields, field, [&value](auto& f) { value = static_cast<int64_t>(f); });
     return value;
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* const begin = line.data();
     const char* const end = begin + std::strlen(begin);
 
-    OptionFields fields;
+    SettingFields fields;
     char* cursor = line.data();
     char token[kPathSize];
     bool cut = false;
@@ -83,11 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const OptionEffect effect = decodeOption(token);
         const bool stored = applyFieldEffect(fields, effect);
         clearZoomUnderFitFlags(fields);
-        if (stored && isFlagField(effect.field)) REQUIRE(fieldValue(fields, effect.field) <= 1);
+        if (stored && isFlagField(fields, effect.field)) REQUIRE(fieldValue(fields, effect.field) <= 1);
         if (effect.action == OptionAction::SetNumber) {
-            REQUIRE(effect.value == parseOptionNumber(token + 2));
+            // The zoom takes no number below 0; every other number is stored as given.
+            const int32_t given = parseOptionNumber(token + 2);
+            const bool zoom = effect.field == OptionField::zoom;
+            REQUIRE(effect.value == (zoom && given < 0 ? 0 : given));
             long exact = 0;
-            if (shortNumber(token + 2, exact)) REQUIRE(effect.value == exact);
+            if (!zoom && shortNumber(token + 2, exact)) REQUIRE(effect.value == exact);
             if (effect.field != OptionField::zoom || !(fields.squeeze || fields.shrink || fields.stretch))
                 REQUIRE(static_cast<int32_t>(fieldValue(fields, effect.field)) == effect.value);
         }

@@ -84,6 +84,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
+    // A show skipping failed entries: a list of up to 20 entries, some failing, the show starting
+    // anywhere. Each failed entry is met once, the skipping ends within the list's length, a pass
+    // ends only at the last entry of a forward slide tick, and giving up means every entry failed.
+    {
+        const uint32_t n = in.ConsumeIntegralInRange<uint32_t>(0, 20);
+        const uint32_t failing = in.ConsumeIntegral<uint32_t>();
+        FailedEntryState f;
+        f.count = n;
+        f.forward = in.ConsumeBool();
+        f.slideTick = in.ConsumeBool();
+        f.loopshuffle = in.ConsumeBool();
+        f.sort = in.ConsumeIntegralInRange<int32_t>(-1, 3);
+        f.loop = in.ConsumeIntegralInRange<int32_t>(-1, 3);
+        uint32_t at = n ? in.ConsumeIntegralInRange<uint32_t>(0, n - 1) : 0;
+        bool met[20] = {};
+        uint32_t failures = 0;
+        while (n > 0 && (failing >> at & 1)) {
+            REQUIRE(!met[at]);
+            met[at] = true;
+            f.failed = at;
+            f.failures = ++failures;
+            const FailedEntryPlan p = planFailedEntry(f);
+            REQUIRE(p.action >= FailedTryNext && p.action <= FailedGiveUp);
+            if (p.action == FailedPause || p.action == FailedExit) {
+                REQUIRE(f.slideTick && f.forward && at == n - 1 && p.action == f.loop);
+                break;
+            }
+            if (p.action == FailedGiveUp) {
+                REQUIRE(failures == n);
+                break;
+            }
+            REQUIRE(p.next < n);
+            if (p.reshuffle) REQUIRE(at == n - 1 && p.next == 0 && f.slideTick && f.loopshuffle && f.sort == 2);
+            at = p.next;
+        }
+        REQUIRE(failures <= n);
+    }
+
     // Old layer numbers.
     const int32_t layer = in.ConsumeIntegral<int32_t>();
     uint8_t ontop = 0;

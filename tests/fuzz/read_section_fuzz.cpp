@@ -1,4 +1,5 @@
-// Arbitrary bytes as a settings file, read through a table with every type code.
+// Arbitrary bytes as a settings file (narrow, or UTF-16 after its mark), read through a table with
+// every type code and every reading rule, from the file and from memory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,16 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char text[5] = {};
     char path260[260] = {};
     uint32_t bad = 0;
+    uint32_t older = 0;
+    int32_t notNegative = 0;
+    char whole[8] = {};
     SettingEntry table[] = {
         {"a", SettingInt8, &i8, 0},     {"b", SettingBool, &flag, 0},   {"c", SettingInt16, &i16, 0},
         {"d", SettingInt32, &i32, 0},   {"e", SettingOct16, &o16, 0},   {"f", SettingOct32, &o32, 0},
         {"g", SettingHex16, &h16, 0},   {"h", SettingHex32, &h32, 0},   {"i", SettingFloat, &fl, 0},
         {"j", SettingDouble, &db, 0},   {"k", SettingText, text, sizeof text},
         {"folder", SettingText, path260, sizeof path260}, {"z", 99, &bad, 0},
+        {"l", SettingInt32, &older, 0, SettingRead::Older16},
+        {"m", SettingInt32, &notNegative, 0, SettingRead::AtLeastZero},
+        {"n", SettingText, whole, sizeof whole, SettingRead::WholeText},
         {nullptr, 0, nullptr, 0}};
     readSection(path.c_str(), table, "[S]");
     readSection(path.c_str(), table, nullptr);
+    // The same bytes read from memory: never a byte past them.
+    readSectionFromText(reinterpret_cast<const char*>(data), size, "fuzz", table, "[S]");
+    readSectionFromText(reinterpret_cast<const char*>(data), size, "fuzz", table, nullptr);
     if (text[sizeof text - 1] != '\0' || path260[sizeof path260 - 1] != '\0') std::abort();
     if (bad != 0) std::abort();
+    if (notNegative < 0 || whole[sizeof whole - 1] != '\0') std::abort();
     return 0;
 }

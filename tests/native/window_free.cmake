@@ -1,11 +1,18 @@
 # The window-free product sources (no <windows.h> anywhere in their include chain), appended to
-# the two the native build starts with.
+# the two the native build starts with. The settings reader's UTF-16 conversion, which the
+# program's build has from the system, is UTF-8 here (narrow_text_utf8.cpp).
 list(APPEND WINDOW_FREE_SOURCES
+  ${ROOT}/src/core/settings_tables.cpp
+  ${ROOT}/tests/native/narrow_text_utf8.cpp
   ${ROOT}/src/core/command_line_tokens.cpp
+  ${ROOT}/src/core/text.cpp
   ${ROOT}/src/display/geometry.cpp
   ${ROOT}/src/display/status_text.cpp
   ${ROOT}/src/display/paint_rules.cpp
   ${ROOT}/src/display/transition_steps.cpp
+  ${ROOT}/src/display/image_check.cpp
+  ${ROOT}/src/display/exif.cpp
+  ${ROOT}/src/display/downscale.cpp
   ${ROOT}/src/exhibit/exhibit_rules.cpp
   ${ROOT}/src/exhibit/opening_text.cpp
   ${ROOT}/src/desktop/desktop_rules.cpp

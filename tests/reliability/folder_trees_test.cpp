@@ -80,7 +80,7 @@ struct Tree {
     std::set<std::string> tooLong;    // image files whose paths exceed 259 characters
     std::string link;                 // the loop's link, empty when none could be made
     std::string denied;               // the folder with the empty access list
-    std::string unrepresentable;      // a file whose name has no spelling in the ANSI code page
+    std::string unrepresentable;      // a file whose name has no spelling in a legacy ANSI code page
     std::vector<std::string> unlistable;  // folders listed in their parent that cannot be read
 };
 
@@ -110,13 +110,16 @@ bool buildTree(Tree& tree, const std::string& root) {
         tree.expected.insert(path);
     }
     ok = ok && test::listFolder(many).size() == 10000;
-    // Spaces, dots, bytes outside ASCII (Windows-1252 here), a hidden dot-name.
+    // Spaces, dots, letters outside ASCII (in the active code page, UTF-8 under the manifest), a
+    // hidden dot-name.
     for (const char* name : {"odd names\\with  two  spaces.bmp", "odd names\\x.y.z..bmp", "odd names\\.dotted.bmp",
-                             "odd names\\caf\xe9 \xc4 \xa9.bmp", "odd names\\dots.and spaces.d\\inner file.bmp",
-                             "odd names\\\xe9t\xe9\\\xfc.bmp", "odd names\\ leading space.bmp"})
+                             "odd names\\café Ä ©.bmp", "odd names\\dots.and spaces.d\\inner file.bmp",
+                             "odd names\\été\\ü.bmp", "odd names\\ leading space.bmp"})
         ok = ok && image(name);
-    // A name outside the code page: the ANSI enumeration spells it with '?', which opens nothing.
-    tree.unrepresentable = test::joinPath(root, "odd names\\?.bmp");
+    // A name made through the wide calls, as another program would: in the UTF-8 code page the
+    // enumeration spells it whole; in a legacy code page it spells it with '?', which opens nothing.
+    if (GetACP() == CP_UTF8) tree.expected.insert(test::joinPath(root, "odd names\\中.bmp"));
+    else tree.unrepresentable = test::joinPath(root, "odd names\\?.bmp");
     {
         std::wstring wide = longForm(test::joinPath(root, "odd names")) + L"\\\u4e2d.bmp";
         HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -164,9 +167,11 @@ bool buildTree(Tree& tree, const std::string& root) {
         SetSecurityDescriptorDacl(&sd, TRUE, &acl, FALSE);
         ok = ok && SetFileSecurityA(tree.denied.c_str(), DACL_SECURITY_INFORMATION, &sd);
     }
-    // Folders that cannot be read, made on the host side under Wine: a name that is no valid
-    // UTF-8 (its parent lists it with '?' in its name, and that name opens nothing) and a name
-    // ending in a dot (which Windows paths drop). Each holds an image that must not be reached.
+    // Folders that may not be readable, made on the host side under Wine: a name that is no valid
+    // UTF-8 (in a legacy code page its parent lists it with '?' in its name, and that name opens
+    // nothing; in the UTF-8 code page Wine lists it with U+FFFD and that name opens) and a name
+    // ending in a dot (which Windows paths drop). An image in one that cannot be read must not be
+    // reached; one that can be read is an ordinary folder whose image the scan finds.
     const std::string bytes = rel::octalEscapes(bmp);
     if (ok && rel::runHostShell(root, "bad=\"$(printf 'bad\\377\\376name')\"; mkdir \"$bad\" 'dot.' && printf '" +
                                           bytes + "' > \"$bad/in.bmp\" && printf '" + bytes + "' > 'dot./in.bmp'")) {
@@ -176,6 +181,7 @@ bool buildTree(Tree& tree, const std::string& root) {
             HANDLE find = FindFirstFileA((test::joinPath(root, name) + "\\*").c_str(), &item);
             if (find != INVALID_HANDLE_VALUE) {
                 FindClose(find);
+                tree.expected.insert(test::joinPath(test::joinPath(root, name), "in.bmp"));
                 continue;  // readable after all: an ordinary folder for the scan
             }
             tree.unlistable.push_back(test::joinPath(root, name));
@@ -281,7 +287,8 @@ TEST_F(FolderTrees, LinkLoopCanBeMade) {
 }
 
 // The real program on the tree: it shows images while the worker reads on, answers, closes with
-// exit code 0, and logs no file but the one whose name the ANSI enumeration cannot spell.
+// exit code 0, and logs no file but (in a legacy code page) the one whose name the ANSI
+// enumeration cannot spell.
 TEST_F(FolderTrees, WholeProgramRunsOnTheTree) {
     ASSERT_TRUE(built_);
     test::TempDir programDir("treesexe");

@@ -1,6 +1,7 @@
 // Showing 1,000 images in a row, with transitions on, collage on and off and fullscreen in and
 // out, leaves the process's GDI and USER object counts and its private bytes flat after the
-// first 50. The drawing seam's sleep is a no-op here, so the transitions run at full speed.
+// first 50. The drawing seam's clock runs far ahead here, so every step of a transition is due at once
+// and the transitions run at full speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,15 +17,20 @@
 
 namespace {
 
-void noSleep(int) {}
+// Each reading is ten thousand seconds after the last.
+double farAhead() {
+    static double now = 0;
+    return now += 1e7;
+}
 
-class SeamWithoutSleep {
+class SeamWithoutWaiting {
 public:
-    SeamWithoutSleep() : saved_(drawingSeam()) {
+    SeamWithoutWaiting() : saved_(drawingSeam()) {
         drawingSeam().copy = seamCopyDefault;
-        drawingSeam().sleep = noSleep;
+        drawingSeam().pause = seamPauseDefault;
+        drawingSeam().clock = farAhead;
     }
-    ~SeamWithoutSleep() { drawingSeam() = saved_; }
+    ~SeamWithoutWaiting() { drawingSeam() = saved_; }
 
 private:
     DrawingSeam saved_;
@@ -56,7 +62,7 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
     test::TempDir dir("leaks");
     std::string pics = dir.path("pics");
     ASSERT_TRUE(writeGallery(pics));
-    SeamWithoutSleep seam;
+    SeamWithoutWaiting seam;
 
     test::MainWindowOptions options;
     options.programDirectory = dir.path();
@@ -102,9 +108,9 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
             window.command(i % 5 == 4 ? CMD_PREVIOUS : CMD_NEXT);
         }
         UpdateWindow(window.window());  // paint now: compose, caption, status bar, transition
+        // A transition whose drawing outlasts a frame goes on in the next ones: let it end.
+        ASSERT_TRUE(test::pumpUntil([&] { return !playbackRunning(*window.viewer()); }, 10000)) << i;
         window.pump(0);
-        // The paint lets the next picture be decoded ahead: counted once it is held, not while made.
-        window.waitForDecodes();
         figures.push_back(rel::processFigures());
     }
     EXPECT_GE(answers.answered().size(), size_t(kShows / 100)) << "the context menu did not open";
@@ -132,10 +138,8 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
     EXPECT_LE(gdiMax, base.gdiObjects + 20);
     EXPECT_LE(end.userObjects, base.userObjects + 5);
     EXPECT_LE(userMax, base.userObjects + 10);
-    // Two points in the same modes (fullscreen, no collage), 800 shows apart: nothing gained but
-    // what the two pictures alive there own, the one shown and the one held ahead (each at most
-    // a fitted copy and a metafile).
-    EXPECT_LE(figures[949].gdiObjects, figures[149].gdiObjects + 4);
+    // Two points in the same modes (fullscreen, no collage), 800 shows apart: nothing gained.
+    EXPECT_LE(figures[949].gdiObjects, figures[149].gdiObjects + 2);
     EXPECT_LE(figures[949].userObjects, figures[149].userObjects);
     // Every image of the gallery was shown, none skipped: the run exercised what it claims.
     EXPECT_TRUE(rel::readLines(dir.path("errors.log")).empty()) << test::readText(dir.path("errors.log"));

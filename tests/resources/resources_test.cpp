@@ -13,7 +13,10 @@
 #include <tuple>
 #include <vector>
 
+#include "core/app.h"
 #include "resources/ids.h"
+#include "resources/version.h"
+#include "support/files.h"
 
 namespace {
 
@@ -777,6 +780,51 @@ TEST(Manifest, BindsCommonControlsSixInThisProcess) {
     FreeLibrary(library);
 }
 
+// The manifest asks for the UTF-8 code page (the 2019 WindowsSettings entry), and this process,
+// which carries the same manifest as the program, runs in it: narrow file calls take and return
+// UTF-8, so a name in any script travels whole through FindFirstFileA and CreateFileA.
+TEST(Manifest, AsksForTheUtf8CodePage) {
+    HRSRC found = FindResourceA(module(), MAKEINTRESOURCEA(IDR_MANIFEST), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module(), found)));
+    ASSERT_NE(data, nullptr);
+    const std::string text(data, SizeofResource(module(), found));
+    const std::size_t setting =
+        text.find("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>");
+    ASSERT_NE(setting, std::string::npos);
+    const std::size_t settings = text.find("<windowsSettings>");
+    const std::size_t application = text.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">");
+    EXPECT_TRUE(application < settings && settings < setting) << "inside application/windowsSettings";
+    EXPECT_LT(setting, text.find("</windowsSettings>"));
+}
+
+TEST(Manifest, ThisProcessRunsInTheUtf8CodePage) {
+    EXPECT_EQ(GetACP(), 65001u);
+
+    char folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(sizeof folder, folder), 0u);
+    const std::string name = "Мост 日本の写真 😀 café.bmp";  // the bytes are UTF-8 in the source
+    wchar_t wideName[64] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.c_str(), -1, wideName, 64), 0);
+    wchar_t wideFolder[MAX_PATH] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_UTF8, 0, folder, -1, wideFolder, MAX_PATH), 0);
+    const std::wstring widePath = std::wstring(wideFolder) + wideName;
+    HANDLE made = CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+
+    WIN32_FIND_DATAA data = {};
+    HANDLE search = FindFirstFileA((std::string(folder) + "Мост*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    EXPECT_EQ(std::string(data.cFileName), name) << "the name comes back whole, not as question marks";
+    HANDLE opened = CreateFileA((std::string(folder) + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(opened, INVALID_HANDLE_VALUE);
+    if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+    EXPECT_TRUE(DeleteFileW(widePath.c_str()));
+}
+
 // version.dll is not among the linked libraries, so its three calls are looked up here.
 using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
 using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
@@ -824,6 +872,28 @@ TEST(Version, NamesOstrelVimora195) {
         EXPECT_EQ(std::wstring(text), value);
     }
     FreeLibrary(library);
+}
+
+// The version is written once: the code, the version block and the About box take it from
+// version.h; the manifest and the help text, which cannot include it, must say the same.
+TEST(Version, EveryPlaceNamesTheOneVersion) {
+    EXPECT_STREQ(app().productVersion, VIMORA_VERSION_TEXT);
+    EXPECT_STREQ(VIMORA_NAME_AND_VERSION, (std::string("Vimora ") + VIMORA_VERSION_TEXT).c_str());
+
+    HRSRC found = FindResourceA(module(), MAKEINTRESOURCEA(IDR_MANIFEST), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module(), found))),
+                               SizeofResource(module(), found));
+    EXPECT_NE(manifest.find("name=\"Ostrel.Vimora\" version=\"" VIMORA_VERSION_TEXT ".0.0\""), std::string::npos);
+
+    // The help text travels beside the program, and so beside the test programs.
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string help(exe);
+    help = help.substr(0, help.find_last_of('\\') + 1) + "Vimora.txt";
+    const std::string text = test::readText(help);
+    ASSERT_FALSE(text.empty()) << help;
+    EXPECT_EQ(text.substr(0, text.find_first_of("\r\n")), "Ostrel Vimora " VIMORA_VERSION_TEXT);
 }
 
 }  // namespace

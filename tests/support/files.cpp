@@ -169,6 +169,33 @@ bool removeTree(const std::string& path) {
     return RemoveDirectoryA(path.c_str()) != 0;
 }
 
+DWORD openHandleCount(HANDLE process) {
+    DWORD reported = 0;
+    if (GetProcessHandleCount(process, &reported) && reported > 0) return reported;
+    const bool self = GetProcessId(process) == GetCurrentProcessId();
+    // Handle values are multiples of four, given out lowest first: past 4096 unused values in a
+    // row after the last one found there are no more.
+    DWORD count = 0;
+    uintptr_t last = 0;
+    for (uintptr_t value = 4; value < (uintptr_t(1) << 24) && value <= last + 4 * 4096; value += 4) {
+        HANDLE h = reinterpret_cast<HANDLE>(value);
+        bool open = false;
+        if (self) {
+            DWORD flags = 0;
+            open = GetHandleInformation(h, &flags) != 0;
+        } else {
+            HANDLE copy = nullptr;
+            open = DuplicateHandle(process, h, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
+            if (open) CloseHandle(copy);
+        }
+        if (open) {
+            ++count;
+            last = value;
+        }
+    }
+    return count;
+}
+
 std::string currentDirectory() {
     char buffer[MAX_PATH + 1] = {};
     DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);

@@ -57,6 +57,11 @@ std::vector<std::string> listFolder(const std::string& folder);
 bool removeTree(const std::string& path);
 
 // The process's current directory, and setting it (RAII restores the previous one).
+// The handles a process has open: GetProcessHandleCount where it answers, else (Wine answers 0)
+// by asking about every handle value in turn (GetHandleInformation here, DuplicateHandle for
+// another process, which needs PROCESS_DUP_HANDLE access).
+DWORD openHandleCount(HANDLE process = GetCurrentProcess());
+
 std::string currentDirectory();
 class CurrentDirectory {
 public:

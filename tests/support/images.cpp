@@ -8,6 +8,7 @@
 
 #include "core/holders.h"
 #include "support/files.h"
+#include "support/image_bytes.h"
 
 namespace test {
 namespace {
@@ -261,6 +262,8 @@ uint32_t Pattern::colourAt(int x, int y, int w, int h) const {
         int size = cell > 0 ? cell : 1;
         return ((x / size + y / size) % 2 == 0) ? a : b;
     }
+    case PatternKind::Columns: return (x / (cell > 0 ? cell : 1)) % 2 == 0 ? a : b;
+    case PatternKind::Rows: return (y / (cell > 0 ? cell : 1)) % 2 == 0 ? a : b;
     case PatternKind::Quadrants: {
         bool right = x >= w / 2, bottom = y >= h / 2;
         return bottom ? (right ? d : c) : (right ? b : a);
@@ -321,6 +324,22 @@ bool writeImage(const std::string& path, ImageFormat format, int w, int h, const
     }
     auto bitmap = patternBitmap(w, h, pattern, PixelFormat24bppRGB);
     return bitmap && saveBitmap(*bitmap, path, format, 95);
+}
+
+bool writeTaggedPhoto(const std::string& path, ImageFormat format, int w, int h, const Pattern& pattern,
+                      int orientation, bool bigEndian) {
+    if (w <= 0 || h <= 0) return false;
+    if (format == ImageFormat::Tiff) {
+        std::vector<uint32_t> rgb(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) rgb[size_t(y) * w + x] = pattern.colourAt(x, y, w, h);
+        return writeFile(path, bytes::tiffPixels(uint32_t(w), uint32_t(h), rgb, uint16_t(orientation), bigEndian));
+    }
+    if (format != ImageFormat::Jpeg || !writeImage(path, format, w, h, pattern)) return false;
+    if (orientation == 0) return true;
+    const std::vector<uint8_t> plain = readFile(path);
+    const bytes::Bytes segment = bytes::exifSegment(bytes::exifBlock(uint16_t(orientation), bigEndian));
+    return writeFile(path, bytes::withSegmentAfterApp0(plain, segment));
 }
 
 bool writeImage(const std::string& path, int w, int h, const Pattern& pattern) {

@@ -28,6 +28,8 @@ enum class PatternKind {
     Quadrants,    // top-left a, top-right b, bottom-left c, bottom-right d
     HorizontalGradient,  // a at the left edge to b at the right edge
     VerticalGradient,    // a at the top to b at the bottom
+    Columns,      // stripes `cell` pixels wide, `a` first, then `b`, from left to right
+    Rows,         // stripes `cell` pixels high, `a` first, then `b`, from top to bottom
 };
 
 struct Pattern {
@@ -40,6 +42,8 @@ struct Pattern {
     static Pattern quadrants(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
         return Pattern{PatternKind::Quadrants, a, b, c, d};
     }
+    static Pattern columns(uint32_t a, uint32_t b, int cell) { return Pattern{PatternKind::Columns, a, b, 0, 0, cell}; }
+    static Pattern rows(uint32_t a, uint32_t b, int cell) { return Pattern{PatternKind::Rows, a, b, 0, 0, cell}; }
     static Pattern gradient(uint32_t from, uint32_t to, bool horizontal = true) {
         return Pattern{horizontal ? PatternKind::HorizontalGradient : PatternKind::VerticalGradient, from, to};
     }
@@ -54,6 +58,11 @@ void ensureGdiplus();
 bool writeImage(const std::string& path, ImageFormat format, int w, int h, const Pattern& pattern = Pattern());
 // The extension decides the format (bmp, dib, png, jpg, jpeg, jpe, gif, tif, tiff, ico, emf).
 bool writeImage(const std::string& path, int w, int h, const Pattern& pattern = Pattern());
+// A photo as a camera writes it, with the orientation (EXIF tag 274, 0 leaves it out) it was taken
+// at: a JPEG from the encoder with an APP1 "Exif" segment put in after its APP0, or an uncompressed
+// RGB TIFF with the tag in its first IFD (written by hand), in either byte order. Other formats: false.
+bool writeTaggedPhoto(const std::string& path, ImageFormat format, int w, int h, const Pattern& pattern,
+                      int orientation, bool bigEndian = false);
 // An icon file with one 32-bpp image per size (each at most 256).
 bool writeIco(const std::string& path, const std::vector<int>& sizes, const Pattern& pattern = Pattern());
 // An enhanced metafile w x h pixels (at the screen's resolution) painted with the pattern's

@@ -52,9 +52,9 @@ MainWindow::~MainWindow() {
 
 Viewer* MainWindow::viewer() const { return currentViewer(); }
 
-HWND MainWindow::statusBar() const {
+HWND MainWindow::statusBarWindow() const {
     if (Viewer* v = currentViewer())
-        if (v->statusBar) return v->statusBar;
+        if (v->statusBarWindow) return v->statusBarWindow;
     return window_ ? FindWindowExA(window_, nullptr, STATUSCLASSNAMEA, nullptr) : nullptr;
 }
 

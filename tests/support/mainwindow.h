@@ -47,7 +47,7 @@ public:
 
     HWND window() const { return window_; }  // null when creation failed
     Viewer* viewer() const;                  // currentViewer(); null after close()
-    HWND statusBar() const;
+    HWND statusBarWindow() const;
     const std::string& programDirectory() const { return programDirectory_; }
     std::string settingsPath() const { return joinPath(programDirectory_, "vimora.ini"); }
 
@@ -66,7 +66,7 @@ public:
     bool waitForDecodes(DWORD ms = 30000) const;
 
     std::string caption() const { return windowText(window_); }
-    std::string status(int part) const { return statusText(statusBar(), part); }
+    std::string status(int part) const { return statusText(statusBarWindow(), part); }
     RECT rect() const { return windowRect(window_); }
     RECT client() const { return clientRect(window_); }
     ClientPixels pixels(bool usePrintWindow = false) const { return captureClient(window_, usePrintWindow); }

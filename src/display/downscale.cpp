@@ -1,0 +1,862 @@
+// The box reduction. Each axis is measured in units in which a source pixel is `unitSource` wide and
+// a target pixel `unitTarget` wide (the two extents divided by their common divisor), so the share of
+// every source pixel in every target pixel is a whole number and the sums are exact.
+//
+// Vertical first: the source rows a target row covers are added, each by its weight, into one row of
+// sums the source's width (with SSE2, 16 bytes across up to 16 rows at a time in registers); then
+// that row is reduced across by the column weights into the target row. Target rows are handed out in
+// chunks to the threads as they come free, and every row is computed exactly as a single thread would.
+//
+// The Lanczos3 reduction further down takes its rows from a box reduction to an intermediate size.
+#include "display/downscale.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr uint64_t kMaxReductionPixels = uint64_t(1) << 48;
+constexpr uint64_t kThreadedPixels = uint64_t(1) << 20;
+
+uint64_t commonDivisor(uint64_t a, uint64_t b) {
+    while (b) {
+        const uint64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The source pixels one target pixel covers: first..last, the first and last cut to their share, the
+// ones between whole (unitSource each).
+struct Span {
+    int32_t first = 0, last = 0;
+    uint64_t firstWeight = 0, lastWeight = 0;
+};
+
+struct Axis {
+    uint64_t unitSource = 1, unitTarget = 1;
+    Axis(int32_t sourceExtent, int32_t targetExtent) {
+        const uint64_t g = commonDivisor(uint64_t(sourceExtent), uint64_t(targetExtent));
+        unitSource = uint64_t(targetExtent) / g;
+        unitTarget = uint64_t(sourceExtent) / g;
+    }
+    Span span(int32_t i) const {
+        const uint64_t start = uint64_t(i) * unitTarget, end = start + unitTarget;
+        Span s;
+        s.first = int32_t(start / unitSource);
+        s.last = int32_t((end - 1) / unitSource);
+        if (s.first == s.last) {
+            s.firstWeight = s.lastWeight = end - start;
+        } else {
+            s.firstWeight = uint64_t(s.first + 1) * unitSource - start;
+            s.lastWeight = end - uint64_t(s.last) * unitSource;
+        }
+        return s;
+    }
+};
+
+// Exact floor(n / d) for the n and d of the reduction, where n < 256 d (a rounded mean of values up
+// to 255), much cheaper than a 64-bit division per channel. For d < 2^28, n x d < 2^64, so one
+// multiply by ceil(2^64 / d) and the top 64 bits of the product are exact; larger divisors take a
+// reciprocal in doubles and a correction.
+struct Divider {
+    uint64_t d;
+    uint64_t magic = 0;
+    double reciprocal;
+    explicit Divider(uint64_t divisor) : d(divisor), reciprocal(1.0 / double(divisor)) {
+        if (divisor >= 2 && divisor < (uint64_t(1) << 28)) magic = std::numeric_limits<uint64_t>::max() / divisor + 1;
+    }
+    uint64_t operator()(uint64_t n) const {
+        if (magic) return uint64_t((unsigned __int128)n * magic >> 64);
+        uint64_t q = uint64_t(double(n) * reciprocal);
+        while (q > 0 && q * d > n) --q;
+        while ((q + 1) * d <= n) ++q;
+        return q;
+    }
+};
+
+// round(c x a / 255), exactly, for c and a in 0..255.
+inline uint8_t premultiply(uint32_t c, uint32_t a) {
+    const uint32_t t = c * a + 128;
+    return uint8_t((t + (t >> 8)) >> 8);
+}
+
+constexpr int kMaxGroupRows = 16;                         // source rows summed in one sweep
+constexpr size_t kConvertedBudget = size_t(1) << 20;       // bytes of converted rows per band
+constexpr size_t kWorkMemoryBudget = size_t(64) << 20;     // bytes of work memory for all bands
+
+struct Job {
+    ConstPixels source;
+    Pixels target;
+    AlphaOutput alpha;
+    ScaleKernel kernel;
+    Axis across, down;
+    std::vector<Span> columns;
+    int32_t widestSpan = 1;  // the most source columns one target column covers
+    Job(const ConstPixels& s, const Pixels& t, AlphaOutput a, ScaleKernel k)
+        : source(s), target(t), alpha(a), kernel(k), across(s.width, t.width), down(s.height, t.height) {
+        columns.resize(size_t(t.width));
+        for (int32_t j = 0; j < t.width; ++j) {
+            columns[size_t(j)] = across.span(j);
+            widestSpan = std::max(widestSpan, columns[size_t(j)].last - columns[size_t(j)].first + 1);
+        }
+    }
+    // Straight alpha is premultiplied row by row before it is summed; the other layouts are summed as
+    // they lie, three or four bytes a pixel.
+    bool converts() const { return source.layout == PixelLayout::Bgra32; }
+    size_t channels() const { return size_t(bytesPerPixel(source.layout)); }
+    size_t convertedRows() const {
+        if (!converts()) return 0;
+        const size_t rowBytes = size_t(source.width) * 4;
+        return std::max<size_t>(1, std::min<size_t>(kMaxGroupRows, kConvertedBudget / rowBytes));
+    }
+};
+
+#if defined(__SSE2__)
+// Adds w x the 16 bytes at p, widened, to the four vectors of 32-bit sums.
+inline void addWeighted(__m128i sums[4], __m128i bytes, __m128i weight) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i halves[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i low = _mm_mullo_epi16(halves[h], weight), high = _mm_mulhi_epu16(halves[h], weight);
+        sums[2 * h] = _mm_add_epi32(sums[2 * h], _mm_unpacklo_epi16(low, high));
+        sums[2 * h + 1] = _mm_add_epi32(sums[2 * h + 1], _mm_unpackhi_epi16(low, high));
+    }
+}
+
+// Adds w x two vectors of 16-bit values to the four vectors of 32-bit sums.
+inline void addWeighted16(__m128i sums[4], __m128i low16, __m128i high16, __m128i weight) {
+    const __m128i halves[2] = {low16, high16};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i low = _mm_mullo_epi16(halves[h], weight), high = _mm_mulhi_epu16(halves[h], weight);
+        sums[2 * h] = _mm_add_epi32(sums[2 * h], _mm_unpacklo_epi16(low, high));
+        sums[2 * h + 1] = _mm_add_epi32(sums[2 * h + 1], _mm_unpackhi_epi16(low, high));
+    }
+}
+
+// Premultiplies four pixels at once by the same rounding as premultiply().
+inline __m128i premultiplyFour(__m128i pixels) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i out[2];
+    const __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero), _mm_unpackhi_epi8(pixels, zero)};
+    for (int h = 0; h < 2; ++h) {
+        const __m128i alpha =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves[h], _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(halves[h], alpha), half);
+        const __m128i p = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        out[h] = _mm_or_si128(_mm_andnot_si128(alphaLanes, p), _mm_and_si128(alphaLanes, halves[h]));
+    }
+    return _mm_packus_epi16(out[0], out[1]);
+}
+#endif
+
+// How a box target pixel is made from its sums (each at most 255 x total; the alpha sum is unused
+// for the opaque layouts).
+struct Output {
+    uint64_t total;
+    Divider rounded;  // by 2 x total
+    bool opaque, straight;
+    void pixel(uint8_t* px, const uint64_t sums[4]) const {
+        const uint64_t full = 255 * total;
+        const uint64_t alphaSum = opaque ? full : sums[3];
+        const uint64_t a = rounded(2 * alphaSum + total);
+        uint32_t packed = uint32_t(a) << 24;  // one store: bytes stored one by one and read back whole stall
+        for (int k = 0; k < 3; ++k) {
+            uint64_t v;
+            if (!straight || alphaSum == full) {
+                v = rounded(2 * sums[k] + total);
+                if (v > a) v = a;  // a colour above its alpha is no premultiplied colour
+            } else if (alphaSum == 0) {
+                v = 0;
+            } else {
+                v = uint64_t(double(sums[k]) * 255.0 / double(alphaSum) + 0.5);
+                if (v > 255) v = 255;
+            }
+            packed |= uint32_t(v) << (8 * k);
+        }
+        std::memcpy(px, &packed, 4);  // blue, green, red, alpha in memory order on a little-endian machine
+    }
+};
+
+// One band's row of sums and its converted rows.
+template <typename Acc>
+class Band {
+public:
+    explicit Band(const Job& job)
+        : job_(job),
+          width_(size_t(job.source.width)),
+          channels_(job.channels()),
+          sums_(width_ * channels_ + 4),  // + 4: a vector load at the last pixel of 3 reads one more
+          slots_(job.convertedRows()),
+          converted_(slots_ * width_ * 4),
+          slotRow_(slots_, -1),
+          total_(job.across.unitTarget * job.down.unitTarget),
+          rounded_(2 * total_) {
+#if defined(__SSE2__)
+        // The vector loops multiply 16-bit weights into 32-bit sums, and add up to a span's worth of
+        // 32-bit column sums without a carry out.
+        const bool fastest = job.kernel == ScaleKernel::Fastest && sizeof(Acc) == 4;
+        vectorDown_ = fastest && job.down.unitTarget <= 0xFFFF;
+        vectorAcross_ = fastest && 255 * job.down.unitTarget * uint64_t(job.widestSpan) <=
+                                       std::numeric_limits<uint32_t>::max();
+        // A whole number of source columns per target column, each of weight 1, and sums small
+        // enough that a rounded mean is exact in floats (2 x 255 x total + total below 2^23).
+        wholeColumns_ = vectorAcross_ && job.across.unitSource == 1 &&
+                        511 * job.across.unitTarget * job.down.unitTarget < (uint64_t(1) << 23);
+#endif
+        groupRows_ = slots_ ? int32_t(slots_) : kMaxGroupRows;
+    }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    void run(int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t i = rowBegin; i < rowEnd; ++i) reduceRow(i, job_.target.row(i));
+    }
+
+    // Target row i into `out` (target width x 4 bytes).
+    void reduceRow(int32_t i, uint8_t* out) {
+        const Span rows = job_.down.span(i);
+#if defined(__SSE2__)
+        if (vectorDown_)
+            sumRowsVector(rows);
+        else
+#endif
+            sumRows(rows);
+        writeRow(out, total_, rounded_);
+    }
+
+private:
+    uint64_t weightOf(const Span& rows, int32_t y) const {
+        return y == rows.first ? rows.firstWeight : y == rows.last ? rows.lastWeight : job_.down.unitSource;
+    }
+
+    // Source row y ready to be summed: the row itself where its layout is, or a straight-alpha row
+    // without a translucent pixel; else premultiplied into slot y mod slots (so a boundary row serving
+    // two target rows, and every row of one sweep, keeps its own).
+    const uint8_t* premultipliedRow(int32_t y) {
+        const uint8_t* row = job_.source.row(y);
+        if (!slots_) return row;  // Pbgra32 is premultiplied; Bgrx32 and Bgr24 are opaque
+        const size_t slot = size_t(y) % slots_;
+        uint8_t* out = converted_.data() + slot * width_ * 4;
+        if (slotRow_[slot] == y) return out;
+        uint8_t opaque = 0xFF;
+        for (size_t x = 0; x < width_; ++x) opaque &= row[x * 4 + 3];
+        if (opaque == 0xFF) return row;  // premultiplying by 255 changes nothing
+        size_t x = 0;
+#if defined(__SSE2__)
+        if (job_.kernel == ScaleKernel::Fastest)
+            for (; x + 4 <= width_; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                                 premultiplyFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4))));
+#endif
+        for (; x < width_; ++x) {
+            const uint8_t* p = row + x * 4;
+            const uint32_t a = p[3];
+            out[x * 4 + 0] = premultiply(p[0], a);
+            out[x * 4 + 1] = premultiply(p[1], a);
+            out[x * 4 + 2] = premultiply(p[2], a);
+            out[x * 4 + 3] = uint8_t(a);
+        }
+        slotRow_[slot] = y;
+        return out;
+    }
+
+    // The weighted sum of the source rows one target row covers, one row at a time.
+    void sumRows(const Span& rows) {
+        std::fill(sums_.begin(), sums_.end(), Acc(0));
+        Acc* sums = sums_.data();
+        const size_t n = width_ * channels_;
+        for (int32_t y = rows.first; y <= rows.last; ++y) {
+            const Acc w = Acc(weightOf(rows, y));
+            const uint8_t* row = premultipliedRow(y);
+            for (size_t k = 0; k < n; ++k) sums[k] += w * Acc(row[k]);
+        }
+    }
+
+#if defined(__SSE2__)
+    // The same sum, up to 16 rows per sweep across, holding 16 bytes' sums in registers: rows of the
+    // plain weight are added as 16-bit values and multiplied once, the cut rows multiplied each.
+    void sumRowsVector(const Span& rows) {
+        uint32_t* sums = reinterpret_cast<uint32_t*>(sums_.data());
+        const size_t n = width_ * channels_, vectorBytes = n / 16 * 16;
+        const uint64_t unit = job_.down.unitSource;
+        const __m128i unitWeight = _mm_set1_epi16(int16_t(uint16_t(unit)));
+        for (int32_t y0 = rows.first; y0 <= rows.last; y0 += groupRows_) {
+            const int32_t y1 = std::min(rows.last, y0 + groupRows_ - 1);
+            const uint8_t* plain[kMaxGroupRows];
+            const uint8_t* cut[kMaxGroupRows];
+            uint16_t cutWeight[kMaxGroupRows];
+            int plainCount = 0, cutCount = 0;
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint64_t w = weightOf(rows, y);
+                const uint8_t* row = premultipliedRow(y);
+                if (w == unit) {
+                    plain[plainCount++] = row;
+                } else {
+                    cut[cutCount] = row;
+                    cutWeight[cutCount++] = uint16_t(w);
+                }
+            }
+            const bool adding = y0 != rows.first;
+            __m128i weights[kMaxGroupRows];
+            for (int r = 0; r < cutCount; ++r) weights[r] = _mm_set1_epi16(int16_t(cutWeight[r]));
+            for (size_t b = 0; b < vectorBytes; b += 16) {
+                __m128i* at = reinterpret_cast<__m128i*>(sums + b);
+                __m128i acc[4];
+                for (int q = 0; q < 4; ++q) acc[q] = adding ? _mm_loadu_si128(at + q) : _mm_setzero_si128();
+                for (int r = 0; r < cutCount; ++r)
+                    addWeighted(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cut[r] + b)), weights[r]);
+                if (plainCount) {
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128i low = zero, high = zero;  // at most 16 x 255 each
+                    for (int r = 0; r < plainCount; ++r) {
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plain[r] + b));
+                        low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+                        high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+                    }
+                    addWeighted16(acc, low, high, unitWeight);
+                }
+                for (int q = 0; q < 4; ++q) _mm_storeu_si128(at + q, acc[q]);
+            }
+            for (size_t k = vectorBytes; k < n; ++k) {
+                uint32_t v = adding ? sums[k] : 0;
+                for (int r = 0; r < cutCount; ++r) v += uint32_t(cutWeight[r]) * cut[r][k];
+                for (int r = 0; r < plainCount; ++r) v += uint32_t(unit) * plain[r][k];
+                sums[k] = v;
+            }
+        }
+    }
+#endif
+
+    // Reduces the row of sums across into the target row. Everything the loop needs is copied into
+    // locals first: the byte stores would otherwise make the compiler reload it for every pixel.
+    void writeRow(uint8_t* out, uint64_t total, const Divider& divider) const {
+        const Span* columns = job_.columns.data();
+        const size_t count = job_.columns.size();
+        const uint64_t unit = job_.across.unitSource;
+        const int channels = int(channels_);
+        const size_t stride = channels_;
+        const Acc* sums = sums_.data();
+        const Output output{total, divider, job_.source.layout == PixelLayout::Bgrx32 ||
+                                                job_.source.layout == PixelLayout::Bgr24,
+                            job_.alpha == AlphaOutput::Straight};
+#if defined(__SSE2__)
+        const bool vector = vectorAcross_;
+        if (wholeColumns_) {
+            writeWholeColumns(out, output);
+            return;
+        }
+#endif
+        for (size_t j = 0; j < count; ++j) {
+            const Span c = columns[j];
+            const Acc* q = sums + size_t(c.first) * stride;
+            uint64_t s[4] = {0, 0, 0, 0};
+            if (c.last == c.first) {
+                for (int k = 0; k < channels; ++k) s[k] = c.firstWeight * uint64_t(q[k]);
+            } else {
+                uint64_t inner[4] = {0, 0, 0, 0};
+#if defined(__SSE2__)
+                if (vector) {
+                    // Four lanes a pixel; with three channels the fourth lane is the next pixel's
+                    // first (or the padding) and is left out.
+                    __m128i v = _mm_setzero_si128();
+                    for (int32_t x = c.first + 1; x < c.last; ++x)
+                        v = _mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t(x) * stride)));
+                    alignas(16) uint32_t lanes[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+                    for (int k = 0; k < channels; ++k) inner[k] = lanes[k];
+                } else
+#endif
+                {
+                    for (int32_t x = c.first + 1; x < c.last; ++x) {
+                        const Acc* p = sums + size_t(x) * stride;
+                        for (int k = 0; k < channels; ++k) inner[k] += uint64_t(p[k]);
+                    }
+                }
+                const Acc* l = sums + size_t(c.last) * stride;
+                for (int k = 0; k < channels; ++k)
+                    s[k] = c.firstWeight * uint64_t(q[k]) + inner[k] * unit + c.lastWeight * uint64_t(l[k]);
+            }
+            output.pixel(out + j * 4, s);
+        }
+    }
+
+#if defined(__SSE2__)
+    // The whole-columns case (our own box step before the Lanczos filter, among others): each target
+    // pixel is the plain sum of its columns' sums, rounded in four float lanes at once. Exact: the
+    // numerators are whole numbers below 2^23 and the float division is correctly rounded, so its
+    // floor is the whole-number quotient. A translucent pixel wanted in straight alpha takes the
+    // general path.
+    void writeWholeColumns(uint8_t* out, const Output& output) const {
+        const Span* columns = job_.columns.data();
+        const size_t count = job_.columns.size(), stride = channels_;
+        const uint32_t* sums = reinterpret_cast<const uint32_t*>(sums_.data());
+        const __m128i total = _mm_set1_epi32(int32_t(output.total));
+        const __m128 divisor = _mm_set1_ps(float(2 * output.total));
+        const __m128i opaqueAlpha = _mm_set_epi32(255, 0, 0, 0), colourLanes = _mm_set_epi32(0, -1, -1, -1);
+        const uint32_t full = uint32_t(255 * output.total);
+        for (size_t j = 0; j < count; ++j) {
+            const Span c = columns[j];
+            __m128i v = _mm_setzero_si128();
+            for (int32_t x = c.first; x <= c.last; ++x)
+                v = _mm_add_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + size_t(x) * stride)));
+            const __m128i n = _mm_add_epi32(_mm_add_epi32(v, v), total);
+            __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), divisor));
+            if (output.opaque) q = _mm_or_si128(_mm_and_si128(q, colourLanes), opaqueAlpha);
+            // No premultiplied colour above its alpha: min against the alpha lane, in 16 bits.
+            const __m128i alpha = _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 3, 3));
+            q = _mm_min_epi16(q, alpha);
+            const uint32_t alphaSum = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3))));
+            if (output.straight && !output.opaque && alphaSum != full) {  // not every covered pixel opaque
+                alignas(16) uint32_t raw[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(raw), v);
+                const uint64_t s[4] = {raw[0], raw[1], raw[2], stride == 4 ? raw[3] : 0};
+                output.pixel(out + j * 4, s);
+                continue;
+            }
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128());
+            const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes));
+            std::memcpy(out + j * 4, &packed, 4);
+        }
+    }
+#endif
+
+    const Job& job_;
+    size_t width_;
+    size_t channels_;
+    std::vector<Acc> sums_;
+    size_t slots_;
+    std::vector<uint8_t> converted_;
+    std::vector<int32_t> slotRow_;
+    uint64_t total_;
+    Divider rounded_;
+    int32_t groupRows_ = kMaxGroupRows;
+    bool vectorDown_ = false, vectorAcross_ = false, wholeColumns_ = false;
+};
+
+// ---- Lanczos3 ----
+//
+// Weights are 16-bit with a sum of exactly 2^14 for every target pixel, so a flat colour stays exactly
+// itself. Down: premultiplied bytes x weights into 32-bit sums (at most 255 x 2^14 x 1.5), kept as
+// 16-bit values at 2^6 per level (at most about 24500); across: those x weights into 32-bit sums
+// (at most about 6 x 10^8), rounded at 2^20 per level and held to 0..255 (the filter rings a little
+// past the source range at sharp edges).
+
+constexpr int kWeightBits = 14, kMidBits = 6;
+constexpr int kDownShift = kWeightBits - kMidBits, kAcrossShift = kWeightBits + kMidBits;
+
+double lanczos3(double t) {
+    t = std::fabs(t);
+    if (t < 1e-12) return 1.0;
+    if (t >= 3.0) return 0.0;
+    const double pt = 3.14159265358979323846 * t;
+    return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
+}
+
+// The source pixels one target pixel draws on and their weights.
+struct FilterTaps {
+    int32_t first = 0, count = 0;
+    size_t weightAt = 0;
+};
+
+struct FilterAxis {
+    std::vector<FilterTaps> taps;
+    std::vector<int16_t> weights;
+    int32_t widest = 1;
+};
+
+// Target pixel j is centred at (j + 0.5) x r in the source (r = source / target extent) and draws on
+// the source pixels whose centres lie within 3r of it, clipped at the edges, each by Lanczos3 of its
+// distance / r, the weights scaled to add up to 2^14.
+FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
+    FilterAxis axis;
+    axis.taps.resize(size_t(targetExtent));
+    const double r = double(sourceExtent) / double(targetExtent), support = 3.0 * r;
+    std::vector<double> w;
+    for (int32_t j = 0; j < targetExtent; ++j) {
+        const double centre = (double(j) + 0.5) * r;
+        // The pixel holding the centre is always among them; the clamps only guard the arithmetic.
+        const int32_t first =
+            std::min(sourceExtent - 1, int32_t(std::max(0.0, std::floor(centre - support + 0.5))));
+        const int32_t end =
+            std::max(first + 1, int32_t(std::min(double(sourceExtent), std::floor(centre + support + 0.5))));
+        w.assign(size_t(std::max(1, end - first)), 0.0);
+        double sum = 0;
+        for (int32_t x = first; x < end; ++x) sum += w[size_t(x - first)] = lanczos3((double(x) + 0.5 - centre) / r);
+        FilterTaps& t = axis.taps[size_t(j)];
+        t.first = first;
+        t.count = int32_t(w.size());
+        t.weightAt = axis.weights.size();
+        int32_t quantised = 0;
+        size_t biggest = 0;
+        for (size_t k = 0; k < w.size(); ++k) {
+            const int32_t q = sum > 0 ? int32_t(std::lround(w[k] / sum * (1 << kWeightBits))) : (k == 0 ? 1 << kWeightBits : 0);
+            axis.weights.push_back(int16_t(q));
+            quantised += q;
+            if (w[k] > w[biggest]) biggest = k;
+        }
+        axis.weights[t.weightAt + biggest] = int16_t(axis.weights[t.weightAt + biggest] + ((1 << kWeightBits) - quantised));
+        axis.widest = std::max(axis.widest, t.count);
+    }
+    return axis;
+}
+
+struct LanczosJob {
+    const Job& box;  // from the source to the intermediate size
+    Pixels target;
+    AlphaOutput alpha;
+    ScaleKernel kernel;
+    FilterAxis across, down;
+    bool opaque;
+    LanczosJob(const Job& b, const Pixels& t, AlphaOutput a, ScaleKernel k)
+        : box(b),
+          target(t),
+          alpha(a),
+          kernel(k),
+          across(lanczosAxis(b.target.width, t.width)),
+          down(lanczosAxis(b.target.height, t.height)),
+          opaque(b.source.layout == PixelLayout::Bgrx32 || b.source.layout == PixelLayout::Bgr24) {}
+    size_t ringBytes() const { return size_t(down.widest) * size_t(box.target.width) * 4; }
+};
+
+// A Lanczos target pixel from its four sums at 2^20 per level.
+inline void lanczosPixel(uint8_t* px, const int32_t sum[4], bool opaque, bool straight) {
+    int32_t v[4];
+    for (int c = 0; c < 4; ++c) v[c] = std::min(255, std::max(0, (sum[c] + (1 << (kAcrossShift - 1))) >> kAcrossShift));
+    const int32_t a = opaque ? 255 : v[3];
+    uint32_t packed = uint32_t(a) << 24;
+    for (int c = 0; c < 3; ++c) {
+        int32_t x = std::min(v[c], a);  // no premultiplied colour above its alpha
+        if (straight && a < 255) x = a ? std::min(255, (x * 255 + a / 2) / a) : 0;
+        packed |= uint32_t(x) << (8 * c);
+    }
+    std::memcpy(px, &packed, 4);  // as in the box's Output::pixel
+}
+
+// One band of the Lanczos step: the box band that makes intermediate rows on demand into a ring just
+// tall enough for one target row's taps, and a 16-bit row of the down pass.
+template <typename Acc>
+class LanczosBand {
+public:
+    explicit LanczosBand(const LanczosJob& job)
+        : job_(job),
+          box_(job.box),
+          width_(size_t(job.box.target.width)),
+          ring_(size_t(job.down.widest) * width_ * 4),
+          ringRow_(size_t(job.down.widest), -1),
+          mid_(width_ * 4 + 8) {}  // + 8: a pair load at the last pixel reads one more
+    LanczosBand(const LanczosBand&) = delete;
+    LanczosBand& operator=(const LanczosBand&) = delete;
+
+    void run(int32_t rowBegin, int32_t rowEnd) {
+        for (int32_t i = rowBegin; i < rowEnd; ++i) {
+            const FilterTaps& t = job_.down.taps[size_t(i)];
+            const uint8_t* rows[64];
+            std::vector<const uint8_t*> many;
+            const uint8_t** rowAt = rows;
+            if (t.count > 64) {
+                many.resize(size_t(t.count));
+                rowAt = many.data();
+            }
+            for (int32_t k = 0; k < t.count; ++k) rowAt[k] = intermediateRow(t.first + k);
+            const int16_t* w = job_.down.weights.data() + t.weightAt;
+#if defined(__SSE2__)
+            if (job_.kernel == ScaleKernel::Fastest)
+                downVector(rowAt, w, t.count);
+            else
+#endif
+                down(rowAt, w, t.count);
+            across(job_.target.row(i));
+        }
+    }
+
+private:
+    const uint8_t* intermediateRow(int32_t y) {
+        const size_t slot = size_t(y) % ringRow_.size();
+        uint8_t* row = ring_.data() + slot * width_ * 4;
+        if (ringRow_[slot] != y) {
+            box_.reduceRow(y, row);
+            ringRow_[slot] = y;
+        }
+        return row;
+    }
+
+    static int16_t toMid(int32_t sum) {
+        const int32_t v = (sum + (1 << (kDownShift - 1))) >> kDownShift;
+        return int16_t(std::min(32767, std::max(-32768, v)));
+    }
+
+    void down(const uint8_t* const* rows, const int16_t* w, int32_t count) {
+        const size_t n = width_ * 4;
+        for (size_t b = 0; b < n; ++b) {
+            int32_t sum = 0;
+            for (int32_t k = 0; k < count; ++k) sum += int32_t(w[k]) * rows[k][b];
+            mid_[b] = toMid(sum);
+        }
+    }
+
+#if defined(__SSE2__)
+    // Two rows at a time: their bytes interleaved as 16-bit pairs against a pair of weights.
+    void downVector(const uint8_t* const* rows, const int16_t* w, int32_t count) {
+        const size_t n = width_ * 4, vectorBytes = n / 16 * 16;
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kDownShift - 1));
+        for (size_t b = 0; b < vectorBytes; b += 16) {
+            __m128i acc[4] = {zero, zero, zero, zero};
+            for (int32_t k = 0; k < count; k += 2) {
+                const bool pair = k + 1 < count;
+                const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + b));
+                const __m128i rb = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + b)) : zero;
+                const uint32_t pairWeights = uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16;
+                const __m128i weights = _mm_set1_epi32(int32_t(pairWeights));
+                const __m128i aLow = _mm_unpacklo_epi8(ra, zero), aHigh = _mm_unpackhi_epi8(ra, zero);
+                const __m128i bLow = _mm_unpacklo_epi8(rb, zero), bHigh = _mm_unpackhi_epi8(rb, zero);
+                acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), weights));
+                acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), weights));
+                acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), weights));
+                acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), weights));
+            }
+            for (int q = 0; q < 4; ++q) acc[q] = _mm_srai_epi32(_mm_add_epi32(acc[q], half), kDownShift);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mid_.data() + b), _mm_packs_epi32(acc[0], acc[1]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mid_.data() + b + 8), _mm_packs_epi32(acc[2], acc[3]));
+        }
+        for (size_t b = vectorBytes; b < n; ++b) {
+            int32_t sum = 0;
+            for (int32_t k = 0; k < count; ++k) sum += int32_t(w[k]) * rows[k][b];
+            mid_[b] = toMid(sum);
+        }
+    }
+#endif
+
+    // Locals only in the loop, as in the box's writeRow.
+    void across(uint8_t* out) const {
+        const int16_t* mid = mid_.data();
+        const FilterTaps* taps = job_.across.taps.data();
+        const size_t count = job_.across.taps.size();
+        const int16_t* weights = job_.across.weights.data();
+        const bool opaque = job_.opaque, straight = job_.alpha == AlphaOutput::Straight;
+#if defined(__SSE2__)
+        const bool vector = job_.kernel == ScaleKernel::Fastest;
+#endif
+        for (size_t j = 0; j < count; ++j) {
+            const FilterTaps t = taps[j];
+            const int16_t* w = weights + t.weightAt;
+            alignas(16) int32_t sum[4] = {0, 0, 0, 0};
+#if defined(__SSE2__)
+            if (vector) {
+                // Two pixels at a time: b0 b1 g0 g1 r0 r1 a0 a1 against w0 w1 w0 w1 ...
+                __m128i acc = _mm_setzero_si128();
+                for (int32_t k = 0; k < t.count; k += 2) {
+                    const bool pair = k + 1 < t.count;
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + size_t(t.first + k) * 4));
+                    const uint32_t pairWeights =
+                        uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16;
+                    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)),
+                                                            _mm_set1_epi32(int32_t(pairWeights))));
+                }
+                _mm_store_si128(reinterpret_cast<__m128i*>(sum), acc);
+            } else
+#endif
+            {
+                for (int32_t k = 0; k < t.count; ++k) {
+                    const int16_t* p = mid + size_t(t.first + k) * 4;
+                    for (int c = 0; c < 4; ++c) sum[c] += int32_t(w[k]) * p[c];
+                }
+            }
+            lanczosPixel(out + j * 4, sum, opaque, straight);
+        }
+    }
+
+    const LanczosJob& job_;
+    Band<Acc> box_;
+    size_t width_;
+    std::vector<uint8_t> ring_;
+    std::vector<int32_t> ringRow_;
+    std::vector<int16_t> mid_;
+};
+
+// A row of sums holds at most 255 x unitTarget per byte: 32 bits unless the source is millions of
+// rows tall.
+bool narrowSums(const Job& job) { return 255 * job.down.unitTarget <= std::numeric_limits<uint32_t>::max(); }
+
+size_t bandMemory(const Job& job) {
+    return size_t(job.source.width) * job.channels() * (narrowSums(job) ? 4 : 8) +
+           job.convertedRows() * size_t(job.source.width) * 4;
+}
+
+// Target rows handed out in chunks to whichever thread is free, so a thread that starts late (starting
+// one is slow on some systems) only takes what is left. Every row is computed the same way whichever
+// thread takes it.
+struct RowQueue {
+    int32_t end, chunk;
+    std::atomic<int32_t> next{0};
+    RowQueue(int32_t e, int32_t c) : end(e), chunk(c) {}
+};
+using RowWork = std::function<void(RowQueue&)>;
+
+// Takes chunks of rows for `band` (anything with run(first, end)) until none are left.
+template <typename B>
+void takeRows(B& band, RowQueue& queue) {
+    for (;;) {
+        const int32_t first = queue.next.fetch_add(queue.chunk);
+        if (first >= queue.end) return;
+        band.run(first, std::min(queue.end, first + queue.chunk));
+    }
+}
+
+// Starts `more` threads one after the other while working itself, then waits for them. A thread that
+// cannot be had leaves its share to the others.
+void startAndWork(RowQueue& queue, const RowWork& work, unsigned more) {
+    std::vector<std::thread> helpers;
+    helpers.reserve(more);
+    for (unsigned i = 0; i < more; ++i) {
+        try {
+            helpers.emplace_back(work, std::ref(queue));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(queue);
+    for (std::thread& t : helpers) t.join();
+}
+
+// Runs `work` on `bands` threads. The calling thread works at once; a starter thread starts the rest,
+// so the wait for them overlaps the work.
+void runThreaded(RowQueue& queue, const RowWork& work, unsigned bands) {
+    if (bands <= 1) {
+        work(queue);
+        return;
+    }
+    std::thread starter;
+    try {
+        starter = std::thread(startAndWork, std::ref(queue), std::cref(work), bands - 2);
+    } catch (const std::system_error&) {
+    }
+    work(queue);
+    if (starter.joinable()) starter.join();
+}
+
+unsigned affordableBands(unsigned threads, int32_t rows, size_t memoryPerBand) {
+    const size_t affordable = std::max<size_t>(1, kWorkMemoryBudget / std::max<size_t>(1, memoryPerBand));
+    return unsigned(std::max<size_t>(1, std::min<size_t>({size_t(threads), size_t(rows), affordable})));
+}
+
+ptrdiff_t magnitude(ptrdiff_t v) { return v < 0 ? -v : v; }
+
+bool layoutKnown(PixelLayout l) {
+    return l == PixelLayout::Bgra32 || l == PixelLayout::Pbgra32 || l == PixelLayout::Bgrx32 ||
+           l == PixelLayout::Bgr24;
+}
+
+bool validRequest(const ConstPixels& source, const Pixels& target) {
+    if (!source.bits || !target.bits || !layoutKnown(source.layout)) return false;
+    if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0) return false;
+    if (target.width > source.width || target.height > source.height) return false;
+    if (uint64_t(source.width) * uint64_t(source.height) > kMaxReductionPixels) return false;
+    if (magnitude(source.stride) < ptrdiff_t(source.width) * bytesPerPixel(source.layout)) return false;
+    return magnitude(target.stride) >= ptrdiff_t(target.width) * 4;
+}
+
+}  // namespace
+
+bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
+                  ScaleKernel kernel) {
+    if (!validRequest(source, target)) return false;
+
+    const Job job(source, target, alpha, kernel);
+    const unsigned bands = affordableBands(threads, target.height, bandMemory(job));
+    // Chunks of about an eighth of a thread's share keep the threads evenly busy to the end.
+    RowQueue queue(target.height, std::max<int32_t>(1, int32_t(target.height / (int64_t(bands) * 8))));
+    const RowWork work = [&job](RowQueue& q) {
+        if (narrowSums(job)) {
+            Band<uint32_t> band(job);
+            takeRows(band, q);
+        } else {
+            Band<uint64_t> band(job);
+            takeRows(band, q);
+        }
+    };
+    runThreaded(queue, work, bands);
+    return true;
+}
+
+Size lanczosPrefilterSize(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight) {
+    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return {};
+    const int32_t kx = std::max(1, sourceWidth / (2 * std::min(targetWidth, sourceWidth)));
+    const int32_t ky = std::max(1, sourceHeight / (2 * std::min(targetHeight, sourceHeight)));
+    return Size{sourceWidth / kx, sourceHeight / ky};
+}
+
+bool downscaleLanczos3(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
+                       ScaleKernel kernel) {
+    if (!validRequest(source, target)) return false;
+    const Size middle = lanczosPrefilterSize(source.width, source.height, target.width, target.height);
+    // The box step writes premultiplied rows of the intermediate size, one at a time, into the ring.
+    const Job box(source, Pixels{nullptr, middle.width, middle.height, ptrdiff_t(middle.width) * 4},
+                  AlphaOutput::Premultiplied, kernel);
+    const LanczosJob job(box, target, alpha, kernel);
+    const unsigned bands =
+        affordableBands(threads, target.height, bandMemory(box) + job.ringBytes() + size_t(middle.width) * 8);
+    // Neighbouring chunks share a few intermediate rows, which each computes for itself: larger chunks
+    // than the box's own keep that small.
+    RowQueue queue(target.height, std::max<int32_t>(1, int32_t(target.height / (int64_t(bands) * 2))));
+    const RowWork work = [&job, &box](RowQueue& q) {
+        if (narrowSums(box)) {
+            LanczosBand<uint32_t> band(job);
+            takeRows(band, q);
+        } else {
+            LanczosBand<uint64_t> band(job);
+            takeRows(band, q);
+        }
+    };
+    runThreaded(queue, work, bands);
+    return true;
+}
+
+unsigned scaleThreadsFor(uint64_t sourcePixels) {
+    if (sourcePixels < kThreadedPixels) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::max(1u, std::min(cores, kMaxScaleThreads));
+}
+
+Size reductionSize(NaturalSize natural, Size drawn, ReductionMode mode) {
+    if (natural.width == 0 || natural.height == 0 || drawn.width <= 0 || drawn.height <= 0) return {};
+    const int64_t nw = std::min<int64_t>(natural.width, kMaxExtent), nh = std::min<int64_t>(natural.height, kMaxExtent);
+    if (2 * int64_t(drawn.width) >= nw && 2 * int64_t(drawn.height) >= nh) return {};
+    if (mode == ReductionMode::Exact)
+        return Size{int32_t(std::min<int64_t>(drawn.width, nw)), int32_t(std::min<int64_t>(drawn.height, nh))};
+    const int64_t kx = std::max<int64_t>(1, nw / drawn.width), ky = std::max<int64_t>(1, nh / drawn.height);
+    return Size{int32_t(nw / kx), int32_t(nh / ky)};
+}
+
+double psnr(const ConstPixels& a, const ConstPixels& b) {
+    if (!a.bits || !b.bits || a.width <= 0 || a.height <= 0) return -1;
+    if (a.width != b.width || a.height != b.height) return -1;
+    const int pa = bytesPerPixel(a.layout), pb = bytesPerPixel(b.layout);
+    uint64_t squares = 0;
+    for (int32_t y = 0; y < a.height; ++y) {
+        const uint8_t* ra = a.row(y);
+        const uint8_t* rb = b.row(y);
+        for (int32_t x = 0; x < a.width; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                const int d = int(ra[x * pa + k]) - int(rb[x * pb + k]);
+                squares += uint64_t(d * d);
+            }
+        }
+    }
+    if (squares == 0) return std::numeric_limits<double>::infinity();
+    const double mse = double(squares) / (3.0 * double(a.width) * double(a.height));
+    return 10.0 * std::log10(255.0 * 255.0 / mse);
+}

@@ -1,0 +1,76 @@
+// Our own reduction of a large picture before it is drawn: an area-averaging (box) filter with exact
+// fractional coverage, and a Lanczos3 filter that resizes the way photo editors do; both separable, in
+// premultiplied alpha, and spread over several cores for large pictures. Window-free: they read locked
+// bitmap bits in place and write only the reduced pixels.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "display/geometry.h"
+#include "display/pixels.h"
+
+// What the reduction writes into its 32-bpp target.
+enum class AlphaOutput {
+    Premultiplied,  // colour multiplied by alpha (GDI+ 32bppPARGB, what AlphaBlend wants); the default
+    Straight,       // colour divided back out of the average (GDI+ 32bppARGB)
+};
+
+// Which code does the arithmetic. Both give the same bytes.
+enum class ScaleKernel {
+    Fastest,   // SSE2 vector loops where the weights and sums fit them, plain loops elsewhere
+    Portable,  // plain loops only: the reference the vector loops are checked against
+};
+
+// Reduces all of `source` to exactly target.width x target.height (1 <= target extent <= source extent
+// on each axis). Each target pixel is the area-weighted mean of the source area it covers, with the
+// source pixels cut at fractional edges by their exact share, averaged in premultiplied alpha so a
+// transparent neighbour adds no colour (no dark fringe at transparent edges). Opaque layouts (Bgrx32,
+// Bgr24) give alpha 255. Results are rounded to the nearest level.
+//
+// The source is read where it lies; the work memory is a few rows of the source width per thread
+// (one row of sums, four or eight bytes per channel, and up to 16 converted rows where the layout
+// needs converting). Up to `threads` threads (0 or 1: the calling thread alone; fewer where the rows
+// are so wide their work memory would pass 64 MiB) take chunks of target rows as they come free; the
+// output is the same for every thread count. Returns false and writes nothing when a view is
+// empty, a stride is shorter than its row, the target is larger than the source on an axis, or the
+// picture has more than 2^48 pixels.
+bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads,
+                  AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
+
+// Reduces all of `source` to exactly the target size the way a photo editor's resize does, with a
+// Lanczos filter of three lobes, sharper than the box and without its faint aliasing of fine detail.
+// Where the reduction is 4x or more, our box reduction first divides each axis by the whole factor
+// that leaves 2x to 4x for the filter (lanczosPrefilterSize); its rows are made a few at a time as
+// the filter needs them, never held whole. Fixed point with 16-bit weights; premultiplied alpha; the
+// same threads, parameters, refusals and equal output for every thread count and kernel as
+// downscaleBox. The work memory per thread adds a ring of up to 6r + 1 intermediate rows (r the
+// factor left for the filter, so at most about 25).
+bool downscaleLanczos3(const ConstPixels& source, const Pixels& target, unsigned threads,
+                       AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
+
+// The size the box step of downscaleLanczos3 reduces to: source / k on each axis, k the largest whole
+// number with source / k at least twice the target (1, no box step, below 4x). {0, 0} for an empty size.
+Size lanczosPrefilterSize(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
+
+// The number of threads worth using for a reduction from `sourcePixels` pixels: 1 for small pictures
+// (starting a thread costs more than it saves), else the machine's cores, at most kMaxScaleThreads.
+constexpr unsigned kMaxScaleThreads = 8;
+unsigned scaleThreadsFor(uint64_t sourcePixels);
+
+// How a picture of `natural` size drawn at `drawn` size is reduced first.
+enum class ReductionMode {
+    Exact,         // our filter makes the drawn size itself; the platform then copies it 1:1
+    PlatformTail,  // our filter divides by a whole factor to within 2x of the drawn size, the
+                   // platform scales the rest
+};
+
+// The size to reduce to before drawing, or {0, 0} when the picture is drawn at or above half its
+// size on both axes (the platform's own scaling is fine there) or a size is empty. Exact gives the
+// drawn size (each extent at most the natural one); PlatformTail gives natural / k on each axis with
+// the largest whole k that keeps it at least the drawn size, so it lies within 2x of it.
+Size reductionSize(NaturalSize natural, Size drawn, ReductionMode mode = ReductionMode::Exact);
+
+// The peak signal-to-noise ratio in dB of `a` against `b` over their blue, green and red channels
+// (alpha ignored; 24- and 32-bpp layouts mix). Both must have the same size. Returns +infinity for
+// identical pixels and a negative value when the sizes differ or a view is empty.
+double psnr(const ConstPixels& a, const ConstPixels& b);

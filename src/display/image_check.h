@@ -1,0 +1,63 @@
+// The structure check of a picture file, run on the bytes before any platform decoder sees them:
+// plain bytes in, a verdict out. Nothing here includes <windows.h>.
+//
+// The platform's decoders trust what a file says about itself. A metafile record whose size is not
+// a multiple of four hangs the player, a record pointing outside itself corrupts the heap, a header
+// claiming 20000 x 20000 pixels is allocated before the data runs out, and some damaged files are
+// never let go of after a failed load. So the loader refuses here whatever is known to be broken:
+// a claim over kMaxPicturePixels, structure running past the end of the file, a metafile whose walk
+// does not reach its end record. Files of a kind this check does not know are left to the decoder.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The most pixels a picture may claim: 16384 x 16384, 1 GiB at 32 bits. A decoder given a header
+// claiming far more (a few kilobytes of PNG can promise 30000 x 30000) tries to allocate it all,
+// and the platform's decoders have been seen to crash on such sizes rather than fail.
+constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
+// The most records a metafile may hold. Every record is played on every paint; a drawing with more
+// would keep the window from answering, and a file of tiny records is more likely an attack.
+constexpr uint32_t kMaxMetafileRecords = 1u << 20;
+
+enum class ImageKind : int32_t { Unknown = 0, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf };
+
+enum class ImageFault : int32_t {
+    None = 0,
+    TooManyPixels,  // the header (or a frame, an icon entry, a bitmap in a metafile) claims too much
+    Truncated,      // the structure runs past the end of the file
+    BadHeader,      // a header field no decoder can use: zero size, unknown header length, ...
+    BadStructure,   // blocks or markers in an order or form the format does not allow
+    BadRecord,      // a metafile record whose size, offsets, counts or object index are wrong
+    NoEnd,          // the walk ended without the end record (metafile EOF, GIF trailer, PNG IEND)
+    TooManyRecords,  // more than kMaxMetafileRecords
+    BadChecksum,    // a PNG critical chunk whose CRC does not match
+};
+
+struct ImageCheck {
+    ImageKind kind = ImageKind::Unknown;
+    ImageFault fault = ImageFault::None;
+    // The size the file claims, when `sized` (for a metafile only its records are checked).
+    bool sized = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // The bytes the verdict rests on: the file's structure lies in [0, extent). Bytes after it are
+    // never read by the check; a file cut before it is not the same file.
+    uint64_t extent = 0;
+    // Metafile records walked, the end record included.
+    uint32_t records = 0;
+
+    bool ok() const { return fault == ImageFault::None; }
+};
+
+// The verdict on a whole file in memory. Reads nothing outside [data, data + size); the same bytes
+// always give the same verdict. A file of unknown kind is ok (the decoder decides).
+ImageCheck checkImage(const uint8_t* data, size_t size);
+
+// The size that the first `size` bytes of a PNG, GIF, BMP, JPEG, TIFF or ICO file claim, by the
+// file's signature (an icon: its largest entry). False when the bytes are none of these or end
+// before the size.
+bool claimedImageSize(const uint8_t* head, size_t size, uint32_t& width, uint32_t& height);
+
+// Short names ("truncated", "EMF") for tests and tools.
+const char* imageFaultName(ImageFault fault);
+const char* imageKindName(ImageKind kind);

@@ -1,0 +1,228 @@
+// The Lanczos3 reduction against a floating-point Lanczos3 of the box step's own output, and what a
+// filter must keep: flat colours exact, stripes gone, transparent edges without fringes, the same bytes
+// from every kernel and thread count. Without a window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/downscale.h"
+#include "pixel_fixtures.h"
+
+namespace {
+
+using pixel_fixtures::Image;
+using pixel_fixtures::randomImage;
+
+// Reduces with the vector loops on several threads and checks the plain loops on one give the same.
+Image lanczos(const Image& src, int32_t w, int32_t h, AlphaOutput alpha = AlphaOutput::Premultiplied,
+              unsigned threads = 3) {
+    Image out(w, h, PixelLayout::Bgra32, 4), portable(w, h, PixelLayout::Bgra32, 4);
+    EXPECT_TRUE(downscaleLanczos3(src.view(), out.target(), threads, alpha)) << w << "x" << h;
+    EXPECT_TRUE(downscaleLanczos3(src.view(), portable.target(), 1, alpha, ScaleKernel::Portable));
+    EXPECT_EQ(portable.bytes, out.bytes) << "kernels or thread counts differ at " << w << "x" << h;
+    return out;
+}
+
+// ---- the reference ----
+
+double lanczos3(double t) {
+    t = std::fabs(t);
+    if (t < 1e-12) return 1;
+    if (t >= 3) return 0;
+    const double pi = 3.14159265358979323846;
+    return 3 * std::sin(pi * t) * std::sin(pi * t / 3) / (pi * t * pi * t);
+}
+
+// The normalised weights target pixel j of `to` takes from the pixels of `from`, as (first, weights).
+struct Weights {
+    int first = 0;
+    std::vector<double> w;
+};
+Weights weightsFor(int j, int from, int to) {
+    const double r = double(from) / to, centre = (j + 0.5) * r;
+    Weights out;
+    out.first = std::max(0, int(std::floor(centre - 3 * r + 0.5)));
+    const int end = std::min(from, int(std::floor(centre + 3 * r + 0.5)));
+    double sum = 0;
+    for (int x = out.first; x < end; ++x) {
+        out.w.push_back(lanczos3((x + 0.5 - centre) / r));
+        sum += out.w.back();
+    }
+    for (double& v : out.w) v /= sum;
+    return out;
+}
+
+// The box step made by the box reduction itself (checked on its own elsewhere), then Lanczos3 in doubles.
+void expectMatchesReference(const Image& src, const Image& out, const std::string& what) {
+    const Size middle = lanczosPrefilterSize(src.width, src.height, out.width, out.height);
+    Image mid(middle.width, middle.height);
+    ASSERT_TRUE(downscaleBox(src.view(), mid.target(), 1, AlphaOutput::Premultiplied));
+    int mismatches = 0;
+    for (int i = 0; i < out.height; ++i) {
+        const Weights wy = weightsFor(i, mid.height, out.height);
+        for (int j = 0; j < out.width; ++j) {
+            const Weights wx = weightsFor(j, mid.width, out.width);
+            double v[4] = {0, 0, 0, 0};
+            for (size_t a = 0; a < wy.w.size(); ++a)
+                for (size_t b = 0; b < wx.w.size(); ++b) {
+                    const uint8_t* p = mid.at(wx.first + int(b), wy.first + int(a));
+                    for (int c = 0; c < 4; ++c) v[c] += wy.w[a] * wx.w[b] * p[c];
+                }
+            const double alpha = std::min(255.0, std::max(0.0, v[3]));
+            for (int c = 0; c < 4; ++c) {
+                const double want = std::min(c == 3 ? 255.0 : alpha, std::max(0.0, v[c]));
+                if (std::fabs(out.at(j, i)[c] - want) > 1.0 && mismatches++ < 5)
+                    ADD_FAILURE() << what << ": channel " << c << " at " << j << "," << i << " is "
+                                  << int(out.at(j, i)[c]) << ", want " << want;
+            }
+        }
+    }
+    EXPECT_EQ(0, mismatches) << what;
+}
+
+TEST(DownscaleLanczos, MatchesAFloatingPointLanczos3) {
+    struct Case {
+        int32_t w, h, tw, th;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {120, 80, 29, 19, false},   // over 4x: a box step of 2, then the filter
+        {90, 60, 31, 23, false},    // under 4x: the filter alone
+        {300, 40, 37, 13, true},    // a box step of 4 across, 1 down
+        {64, 64, 64, 64, false},    // the same size
+        {61, 47, 1, 1, true},       // one pixel
+        {17, 200, 5, 200, false},   // reduced across only
+        {33, 33, 32, 2, true},
+    };
+    uint32_t seed = 40;
+    for (const Case& c : cases) {
+        const Image src = randomImage(c.w, c.h, seed++, PixelLayout::Bgra32, c.alpha, 8);
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + " to " + std::to_string(c.tw) +
+                                 "x" + std::to_string(c.th);
+        expectMatchesReference(src, lanczos(src, c.tw, c.th), name);
+    }
+}
+
+TEST(DownscaleLanczos, TheSameSizeIsACopyAndAFlatColourStaysExact) {
+    const Image src = randomImage(45, 31, 2, PixelLayout::Bgra32, false);
+    const Image same = lanczos(src, 45, 31);
+    for (int32_t y = 0; y < 31; ++y) EXPECT_EQ(0, std::memcmp(src.at(0, y), same.at(0, y), 45 * 4)) << y;
+
+    for (const auto& size : {std::pair<int, int>{200, 150}, {77, 13}, {9, 9}}) {
+        Image flat(size.first, size.second);
+        for (int32_t y = 0; y < flat.height; ++y)
+            for (int32_t x = 0; x < flat.width; ++x) flat.set(x, y, 12, 130, 250, 200);
+        for (const auto& to : {std::pair<int, int>{size.first / 3 + 1, size.second / 5 + 1}, {1, 1}}) {
+            const Image out = lanczos(flat, to.first, to.second, AlphaOutput::Straight);
+            for (int32_t y = 0; y < out.height; ++y)
+                for (int32_t x = 0; x < out.width; ++x) {
+                    const uint8_t* p = out.at(x, y);
+                    ASSERT_EQ(200, p[3]) << x << "," << y;
+                    // Premultiplied to 8 bits and back: within one level of the colour.
+                    EXPECT_NEAR(12, p[0], 1);
+                    EXPECT_NEAR(130, p[1], 1);
+                    EXPECT_NEAR(250, p[2], 1);
+                }
+        }
+    }
+}
+
+TEST(DownscaleLanczos, OnePixelStripesComeOutFlatGrey) {
+    for (int factor : {4, 3}) {  // with a box step of 2, and the filter alone
+        for (bool vertical : {true, false}) {
+            Image src(24 * factor, 16 * factor);
+            for (int32_t y = 0; y < src.height; ++y)
+                for (int32_t x = 0; x < src.width; ++x) {
+                    const uint8_t v = ((vertical ? x : y) % 2) ? 255 : 0;
+                    src.set(x, y, v, v, v);
+                }
+            const Image out = lanczos(src, 24, 16);
+            for (int32_t y = 0; y < 16; ++y)
+                for (int32_t x = 0; x < 24; ++x) {
+                    // Within the filter's reach of an edge its window is cut short and no longer cancels
+                    // the stripes exactly (as in other editors' resize); a faint trace is left there.
+                    const int32_t across = vertical ? x : y, extent = vertical ? 24 : 16;
+                    const bool edge = across < 2 || across >= extent - 2;
+                    EXPECT_NEAR(127.5, out.at(x, y)[1], edge ? 16.0 : 2.0)
+                        << "by " << factor << (vertical ? ", columns" : ", rows") << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(DownscaleLanczos, AnOpaqueRedEdgeOnTransparentPixelsGetsNoFringe) {
+    for (uint8_t hidden : {uint8_t(0), uint8_t(255)}) {
+        Image src(60, 12);
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 60; ++x)
+                x < 26 ? src.set(x, y, 0, 0, 255, 255) : src.set(x, y, hidden, hidden, hidden, 0);
+        const Image straight = lanczos(src, 13, 3, AlphaOutput::Straight);
+        const Image premultiplied = lanczos(src, 13, 3, AlphaOutput::Premultiplied);
+        for (int32_t x = 0; x < 13; ++x) {
+            const uint8_t* s = straight.at(x, 1);
+            const uint8_t* p = premultiplied.at(x, 1);
+            if (s[3]) {
+                EXPECT_EQ(255, s[2]) << "straight red at " << x;
+                EXPECT_EQ(0, s[1]) << x;
+                EXPECT_EQ(0, s[0]) << x;
+            }
+            EXPECT_EQ(p[3], p[2]) << "premultiplied red equals its alpha at " << x;
+            EXPECT_EQ(0, p[0] | p[1]) << x;
+        }
+        EXPECT_EQ(255, straight.at(0, 1)[3]);
+        EXPECT_EQ(0, straight.at(12, 1)[3]);
+    }
+}
+
+TEST(DownscaleLanczos, OpaqueLayoutsGiveTheSamePixels) {
+    const Image bgra = randomImage(70, 50, 8, PixelLayout::Bgra32, false, 4);
+    Image bgr(70, 50, PixelLayout::Bgr24, 2), bgrx(70, 50, PixelLayout::Bgrx32);
+    for (int32_t y = 0; y < 50; ++y)
+        for (int32_t x = 0; x < 70; ++x) {
+            const uint8_t* p = bgra.at(x, y);
+            bgr.set(x, y, p[0], p[1], p[2]);
+            bgrx.set(x, y, p[0], p[1], p[2], uint8_t(x * 7 + y));
+        }
+    const Image want = lanczos(bgra, 16, 11);
+    EXPECT_EQ(want.bytes, lanczos(bgr, 16, 11).bytes);
+    EXPECT_EQ(want.bytes, lanczos(bgrx, 16, 11).bytes);
+}
+
+TEST(DownscaleLanczos, RefusesWhatTheBoxRefuses) {
+    const Image src = randomImage(20, 10, 1, PixelLayout::Bgra32, false);
+    Image out(21, 5);
+    const std::vector<uint8_t> before = out.bytes;
+    EXPECT_FALSE(downscaleLanczos3(src.view(), out.target(), 2));  // wider than the source
+    ConstPixels shortRows = src.view();
+    shortRows.stride = 79;
+    EXPECT_FALSE(downscaleLanczos3(shortRows, Pixels{out.bytes.data(), 10, 5, 40}, 2));
+    EXPECT_EQ(before, out.bytes);
+}
+
+TEST(DownscaleLanczos, TheBoxStepLeavesTwoToFourTimesForTheFilter) {
+    struct Case {
+        int32_t w, h, tw, th;
+        Size middle;
+    };
+    const Case cases[] = {
+        {6000, 4000, 1280, 853, {3000, 2000}},
+        {4000, 3000, 1280, 960, {4000, 3000}},  // under 4x: no box step
+        {10000, 100, 1000, 100, {2000, 100}},
+        {7, 7, 1, 1, {2, 2}},
+        {5, 5, 5, 5, {5, 5}},
+        {0, 5, 1, 1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Size m = lanczosPrefilterSize(c.w, c.h, c.tw, c.th);
+        EXPECT_EQ(c.middle, m) << c.w << "x" << c.h << " to " << c.tw << "x" << c.th;
+        if (m.width && c.tw * 4 <= c.w) {
+            EXPECT_GE(m.width, 2 * c.tw);
+            EXPECT_LT(m.width, 4 * c.tw);
+        }
+    }
+}
+
+}  // namespace
