@@ -1,5 +1,6 @@
-# GoogleTest from Debian's sources, built with the cross compiler.
-set(GTEST_SRC /usr/src/googletest)
+# GoogleTest from Debian's sources, built with the cross compiler. Another source tree:
+# -DGTEST_SRC=/path/to/googletest.
+set(GTEST_SRC /usr/src/googletest CACHE PATH "The GoogleTest source tree the tests are built with")
 if(NOT EXISTS ${GTEST_SRC}/CMakeLists.txt)
   message(FATAL_ERROR "GoogleTest sources not found in ${GTEST_SRC} (run tools/setup.sh)")
 endif()
@@ -38,12 +39,12 @@ foreach(area core resources exhibit display control desktop fileops reliability)
   endif()
 endforeach()
 
-# A second process for the desktop and file-operation tests: the stand-in Blackbox shell and a
-# harmless program for Explore to start. It lands beside the test programs.
-if(TARGET test_desktop OR TARGET test_fileops)
+# A second process for the desktop, file-operation and control tests: the stand-in Blackbox
+# shell and a harmless program for Explore and Help to start. It lands beside the test programs.
+if(TARGET test_desktop OR TARGET test_fileops OR TARGET test_control)
   add_executable(standin WIN32 ${CMAKE_SOURCE_DIR}/tests/desktop/standin/standin.cpp)
   target_link_options(standin PRIVATE ${VIMORA_LINK_FLAGS})
-  foreach(area desktop fileops)
+  foreach(area desktop fileops control)
     if(TARGET test_${area})
       add_dependencies(test_${area} standin)
     endif()

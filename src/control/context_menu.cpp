@@ -6,6 +6,7 @@
 #include "control/timer.h"
 #include "core/app.h"
 #include "core/viewer.h"
+#include "exhibit/opening.h"
 #include "resources/ids.h"
 
 namespace {
@@ -65,13 +66,6 @@ void addAll(std::vector<int>& list, const int (&ids)[N]) {
     list.insert(list.end(), ids, ids + N);
 }
 
-HMODULE menuModule() {
-    Application& a = app();
-    if (a.resourceModule) return a.resourceModule;
-    if (a.instance) return a.instance;
-    return GetModuleHandleA(nullptr);
-}
-
 void postReopen(HWND window, int x, int y, int position) {
     WPARAM where = MAKEWPARAM(static_cast<WORD>(x), static_cast<WORD>(y + REOPENMENU_Y_BIAS));
     PostMessageA(window, WM_VIMORA_REOPENMENU, where, static_cast<LPARAM>(position));
@@ -126,12 +120,7 @@ MenuMarks menuMarks(Viewer& viewer) {
     if (viewer.pinnedSubmenu != -1) checked.push_back(CMD_PIN_NESTED_BASE + viewer.pinnedSubmenu);
     if (viewer.timerHeld) addAll(grayed, kGrayedWhileHeld);
 
-    bool empty;
-    {
-        ExhibitLock lock(viewer);
-        empty = viewer.entries.empty();
-    }
-    if (empty) addAll(grayed, kGrayedWhenEmpty);
+    if (exhibitEmpty(viewer)) addAll(grayed, kGrayedWhenEmpty);
     if (viewer.scanRunning) addAll(grayed, kGrayedWhileScanning);
     return marks;
 }
@@ -196,7 +185,7 @@ void showContextMenu(Viewer& viewer, int x, int y, int position) {
 
     HWND window = viewer.window;
     int command = 0;
-    if (HMENU loaded = LoadMenuA(menuModule(), MAKEINTRESOURCEA(IDR_MAINMENU))) {
+    if (HMENU loaded = LoadMenuA(resourceInstance(), MAKEINTRESOURCEA(IDR_MAINMENU))) {
         if (HMENU mainMenu = GetSubMenu(loaded, 0)) {
             HMENU shown = chooseMenu(viewer, mainMenu, position);
             updateMenuMarks(viewer, shown);
@@ -229,3 +218,18 @@ void showContextMenu(Viewer& viewer, int x, int y, int position) {
     if (!viewer.timerHeld) resumeTimer(viewer);
     ShowCursor(FALSE);
 }
+
+void menuCommand(Viewer& viewer) {
+    POINT at = {0, 0};
+    ClientToScreen(viewer.window, &at);
+    POINT cursor;
+    if (viewer.menuAtCursor && GetCursorPos(&cursor)) {
+        POINT inside = cursor;
+        RECT client;
+        if (ScreenToClient(viewer.window, &inside) && GetClientRect(viewer.window, &client) && PtInRect(&client, inside))
+            at = cursor;
+    }
+    showContextMenu(viewer, at.x, at.y, 0);
+}
+
+void pinCommand(Viewer& viewer, int command) { pinMenuCommand(viewer, command); }

@@ -28,6 +28,11 @@ void showContextMenu(Viewer& viewer, int x, int y, int position);
 // unpins the submenu at position p; CMD_PIN_ARCHIVE / CMD_PIN_BLACKBOX the two submenus inside
 // "Sh&ell". Returns false (and changes nothing) for any other identifier.
 bool pinMenuCommand(Viewer& viewer, int command);
+// The same as the dispatcher's handler of every Pin item.
+void pinCommand(Viewer& viewer, int command);
+// Menu (F1): the main menu at the cursor when menuAtCursor is on and the cursor is over the
+// client area, else at the client area's top-left corner.
+void menuCommand(Viewer& viewer);
 
 // Where a re-open after a choice goes: the pinned nested submenu's position, else the pinned
 // submenu's, else 0 for the pinned main menu; -1 when nothing is pinned (no re-open).

@@ -91,6 +91,21 @@ FailedEntryPlan planFailedEntry(const FailedEntryState& s) {
     return plan;
 }
 
+int64_t aheadIndex(const SlideTickState& state, bool slide, bool forward) {
+    if (state.count < 2 || state.current >= state.count) return -1;
+    uint32_t next;
+    if (slide) {
+        SlideTickState runOut = state;
+        runOut.countdownLeft = 0;
+        SlideTickPlan plan = planSlideTick(runOut);
+        if (plan.action != TickAdvance || plan.hop || plan.reshuffle) return -1;
+        next = plan.nextIndex;
+    } else {
+        next = steppedIndex(state.current, state.count, 1, forward);
+    }
+    return next == state.current ? -1 : int64_t(next);
+}
+
 int32_t remapOldLayer(int32_t layer, uint8_t& ontop) {
     switch (layer) {
     case 1:

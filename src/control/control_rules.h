@@ -76,6 +76,12 @@ struct FailedEntryPlan {
 };
 FailedEntryPlan planFailedEntry(const FailedEntryState& state);
 
+// The entry worth decoding ahead once `current` is shown, or -1 for none. With the slideshow
+// running it is the entry the next run-out tick advances to, and none when that tick pauses,
+// exits, stops, hops to a random entry or reshuffles; otherwise the entry one step from
+// `current` in the direction of travel. Never `current` itself.
+int64_t aheadIndex(const SlideTickState& state, bool slide, bool forward);
+
 // Settings files without a version stamp numbered the layers differently: 1 was the normal
 // layer on top, 2 fullscreen, 3 wallpaper. Returns the layer in today's numbering (Normal 0,
 // Fullscreen 1, Wallpaper 2) and sets `ontop` for the old 1.

@@ -1,5 +1,6 @@
 #include "control/dialogs.h"
 
+#include <commdlg.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -19,14 +20,25 @@ namespace {
 // are grayed while another held operation runs, so one slot is enough.
 uint32_t* editedValue = nullptr;
 
-HINSTANCE dialogModule() {
-    const Application& a = app();
-    if (a.resourceModule) return a.resourceModule;
-    if (a.instance) return a.instance;
-    return GetModuleHandleA(nullptr);
-}
+bool started(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
 
 }  // namespace
+
+bool viewerAlive(const Viewer& viewer) { return currentViewer() == &viewer; }
+
+HWND dialogOwner(const Viewer& viewer) { return app().mainWindow ? app().mainWindow : viewer.window; }
+
+ModalGuard::ModalGuard(Viewer& viewer, ModalCursor cursor)
+    : viewer_(viewer), cursorShown_(cursor == ModalCursor::Shown) {
+    holdTimer(viewer_, true);
+    if (cursorShown_) ShowCursor(TRUE);
+}
+
+ModalGuard::~ModalGuard() {
+    if (cursorShown_) ShowCursor(FALSE);
+    // A Viewer shut down inside the modal loop has no timer left to resume.
+    if (viewerAlive(viewer_)) resumeTimer(viewer_);
+}
 
 INT_PTR CALLBACK numberDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -92,22 +104,50 @@ INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 bool runNumberDialog(Viewer& viewer, int dialogId, uint32_t& value) {
     if (dialogId < IDD_HOP || dialogId > IDD_BB_WINDOW_ADJUST) return false;
-    HWND owner = app().mainWindow ? app().mainWindow : viewer.window;
-    INT_PTR result = DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(dialogId), owner, numberDialogProc,
-                                     reinterpret_cast<LPARAM>(&value));
+    INT_PTR result = DialogBoxParamA(resourceInstance(), MAKEINTRESOURCEA(dialogId), dialogOwner(viewer),
+                                     numberDialogProc, reinterpret_cast<LPARAM>(&value));
     return result == IDOK;
 }
 
-bool runHeldNumberDialog(Viewer& viewer, int dialogId, uint32_t& value) {
-    holdTimer(viewer, true);
-    ShowCursor(TRUE);
-    bool ok = runNumberDialog(viewer, dialogId, value);
-    ShowCursor(FALSE);
-    resumeTimer(viewer);
-    return ok;
+void runAboutDialog(Viewer& viewer) {
+    DialogBoxParamA(resourceInstance(), MAKEINTRESOURCEA(IDD_ABOUT), dialogOwner(viewer), aboutDialogProc, 0);
 }
 
-void runAboutDialog(Viewer& viewer) {
-    HWND owner = app().mainWindow ? app().mainWindow : viewer.window;
-    DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(IDD_ABOUT), owner, aboutDialogProc, 0);
+bool runFileDialog(const FileDialogSetUp& setUp, bool save, char* file, DWORD size, WORD* nameOffset) {
+    OPENFILENAMEA dialog = {};
+    // The full structure of this platform (88 bytes on 32-bit Windows, more on 64-bit).
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = setUp.owner;
+    dialog.lpstrFilter = setUp.filter;
+    dialog.nFilterIndex = setUp.filterIndex;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = size;
+    dialog.lpstrTitle = setUp.title;
+    dialog.lpstrInitialDir = setUp.initialFolder;
+    dialog.lpstrDefExt = setUp.defaultExtension;
+    dialog.Flags = setUp.flags;
+    BOOL chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+    if (nameOffset) *nameOffset = chosen ? dialog.nFileOffset : 0;
+    return chosen != FALSE;
+}
+
+HelpShown showHelpFile(Viewer& viewer, const char* path, const char* textEditor) {
+    if (started(ShellExecuteA(viewer.window, "open", path, nullptr, nullptr, SW_SHOWNORMAL))) return HelpShown::Shell;
+    // No program for .txt files on this system: the editor every Windows has, on the quoted path.
+    char quoted[kPathSize + 2];
+    if (copyText(quoted, "\"") && appendText(quoted, path) && appendText(quoted, "\"") &&
+        started(ShellExecuteA(viewer.window, "open", textEditor, quoted, nullptr, SW_SHOWNORMAL)))
+        return HelpShown::TextEditor;
+    ModalGuard held(viewer, ModalCursor::Shown);
+    messageBox(path, MB_ICONINFORMATION);
+    return HelpShown::PathInBox;
+}
+
+void helpCommand(Viewer& viewer) {
+    char name[kPathSize];
+    loadText(IDS_HELP_FILE, name, sizeof name);
+    char path[kPathSize];
+    if (!name[0] || !copyText(path, app().programDirectory) || !appendText(path, "\\") || !appendText(path, name))
+        return;
+    showHelpFile(viewer, path, "notepad.exe");
 }

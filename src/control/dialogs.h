@@ -1,4 +1,5 @@
-// The small modal dialogs: About (101) and the one-number dialogs (102 to 109).
+// The small modal dialogs: About (101), the one-number dialogs (102 to 109), the system's file
+// dialogs and Help; and the guard every modal loop of a command runs inside.
 #pragma once
 #include <windows.h>
 
@@ -8,6 +9,36 @@
 
 struct Viewer;
 
+// ---- The held sequence around a modal loop ------------------------------------------------------
+
+// A modal loop (a dialog, a message box, a shell operation that asks) runs its own message loop,
+// in which Exit can still arrive (the tray menu, a posted command, a log-off): the window is
+// destroyed and the Viewer shut down before the loop returns. Code after a modal loop asks this
+// before it touches the Viewer again.
+bool viewerAlive(const Viewer& viewer);
+
+enum class ModalCursor { Kept, Shown };
+
+// While the guard lives the slide timer is held (no tick starts a second show under the modal
+// loop) and, when asked, the cursor is shown one step. Afterwards the cursor goes back and, when
+// the Viewer is still alive, the timer resumes.
+class ModalGuard {
+public:
+    ModalGuard(Viewer& viewer, ModalCursor cursor);
+    ~ModalGuard();
+    ModalGuard(const ModalGuard&) = delete;
+    ModalGuard& operator=(const ModalGuard&) = delete;
+
+private:
+    Viewer& viewer_;
+    bool cursorShown_;
+};
+
+// ---- Dialogs -------------------------------------------------------------------------------------
+
+// The owner of the program's dialogs: the main window, or the Viewer's window before it is known.
+HWND dialogOwner(const Viewer& viewer);
+
 // Dialog procedures. The number dialogs take the address of a uint32_t as creation parameter
 // and store into it only when closed with Ok.
 INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -16,10 +47,49 @@ INT_PTR CALLBACK numberDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 // Runs number dialog `dialogId` (102 to 109) owned by the main window on `value`.
 // True when closed with Ok (value written), false otherwise (value untouched).
 bool runNumberDialog(Viewer& viewer, int dialogId, uint32_t& value);
-// The same inside the held sequence: timer held, cursor shown, dialog, cursor hidden, resumed.
-bool runHeldNumberDialog(Viewer& viewer, int dialogId, uint32_t& value);
+
+// Number dialog `dialogId` on a copy of the Viewer's `field`, written back when the dialog was
+// closed with Ok and the Viewer is still alive. True when written.
+template <typename Field>
+bool editNumberField(Viewer& viewer, int dialogId, Field& field) {
+    uint32_t value = static_cast<uint32_t>(field);
+    if (!runNumberDialog(viewer, dialogId, value) || !viewerAlive(viewer)) return false;
+    field = static_cast<Field>(value);
+    return true;
+}
+
 // Runs the About box owned by the main window.
 void runAboutDialog(Viewer& viewer);
 
 // The maker's web page the About button opens.
 extern const char* makerWebPage;
+
+// One of the system's file dialogs, Open or Save, on the caller's buffer.
+struct FileDialogSetUp {
+    HWND owner = nullptr;
+    const char* title = nullptr;
+    const char* filter = nullptr;  // pairs of texts, each ending in a NUL, the list in an extra NUL
+    DWORD filterIndex = 1;         // the pair shown first (0 also means the first)
+    const char* initialFolder = nullptr;
+    const char* defaultExtension = nullptr;
+    DWORD flags = 0;
+};
+// `file` (`size` bytes) holds the name to start with and gets the choice; a choice longer than
+// the buffer fails the dialog rather than being cut. True when something was chosen;
+// `nameOffset`, when given, gets where the file name starts (after the folder of a
+// multi-file choice).
+bool runFileDialog(const FileDialogSetUp& setUp, bool save, char* file, DWORD size, WORD* nameOffset = nullptr);
+
+// ---- Help ----------------------------------------------------------------------------------------
+
+enum class HelpShown { Shell, TextEditor, PathInBox };
+// Opens the help text at `path` with the program the shell has for it; when the shell has none
+// (or cannot start it), with `textEditor`; when that cannot be started either, shows the path in
+// a message box, so the user knows where the help is.
+HelpShown showHelpFile(Viewer& viewer, const char* path, const char* textEditor);
+
+// ---- Commands ------------------------------------------------------------------------------------
+
+// Help: the help text (IDS_HELP_FILE, "Vimora.txt") beside the program, notepad.exe as the
+// fallback. Nothing when the path would not fit.
+void helpCommand(Viewer& viewer);

@@ -6,22 +6,24 @@
 
 #include "control/context_menu.h"
 #include "control/control_rules.h"
+#include "control/dialogs.h"
 #include "control/navigation.h"
 #include "control/timer.h"
-#include "core/app.h"
 #include "core/random.h"
+#include "core/startup_marks.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
+#include "desktop/wallpaper.h"
 #include "display/geometry.h"
 #include "display/paint.h"
 #include "display/status.h"
+#include "display/view.h"
+#include "display/transitions.h"
 #include "display/wrap.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
 
-void (*pointWallpaperHook)(Viewer&) = nullptr;
-void (*renewWallpaperHook)(Viewer&) = nullptr;
-void (*skinRequestHook)(Viewer&) = nullptr;
 
 namespace {
 
@@ -60,17 +62,8 @@ void invalidate(Viewer& viewer) {
     if (viewer.window) InvalidateRect(viewer.window, nullptr, FALSE);
 }
 
-// The tray icon stands for the window while `trayicon` or `disabled` asks for it.
-bool trayIconWanted(const Viewer& viewer) { return viewer.trayicon || viewer.disabled; }
-
-void postSkinRequestHere(Viewer& viewer) {
-    if (skinRequestHook) {
-        skinRequestHook(viewer);
-    } else if (viewer.window && app().skinMessage) {
-        PostMessageA(viewer.window, app().skinMessage, 2, 0);
-    }
-    viewer.skinPending = 0;
-}
+// The tray icon stands for the window while `showTrayIcon` or `disabled` asks for it.
+bool trayIconWanted(const Viewer& viewer) { return viewer.showTrayIcon || viewer.disabled; }
 
 void enterFullscreen(Viewer& viewer) {
     if (viewer.window) SetWindowRgn(viewer.window, nullptr, TRUE);
@@ -78,7 +71,7 @@ void enterFullscreen(Viewer& viewer) {
     removeStatusBar(viewer);
     viewer.savedLayout = viewer.layout;
     viewer.layout = viewer.fullscreenlayout;
-    if (!viewer.zoomManual) viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+    zoomToSaved(viewer);
     changeStyle(viewer, 0, kFrameStyles);
     if (viewer.collage) resetCanvas(viewer);
     placeWindow(viewer, viewer.screenRect, 0);
@@ -91,12 +84,12 @@ void leaveFullscreen(Viewer& viewer) {
     const Rect normal = viewer.windowRect;
     viewer.layout = viewer.savedLayout;
     if (!viewer.crop) changeStyle(viewer, kFrameStyles, 0);
-    if (viewer.statusbar && !viewer.crop && !viewer.statusBar) createStatusBar(viewer);
+    if (viewer.showStatusBar && !viewer.crop && !viewer.statusBarWindow) createStatusBar(viewer);
     viewer.windowRect = normal;
     if (!viewer.fullscreencursor) ShowCursor(TRUE);
     // With wrap on the relayout sizes the window to the picture instead.
     if (!viewer.wrap || viewer.collage) placeWindow(viewer, viewer.windowRect, 0);
-    if (!viewer.zoomManual) viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+    zoomToSaved(viewer);
     relayout(viewer);
 }
 
@@ -144,7 +137,7 @@ Rect storedRectOnScreen(const Rect& stored) {
 
 void moveWindowTo(Viewer& viewer, Point at) {
     if (!viewer.window) return;
-    MoveWindow(viewer.window, at.x, at.y, viewer.windowRect.width(), viewer.windowRect.height(), TRUE);
+    moveWindowUnlessThere(viewer.window, at.x, at.y, viewer.windowRect.width(), viewer.windowRect.height());
     readBackWindowRect(viewer);
 }
 
@@ -179,7 +172,7 @@ void setLayer(Viewer& viewer, int32_t target) {
         viewer.collage = 0;
         if (!trayIconWanted(viewer) && old != LayerWallpaper) addTrayIcon(viewer);
         if (viewer.window) ShowWindow(viewer.window, SW_HIDE);
-        if (pointWallpaperHook) pointWallpaperHook(viewer);
+        writeWallpaperRegistry(viewer, 0);  // pointed at our bitmap, the style kept
         showCurrent(viewer, true);  // its relayout renews the wallpaper
         commonTail(viewer, old, target);
         break;
@@ -191,7 +184,7 @@ void setLayer(Viewer& viewer, int32_t target) {
 
 void relayout(Viewer& viewer) {
     if (viewer.layer == LayerWallpaper) {
-        if (renewWallpaperHook) renewWallpaperHook(viewer);
+        applyWallpaper(viewer);
     } else if (viewer.layer == LayerFullscreen) {
         placeWindow(viewer, viewer.screenRect, 0);
         invalidate(viewer);
@@ -202,11 +195,20 @@ void relayout(Viewer& viewer) {
             else if (viewer.crop)
                 cropRegion(viewer);
         }
-        if (viewer.skinPending && !viewer.crop) postSkinRequestHere(viewer);
+        if (!viewer.crop) postSkinRequest(viewer);
         invalidate(viewer);
         if (viewer.autocenter && viewer.wrap) centerWindow(viewer);
     }
     if (viewer.trimMemory) trimWorkingSet();
+}
+
+void moveWindowUnlessThere(HWND window, int x, int y, int w, int h) {
+    if (!window) return;
+    RECT r = {};
+    // A minimised or maximised window reports another rectangle than the one it returns to.
+    const bool placed = !IsIconic(window) && !IsZoomed(window) && GetWindowRect(window, &r);
+    if (placed && r.left == x && r.top == y && r.right - r.left == w && r.bottom - r.top == h) return;
+    MoveWindow(window, x, y, w, h, TRUE);
 }
 
 void centerWindow(Viewer& viewer) {
@@ -223,7 +225,7 @@ void restorePreset(Viewer& viewer, int preset) {
     if (preset < 1 || preset > 5) return;
     if (viewer.layerInForce == LayerFullscreen) setLayer(viewer, LayerNormal);
     viewer.wrap = 0;
-    if (!viewer.zoomManual) viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+    zoomToSaved(viewer);
     viewer.windowRect = storedRectOnScreen(viewer.presets[preset - 1]);
     if (viewer.window) {
         const Rect& r = viewer.windowRect;
@@ -238,7 +240,7 @@ void applyWindowOptions(Viewer& viewer) {
     viewer.windowRect = storedRectOnScreen(viewer.windowRect);
     if (viewer.crop) setWindowFramed(viewer, false);
     if (viewer.blend && viewer.setLayeredWindowAttributes && viewer.layer != LayerWallpaper) applyTranslucency(viewer);
-    if (viewer.trayicon)
+    if (viewer.showTrayIcon)
         addTrayIcon(viewer);
     else
         setTaskbarButton(viewer, true);
@@ -247,20 +249,16 @@ void applyWindowOptions(Viewer& viewer) {
         const Rect& r = viewer.windowRect;
         MoveWindow(viewer.window, r.left, r.top, r.width(), r.height(), TRUE);
     }
-    if (viewer.statusbar && !viewer.statusBar && !viewer.crop && viewer.layer != LayerFullscreen)
+    if (viewer.showStatusBar && !viewer.statusBarWindow && !viewer.crop && viewer.layer != LayerFullscreen)
         createStatusBar(viewer);
+    startupMark("status_bar_made");
     if (viewer.showhide) registerShowHideHotKey(viewer, true);
     if (viewer.disabled) {
         if (viewer.window) EnableWindow(viewer.window, FALSE);
-        if (!viewer.trayicon) addTrayIcon(viewer);
+        if (!viewer.showTrayIcon) addTrayIcon(viewer);
     }
 
-    bool empty;
-    {
-        ExhibitLock lock(viewer);
-        empty = viewer.entries.empty();
-    }
-    if (empty) {
+    if (exhibitEmpty(viewer)) {
         char root[kPathSize];
         copyText(root, viewer.folder);
         if (!scanExhibit(viewer, root, false)) browseRoot(viewer);
@@ -275,7 +273,9 @@ void applyWindowOptions(Viewer& viewer) {
         viewer.layer = inForce;
         setLayer(viewer, wanted);
     }
+    startupMark("first_show");
     showCurrent(viewer, true);
+    startupMark("first_shown");
     viewer.startupPending = 0;
 }
 
@@ -291,8 +291,8 @@ void toggleShown(Viewer& viewer) {
     if (!viewer.timerHeld) resumeTimer(viewer);
 }
 
-void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIcon); }
-void deleteTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon); }
+void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIconData); }
+void deleteTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData); }
 
 void setWindowFramed(Viewer& viewer, bool framed) {
     if (framed)
@@ -345,15 +345,19 @@ void onWindowMoved(Viewer& viewer) {
 }
 
 void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
+    // A transition or glide still playing was made for the old size: it ends now.
+    finishPlayback(viewer);
     if (viewer.layer != LayerFullscreen && sizeType != SIZE_MINIMIZED && viewer.window) {
         if (!viewer.startupPending) readBackWindowRect(viewer);
-        if (viewer.collage) {
-            resetCanvas(viewer);
-            invalidate(viewer);
-        }
+        if (viewer.collage) resetCanvas(viewer);
     }
-    // The status bar re-docks itself on a size message without a size.
-    if (viewer.statusBar) SendMessageA(viewer.statusBar, WM_SIZE, 0, 0);
+    // The status bar re-docks itself on a size message without a size, and draws itself whole.
+    if (viewer.statusBarWindow) {
+        SendMessageA(viewer.statusBarWindow, WM_SIZE, 0, 0);
+        InvalidateRect(viewer.statusBarWindow, nullptr, TRUE);
+    }
+    // The system keeps what the client showed at its old size: every new size is painted whole.
+    if (sizeType != SIZE_MINIMIZED) invalidate(viewer);
 }
 
 void onHotKey(Viewer& viewer, int hotKeyId) {
@@ -376,4 +380,175 @@ void onTrayNotify(Viewer& viewer, LPARAM mouseMessage) {
     default:
         break;
     }
+}
+
+// ---- Commands ------------------------------------------------------------------------------------
+
+void normalLayerCommand(Viewer& viewer) { setLayer(viewer, LayerNormal); }
+
+void fullscreenLayerCommand(Viewer& viewer) { setLayer(viewer, LayerFullscreen); }
+
+void wallpaperLayerCommand(Viewer& viewer) { setLayer(viewer, LayerWallpaper); }
+
+void toggleStayOnTopCommand(Viewer& viewer) {
+    toggleFlag(viewer.ontop);
+    SetWindowPos(viewer.window, viewer.ontop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+}
+
+void wrapCommand(Viewer& viewer) {
+    if (viewer.collage) {
+        viewer.wrap = 1;
+        viewer.collage = 0;
+        invalidate(viewer);
+    } else if (viewer.layer == LayerFullscreen) {
+        viewer.wrap = 1;
+    } else {
+        toggleFlag(viewer.wrap);
+    }
+    if (!viewer.wrap) {
+        if (viewer.layer == LayerWallpaper) applyWallpaper(viewer);
+        return;
+    }
+    switch (viewer.layer) {
+    case LayerWallpaper: applyWallpaper(viewer); break;
+    case LayerFullscreen: setLayer(viewer, LayerNormal); break;
+    default:
+        zoomToSaved(viewer);
+        wrapWindow(viewer);
+        break;
+    }
+}
+
+// Crop changes the frame of a shown window; in the Wallpaper layer the window is hidden and
+// must stay so, hence nothing there either (the menu grays the item in both layers).
+void cropCommand(Viewer& viewer) {
+    if (viewer.layer != LayerNormal) return;
+    zoomToSaved(viewer);
+    toggleFlag(viewer.crop);
+    if (!viewer.crop) {
+        setWindowFramed(viewer, true);
+        if (viewer.decorate) setWindowDecorated(viewer, true);
+        if (viewer.showStatusBar && !viewer.statusBarWindow) createStatusBar(viewer);
+        SetWindowRgn(viewer.window, nullptr, TRUE);
+        ShowWindow(viewer.window, SW_SHOW);
+        postSkinRequest(viewer);
+    } else {
+        if (viewer.showStatusBar) removeStatusBar(viewer);
+        ShowWindow(viewer.window, SW_HIDE);
+        setWindowFramed(viewer, false);
+        ShowWindow(viewer.window, SW_SHOW);
+        cropRegion(viewer);
+    }
+    if (viewer.wrap && !viewer.collage) wrapWindow(viewer);
+}
+
+void toggleBlendCommand(Viewer& viewer) {
+    toggleFlag(viewer.blend);
+    applyTranslucency(viewer);
+}
+
+void opacityCommand(Viewer& viewer) {
+    uint32_t value = static_cast<uint32_t>(viewer.opacity);
+    bool ok = runNumberDialog(viewer, IDD_OPACITY, value);
+    if (!viewerAlive(viewer)) return;
+    if (ok) viewer.opacity = static_cast<int32_t>(value < 255 ? value : 255);
+    // Without effect while the window isn't layered.
+    if (viewer.setLayeredWindowAttributes)
+        viewer.setLayeredWindowAttributes(viewer.window, 0, static_cast<BYTE>(viewer.opacity & 0xFF), LWA_ALPHA);
+}
+
+void toggleStatusBarCommand(Viewer& viewer) {
+    toggleFlag(viewer.showStatusBar);
+    if (!viewer.showStatusBar || viewer.crop || viewer.layer == LayerFullscreen)
+        removeStatusBar(viewer);
+    else if (!viewer.statusBarWindow)
+        createStatusBar(viewer);
+    if (viewer.layer == LayerNormal) relayout(viewer);
+}
+
+// Both hide and show the window to change its styles: not in the Wallpaper layer, where the
+// window stays hidden and the tray icon is the way back (the menu grays both there).
+void toggleTrayIconCommand(Viewer& viewer) {
+    if (viewer.layer == LayerWallpaper) return;
+    toggleFlag(viewer.showTrayIcon);
+    ShowWindow(viewer.window, SW_HIDE);
+    setTaskbarButton(viewer, !viewer.showTrayIcon);
+    if (viewer.showTrayIcon)
+        addTrayIcon(viewer);
+    else
+        deleteTrayIcon(viewer);
+    ShowWindow(viewer.window, SW_SHOW);
+}
+
+void toggleDecorateCommand(Viewer& viewer) {
+    if (viewer.layer == LayerWallpaper) return;
+    toggleFlag(viewer.decorate);
+    ShowWindow(viewer.window, SW_HIDE);
+    setWindowDecorated(viewer, viewer.decorate != 0);
+    ShowWindow(viewer.window, SW_SHOW);
+}
+
+void toggleAutoCenterCommand(Viewer& viewer) {
+    toggleFlag(viewer.autocenter);
+    if (viewer.autocenter) viewer.roamwindow = 0;
+    if (viewer.wrap && viewer.autocenter) centerWindow(viewer);
+}
+
+void toggleRoamCommand(Viewer& viewer) {
+    toggleFlag(viewer.roamwindow);
+    if (viewer.roamwindow) viewer.autocenter = 0;
+    if (viewer.wrap && viewer.roamwindow) roamWindow(viewer);
+}
+
+void centerCommand(Viewer& viewer) {
+    if (viewer.layer == LayerFullscreen)
+        setLayer(viewer, LayerNormal);
+    else
+        centerWindow(viewer);
+}
+
+void savePositionCommand(Viewer& viewer, int command) {
+    if (viewer.layer == LayerFullscreen) return;
+    viewer.wrap = 0;
+    viewer.presets[command - CMD_SAVE_POSITION1] = viewer.windowRect;
+}
+
+void restorePositionCommand(Viewer& viewer, int command) { restorePreset(viewer, command - CMD_RESTORE_POSITION1 + 1); }
+
+void toggleShowHideCommand(Viewer& viewer) {
+    toggleFlag(viewer.showhide);
+    registerShowHideHotKey(viewer, viewer.showhide != 0);
+}
+
+// The Wallpaper layer shows the tray icon whatever `showTrayIcon` says; enabling the window there
+// must not take away its only way back.
+void toggleDisableCommand(Viewer& viewer) {
+    toggleFlag(viewer.disabled);
+    if (viewer.disabled) {
+        if (!viewer.showTrayIcon && viewer.layer != LayerWallpaper) addTrayIcon(viewer);
+        EnableWindow(viewer.window, FALSE);
+    } else {
+        if (!viewer.showTrayIcon && viewer.layer != LayerWallpaper) deleteTrayIcon(viewer);
+        EnableWindow(viewer.window, TRUE);
+    }
+}
+
+void toggleFullscreenCursorCommand(Viewer& viewer) {
+    toggleFlag(viewer.fullscreencursor);
+    if (viewer.layer == LayerFullscreen) ShowCursor(viewer.fullscreencursor ? TRUE : FALSE);
+}
+
+void fullscreenLayoutCommand(Viewer& viewer, int command) {
+    const int32_t chosen = command == CMD_FULLSCREEN_CENTERED ? LayoutCentered : LayoutRoaming;
+    viewer.fullscreenlayout = chosen;
+    if (viewer.layer == LayerFullscreen) {
+        viewer.layout = chosen;
+        relayout(viewer);
+    }
+}
+
+void toggleTrimMemoryCommand(Viewer& viewer) {
+    toggleFlag(viewer.trimMemory);
+    if (viewer.trimMemory) trimWorkingSet();
 }

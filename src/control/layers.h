@@ -18,6 +18,9 @@ void setLayer(Viewer& viewer, int32_t target);
 void relayout(Viewer& viewer);
 void centerWindow(Viewer& viewer);
 void roamWindow(Viewer& viewer);
+// MoveWindow (with repaint) unless the window has that rectangle already: a move to where it is
+// still costs a round of position messages, and every show of a wrapped window asks twice.
+void moveWindowUnlessThere(HWND window, int x, int y, int w, int h);
 // Window positions 1 to 5.
 void restorePreset(Viewer& viewer, int preset);
 // Brings the window in line with the loaded settings, opens the root folder, shows the first image.
@@ -50,11 +53,33 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int width, int height);
 void onHotKey(Viewer& viewer, int hotKeyId);
 void onTrayNotify(Viewer& viewer, LPARAM mouseMessage);
 
-// Wallpaper steps of the layers, set by the wallpaper module at start. While unset the
-// Wallpaper layer only hides the window.
-// Points the desktop wallpaper at the program's bitmap, keeping the current style.
-extern void (*pointWallpaperHook)(Viewer& viewer);
-// Renews the wallpaper bitmap from the current picture.
-extern void (*renewWallpaperHook)(Viewer& viewer);
-// Posts the Blackbox skin request; unset, the skin message is posted to the main window here.
-extern void (*skinRequestHook)(Viewer& viewer);
+// ---- The Layer, Window, Fullscreen and Blend menus' commands --------------------------------------
+// The dispatcher skips Fullscreen and Wallpaper on an empty exhibit and holds the slide timer
+// around Opacity's dialog.
+
+void normalLayerCommand(Viewer& viewer);
+void fullscreenLayerCommand(Viewer& viewer);
+void wallpaperLayerCommand(Viewer& viewer);
+void toggleStayOnTopCommand(Viewer& viewer);
+// Wrap: the window sized to the picture (outside collage; in Fullscreen back to Normal, wrapped).
+void wrapCommand(Viewer& viewer);
+// Crop: the frame off and the window cut to the picture, or both back (Normal layer only).
+void cropCommand(Viewer& viewer);
+void toggleBlendCommand(Viewer& viewer);
+// Opacity: the number dialog, at most 255, applied at once while the window is layered.
+void opacityCommand(Viewer& viewer);
+void toggleStatusBarCommand(Viewer& viewer);
+void toggleTrayIconCommand(Viewer& viewer);
+void toggleDecorateCommand(Viewer& viewer);
+void toggleAutoCenterCommand(Viewer& viewer);
+void toggleRoamCommand(Viewer& viewer);
+void centerCommand(Viewer& viewer);
+// Save Position1..5 (CMD_SAVE_POSITION1..5) and Restore Position1..5 (CMD_RESTORE_POSITION1..5).
+void savePositionCommand(Viewer& viewer, int command);
+void restorePositionCommand(Viewer& viewer, int command);
+void toggleShowHideCommand(Viewer& viewer);
+void toggleDisableCommand(Viewer& viewer);
+void toggleFullscreenCursorCommand(Viewer& viewer);
+// Centered Image / Roaming Image (CMD_FULLSCREEN_CENTERED / _ROAMING): the Fullscreen layout.
+void fullscreenLayoutCommand(Viewer& viewer, int command);
+void toggleTrimMemoryCommand(Viewer& viewer);

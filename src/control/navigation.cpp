@@ -3,19 +3,69 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "control/control_rules.h"
 #include "control/layers.h"
 #include "control/timer.h"
 #include "core/app.h"
 #include "core/viewer.h"
+#include "display/decoder.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/picture_stamp.h"
 #include "display/wrap.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
+// Everything between asking for a picture and showing it, on the window thread alone.
+struct ShowState {
+    Decoder decoder;
+    uint32_t lastTag = 0;   // tags handed out to requests, shown and ahead alike; 0 is none
+    bool closed = false;    // shut down: nothing is decoded or shown any more
+
+    // The show waiting for its picture: the tag of its request, its direction, the entry it began
+    // with, the entries that have failed in it, and what the window had before it began. A slide
+    // tick's show also knows the entry shown before the tick; `returning` is the show of that entry
+    // again once a pass in Pause mode ended on failed entries.
+    bool pending = false;
+    uint32_t tag = 0;
+    bool forward = true;
+    uint32_t start = 0;
+    uint32_t failures = 0;
+    bool slideTick = false;
+    uint32_t shownBefore = 0;
+    bool returning = false;
+    HCURSOR previousCursor = nullptr;
+    int32_t paintedIndex = 0;
+    char shownPath[kPathSize] = {};  // the file `picture` was decoded from
+
+    // The picture ahead: asked for once the show has been painted, then held until used.
+    bool travelForward = true;
+    bool aheadTimer = false;
+    uint32_t aheadTag = 0;  // of the decode ahead in flight
+    uint32_t aheadIndex = 0;
+    uint32_t aheadGeneration = 0;
+    char aheadPath[kPathSize] = {};
+    bool holding = false;
+    DecodedPicture held;
+    uint32_t heldIndex = 0;
+    uint32_t heldGeneration = 0;
+};
+
+void ShowStateDelete::operator()(ShowState* state) const { delete state; }
+
 namespace {
+
+ShowState& showStateOf(Viewer& viewer) {
+    if (!viewer.showState) viewer.showState.reset(new ShowState);
+    return *viewer.showState;
+}
+
+uint32_t newTag(ShowState& s) {
+    if (++s.lastTag == 0) ++s.lastTag;
+    return s.lastTag;
+}
 
 uint32_t exhibitCount(Viewer& viewer) {
     ExhibitLock lock(viewer);
@@ -54,19 +104,6 @@ void reportLoadFailure(Viewer& viewer, const char* path) {
     if (viewer.logErrors) appendErrorLog(path);
 }
 
-}  // namespace
-
-uint32_t heldNavigationStep() {
-    return navigationStep(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
-}
-
-void promptForFolder(Viewer& viewer) {
-    messageBoxById(IDS_NO_FILES, MB_ICONINFORMATION);
-    if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_BROWSE, 0);
-}
-
-namespace {
-
 // Decides where the show goes after the current entry failed and, when it goes on, chooses that
 // entry, in one hold of the lock. A reshuffle happens first, outside it.
 FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* shownBefore, uint32_t failures) {
@@ -93,8 +130,102 @@ FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* sh
     return plan;
 }
 
-// A loaded picture becomes the shown one: the per-image view starts afresh.
-void presentPicture(Viewer& viewer, bool restartCountdown) {
+void dropHeld(ShowState& s) {
+    releasePicture(s.held.picture);
+    s.holding = false;
+}
+
+// The wait cursor, and what the window had painted, from the first request of a show on. A
+// slide tick's show gives the entry shown before the tick (`shownBefore`); other shows give none.
+void beginShow(Viewer& viewer, ShowState& s, bool forward, const uint32_t* shownBefore) {
+    if (!s.pending) {
+        s.previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        s.paintedIndex = viewer.paintedIndex;
+    }
+    s.pending = true;
+    s.tag = newTag(s);
+    s.forward = forward;
+    {
+        ExhibitLock lock(viewer);
+        s.start = viewer.current;
+    }
+    s.failures = 0;
+    s.slideTick = shownBefore != nullptr;
+    s.shownBefore = shownBefore ? *shownBefore : 0;
+    s.returning = false;
+    s.travelForward = forward;
+    // A decode ahead in flight is for the old position; the decoder keeps it only if it is the
+    // very picture this show asks for.
+    s.aheadTag = 0;
+    s.decoder.cancelAhead();
+}
+
+void endShow(ShowState& s) {
+    if (!s.pending) return;
+    s.pending = false;
+    SetCursor(s.previousCursor);
+}
+
+// The picture held ahead, when it is the one for `path` at `current` in the exhibit it was
+// decoded for and its file still looks the same. Anything else held is dropped.
+bool takeHeld(Viewer& viewer, ShowState& s, const char* path, DecodedPicture& result) {
+    if (!s.holding) return false;
+    s.holding = false;
+    bool fits = std::strcmp(s.held.path, path) == 0;
+    if (fits) {
+        ExhibitLock lock(viewer);
+        fits = viewer.current == s.heldIndex && viewer.exhibitGeneration == s.heldGeneration;
+    }
+    if (fits) fits = sameFileStamp(readFileStamp(path), s.held.stamp);
+    if (!fits) {
+        releasePicture(s.held.picture);
+        return false;
+    }
+    result = std::move(s.held);
+    return true;
+}
+
+void scheduleAhead(Viewer& viewer, ShowState& s) {
+    if (!viewer.decodeAhead || !viewer.window || !s.decoder.running()) return;
+    // A timer message comes only once the window has painted: the decode ahead does not run
+    // beside the drawing of the picture just shown.
+    if (SetTimer(viewer.window, TIMER_DECODE_AHEAD, USER_TIMER_MINIMUM, nullptr)) s.aheadTimer = true;
+}
+
+void requestAhead(Viewer& viewer, ShowState& s) {
+    if (!viewer.decodeAhead || s.pending || s.closed || !s.decoder.running() || viewer.scanRunning.load()) return;
+    SlideTickState state = slideTickStateOf(viewer);
+    char path[kPathSize];
+    uint32_t index, generation;
+    {
+        ExhibitLock lock(viewer);
+        state.current = viewer.current;
+        state.count = static_cast<uint32_t>(viewer.entries.size());
+        int64_t next = aheadIndex(state, viewer.slide != 0, s.travelForward);
+        if (next < 0) return;
+        index = static_cast<uint32_t>(next);
+        generation = viewer.exhibitGeneration;
+        copyText(path, viewer.entries[index].path);
+    }
+    if (s.holding && s.heldIndex == index && s.heldGeneration == generation && std::strcmp(s.held.path, path) == 0)
+        return;
+    // One picture ahead at most: what is held goes before the next is decoded.
+    dropHeld(s);
+    s.aheadTag = newTag(s);
+    s.aheadIndex = index;
+    s.aheadGeneration = generation;
+    copyText(s.aheadPath, path);
+    s.decoder.setAutorotate(viewer.autorotate != 0);
+    s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget);
+}
+
+// The per-image steps of a show that found its picture. The picture shown again after a pass
+// ended in Pause mode leaves the slideshow stopped.
+void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCountdown) {
+    endShow(s);
+    // A repaint while the show waited drew the old picture under the new index; the new one
+    // must still be painted as a change of image.
+    viewer.paintedIndex = s.paintedIndex;
     viewer.scrollDrawn = 0;
     viewer.scrollX = 0;
     viewer.scrollY = 0;
@@ -103,77 +234,202 @@ void presentPicture(Viewer& viewer, bool restartCountdown) {
     applyLockedRotation(viewer);
     {
         ExhibitLock lock(viewer);
-        if (viewer.current < viewer.entries.size()) touchAccessTimeLocked(viewer, viewer.current);
+        if (viewer.current < viewer.entries.size() && std::strcmp(viewer.entries[viewer.current].path, path) == 0)
+            touchAccessTimeLocked(viewer, viewer.current);
     }
     relayout(viewer);
     if (restartCountdown && viewer.slide) restartTimer(viewer);
+    scheduleAhead(viewer, s);
 }
 
 // The pass ended on failed entries: the entry shown before them is current again (the bookmark
-// names the picture last seen). Exit closes; Pause shows that picture again and stays stopped.
-void endPassAfterFailures(Viewer& viewer, FailedEntryAction end, uint32_t shownBefore) {
+// names the picture last seen). Exit closes; Pause asks for that picture again (into `path`,
+// true), to be shown with the slideshow stopped.
+bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, char (&path)[kPathSize]) {
     holdTimer(viewer, false);
-    char path[kPathSize];
     {
         ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, shownBefore);
+        chooseEntryLocked(viewer, s.shownBefore);
     }
     if (end == FailedExit) {
+        endShow(s);
         // Posted: the close tears the Viewer down, which must not happen under this handler.
         if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_EXIT, 0);
-        return;
+        return false;
     }
-    if (!takeCurrentPath(viewer, path)) return;
-    loadPicture(viewer.picture, path, viewer.autorotate != 0);
-    if (!pictureEmpty(viewer.picture)) presentPicture(viewer, false);
+    if (!takeCurrentPath(viewer, path)) {
+        endShow(s);
+        return false;
+    }
+    s.returning = true;
+    return true;
 }
 
-// Loads the entry at `current`, skipping failed entries in the direction of travel. A slide tick
-// gives the entry it showed before it advanced (`shownBefore`); other shows give none.
+// One answer for the show: a picture ends it; a failure is reported when it arrives, and
+// stepPastFailure decides: the next entry is put into `path` (true), or the slide tick's pass
+// ends (Pause, Exit), or, every entry having failed, the show gives up back on the entry it began
+// with. Message boxes run a message loop of their own: a show replaced or a window closed
+// meanwhile ends this one.
+bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&path)[kPathSize]) {
+    // The old image goes first: the picture is empty once a file fails, as after a failed load.
+    releasePicture(viewer.picture);
+    s.shownPath[0] = '\0';
+    if (result.ok) {
+        viewer.picture = std::move(result.picture);
+        copyText(s.shownPath, result.path);
+        finishShow(viewer, s, result.path, !s.returning);
+        return false;
+    }
+    releasePicture(result.picture);
+    if (s.returning) {
+        // The picture seen before the failed entries fails now too: the show stays stopped on it.
+        endShow(s);
+        return false;
+    }
+    const uint32_t tag = s.tag;
+    reportLoadFailure(viewer, result.path);
+    if (s.closed || !s.pending || s.tag != tag) return false;
+    ++s.failures;
+    const FailedEntryPlan plan = stepPastFailure(viewer, s.forward, s.slideTick ? &s.shownBefore : nullptr, s.failures);
+    if (plan.action == FailedTryNext && takeCurrentPath(viewer, path)) return true;
+    if (plan.action == FailedPause || plan.action == FailedExit) return endPassAfterFailures(viewer, s, plan.action, path);
+    endShow(s);
+    if (plan.action == FailedGiveUp) {
+        ExhibitLock lock(viewer);
+        chooseEntryLocked(viewer, s.start);
+    }
+    // The show parks here: nothing re-arms the timer until a show succeeds.
+    holdTimer(viewer, false);
+    messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
+    return false;
+}
+
+// Asks for `path` and goes on with the answer. A picture at hand (held ahead, or decoded here
+// when there is no decoder thread) is taken at once, and so is the next after a failure; a
+// picture the decoder thread must make ends this until its message arrives.
+void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
+    for (;;) {
+        // The picture shown already (the Current that ends a scan) is not decoded a second time.
+        if (!s.returning && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
+            copyText(s.shownPath, path);
+            finishShow(viewer, s, path, true);
+            return;
+        }
+        DecodedPicture result;
+        if (!takeHeld(viewer, s, path, result)) {
+            if (s.decoder.running()) {
+                s.decoder.setAutorotate(viewer.autorotate != 0);
+                s.decoder.requestShown(path, s.tag);
+                return;
+            }
+            copyText(result.path, path);
+            decodeFile(path, 0, result, viewer.autorotate != 0);
+        }
+        if (!settleShow(viewer, s, result, path)) return;
+    }
+}
+
+}  // namespace
+
+void startDecoding(Viewer& viewer) {
+    ShowState& s = showStateOf(viewer);
+    if (!viewer.decodeAheadBudget) viewer.decodeAheadBudget = defaultAheadBudget();
+    if (viewer.window) s.decoder.start(viewer.window, WM_VIMORA_DECODED, viewer.autorotate != 0);
+}
+
+bool stopDecoding(Viewer& viewer) {
+    if (!viewer.showState) return true;
+    ShowState& s = *viewer.showState;
+    s.closed = true;
+    if (s.aheadTimer && viewer.window) KillTimer(viewer.window, TIMER_DECODE_AHEAD);
+    s.aheadTimer = false;
+    s.pending = false;
+    s.aheadTag = 0;
+    bool stopped = s.decoder.stop();
+    dropHeld(s);
+    return stopped;
+}
+
+void onPictureDecoded(Viewer& viewer) {
+    if (!viewer.showState) return;
+    ShowState& s = *viewer.showState;
+    DecodedPicture result;
+    while (!s.closed && s.decoder.takeResult(result)) {
+        if (result.ahead) {
+            const bool wanted = result.tag != 0 && result.tag == s.aheadTag;
+            if (wanted) s.aheadTag = 0;
+            if (wanted && !result.skipped) {
+                // A failure is held too: it is reported when the show reaches it.
+                dropHeld(s);
+                s.held = std::move(result);
+                s.holding = true;
+                s.heldIndex = s.aheadIndex;
+                s.heldGeneration = s.aheadGeneration;
+            } else {
+                releasePicture(result.picture);
+            }
+            continue;
+        }
+        if (!s.pending || result.tag != s.tag) {
+            releasePicture(result.picture);  // a show replaced since: never shown
+            continue;
+        }
+        char path[kPathSize];
+        if (settleShow(viewer, s, result, path)) pursueShow(viewer, s, path);
+    }
+}
+
+bool onDecodeTimer(Viewer& viewer, UINT_PTR timerId) {
+    if (timerId != TIMER_DECODE_AHEAD) return false;
+    if (viewer.window) KillTimer(viewer.window, TIMER_DECODE_AHEAD);
+    if (viewer.showState) {
+        viewer.showState->aheadTimer = false;
+        requestAhead(viewer, *viewer.showState);
+    }
+    return true;
+}
+
+bool decodePending(const Viewer& viewer) {
+    const ShowState* s = viewer.showState.get();
+    return s && (s->pending || s->aheadTimer || s->decoder.busy());
+}
+
+const char* shownPath(const Viewer& viewer) {
+    const ShowState* s = viewer.showState.get();
+    return s ? s->shownPath : "";
+}
+
+const char* pathHeldAhead(const Viewer& viewer) {
+    const ShowState* s = viewer.showState.get();
+    return s && s->holding ? s->held.path : "";
+}
+
+uint32_t heldNavigationStep() {
+    return navigationStep(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0);
+}
+
+void promptForFolder(Viewer& viewer) {
+    messageBoxById(IDS_NO_FILES, MB_ICONINFORMATION);
+    if (viewer.window) PostMessageA(viewer.window, WM_COMMAND, CMD_BROWSE, 0);
+}
+
+namespace {
+
 void showEntry(Viewer& viewer, bool forward, const uint32_t* shownBefore) {
+    ShowState& s = showStateOf(viewer);
+    if (s.closed) return;
     char path[kPathSize];
     if (!takeCurrentPath(viewer, path)) {
+        // A show still waiting is over: its picture, when it comes, is dropped.
+        if (s.pending) {
+            s.tag = newTag(s);
+            endShow(s);
+        }
         promptForFolder(viewer);
         return;
     }
-
-    uint32_t start;
-    {
-        ExhibitLock lock(viewer);
-        start = viewer.current;
-    }
-    HCURSOR previousCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    loadPicture(viewer.picture, path, viewer.autorotate != 0);
-    // Each failed entry is reported once; a full failure ends with every entry reported, back on
-    // the entry it began with.
-    FailedEntryAction ended = FailedTryNext;
-    for (uint32_t failures = 1; pictureEmpty(viewer.picture); ++failures) {
-        reportLoadFailure(viewer, path);
-        const FailedEntryPlan plan = stepPastFailure(viewer, forward, shownBefore, failures);
-        if (plan.action != FailedTryNext) {
-            ended = plan.action;
-            break;
-        }
-        if (!takeCurrentPath(viewer, path)) break;
-        loadPicture(viewer.picture, path, viewer.autorotate != 0);
-    }
-    SetCursor(previousCursor);
-
-    if (ended == FailedPause || ended == FailedExit) {
-        endPassAfterFailures(viewer, ended, *shownBefore);
-        return;
-    }
-    if (pictureEmpty(viewer.picture)) {
-        if (ended == FailedGiveUp) {
-            ExhibitLock lock(viewer);
-            chooseEntryLocked(viewer, start);
-        }
-        // The show parks here: nothing re-arms the timer until a show succeeds.
-        holdTimer(viewer, false);
-        messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
-        return;
-    }
-    presentPicture(viewer, true);
+    beginShow(viewer, s, forward, shownBefore);
+    pursueShow(viewer, s, path);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void resumeTimer(Viewer& viewer) {
 }
 
 void writeCountdownText(Viewer& viewer) {
-    if (!viewer.statusBar) return;
+    if (!viewer.statusBarWindow) return;
     if (viewer.slide) {
         char text[32];
         formatCountdownText(text, sizeof text, viewer.countdownLeft);
@@ -57,9 +57,7 @@ void restartTimer(Viewer& viewer) {
     writeCountdownText(viewer);
 }
 
-void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
-    if (timerId != TIMER_SLIDE) return;
-
+SlideTickState slideTickStateOf(const Viewer& viewer) {
     SlideTickState state;
     state.countdown = viewer.countdown;
     state.countdownLeft = viewer.countdownLeft;
@@ -70,6 +68,13 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
     state.collage = viewer.collage;
     state.hop = viewer.hop;
     state.hopCounter = viewer.hopCounter;
+    return state;
+}
+
+void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
+    if (timerId != TIMER_SLIDE) return;
+
+    SlideTickState state = slideTickStateOf(viewer);
     {
         ExhibitLock lock(viewer);
         state.current = viewer.current;
@@ -112,27 +117,26 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
 }
 
 void toggleSlideshow(Viewer& viewer) {
-    viewer.slide = viewer.slide ? 0 : 1;
+    toggleFlag(viewer.slide);
     restartTimer(viewer);
 }
 
 void toggleCountdown(Viewer& viewer) {
     holdTimer(viewer, true);
-    viewer.countdown = viewer.countdown ? 0 : 1;
+    toggleFlag(viewer.countdown);
     restartTimer(viewer);
     resumeTimer(viewer);
 }
 
 void editSlideInterval(Viewer& viewer) {
-    holdTimer(viewer, true);
-    ShowCursor(TRUE);
     uint32_t value = viewer.timer;
     runNumberDialog(viewer, IDD_TIMER, value);
-    if (value != viewer.timer) {
-        viewer.timer = value;
-        viewer.countdownLeft = value;
-        if (viewer.slide) writeCountdownText(viewer);
-    }
-    ShowCursor(FALSE);
-    resumeTimer(viewer);
+    if (!viewerAlive(viewer) || value == viewer.timer) return;
+    viewer.timer = value;
+    viewer.countdownLeft = value;
+    if (viewer.slide) writeCountdownText(viewer);
 }
+
+void editHop(Viewer& viewer) { editNumberField(viewer, IDD_HOP, viewer.hop); }
+
+void loopModeCommand(Viewer& viewer, int command) { viewer.loop = LoopLoop + (command - CMD_LOOP_LOOP); }

@@ -10,12 +10,17 @@
 #include "control/context_menu.h"
 #include "control/dispatcher.h"
 #include "control/layers.h"
+#include "control/navigation.h"
 #include "control/timer.h"
 #include "core/command_line.h"
 #include "core/settings.h"
+#include "core/startup_marks.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/transition_steps.h"
+#include "display/transitions.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
@@ -23,10 +28,6 @@
 namespace {
 
 Application theApplication;
-
-struct SkinMessageRegistration {
-    SkinMessageRegistration() { theApplication.skinMessage = RegisterWindowMessageA("BBLEANSKIN_WINDOWMSG"); }
-} registerSkinMessage;
 
 constexpr char kWindowClass[] = "Vimora";
 
@@ -68,8 +69,10 @@ void freeRetiredViewer() { retiredViewer.reset(); }
 void destroyViewer(HWND) {
     Viewer* viewer = currentViewer();
     if (!viewer) return;
-    bool freeable = shutDownViewer(*viewer);
+    // First: the shut-down answers messages while it waits for the decoder and the scan worker,
+    // and none of them may reach a record half shut down.
     setCurrentViewer(nullptr);
+    bool freeable = shutDownViewer(*viewer);
     freeRetiredViewer();
     // A scan worker that did not end within the shut-down wait still reads the record: it is
     // kept rather than freed under the worker; the process ends soon after.
@@ -107,6 +110,13 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
 }  // namespace
 
 Application& app() { return theApplication; }
+
+HINSTANCE resourceInstance() {
+    const Application& a = app();
+    if (a.resourceModule) return a.resourceModule;
+    if (a.instance) return a.instance;
+    return GetModuleHandleA(nullptr);
+}
 
 void loadText(UINT id, char* buffer, int capacity) {
     if (!buffer || capacity <= 0) return;
@@ -178,10 +188,13 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_INITDIALOG) {
         freeRetiredViewer();
         app().mainWindow = window;
+        startupMark("dialog_created");
         Viewer* created = new Viewer;
         constructViewer(*created, window);
+        startupMark("viewer_constructed");
         setCurrentViewer(created);
         initialiseViewer(*created);
+        startupMark("viewer_initialised");
         return TRUE;
     }
     if (!viewer || viewer->window != window) {
@@ -200,7 +213,9 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
         return TRUE;
     case WM_PAINT:
+        startupMark("first_paint");
         paintWindow(v);
+        if (!pictureEmpty(v.picture)) startupMark("picture_painted");
         return TRUE;
     case WM_CLOSE:
         if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
@@ -222,7 +237,10 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSCOMMAND:
         return onSysCommand(&v, wParam);
     case WM_TIMER:
-        onSlideTick(v, wParam);
+        if (wParam == TIMER_FRAME)
+            onFrameTick(v);
+        else if (!onDecodeTimer(v, wParam))
+            onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
@@ -259,6 +277,13 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_VIMORA_SCANDONE:
         if (int command = onScanDone(v, wParam, lParam)) dispatchCommand(v, command);
         return TRUE;
+    case WM_VIMORA_DECODED:
+        onPictureDecoded(v);
+        return TRUE;
+    case WM_VIMORA_DECODING:
+        // Whoever drives the window from outside can wait for the picture it asked for.
+        SetWindowLongPtrA(window, DWLP_MSGRESULT, decodePending(v) ? 1 : 0);
+        return TRUE;
     case WM_VIMORA_REOPENMENU:
         showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
                         static_cast<int>(lParam));
@@ -273,6 +298,10 @@ HWND createMainWindow(HINSTANCE instance) {
     a.instance = instance;
     if (!a.resourceModule) a.resourceModule = instance;
     fillProgramDirectory();
+    // Every name the program registers is registered here, before any window or dialog runs:
+    // left to the first layout, the skin message's registration was seen to upset the first
+    // Browse for Folder dialog of a run under Wine.
+    skinRequestMessage();
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = hiddenWindowProc;
@@ -331,21 +360,26 @@ void keepCommandLine(const char* line, char (&out)[kPathSize]) {
 }
 
 int runVimora(HINSTANCE instance, const char* commandLine) {
+    startupMark("entry");
     std::set_new_handler(outOfMemory);
     Application& a = app();
     a.instance = instance;
     keepCommandLine(commandLine, a.commandLine);
     if (forwardToRunningInstance()) return 0;
     if (!a.resourceModule) a.resourceModule = instance;
+    startupMark("no_running_instance");
     if (!createMainWindow(instance)) return 0;
+    startupMark("main_window_created");
     a.accelerators = LoadAcceleratorsA(a.resourceModule, MAKEINTRESOURCEA(IDA_ACCEL));
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
     if (!InitCommonControlsEx(&icc)) {
         messageBoxById(IDS_COMMCTRL_NEEDED, MB_ICONINFORMATION);
         return 0;
     }
+    startupMark("message_loop");
     int exitCode = runMessageLoop();
     freeRetiredViewer();
+    writeStartupMarks();
     return exitCode;
 }
 
@@ -372,10 +406,12 @@ void initialiseViewer(Viewer& viewer) {
         viewer.currentPath[0] = '\0';
     }
     viewer.enabledTransitions.clear();
-    for (int kind = 0; kind < 15; ++kind) viewer.enabledTransitions.push_back(kind);
+    for (int kind = 0; kind < kTransitionKinds; ++kind) viewer.enabledTransitions.push_back(kind);
 
+    startupMark("paths_set");
     loadSettings(viewer);
     convertOldLayer(viewer);
+    startupMark("settings_loaded");
 
     if (app().commandLine[0]) {
         char line[kPathSize];
@@ -383,22 +419,34 @@ void initialiseViewer(Viewer& viewer) {
         processCommandLine(viewer, line);
         // Closed while a dialog of the command line was open (Browse): nothing more starts.
         if (scanClosed(viewer)) return;
+        startupMark("command_line_done");
     }
 
     applyWindowOptions(viewer);
+    startupMark("window_options_applied");
     if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
+    startupMark("window_shown");
 }
 
+void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }
+
 bool shutDownViewer(Viewer& viewer) {
+    // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
+    const bool decoderStopped = stopDecoding(viewer);
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
+    endPlayback(viewer);
 
-    // The decoded image belongs to the imaging library: let it go before the library does.
+    // The decoded image belongs to the imaging library: let it go before the library does. A
+    // decoder thread still inside it keeps it up.
     releasePicture(viewer.picture);
-    viewer.gdiplusToken.end();
+    if (decoderStopped)
+        viewer.gdiplusToken.end();
+    else
+        viewer.gdiplusToken.abandon();
 
-    if (viewer.trayicon || viewer.disabled || viewer.layer == LayerWallpaper)
-        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIcon);
+    if (viewer.showTrayIcon || viewer.disabled || viewer.layer == LayerWallpaper)
+        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData);
 
     if (viewer.savesettings) {
         copyText(viewer.version, app().productVersion);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "core/types.h"
+#include "resources/version.h"
 
 struct Viewer;
 
@@ -12,7 +13,7 @@ struct Application {
     HINSTANCE resourceModule = nullptr;
     HWND mainWindow = nullptr;
     const char* productTitle = "Ostrel Vimora";
-    const char* productVersion = "1.95";
+    const char* productVersion = VIMORA_VERSION_TEXT;
     char commandLine[kPathSize] = {};
     char textBuffer[264] = {};
     // Directory of the program file, without a trailing backslash: vimora.ini and the wallpaper
@@ -20,10 +21,13 @@ struct Application {
     char programDirectory[kPathSize] = {};
     HWND hiddenWindow = nullptr;
     HACCEL accelerators = nullptr;
-    UINT skinMessage = 0;  // the Blackbox shell's registered skin message
 };
 
 Application& app();
+
+// The module our dialogs and menus are loaded from: the resource module, else the program's
+// own, else (embedded use, nothing stored yet) the module of the running program.
+HINSTANCE resourceInstance();
 
 // Loads text `id` from the resource module, else from the program's own module; empty when neither has it.
 void loadText(UINT id, char* buffer, int capacity);
@@ -53,6 +57,8 @@ void initialiseViewer(Viewer& viewer);
 // Saves and releases what the Viewer holds. False when its scan worker did not end within the
 // shut-down wait: the record must then not be freed.
 bool shutDownViewer(Viewer& viewer);
+// Exit: closes the main window; the shut-down runs as it is destroyed.
+void exitCommand(Viewer& viewer);
 
 // The hidden owner window's procedure and the main dialog's procedure.
 LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,11 +5,9 @@
 #include "control/dispatcher.h"
 #include "control/layers.h"
 #include "core/viewer.h"
+#include "desktop/wallpaper.h"
 #include "exhibit/opening.h"
 #include "resources/ids.h"
-
-void (*commandLineWallpaperRegistryHook)(Viewer& viewer, int32_t style) = nullptr;
-void (*commandLineClearWallpaperHook)(Viewer& viewer) = nullptr;
 
 namespace {
 
@@ -19,7 +17,7 @@ void applyWallpaperStyleOption(Viewer& viewer, int32_t style) {
         viewer.wallpaperStyle = style;
         return;
     }
-    if (commandLineWallpaperRegistryHook) commandLineWallpaperRegistryHook(viewer, style);
+    writeWallpaperRegistry(viewer, style);
     SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, nullptr, 0);
 }
 
@@ -46,7 +44,7 @@ void applyOption(Viewer& viewer, const char* token, bool& browseRequested) {
         applyWallpaperStyleOption(viewer, effect.value);
         break;
     case OptionAction::ClearWallpaper:
-        if (commandLineClearWallpaperHook) commandLineClearWallpaperHook(viewer);
+        clearWallpaper(viewer);
         break;
     case OptionAction::Browse:
         browseRequested = true;

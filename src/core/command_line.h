@@ -127,9 +127,3 @@ bool handleCommandTokens(Viewer& viewer, char* text);
 
 // Tokenizes `text` in place and handles every token, then a requested Browse.
 void processCommandLine(Viewer& viewer, char* text);
-
-// The wallpaper steps of the wallpaper-style options and of -clearwall belong to the wallpaper
-// module. Its owner (or the start-up code) points these at writeWallpaperRegistry(viewer, style)
-// and clearWallpaper(); while null the options do that part of their work as nothing.
-extern void (*commandLineWallpaperRegistryHook)(Viewer& viewer, int32_t style);
-extern void (*commandLineClearWallpaperHook)(Viewer& viewer);

@@ -235,6 +235,8 @@ public:
         token_ = 0;
     }
     bool running() const { return token_ != 0; }
+    // Forgets the session without ending it: for when a thread may still be inside the library.
+    void abandon() { token_ = 0; }
 
 private:
     ULONG_PTR token_ = 0;

@@ -128,9 +128,9 @@ using PresetRects = Rect[5];
     SETTING(WindowOptions, Flag, title, 1, "title", Plain, Switch("-title", "-notitle"), CMD_NAME_IN_CAPTION)   \
     SETTING(WindowOptions, Flag, fullname, 0, "fullname", Plain, Switch("-fullname", "-shortname"),            \
             CMD_FULL_PATHNAME)                                                                                   \
-    SETTING(WindowOptions, Flag, statusbar, 1, "statusbar", Plain, Switch("-statusbar", "-nostatusbar"),       \
+    SETTING(WindowOptions, Flag, showStatusBar, 1, "statusbar", Plain, Switch("-statusbar", "-nostatusbar"),       \
             CMD_STATUS_BAR)                                                                                      \
-    SETTING(WindowOptions, Flag, trayicon, 0, "trayicon", Plain, Switch("-trayicon", "-taskbar"), CMD_TRAY_ICON) \
+    SETTING(WindowOptions, Flag, showTrayIcon, 0, "trayicon", Plain, Switch("-trayicon", "-taskbar"), CMD_TRAY_ICON) \
     SETTING(WindowOptions, Flag, decorate, 0, "decorate", Plain, Switch("-decor", "-nodecor"), CMD_DECORATE)    \
     SETTING(WindowOptions, Flag, autocenter, 1, "autocenter", Plain,                                            \
             SwitchClearing("-autocenter", "-noautocenter", OptionField::roamwindow), CMD_AUTO_CENTER)           \

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include <cstddef>
+#include <string>
 
 #include "core/app.h"
 #include "core/settings_format.h"
@@ -10,6 +11,9 @@
 namespace {
 
 enum class Direction { Load, Save };
+
+// The most of a settings file held in memory while it is read (a written one takes a few KiB).
+constexpr std::size_t kSettingsHeldBytes = 1024 * 1024;
 
 // The whole file is written beside the old one and then put in its place in one step, so a
 // save that fails half way (a full disk, a read-only folder, the process ended mid-write)
@@ -40,8 +44,16 @@ void transferSettings(Viewer& viewer, Direction direction) {
     SettingsTables tables;
     buildSettingsTables(viewer, flags, tables);
     if (direction == Direction::Load) {
-        for (const SettingsSection& section : tables.sections)
-            readSection(viewer.settingsPath, section.rows, section.header);
+        // The file is read once and each section taken from that copy; one too large to hold is
+        // read again for each section instead, as it comes. Without a file the defaults stay.
+        std::string bytes;
+        const WholeFile whole = readWholeFile(viewer.settingsPath, kSettingsHeldBytes, bytes);
+        for (const SettingsSection& section : tables.sections) {
+            if (whole == WholeFile::Read)
+                readSectionFromText(bytes.data(), bytes.size(), viewer.settingsPath, section.rows, section.header);
+            else if (whole == WholeFile::TooLarge)
+                readSection(viewer.settingsPath, section.rows, section.header);
+        }
     } else if (viewer.settingsPath[0]) {
         writeAllSections(viewer.settingsPath, tables);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/types.h"
 
@@ -33,20 +34,9 @@ class LineReader {
 public:
     enum Result { Line, TooLong, End };
 
-    explicit LineReader(std::FILE* file) : file_(file) {
-        // The first read holds the start of the file whole (the buffer is far larger than a mark).
-        fill();
-        const unsigned char* b = buffer_;
-        if (used_ >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-            encoding_ = Utf16Le;
-            at_ = 2;
-        } else if (used_ >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-            encoding_ = Utf16Be;
-            at_ = 2;
-        } else if (used_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-            at_ = 3;
-        }
-    }
+    explicit LineReader(std::FILE* file) : file_(file) { start(); }
+    // The same over bytes held in memory (the whole file).
+    LineReader(const unsigned char* bytes, std::size_t size) : memory_(bytes), memorySize_(size) { start(); }
 
     // The next line into `line` (at most kSettingLineLimit characters and a terminator). A line
     // longer than that is consumed whole and reported as TooLong; `line` then holds as much of
@@ -95,14 +85,37 @@ public:
 private:
     enum Encoding { Narrow, Utf16Le, Utf16Be };
 
+    void start() {
+        // The first read holds the start of the file whole (the buffer is far larger than a mark).
+        fill();
+        const unsigned char* b = bytes_;
+        if (used_ >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+            encoding_ = Utf16Le;
+            at_ = 2;
+        } else if (used_ >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+            encoding_ = Utf16Be;
+            at_ = 2;
+        } else if (used_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+            at_ = 3;
+        }
+    }
+
     bool fill() {
-        used_ = std::fread(buffer_, 1, sizeof buffer_, file_);
         at_ = 0;
+        if (file_) {
+            used_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+            bytes_ = buffer_;
+        } else {
+            // Memory comes in one piece.
+            used_ = memory_ ? memorySize_ : 0;
+            bytes_ = memory_;
+            memory_ = nullptr;
+        }
         return used_ > 0;
     }
     int nextByte() {
         if (at_ >= used_ && !fill()) return -1;
-        return buffer_[at_++];
+        return bytes_[at_++];
     }
     // The next character unit (a byte, or a UTF-16 unit); -1 at the end of the file. A last
     // odd byte of a UTF-16 file is not a unit.
@@ -124,7 +137,10 @@ private:
     }
 
     static constexpr int kNone = -2;
-    std::FILE* file_;
+    std::FILE* file_ = nullptr;
+    const unsigned char* memory_ = nullptr;  // not yet taken
+    std::size_t memorySize_ = 0;
+    const unsigned char* bytes_ = nullptr;   // the bytes being read: buffer_ or the memory
     Encoding encoding_ = Narrow;
     unsigned char buffer_[16384];
     std::size_t used_ = 0;
@@ -295,10 +311,11 @@ void writeValue(std::FILE* file, const SettingEntry& row) {
 
 }  // namespace
 
-int32_t readSection(const char* path, const SettingEntry* table, const char* header) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return -1;
-    LineReader reader(file);
+namespace {
+
+// The section `header` (or the top, with a null one) of what `reader` reads, into the table;
+// `name` is the file's, for the error lines.
+int32_t readSectionLines(LineReader& reader, const char* name, const SettingEntry* table, const char* header) {
     char line[kSettingLineLimit + 1];
     LineReader::Result result;
 
@@ -312,10 +329,7 @@ int32_t readSection(const char* path, const SettingEntry* table, const char* hea
                 break;
             }
         }
-        if (!found) {
-            std::fclose(file);
-            return 0;
-        }
+        if (!found) return 0;
     }
 
     int32_t count = 0;
@@ -330,11 +344,48 @@ int32_t readSection(const char* path, const SettingEntry* table, const char* hea
         for (const SettingEntry* row = table; row->field; ++row) {
             if (!equalsIgnoringCase(key, row->name)) continue;
             if (storeValue(*row, value)) ++count;
-            else std::printf("Error in Config file %s on line %d\n", path, lineNumber);
+            else std::printf("Error in Config file %s on line %d\n", name, lineNumber);
         }
     }
+    return count;
+}
+
+}  // namespace
+
+int32_t readSection(const char* path, const SettingEntry* table, const char* header) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return -1;
+    LineReader reader(file);
+    const int32_t count = readSectionLines(reader, path, table, header);
     std::fclose(file);
     return count;
+}
+
+int32_t readSectionFromText(const char* bytes, std::size_t size, const char* name, const SettingEntry* table,
+                            const char* header) {
+    LineReader reader(reinterpret_cast<const unsigned char*>(bytes), bytes ? size : 0);
+    return readSectionLines(reader, name ? name : "", table, header);
+}
+
+WholeFile readWholeFile(const char* path, std::size_t limit, std::string& bytes) {
+    bytes.clear();
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return WholeFile::Unreadable;
+    WholeFile result = WholeFile::Read;
+    char chunk[16384];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0) break;
+        if (bytes.size() + n > limit) {
+            result = WholeFile::TooLarge;
+            break;
+        }
+        bytes.append(chunk, n);
+    }
+    if (result == WholeFile::Read && std::ferror(file)) result = WholeFile::Unreadable;
+    std::fclose(file);
+    if (result != WholeFile::Read) bytes.clear();
+    return result;
 }
 
 int32_t writeSection(const char* path, const SettingEntry* table, const char* header, bool first) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/types.h"
 
@@ -54,6 +55,13 @@ constexpr std::size_t kSettingLineLimit = kSettingKeyLimit + 1 + (kPathSize - 1)
 // without it; one that starts with a UTF-16 byte-order mark (either byte order) is read as UTF-16
 // and each line converted by narrowFromUtf16 before it is taken apart.
 int32_t readSection(const char* path, const SettingEntry* table, const char* header);
+// The same over the `size` bytes of a whole file already read, `name` standing for the file in the
+// error lines: what readSection reads from a file of these bytes, this reads from them.
+int32_t readSectionFromText(const char* bytes, std::size_t size, const char* name, const SettingEntry* table,
+                            const char* header);
+// The whole file at `path` into `bytes`; `bytes` is left empty unless it was Read.
+enum class WholeFile { Read, Unreadable, TooLarge };
+WholeFile readWholeFile(const char* path, std::size_t limit, std::string& bytes);
 
 // UTF-16 text into the narrow code page of the program's strings: the bytes written (no
 // terminator), or -1 when the text cannot be converted whole or does not fit `capacity`. The

@@ -57,3 +57,6 @@ template <std::size_t N>
 inline bool appendText(char (&dst)[N], const char* src) {
     return appendText(dst, N, src);
 }
+
+// Turns an on/off setting (0 or 1) over.
+inline void toggleFlag(uint8_t& flag) { flag = flag ? 0 : 1; }

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "control/navigation.h"
 #include "core/app.h"
 #include "core/random.h"
 #include "resources/ids.h"
@@ -72,22 +73,23 @@ void constructViewer(Viewer& viewer, HWND window) {
     viewer.entries.clear();
     viewer.enabledTransitions.clear();
 
-    // 3. The imaging library.
+    // 3. The imaging library, and the thread that decodes pictures with it.
     viewer.gdiplusToken.start();
+    startDecoding(viewer);
 
     // 4. The class icon.
     HICON icon = LoadIconA(app().instance, MAKEINTRESOURCEA(IDI_VIMORA));
     if (window && icon) SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 
     // 5. The notification-area record, not shown yet. Its size is the first version's on this platform.
-    viewer.trayIcon = NOTIFYICONDATAA{};
-    viewer.trayIcon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    viewer.trayIcon.hWnd = window;
-    viewer.trayIcon.uID = 0;
-    viewer.trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    viewer.trayIcon.uCallbackMessage = WM_VIMORA_TRAY;
-    viewer.trayIcon.hIcon = icon;
-    copyText(viewer.trayIcon.szTip, sizeof viewer.trayIcon.szTip, app().productTitle);
+    viewer.trayIconData = NOTIFYICONDATAA{};
+    viewer.trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    viewer.trayIconData.hWnd = window;
+    viewer.trayIconData.uID = 0;
+    viewer.trayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    viewer.trayIconData.uCallbackMessage = WM_VIMORA_TRAY;
+    viewer.trayIconData.hIcon = icon;
+    copyText(viewer.trayIconData.szTip, sizeof viewer.trayIconData.szTip, app().productTitle);
 
     // 6. Dropped files.
     if (window) DragAcceptFiles(window, TRUE);

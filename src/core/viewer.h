@@ -11,6 +11,7 @@
 #include "core/holders.h"
 #include "core/setting_list.h"
 #include "core/types.h"
+#include "display/picture_stamp.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
@@ -73,6 +74,10 @@ struct Picture {
     int32_t height = 0;
     int32_t x = 0;
     int32_t y = 0;
+    // The file the image was decoded from, and its stamp then (display/picture_stamp.h); empty
+    // again whenever the image goes.
+    char decodedPath[kPathSize] = {};
+    FileStamp decodedStamp;
     // The orientation the file records (EXIF tag 274: 1..8, 0 for none), read at load.
     int32_t orientation = 0;
     // The step from the image as the file stores it to the picture on show: upright by `orientation`
@@ -87,14 +92,27 @@ struct Picture {
     mutable std::unique_ptr<ReducedPicture> reduced;
 };
 
+// The frame clock's state: the plan on the screen and the old picture kept for the next transition.
+// Held here, defined and handled by the display module (display/transitions.h).
+struct FrameClock;
+struct FrameClockDeleter {
+    void operator()(FrameClock* clock) const;
+};
+
 using SetLayeredWindowAttributesProc = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+
+// The show waiting for its picture, the decoder thread and the picture held ahead (navigation.cpp).
+struct ShowState;
+struct ShowStateDelete {
+    void operator()(ShowState* state) const;
+};
 
 // The settings fields (their names, types and defaults) come from the list of settings.
 struct Viewer : SettingFields {
     // Windows and handles
     SetLayeredWindowAttributesProc setLayeredWindowAttributes = nullptr;
     HWND window = nullptr;
-    HWND statusBar = nullptr;
+    HWND statusBarWindow = nullptr;
 
     // Geometry
     Rect screenRect;
@@ -102,7 +120,7 @@ struct Viewer : SettingFields {
     Rect dragWindowRect;
     ScopedFont textFont;
     HANDLE scanDoneEvent = nullptr;
-    NOTIFYICONDATAA trayIcon = {};
+    NOTIFYICONDATAA trayIconData = {};
     // The imaging library's session. Declared before `picture` so that, should the record go without
     // shutDownViewer, the decoded image is destroyed before the library it belongs to shuts down.
     GdiplusSession gdiplusToken;
@@ -147,13 +165,21 @@ struct Viewer : SettingFields {
 
     // Picture, surfaces, find request and exhibit
     Picture picture;
+    // Pictures being decoded or held ahead are part of it: it goes before the imaging session.
+    std::unique_ptr<ShowState, ShowStateDelete> showState;
+    uint8_t decodeAhead = 1;  // run-time only: decode the next picture while this one shows
+    uint64_t decodeAheadBudget = 0;  // bytes of pixels a picture ahead may take; set when decoding starts
     Surface imageSurface;
     Surface workSurface;
     FindRequest findRequest;
     uint32_t current = 0;           // guarded by exhibitLock
     char currentPath[kPathSize] = {};  // guarded by exhibitLock
     std::vector<ExhibitEntry> entries;  // guarded by exhibitLock
+    // Counts every change of `entries` but their access times, so a picture decoded ahead for
+    // one of them is known to be stale. Guarded by exhibitLock.
+    uint32_t exhibitGeneration = 0;
     std::vector<int32_t> enabledTransitions;
+    std::unique_ptr<FrameClock, FrameClockDeleter> frameClock;  // made when first needed
 
     // The one lock shared with the scan worker: entries, current and currentPath.
     // Held briefly; never held while waiting for the scan event.

@@ -3,8 +3,11 @@
 #include <memory>
 #include <new>
 
-#include "core/app.h"
+#include "control/dialogs.h"
+#include "control/layers.h"
 #include "core/viewer.h"
+#include "desktop/wallpaper.h"
+#include "resources/ids.h"
 
 void sendShellCommand(HWND target, ULONG_PTR id, int32_t leadValue, const void* data, std::size_t length) {
     if (!target) return;
@@ -39,12 +42,30 @@ void sendRootCommand(Viewer& viewer) {
     sendShellCommand(viewer.blackboxWindow, kRootCommandId, 0, field, sizeof field);
 }
 
-void postSkinMessage(Viewer& viewer) {
-    if (viewer.window && app().skinMessage) PostMessageA(viewer.window, app().skinMessage, 2, 0);
+UINT skinRequestMessage() {
+    static const UINT message = RegisterWindowMessageA("BBLEANSKIN_WINDOWMSG");
+    return message;
 }
 
 void postSkinRequest(Viewer& viewer) {
     if (!viewer.skinPending) return;
     viewer.skinPending = 0;
-    postSkinMessage(viewer);
+    if (viewer.window && skinRequestMessage()) PostMessageA(viewer.window, skinRequestMessage(), 2, 0);
+}
+
+void toggleBlackboxShellCommand(Viewer& viewer) {
+    toggleFlag(viewer.blackboxShell);
+    relayout(viewer);
+}
+
+void adjustBlackboxCommand(Viewer& viewer, int command) {
+    const bool desktop = command == CMD_BB_ADJUST_DESKTOP;
+    editNumberField(viewer, desktop ? IDD_BB_DESKTOP_ADJUST : IDD_BB_WINDOW_ADJUST,
+                    desktop ? viewer.bbCaptionAdjust : viewer.bbWindowAdjust);
+    if (viewerAlive(viewer)) relayout(viewer);
+}
+
+void toggleSmartWallpaperCommand(Viewer& viewer) {
+    toggleFlag(viewer.bbWallpaper);
+    if (viewer.blackboxShell) applyWallpaper(viewer);
 }

@@ -18,8 +18,18 @@ void sendShellCommand(HWND target, ULONG_PTR id, int32_t leadValue, const void* 
 // Asks the shell to show currentPath as its root image, placed by wallpaperStyle's word.
 // Nothing when no shell window was found.
 void sendRootCommand(Viewer& viewer);
-// Posts the skin request (parameters 2, 0) to the main window while skinPending is set, and
-// clears it: once per run.
+// The shell's registered skin message ("BBLEANSKIN_WINDOWMSG"), registered on first use.
+UINT skinRequestMessage();
+// Posts the skin request (the skin message, parameters 2, 0) to the main window while
+// skinPending is set, and clears it: once per run.
 void postSkinRequest(Viewer& viewer);
-// The post itself, for callers that keep skinPending themselves (the layers' hook).
-void postSkinMessage(Viewer& viewer);
+
+// The Blackbox submenu's commands.
+// Blackbox Shell: the cooperation on or off, then a relayout.
+void toggleBlackboxShellCommand(Viewer& viewer);
+// Desktop and Window adjustments (CMD_BB_ADJUST_DESKTOP / _WINDOW): the number dialog on the
+// height adjustment, then a relayout.
+void adjustBlackboxCommand(Viewer& viewer, int command);
+// Smart Wallpaper: the shell shows the wallpaper itself; switched while the shell cooperates,
+// the wallpaper is renewed at once.
+void toggleSmartWallpaperCommand(Viewer& viewer);

@@ -2,14 +2,15 @@
 
 #include <windows.h>
 
-#include "control/dispatcher.h"
-#include "control/layers.h"
-#include "core/command_line.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/geometry.h"
 #include "display/picture.h"
 #include "resources/ids.h"
+
+static_assert(CMD_WALLPAPER_STRETCH - CMD_WALLPAPER_CENTER == WallpaperStretch - WallpaperCenter &&
+                  CMD_WALLPAPER_TILE - CMD_WALLPAPER_CENTER == WallpaperTile - WallpaperCenter,
+              "the style commands stand in the order of the styles");
 
 namespace {
 
@@ -78,26 +79,6 @@ void tellSystem(const char* path) {
     SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path), 0);
 }
 
-void styleCommand(Viewer& viewer, int32_t style) {
-    writeWallpaperRegistry(viewer, style);
-    viewer.wallpaperStyle = style;
-    applyWallpaper(viewer);
-}
-
-// The wallpaper steps other modules leave to this one.
-void pointWallpaper(Viewer& viewer) { writeWallpaperRegistry(viewer, 0); }
-void clearWallpaperFor(Viewer&) { clearWallpaper(); }
-
-struct HookConnection {
-    HookConnection() {
-        pointWallpaperHook = pointWallpaper;
-        renewWallpaperHook = applyWallpaper;
-        skinRequestHook = postSkinMessage;
-        commandLineWallpaperRegistryHook = writeWallpaperRegistry;
-        commandLineClearWallpaperHook = clearWallpaperFor;
-    }
-} connectHooks;
-
 }  // namespace
 
 void applyWallpaper(Viewer& viewer) {
@@ -135,7 +116,7 @@ void writeWallpaperRegistry(Viewer& viewer, int32_t style) {
     }
 }
 
-void clearWallpaper() {
+void clearWallpaper(Viewer&) {
     DesktopKey key;
     if (!key.open()) return;
     char wallpaper[kPathSize];
@@ -147,7 +128,7 @@ void clearWallpaper() {
     tellSystem(nullptr);
 }
 
-void restoreWallpaper() {
+void restoreWallpaper(Viewer&) {
     DesktopKey key;
     if (!key.open()) return;
     char wallpaper[kPathSize];
@@ -159,13 +140,9 @@ void restoreWallpaper() {
     tellSystem(wallpaper);
 }
 
-bool dispatchDesktopCommand(Viewer& viewer, int command) {
-    switch (command) {
-    case CMD_WALLPAPER_CENTER: styleCommand(viewer, WallpaperCenter); return true;
-    case CMD_WALLPAPER_TILE: styleCommand(viewer, WallpaperTile); return true;
-    case CMD_WALLPAPER_STRETCH: styleCommand(viewer, WallpaperStretch); return true;
-    case CMD_WALLPAPER_CLEAR: clearWallpaper(); return true;
-    case CMD_WALLPAPER_RESTORE: restoreWallpaper(); return true;
-    default: return false;
-    }
+void wallpaperStyleCommand(Viewer& viewer, int command) {
+    const int32_t style = WallpaperCenter + (command - CMD_WALLPAPER_CENTER);
+    writeWallpaperRegistry(viewer, style);
+    viewer.wallpaperStyle = style;
+    applyWallpaper(viewer);
 }

@@ -15,10 +15,10 @@ void applyWallpaper(Viewer& viewer);
 // writes the values of `style` (none for a style outside 1..3). Nothing under Blackbox with
 // Smart Wallpaper on.
 void writeWallpaperRegistry(Viewer& viewer, int32_t style);
-// Removes the desktop wallpaper, remembering it.
-void clearWallpaper();
-// Puts the remembered wallpaper back; nothing when none is remembered.
-void restoreWallpaper();
-
-// The wallpaper commands (Center, Tile, Stretch, Clear, Restore) are routed here by the
-// dispatcher: dispatchDesktopCommand (control/dispatcher.h) is defined in wallpaper.cpp.
+// Clear: removes the desktop wallpaper, remembering it.
+void clearWallpaper(Viewer& viewer);
+// Restore: puts the remembered wallpaper back; nothing when none is remembered.
+void restoreWallpaper(Viewer& viewer);
+// Center, Tile, Stretch (CMD_WALLPAPER_CENTER..CMD_WALLPAPER_STRETCH): writes the style's
+// registry values, makes it wallpaperStyle and renews the wallpaper.
+void wallpaperStyleCommand(Viewer& viewer, int command);

@@ -35,10 +35,26 @@ constexpr DWORD kReadChunk = 16u << 20;
 
 }  // namespace
 
+// The pages of a copy being made: released on every way out unless handed to the copy.
+class PagesInMaking {
+public:
+    explicit PagesInMaking(FileCopy::Pages* pages) : pages_(pages) {}
+    ~PagesInMaking() {
+        if (pages_) pages_->release();
+    }
+    PagesInMaking(const PagesInMaking&) = delete;
+    PagesInMaking& operator=(const PagesInMaking&) = delete;
+    FileCopy::Pages* get() const { return pages_; }
+    void handOver() { pages_ = nullptr; }
+
+private:
+    FileCopy::Pages* pages_;
+};
+
 FileCopy* copyWholeFile(const char* path, uint64_t limit) {
     if (!path || !*path) return nullptr;
-    void* base = nullptr;
-    uint64_t got = 0;
+    PagesInMaking pages(new (std::nothrow) FileCopy::Pages);
+    if (!pages.get()) return nullptr;
     {
         ScopedHandle file = openForCopy(path);
         if (!file.valid()) return nullptr;
@@ -48,31 +64,24 @@ FileCopy* copyWholeFile(const char* path, uint64_t limit) {
         if (want > SIZE_T(-1)) return nullptr;
         // Pages of their own: a failure here is a failed load, never the end of the program, and
         // freeing them gives the memory back to the system at once.
-        base = VirtualAlloc(nullptr, SIZE_T(want), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        if (!base) return nullptr;
-        uint8_t* into = static_cast<uint8_t*>(base);
+        pages.get()->base = VirtualAlloc(nullptr, SIZE_T(want), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (!pages.get()->base) return nullptr;
+        uint8_t* into = static_cast<uint8_t*>(pages.get()->base);
+        uint64_t got = 0;
         while (got < want) {
             const DWORD ask = want - got < kReadChunk ? DWORD(want - got) : kReadChunk;
             DWORD read = 0;
-            if (!ReadFile(file.get(), into + got, ask, &read, nullptr)) {
-                VirtualFree(base, 0, MEM_RELEASE);
-                return nullptr;
-            }
+            if (!ReadFile(file.get(), into + got, ask, &read, nullptr)) return nullptr;
             if (read == 0) break;  // the file shrank meanwhile: what is there is the file
             got += read;
         }
+        pages.get()->size = got;
     }
     DWORD old = 0;
-    FileCopy::Pages* pages = got ? new (std::nothrow) FileCopy::Pages : nullptr;
-    if (!pages || !VirtualProtect(base, SIZE_T(got), PAGE_READONLY, &old)) {
-        delete pages;
-        VirtualFree(base, 0, MEM_RELEASE);
+    if (!pages.get()->size || !VirtualProtect(pages.get()->base, SIZE_T(pages.get()->size), PAGE_READONLY, &old))
         return nullptr;
-    }
-    pages->base = base;
-    pages->size = got;
-    FileCopy* copy = new (std::nothrow) FileCopy(pages);
-    if (!copy) pages->release();
+    FileCopy* copy = new (std::nothrow) FileCopy(pages.get());
+    if (copy) pages.handOver();
     return copy;
 }
 

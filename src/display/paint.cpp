@@ -50,8 +50,8 @@ Point cursorPosition() {
     return Point{p.x, p.y};
 }
 
-// Replaces the canvas by the part of it the picture covers, when the picture lies wholly inside it.
-bool takePictureFromCanvas(Surface& canvas, HDC reference, const Picture& picture, int cw, int ch) {
+// Makes `target` the part of `canvas` the picture covers, when the picture lies wholly inside it.
+bool takePictureFrom(const Surface& canvas, Surface& target, HDC reference, const Picture& picture, int cw, int ch) {
     const int w = picture.width, h = picture.height, x = picture.x, y = picture.y;
     if (!canvas.bitmap() || canvas.width() != cw || canvas.height() != ch) return false;
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > cw - w || y > ch - h) return false;
@@ -63,13 +63,87 @@ bool takePictureFromCanvas(Surface& canvas, HDC reference, const Picture& pictur
         SelectObjectScope selected(part.get(), bitmap.get());
         BitBlt(part.get(), 0, 0, w, h, canvas.dc(), x, y, SRCCOPY);
     }
-    canvas.adopt(std::move(bitmap), w, h);
+    if (!target.makeDC()) return false;
+    target.adopt(std::move(bitmap), w, h);
     return true;
 }
 
+// The picture alone at its displayed size, for scrolling: taken from the canvas when it lies wholly
+// inside it (the same pixels without scaling the image a second time), else drawn afresh.
+void makePictureSurface(Viewer& viewer, const Surface& canvas, HDC reference, int cw, int ch) {
+    Picture& picture = viewer.picture;
+    if (takePictureFrom(canvas, viewer.imageSurface, reference, picture, cw, ch)) return;
+    resizeSurface(viewer.imageSurface, reference, picture.width, picture.height);
+    if (viewer.imageSurface.bitmap())
+        drawPicture(picture, viewer.imageSurface.dc(), picture.width, picture.height);
+}
+
+// The zoom a tile is shown at: 100 when it has the picture's own width.
+uint32_t tileZoom(uint32_t naturalWidth, int32_t tileWidth) {
+    if (naturalWidth == 0 || tileWidth <= 0) return 100;
+    return static_cast<uint32_t>(uint64_t(tileWidth) * 100u / naturalWidth);
+}
+
+bool nameShown(const Viewer& viewer) { return viewer.layer == LayerFullscreen && viewer.fullscreenname; }
+
+void addName(Viewer& viewer, FramePlan& plan) {
+    char path[kPathSize];
+    {
+        ExhibitLock lock(viewer);
+        copyText(path, viewer.currentPath);
+    }
+    plan.addOverlay(path, viewer.textFont.get());
+}
+
+// Clamps the scroll position and adds to `plan` what shows it: the glide from the top-left corner the
+// first time for this image, a few pixels per frame, then the copy of the visible part.
+void addScroll(Viewer& viewer, FramePlan& plan) {
+    const int cw = clientWidth(viewer);
+    const int ch = clientHeight(viewer);
+    const Surface& surface = viewer.imageSurface;
+    const ScrollPosition p = clampScroll(viewer.scrollX, viewer.scrollY, cw, ch, surface.width(), surface.height(),
+                                         viewer.picture.x, viewer.picture.y);
+    viewer.scrollX = p.scrollX;
+    viewer.scrollY = p.scrollY;
+    if (surface.bitmap()) {
+        const int32_t source = plan.borrow(surface.dc());
+        if (!viewer.scrollDrawn && viewer.autoscroll) {
+            for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
+                                                 viewer.scrollStep)) {
+                PlanStep copy;
+                copy.kind = PlanStepKind::Copy;
+                copy.source = source;
+                copy.x = p.offX;
+                copy.y = p.offY;
+                copy.w = cw;
+                copy.h = ch;
+                copy.sx = g.x;
+                copy.sy = g.y;
+                plan.steps.add(copy);
+                plan.steps.pause(1);
+            }
+        }
+        PlanStep last;
+        last.kind = PlanStepKind::Blit;
+        last.source = source;
+        last.w = cw;
+        last.h = ch;
+        last.sx = viewer.scrollX + p.offX;
+        last.sy = viewer.scrollY + p.offY;
+        plan.steps.add(last);
+        plan.steps.closeSegment(last);
+    }
+    viewer.scrollDrawn = 1;
+}
+
+// The normal paint. The new picture goes to the screen in one copy, or through a transition that the
+// frame clock plays; the scroll step follows it in the same plan.
 void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     Picture& picture = viewer.picture;
-    if (!picture.image) return;
+    if (!picture.image) {
+        dropOldPicture(viewer);
+        return;
+    }
     Surface& canvas = viewer.imageSurface;
 
     resizeSurface(canvas, dc, cw, ch);
@@ -77,42 +151,49 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc(), viewer.zoomNow, viewer.squeeze != 0,
                                    viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
     if (viewer.title) updateCaption(viewer);
-    if (viewer.statusBar) {
+    if (viewer.statusBarWindow) {
         updateStatusBar(viewer);
         IntersectClipRect(dc, 0, 0, cw, ch);  // the bar keeps its own pixels
     }
 
+    FramePlan plan;
     if (transitionDue(viewer, current) && canvas.bitmap()) {
-        int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
-        runTransition(viewer, dc, cw, ch, canvas, kind, 0, 0);
+        // The old picture stays where it was on the screen when the window moved or grew for this one.
+        drawOldPicture(viewer, dc, cw, ch);
+        Surface shown = std::move(canvas);  // the plan keeps the composed canvas while it plays
+        makePictureSurface(viewer, shown, dc, cw, ch);
+        const int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
+        runTransition(plan, cw, ch, std::move(shown), kind, 0, 0);
     } else {
+        dropOldPicture(viewer);
         copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
-    }
-
-    // From here on the surface holds the picture alone, at its displayed size, for scrolling. A picture
-    // wholly inside the canvas is taken from it: the same pixels without scaling the image a second time.
-    if (!takePictureFromCanvas(canvas, dc, picture, cw, ch)) {
-        resizeSurface(canvas, dc, picture.width, picture.height);
-        if (canvas.bitmap()) drawPicture(picture, canvas.dc(), picture.width, picture.height);
+        makePictureSurface(viewer, canvas, dc, cw, ch);  // in place: the canvas is done with
     }
     viewer.paintedIndex = static_cast<int32_t>(current);
 
-    if (viewer.squeeze && !viewer.zoomManual) return;
-    if (viewer.scrollDrawn) {
-        scrollBlit(viewer);
-    } else if (viewer.autoscroll) {
-        viewer.overflowX = overflowOf(picture.width, cw);
-        viewer.overflowY = overflowOf(picture.height, ch);
-        viewer.scrollX = viewer.overflowX / 2;
-        viewer.scrollY = viewer.overflowY / 2;
-        scrollBlit(viewer);
+    if (!viewer.squeeze || viewer.zoomManual) {
+        if (viewer.scrollDrawn) {
+            addScroll(viewer, plan);
+        } else if (viewer.autoscroll) {
+            viewer.overflowX = overflowOf(picture.width, cw);
+            viewer.overflowY = overflowOf(picture.height, ch);
+            viewer.scrollX = viewer.overflowX / 2;
+            viewer.scrollY = viewer.overflowY / 2;
+            addScroll(viewer, plan);
+        }
     }
+    if (plan.steps.empty()) return;
+    if (nameShown(viewer)) addName(viewer, plan);
+    playPlan(viewer, dc, std::move(plan));
 }
 
 void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
-    if (viewer.title) updateCaption(viewer);
+    dropOldPicture(viewer);
     Picture& picture = viewer.picture;
-    if (!picture.image) return;
+    if (!picture.image) {
+        if (viewer.title) updateCaption(viewer);
+        return;
+    }
     Surface& canvas = viewer.imageSurface;
     Surface& tile = viewer.workSurface;
 
@@ -121,6 +202,8 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     Size size = fitSize(picture, Rect{0, 0, box, box}, 0, true, false, false);
     const int w = size.width > 0 ? size.width : 0;
     const int h = size.height > 0 ? size.height : 0;
+    // The caption tells the tile's size: the picture's own displayed size belongs to the last normal paint.
+    if (viewer.title) updateCaption(viewer, tileZoom(naturalSize(picture).width, w), w, h);
     resizeSurface(tile, dc, w, h);
     if (tile.bitmap()) drawPicture(picture, tile.dc(), w, h);
 
@@ -130,14 +213,17 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 
     if (transitionDue(viewer, current) && tile.bitmap()) {
         copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
-        int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
-        runTransition(viewer, dc, w, h, tile, kind, x, y);
         if (canvas.bitmap()) copyFrom(canvas.dc(), x, y, w, h, tile, 0, 0);
+        FramePlan plan;
+        const int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
+        runTransition(plan, w, h, std::move(tile), kind, x, y);  // the plan keeps the tile while it plays
+        if (nameShown(viewer)) addName(viewer, plan);
+        playPlan(viewer, dc, std::move(plan));
     } else {
         if (canvas.bitmap()) copyFrom(canvas.dc(), x, y, w, h, tile, 0, 0);
         copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
     }
-    if (viewer.statusBar) updateStatusBar(viewer);
+    if (viewer.statusBarWindow) updateStatusBar(viewer);
 }
 
 }  // namespace
@@ -169,11 +255,13 @@ int clientHeight(const Viewer& viewer) {
     RECT r = {};
     if (!viewer.window || !GetClientRect(viewer.window, &r)) return 0;
     int h = r.bottom - r.top;
-    if (viewer.statusBar) h -= viewer.statusBarHeight;
+    if (viewer.statusBarWindow) h -= viewer.statusBarHeight;
     return h > 0 ? h : 0;
 }
 
 void paintWindow(Viewer& viewer) {
+    // A transition still playing ends with its final picture first: a paint always shows whole pictures.
+    finishPlayback(viewer);
     PaintScope paint(viewer.window);
     HDC dc = paint.get();
     if (!dc) return;
@@ -183,6 +271,7 @@ void paintWindow(Viewer& viewer) {
 
     if (exhibit.empty) {
         SetWindowTextA(viewer.window, app().productTitle);
+        dropOldPicture(viewer);
         fillBlack(dc, cw, ch);
     } else {
         if (viewer.ontop) SetWindowPos(viewer.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -191,39 +280,24 @@ void paintWindow(Viewer& viewer) {
         else
             paintNormal(viewer, dc, exhibit.current, cw, ch);
     }
-    if (viewer.layer == LayerFullscreen && viewer.fullscreenname) drawFullscreenName(viewer, dc);
+    // A plan still playing writes the name when it is done.
+    if (nameShown(viewer) && !playbackRunning(viewer)) drawFullscreenName(viewer, dc);
 }
 
 void scrollBlit(Viewer& viewer) {
+    finishPlayback(viewer);
     if (viewer.squeeze && !viewer.zoomManual) {
         viewer.scrollX = viewer.scrollY = 0;
         return;
     }
-    const int cw = clientWidth(viewer);
-    const int ch = clientHeight(viewer);
-    const Surface& surface = viewer.imageSurface;
-    const ScrollPosition p = clampScroll(viewer.scrollX, viewer.scrollY, cw, ch, surface.width(), surface.height(),
-                                         viewer.picture.x, viewer.picture.y);
-    viewer.scrollX = p.scrollX;
-    viewer.scrollY = p.scrollY;
-
-    ScopedWindowDC window(viewer.window);
-    HDC dc = window.get();
-    if (!dc) return;
-    if (!viewer.scrollDrawn && viewer.autoscroll && surface.bitmap()) {
-        // From the top-left corner to the scroll position, a few pixels per frame.
-        for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
-                                             viewer.scrollStep)) {
-            drawingSeam().copy(dc, p.offX, p.offY, cw, ch, surface.dc(), g.x, g.y);
-            drawingSeam().sleep(1);
-        }
-    }
-    copyFrom(dc, 0, 0, cw, ch, surface, viewer.scrollX + p.offX, viewer.scrollY + p.offY);
-    if (viewer.layer == LayerFullscreen && viewer.fullscreenname) drawFullscreenName(viewer, dc);
-    viewer.scrollDrawn = 1;
+    FramePlan plan;
+    addScroll(viewer, plan);
+    if (nameShown(viewer)) addName(viewer, plan);
+    playPlan(viewer, nullptr, std::move(plan));
 }
 
 void resetCanvas(Viewer& viewer) {
+    finishPlayback(viewer);
     ScopedWindowDC window(viewer.window);
     int w = clientWidth(viewer);
     int h = clientHeight(viewer);
@@ -300,8 +374,13 @@ void drawFullscreenName(Viewer& viewer, HDC dc) {
         ExhibitLock lock(viewer);
         copyText(path, viewer.currentPath);
     }
+    drawFullscreenText(dc, path, viewer.textFont.get());
+}
+
+void drawFullscreenText(HDC dc, const char* text, HFONT font) {
+    if (!dc || !text) return;
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
-    SelectObjectScope font(dc, viewer.textFont.get());
-    TextOutA(dc, 3, 3, path, static_cast<int>(strlen(path)));
+    SelectObjectScope selected(dc, font);
+    TextOutA(dc, 3, 3, text, static_cast<int>(strlen(text)));
 }

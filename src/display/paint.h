@@ -19,7 +19,7 @@ int clientHeight(const Viewer& viewer);
 // The paint handler (WM_PAINT).
 void paintWindow(Viewer& viewer);
 // Clamps scrollX/scrollY and copies the visible part of the picture to the window, gliding there the
-// first time for this image.
+// first time for this image (the glide plays by the frame clock).
 void scrollBlit(Viewer& viewer);
 // Gives imageSurface the size of the drawing area (the screen in Fullscreen) and clears it to black.
 void resetCanvas(Viewer& viewer);
@@ -32,3 +32,5 @@ void onMouseWheel(Viewer& viewer, int delta);
 
 // currentPath at (3, 3) in white on a transparent background, in textFont.
 void drawFullscreenName(Viewer& viewer, HDC dc);
+// `text` the same way, in `font`.
+void drawFullscreenText(HDC dc, const char* text, HFONT font);

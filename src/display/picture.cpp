@@ -271,6 +271,8 @@ void releasePicture(Picture& picture) {
     // The copy is freed even when the decoder still holds its stream.
     if (picture.source) picture.source->discard();
     picture.source.reset();
+    picture.decodedPath[0] = '\0';
+    picture.decodedStamp = FileStamp{};
     picture.orientation = 0;
     picture.view = OrientationTransform{};
     picture.applied = OrientationTransform{};
@@ -320,10 +322,65 @@ void rotatePicture(Picture& picture, int turn) {
     picture.reduced.reset();
 }
 
+namespace {
+
+// The whole image scaled into (x, y, w, h) of `dc`. Scaling samples around each source pixel, and at the
+// edges that reaches past the picture, which the platform reads as transparent black: an enlarged
+// picture got dark borders. Mirrored tiles there repeat the edge itself, and the half-pixel offset puts
+// the samples on pixel centres.
+void drawScaled(const Picture& picture, HDC dc, int x, int y, int w, int h) {
+    GraphicsOnDC g(dc);
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    g.graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    Gdiplus::Image* image = picture.image.get();
+    const Gdiplus::Rect target(x, y, w, h);
+    g.graphics.DrawImage(image, target, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
+                         Gdiplus::UnitPixel, &edges);
+}
+
+// Drawn at an offset with some scales, the platform's rounding drops the picture's first column or row
+// (170 % at (115, 82) lost both). Drawn at the origin it never does: a scaled picture that lies wholly
+// inside the surface is drawn at the origin of a surface of its own, over a copy of what lies there,
+// and copied into place.
+bool drawnAside(const Picture& picture, HDC surface, int x, int y, int w, int h) {
+    if (x < 0 || y < 0 || (x == 0 && y == 0) || w <= 0 || h <= 0) return false;
+    BITMAP target = {};
+    HGDIOBJ selected = GetCurrentObject(surface, OBJ_BITMAP);
+    if (!selected || !GetObjectA(selected, sizeof target, &target)) return false;
+    if (int64_t(x) + w > target.bmWidth || int64_t(y) + h > target.bmHeight) return false;
+    ScopedBitmap bitmap(CreateCompatibleBitmap(surface, w, h));
+    ScopedMemoryDC aside(CreateCompatibleDC(surface));
+    if (!bitmap || !aside) return false;
+    SelectObjectScope chosen(aside.get(), bitmap.get());
+    BitBlt(aside.get(), 0, 0, w, h, surface, x, y, SRCCOPY);  // what a transparent picture lies over
+    drawScaled(picture, aside.get(), 0, 0, w, h);
+    BitBlt(surface, x, y, w, h, aside.get(), 0, 0, SRCCOPY);
+    return true;
+}
+
+}  // namespace
+
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
     if (!picture.image || !surface) return;
+    if (const ReducedPicture* r = reductionFor(picture, Size{w, h})) {
+        GraphicsOnDC g(surface);
+        drawReduced(g.graphics, *r, x, y, w, h);
+        return;
+    }
+    if (turnImageToView(picture) == OrientationTransform{}) {
+        Gdiplus::Image* image = picture.image.get();
+        if (uint32_t(w) == image->GetWidth() && uint32_t(h) == image->GetHeight()) {
+            // At its own size nothing is sampled past the edges, and the plain call is many times faster.
+            GraphicsOnDC g(surface);
+            g.graphics.DrawImage(image, x, y, w, h);
+            return;
+        }
+        if (!drawnAside(picture, surface, x, y, w, h)) drawScaled(picture, surface, x, y, w, h);
+        return;
+    }
     GraphicsOnDC g(surface);
-    drawWhole(picture, g.graphics, x, y, w, h);
+    drawByPlatform(picture, g.graphics, x, y, w, h);
 }
 
 void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }

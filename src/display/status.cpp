@@ -36,28 +36,28 @@ ExhibitView viewExhibit(Viewer& viewer) {
 }  // namespace
 
 void createStatusBar(Viewer& viewer) {
-    if (viewer.statusBar && IsWindow(viewer.statusBar)) return;  // one bar only
-    viewer.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "", viewer.window, IDC_STATUSBAR);
-    if (!viewer.statusBar) {
-        viewer.statusbar = 0;
+    if (viewer.statusBarWindow && IsWindow(viewer.statusBarWindow)) return;  // one bar only
+    viewer.statusBarWindow = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "", viewer.window, IDC_STATUSBAR);
+    if (!viewer.statusBarWindow) {
+        viewer.showStatusBar = 0;
         return;
     }
     RECT r = {};
-    GetWindowRect(viewer.statusBar, &r);
+    GetWindowRect(viewer.statusBarWindow, &r);
     viewer.statusBarHeight = r.bottom - r.top;
-    SendMessageA(viewer.statusBar, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(kPartEdges));
-    SendMessageA(viewer.statusBar, SB_SETTEXTA, kStatusPartHint | SBT_NOBORDERS, reinterpret_cast<LPARAM>("\tF1"));
+    SendMessageA(viewer.statusBarWindow, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(kPartEdges));
+    SendMessageA(viewer.statusBarWindow, SB_SETTEXTA, kStatusPartHint | SBT_NOBORDERS, reinterpret_cast<LPARAM>("\tF1"));
     if (!viewer.slide) setStatusPart(viewer, kStatusPartCountdown, loadTextIntoBuffer(IDS_PAUSED));
 }
 
 void removeStatusBar(Viewer& viewer) {
-    if (viewer.statusBar) DestroyWindow(viewer.statusBar);
-    viewer.statusBar = nullptr;
+    if (viewer.statusBarWindow) DestroyWindow(viewer.statusBarWindow);
+    viewer.statusBarWindow = nullptr;
 }
 
 void setStatusPart(Viewer& viewer, int part, const char* text) {
-    if (!viewer.statusBar || part < 0 || part >= kStatusParts) return;
-    SendMessageA(viewer.statusBar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text ? text : ""));
+    if (!viewer.statusBarWindow || part < 0 || part >= kStatusParts) return;
+    SendMessageA(viewer.statusBarWindow, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text ? text : ""));
 }
 
 void updateStatusBar(Viewer& viewer) {
@@ -87,7 +87,7 @@ void updateStatusBar(Viewer& viewer) {
     } else {
         RECT client = {};
         if (viewer.window) GetClientRect(viewer.window, &client);
-        const int32_t clientHeight = client.bottom - (viewer.statusBar ? viewer.statusBarHeight : 0);
+        const int32_t clientHeight = client.bottom - (viewer.statusBarWindow ? viewer.statusBarHeight : 0);
         viewer.overflowX = overflowOf(viewer.picture.width, client.right);
         viewer.overflowY = overflowOf(viewer.picture.height, clientHeight);
         char h[4], v[4];
@@ -102,6 +102,10 @@ void updateStatusBar(Viewer& viewer) {
 }
 
 void updateCaption(Viewer& viewer) {
+    updateCaption(viewer, viewer.zoomNow, viewer.picture.width, viewer.picture.height);
+}
+
+void updateCaption(Viewer& viewer, uint32_t zoomPercent, int32_t shownWidth, int32_t shownHeight) {
     if (!viewer.window) return;
     const ExhibitView exhibit = viewExhibit(viewer);
     if (!viewer.title || exhibit.count == 0) {
@@ -109,12 +113,12 @@ void updateCaption(Viewer& viewer) {
         return;
     }
     char caption[kCaptionSize];
-    captionText(caption, sizeof caption, exhibit.path, viewer.fullname != 0, app().productTitle, viewer.zoomNow,
-                viewer.picture.width, viewer.picture.height);
+    captionText(caption, sizeof caption, exhibit.path, viewer.fullname != 0, app().productTitle, zoomPercent,
+                shownWidth, shownHeight);
     SetWindowTextA(viewer.window, caption);
-    if (viewer.trayicon) {
+    if (viewer.showTrayIcon) {
         // The first version of the tray record holds 64 bytes of tip.
-        GetWindowTextA(viewer.window, viewer.trayIcon.szTip, 64);
-        Shell_NotifyIconA(NIM_MODIFY, &viewer.trayIcon);
+        GetWindowTextA(viewer.window, viewer.trayIconData.szTip, 64);
+        Shell_NotifyIconA(NIM_MODIFY, &viewer.trayIconData);
     }
 }

@@ -1,5 +1,6 @@
 // The status bar (control 500) along the bottom of the main window, and the window caption.
 #pragma once
+#include <cstdint>
 
 struct Viewer;
 
@@ -10,7 +11,7 @@ constexpr int kStatusPartHint = 6;
 
 // Creates the bar (parts, "\tF1", "\t!" while the slideshow is stopped); turns the option off on failure.
 void createStatusBar(Viewer& viewer);
-// Destroys the bar if there is one; statusBar becomes null.
+// Destroys the bar if there is one; statusBarWindow becomes null.
 void removeStatusBar(Viewer& viewer);
 // Writes one part's text (no flags). Nothing while there is no bar.
 void setStatusPart(Viewer& viewer, int part, const char* text);
@@ -20,3 +21,6 @@ void setStatusPart(Viewer& viewer, int part, const char* text);
 void updateStatusBar(Viewer& viewer);
 // The caption, and the tray tip when the tray icon is shown. Takes the exhibit lock briefly.
 void updateCaption(Viewer& viewer);
+// The same for a picture shown at `zoomPercent` and `shownWidth` x `shownHeight` (a collage tile)
+// instead of the normal paint's zoomNow and displayed size.
+void updateCaption(Viewer& viewer, uint32_t zoomPercent, int32_t shownWidth, int32_t shownHeight);

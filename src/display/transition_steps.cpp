@@ -191,6 +191,62 @@ void crossfade(TransitionSink& sink, int W, int H) {
 
 }  // namespace
 
+void StepPlan::pause(int ms) {
+    PlanStep step;
+    step.kind = PlanStepKind::Pause;
+    step.value = ms > 0 ? ms : 0;
+    steps.push_back(step);
+}
+
+int64_t StepPlan::duration() const {
+    int64_t total = 0;
+    for (const PlanStep& step : steps)
+        if (step.kind == PlanStepKind::Pause) total += step.value;
+    return total;
+}
+
+void PlanRecorder::copy(int x, int y, int w, int h, int sx, int sy) {
+    PlanStep step;
+    step.kind = PlanStepKind::Copy;
+    step.source = source_;
+    step.x = x0_ + x;
+    step.y = y0_ + y;
+    step.w = w;
+    step.h = h;
+    step.sx = sx;
+    step.sy = sy;
+    plan_.add(step);
+}
+
+void PlanRecorder::showFrame(int frame) {
+    PlanStep step;
+    step.kind = PlanStepKind::Frame;
+    step.source = source_;
+    step.x = x0_;
+    step.y = y0_;
+    step.w = W_;
+    step.h = H_;
+    step.value = frame;
+    plan_.add(step);
+}
+
+void recordTransition(StepPlan& plan, int kind, int W, int H, int32_t source, int x0, int y0, RandomSource random) {
+    if (W < 0) W = 0;
+    if (H < 0) H = 0;
+    PlanRecorder recorder(plan, source, W, H, x0, y0);
+    // A kind from nowhere still shows the picture, by its closing copy alone.
+    if (kind >= 0 && kind < kTransitionKinds) emitTransition(kind, W, H, recorder, random);
+    PlanStep whole;
+    whole.kind = PlanStepKind::Copy;
+    whole.source = source;
+    whole.x = x0;
+    whole.y = y0;
+    whole.w = W;
+    whole.h = H;
+    if (kind < 0 || kind >= kTransitionKinds) plan.add(whole);
+    plan.closeSegment(whole);
+}
+
 int crossfadeAlpha(int frame) { return 200 - 20 * frame; }
 
 int pickTransition(int random, const std::vector<int32_t>& enabled) {

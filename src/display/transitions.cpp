@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/random.h"
-#include "core/viewer.h"
+#include "display/paint.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -50,48 +52,145 @@ private:
     uint32_t* bits_ = nullptr;
 };
 
-// Draws the steps on the screen: every copy and pause goes through the seam.
-class ScreenSink : public TransitionSink {
+// The crossfade's old content, taken from the screen once as its plan starts, and the one surface
+// each frame is made in just before it is shown: the same frames without nine full-size copies.
+struct Crossfade {
+    Crossfade(HDC screen, const PlanStep& frame)
+        : old(screen, frame.w, frame.h), work(screen, frame.w, frame.h), w(frame.w), h(frame.h) {
+        if (!old.ready() || !work.ready()) return;
+        BitBlt(old.dc(), 0, 0, w, h, screen, frame.x, frame.y, SRCCOPY);
+        old.makeOpaque();
+    }
+    DibSurface old;
+    DibSurface work;
+    int w, h;
+    bool inset = false;
+};
+
+}  // namespace
+
+struct FrameClock {
+    // The plan on the screen.
+    bool playing = false;
+    FramePlan plan;
+    PlanPosition at;
+    double start = 0;
+    RECT clip = {};
+    std::unique_ptr<Crossfade> crossfade;
+
+    // The old picture, kept across a change of window geometry.
+    bool oldKept = false;
+    Surface oldPicture;
+    POINT oldOrigin = {};
+};
+
+void FrameClockDeleter::operator()(FrameClock* clock) const { delete clock; }
+
+namespace {
+
+FrameClock& clockOf(Viewer& viewer) {
+    if (!viewer.frameClock) viewer.frameClock.reset(new FrameClock);
+    return *viewer.frameClock;
+}
+
+// Real time, for a frame's work budget: a test's own seam clock may run at any speed.
+double realMs() {
+    static const double perMs = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return double(f.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / perMs;
+}
+
+HDC sourceOf(const FrameClock& clock, const PlanStep& step) {
+    const std::vector<HDC>& sources = clock.plan.sources;
+    if (step.source < 0 || static_cast<std::size_t>(step.source) >= sources.size()) return nullptr;
+    return sources[static_cast<std::size_t>(step.source)];
+}
+
+// Frame k is the new picture with the old content blended over it at crossfadeAlpha(k).
+void showCrossfadeFrame(FrameClock& clock, HDC screen, const PlanStep& step) {
+    Crossfade* fade = clock.crossfade.get();
+    HDC source = sourceOf(clock, step);
+    if (!fade || !source || !fade->old.ready() || !fade->work.ready()) return;
+    const int w = fade->w, h = fade->h;
+    BitBlt(fade->work.dc(), 0, 0, w, h, source, 0, 0, SRCCOPY);
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(crossfadeAlpha(step.value)), AC_SRC_ALPHA};
+    if (!fade->inset) {
+        BOOL ok = AlphaBlend(fade->work.dc(), 0, 0, w, h, fade->old.dc(), 0, 0, w, h, blend);
+        if (!ok && step.value == 0) fade->inset = true;  // the first failure turns every frame to the inset
+    }
+    if (fade->inset && w > 20 && h > 20)
+        AlphaBlend(fade->work.dc(), 10, 10, w - 20, h - 20, fade->old.dc(), 10, 10, w - 20, h - 20, blend);
+    drawingSeam().copy(screen, step.x, step.y, w, h, fade->work.dc(), 0, 0);
+}
+
+void runStep(FrameClock& clock, HDC screen, const PlanStep& step) {
+    switch (step.kind) {
+    case PlanStepKind::Copy:
+        if (HDC source = sourceOf(clock, step))
+            drawingSeam().copy(screen, step.x, step.y, step.w, step.h, source, step.sx, step.sy);
+        break;
+    case PlanStepKind::Blit:
+        if (HDC source = sourceOf(clock, step))
+            BitBlt(screen, step.x, step.y, step.w, step.h, source, step.sx, step.sy, SRCCOPY);
+        break;
+    case PlanStepKind::Frame:
+        showCrossfadeFrame(clock, screen, step);
+        break;
+    case PlanStepKind::Pause:
+        drawingSeam().pause(step.value);
+        break;
+    case PlanStepKind::Overlay:
+        drawFullscreenText(screen, clock.plan.overlayText, clock.plan.overlayFont);
+        break;
+    }
+}
+
+// Draws on the window's own context when the caller has none, always inside the drawing area.
+class FrameDC {
 public:
-    ScreenSink(HDC screen, HDC source, int W, int H, int x0, int y0)
-        : screen_(screen), source_(source), W_(W), H_(H), x0_(x0), y0_(y0) {}
-
-    void copy(int x, int y, int w, int h, int sx, int sy) override {
-        drawingSeam().copy(screen_, x0_ + x, y0_ + y, w, h, source_, sx, sy);
+    FrameDC(HWND window, HDC given, const RECT& clip) {
+        if (!given && window) own_.emplace(window);
+        dc_ = given ? given : (own_ ? own_->get() : nullptr);
+        if (!dc_) return;
+        saved_ = SaveDC(dc_);
+        IntersectClipRect(dc_, clip.left, clip.top, clip.right, clip.bottom);
     }
-    void sleep(int ms) override { drawingSeam().sleep(ms); }
-
-    // The crossfade's old content, taken from the screen once before the first frame.
-    void takeOldContent() {
-        old_ = std::make_unique<DibSurface>(screen_, W_, H_);
-        frame_ = std::make_unique<DibSurface>(screen_, W_, H_);
-        if (!old_->ready() || !frame_->ready()) return;
-        BitBlt(old_->dc(), 0, 0, W_, H_, screen_, x0_, y0_, SRCCOPY);
-        old_->makeOpaque();
+    ~FrameDC() {
+        if (dc_ && saved_) RestoreDC(dc_, saved_);
     }
-    // Frame k is the new picture with the old content blended over it at crossfadeAlpha(k). Each frame
-    // is made just before it is shown, into one surface: the same frames without nine full-size copies.
-    void showFrame(int frame) override {
-        if (!frame_ || !frame_->ready() || !old_ || !old_->ready()) return;
-        BitBlt(frame_->dc(), 0, 0, W_, H_, source_, 0, 0, SRCCOPY);
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(crossfadeAlpha(frame)), AC_SRC_ALPHA};
-        if (!inset_) {
-            BOOL ok = AlphaBlend(frame_->dc(), 0, 0, W_, H_, old_->dc(), 0, 0, W_, H_, blend);
-            if (!ok && frame == 0) inset_ = true;  // the first failure turns every frame to the inset
-        }
-        if (inset_ && W_ > 20 && H_ > 20)
-            AlphaBlend(frame_->dc(), 10, 10, W_ - 20, H_ - 20, old_->dc(), 10, 10, W_ - 20, H_ - 20, blend);
-        drawingSeam().copy(screen_, x0_, y0_, W_, H_, frame_->dc(), 0, 0);
-    }
+    FrameDC(const FrameDC&) = delete;
+    FrameDC& operator=(const FrameDC&) = delete;
+    HDC get() const { return dc_; }
 
 private:
-    HDC screen_;
-    HDC source_;
-    int W_, H_, x0_, y0_;
-    std::unique_ptr<DibSurface> old_;
-    std::unique_ptr<DibSurface> frame_;
-    bool inset_ = false;
+    std::optional<ScopedWindowDC> own_;
+    HDC dc_ = nullptr;
+    int saved_ = 0;
 };
+
+// One frame: every step due by now, within the frame's budget. True when the plan is over.
+bool runFrame(FrameClock& clock, HWND window, HDC given) {
+    FrameDC frame(window, given, clock.clip);
+    if (!frame.get()) return false;
+    const double began = realMs();
+    const double elapsed = drawingSeam().clock() - clock.start;
+    return playDueSteps(
+        clock.plan.steps, clock.at, elapsed, [&](const PlanStep& step) { runStep(clock, frame.get(), step); },
+        [&] { return realMs() - began >= kFrameBudget; });
+}
+
+void stopClock(Viewer& viewer, FrameClock& clock) {
+    if (viewer.window) KillTimer(viewer.window, TIMER_FRAME);
+    clock.playing = false;
+    clock.crossfade.reset();
+    clock.plan = FramePlan{};
+    clock.at = PlanPosition{};
+}
 
 }  // namespace
 
@@ -99,23 +198,132 @@ void seamCopyDefault(HDC target, int x, int y, int w, int h, HDC source, int sx,
     BitBlt(target, x, y, w, h, source, sx, sy, SRCCOPY);
 }
 
-void seamSleepDefault(int ms) {
-    if (ms > 0) Sleep(static_cast<DWORD>(ms));
-}
+void seamPauseDefault(int) {}
+
+double seamClockDefault() { return realMs(); }
 
 DrawingSeam& drawingSeam() {
-    static DrawingSeam seam{seamCopyDefault, seamSleepDefault};
+    static DrawingSeam seam{seamCopyDefault, seamPauseDefault, seamClockDefault};
     return seam;
 }
 
-void runTransition(Viewer&, HDC screen, int W, int H, const Surface& source, int kind, int x0, int y0) {
-    if (W < 0) W = 0;
-    if (H < 0) H = 0;
-    ScreenSink sink(screen, source.dc(), W, H, x0, y0);
-    if (kind < 0 || kind >= kTransitionKinds) {
-        sink.copy(0, 0, W, H, 0, 0);  // a kind from nowhere still shows the picture
+int32_t FramePlan::keep(Surface surface) {
+    sources.push_back(surface.dc());
+    kept.push_back(std::move(surface));
+    return static_cast<int32_t>(sources.size() - 1);
+}
+
+int32_t FramePlan::borrow(HDC dc) {
+    sources.push_back(dc);
+    return static_cast<int32_t>(sources.size() - 1);
+}
+
+void FramePlan::addOverlay(const char* text, HFONT font) {
+    copyText(overlayText, text);
+    overlayFont = font;
+    PlanStep step;
+    step.kind = PlanStepKind::Overlay;
+    steps.add(step);
+    steps.closeSegment(step);
+}
+
+void runTransition(FramePlan& plan, int W, int H, Surface source, int kind, int x0, int y0) {
+    const int32_t index = plan.keep(std::move(source));
+    recordTransition(plan.steps, kind, W, H, index, x0, y0, nextRandom);
+}
+
+void playPlan(Viewer& viewer, HDC dc, FramePlan plan) {
+    finishPlayback(viewer);
+    if (plan.steps.empty() || !viewer.window) return;
+    FrameClock& clock = clockOf(viewer);
+    clock.plan = std::move(plan);
+    clock.at = PlanPosition{};
+    clock.clip = RECT{0, 0, clientWidth(viewer), clientHeight(viewer)};
+    clock.playing = true;
+
+    FrameDC first(viewer.window, dc, clock.clip);
+    for (const PlanStep& step : clock.plan.steps.steps) {
+        if (step.kind != PlanStepKind::Frame) continue;
+        // The old content is what the screen shows as the plan starts.
+        if (first.get()) clock.crossfade = std::make_unique<Crossfade>(first.get(), step);
+        break;
+    }
+    clock.start = drawingSeam().clock();
+    if (runFrame(clock, viewer.window, first.get())) {
+        stopClock(viewer, clock);
         return;
     }
-    if (kind == TransitionCrossfade) sink.takeOldContent();
-    emitTransition(kind, W, H, sink, nextRandom);
+    SetTimer(viewer.window, TIMER_FRAME, kFrameInterval, nullptr);
+}
+
+bool playbackRunning(const Viewer& viewer) { return viewer.frameClock && viewer.frameClock->playing; }
+
+void finishPlayback(Viewer& viewer) {
+    if (!playbackRunning(viewer)) return;
+    FrameClock& clock = *viewer.frameClock;
+    {
+        FrameDC frame(viewer.window, nullptr, clock.clip);
+        if (frame.get())
+            runEnding(clock.plan.steps, clock.at, [&](const PlanStep& step) { runStep(clock, frame.get(), step); });
+    }
+    stopClock(viewer, clock);
+}
+
+void onFrameTick(Viewer& viewer) {
+    if (!playbackRunning(viewer)) {
+        if (viewer.window) KillTimer(viewer.window, TIMER_FRAME);
+        return;
+    }
+    FrameClock& clock = *viewer.frameClock;
+    if (runFrame(clock, viewer.window, nullptr)) stopClock(viewer, clock);
+}
+
+void endPlayback(Viewer& viewer) {
+    if (!viewer.frameClock) return;
+    stopClock(viewer, *viewer.frameClock);
+    dropOldPicture(viewer);
+}
+
+void keepOldPicture(Viewer& viewer) {
+    if (!viewer.window || !viewer.overlap || !viewer.transitions || viewer.collage || viewer.layer != LayerNormal)
+        return;
+    if (!IsWindowVisible(viewer.window) || IsIconic(viewer.window)) return;
+    FrameClock& clock = clockOf(viewer);
+    if (clock.oldKept) return;  // nothing has been painted since: the screen holds no newer picture
+    finishPlayback(viewer);
+    const int cw = clientWidth(viewer);
+    const int ch = clientHeight(viewer);
+    ScopedWindowDC screen(viewer.window);
+    if (!screen.get() || cw <= 0 || ch <= 0) return;
+    resizeSurface(clock.oldPicture, screen.get(), cw, ch);
+    if (!clock.oldPicture.bitmap()) return;
+    BitBlt(clock.oldPicture.dc(), 0, 0, cw, ch, screen.get(), 0, 0, SRCCOPY);
+    clock.oldOrigin = POINT{0, 0};
+    ClientToScreen(viewer.window, &clock.oldOrigin);
+    clock.oldKept = true;
+}
+
+bool drawOldPicture(Viewer& viewer, HDC dc, int cw, int ch) {
+    if (!viewer.frameClock || !viewer.frameClock->oldKept) return false;
+    FrameClock& clock = *viewer.frameClock;
+    POINT origin = {0, 0};
+    ClientToScreen(viewer.window, &origin);
+    const int dx = clock.oldOrigin.x - origin.x;
+    const int dy = clock.oldOrigin.y - origin.y;
+    const bool moved = dx != 0 || dy != 0 || clock.oldPicture.width() != cw || clock.oldPicture.height() != ch;
+    if (moved && dc && cw > 0 && ch > 0) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, 0, 0, cw, ch);
+        PatBlt(dc, 0, 0, cw, ch, BLACKNESS);
+        BitBlt(dc, dx, dy, clock.oldPicture.width(), clock.oldPicture.height(), clock.oldPicture.dc(), 0, 0, SRCCOPY);
+        RestoreDC(dc, saved);
+    }
+    dropOldPicture(viewer);
+    return true;
+}
+
+void dropOldPicture(Viewer& viewer) {
+    if (!viewer.frameClock) return;
+    viewer.frameClock->oldPicture.dropBitmap();
+    viewer.frameClock->oldKept = false;
 }

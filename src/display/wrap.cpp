@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"
+#include "display/transitions.h"
 
 namespace {
 // A stored rectangle may come from a hand-edited settings file: add without wrapping.
@@ -63,6 +64,9 @@ void cropRegion(Viewer& viewer) {
 
 void wrapWindow(Viewer& viewer) {
     if (pictureEmpty(viewer.picture) || !viewer.window) return;
+    // The window is about to change place or size under the picture on show: the next transition
+    // starts from that picture where it is on the screen now.
+    keepOldPicture(viewer);
     const bool crop = viewer.crop != 0;
     const Rect work = workArea();
 
@@ -70,7 +74,7 @@ void wrapWindow(Viewer& viewer) {
     m.frameWidth = viewer.frameWidth;
     m.frameHeight = viewer.frameHeight;
     m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
-    m.statusBarHeight = viewer.statusBar ? viewer.statusBarHeight : 0;
+    m.statusBarHeight = viewer.statusBarWindow ? viewer.statusBarHeight : 0;
     m.blackboxShell = viewer.blackboxShell != 0;
     m.bbCaptionAdjust = viewer.bbCaptionAdjust;
     m.bbWindowAdjust = viewer.bbWindowAdjust;
@@ -96,12 +100,12 @@ void wrapWindow(Viewer& viewer) {
     if (viewer.autocenter) {
         Point p = centeredWindowPosition(placementArea(work, viewer.blackboxShell != 0, crop, viewer.bbCaptionAdjust),
                                          ww, wh);
-        MoveWindow(viewer.window, p.x, p.y, ww, wh, TRUE);
+        moveWindowUnlessThere(viewer.window, p.x, p.y, ww, wh);
     } else if (viewer.roamwindow) {
         roamWindow(viewer);
         return;
     } else {
-        MoveWindow(viewer.window, old.left, old.top, ww, wh, TRUE);
+        moveWindowUnlessThere(viewer.window, old.left, old.top, ww, wh);
     }
 
     RECT placed = {};

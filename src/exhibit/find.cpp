@@ -3,24 +3,14 @@
 #include "exhibit/find.h"
 
 #include "control/dialogs.h"
+#include "control/navigation.h"
 #include "core/app.h"
 #include "core/viewer.h"
+#include "exhibit/opening.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
 namespace {
-
-HINSTANCE dialogModule() {
-    Application& a = app();
-    if (a.resourceModule) return a.resourceModule;
-    if (a.instance) return a.instance;
-    return GetModuleHandleA(nullptr);  // embedded use: the module that carries our resources
-}
-
-bool exhibitEmpty(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return viewer.entries.empty();
-}
 
 // Names are UTF-8 where the manifest's code page is in force; an older system keeps its ANSI code page.
 NarrowEncoding activeEncoding() { return GetACP() == CP_UTF8 ? NarrowEncoding::Utf8 : NarrowEncoding::LegacyAnsi; }
@@ -63,6 +53,7 @@ bool filterExhibit(Viewer& viewer) {
     std::vector<ExhibitEntry> kept = filteredEntries(viewer.entries, viewer.findRequest, viewer.current);
     if (kept.empty()) return false;
     viewer.entries.swap(kept);
+    ++viewer.exhibitGeneration;
     chooseEntryLocked(viewer, 0);
     return true;
 }
@@ -117,7 +108,7 @@ bool openFindDialog(Viewer& viewer) {
     FindRequest& request = viewer.findRequest;
     ShowCursor(TRUE);
     request.result = FindResultCancel;  // a dialog that never opens changes nothing
-    DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(IDD_FIND), viewer.window, findDialogProc,
+    DialogBoxParamA(resourceInstance(), MAKEINTRESOURCEA(IDD_FIND), viewer.window, findDialogProc,
                     reinterpret_cast<LPARAM>(&request));
     bool result = false;
     if (request.result != FindResultCancel && request.pattern[0] != '\0')
@@ -157,4 +148,20 @@ bool goToNumber(Viewer& viewer) {
     }
     ShowCursor(FALSE);
     return moved;
+}
+
+void findCommand(Viewer& viewer) {
+    if (openFindDialog(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
+}
+
+void findNextCommand(Viewer& viewer) {
+    if (findNext(viewer, true) && viewerAlive(viewer)) showCurrent(viewer, true);
+}
+
+void goToMarkCommand(Viewer& viewer) {
+    if (goToMark(viewer)) showCurrent(viewer, true);
+}
+
+void goToCommand(Viewer& viewer) {
+    if (goToNumber(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
 }

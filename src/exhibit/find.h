@@ -22,8 +22,15 @@ INT_PTR CALLBACK findDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 // Bookmark (1141): bookmark = current, unless a scan runs.
 void bookmarkCurrent(Viewer& viewer);
-// Go To Mark (1142): current = bookmark when it lies inside the exhibit.
+// current = bookmark when it lies inside the exhibit.
 bool goToMark(Viewer& viewer);
-// Go To (1143): shows the cursor, runs dialog 104 on current + 1, takes a number from 1 to the
-// count, hides the cursor. The caller holds and resumes the timer around it.
+// Shows the cursor, runs dialog 104 on current + 1, takes a number from 1 to the count, hides
+// the cursor. The caller holds and resumes the timer around it.
 bool goToNumber(Viewer& viewer);
+
+// The Find menu's commands that show what they found; the dispatcher holds the slide timer
+// around the three with a dialog or a message.
+void findCommand(Viewer& viewer);      // Find/Filter...
+void findNextCommand(Viewer& viewer);  // Find Next
+void goToMarkCommand(Viewer& viewer);  // Go To Mark
+void goToCommand(Viewer& viewer);      // Go To...

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "control/dialogs.h"
 #include "control/layers.h"
 #include "control/navigation.h"
 #include "control/timer.h"
@@ -27,15 +28,11 @@ constexpr DWORD kFilesBufferSize = 13000;
 
 bool shiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-bool exhibitEmpty(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return viewer.entries.empty();
-}
-
 void emptyExhibit(Viewer& viewer) {
     ExhibitLock lock(viewer);
     viewer.current = 0;
     viewer.entries.clear();
+    ++viewer.exhibitGeneration;
 }
 
 bool isExistingFile(const char* path) {
@@ -65,11 +62,15 @@ bool droppedPath(HDROP drop, UINT index, char (&path)[kPathSize]) {
 void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
     ExhibitLock lock(viewer);
     viewer.entries.insert(viewer.entries.end(), kept.begin(), kept.end());
+    ++viewer.exhibitGeneration;
 }
 
-void toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
-
 }  // namespace
+
+bool exhibitEmpty(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    return viewer.entries.empty();
+}
 
 bool selectEntryByPath(Viewer& viewer, const char* path) {
     if (!path || !path[0]) return false;
@@ -169,19 +170,17 @@ bool openFilesDialog(Viewer& viewer) {
     loadText(IDS_SELECT_IMAGES, title, sizeof title);
     std::vector<char> files(kFilesBufferSize, '\0');
 
-    OPENFILENAMEA dialog = {};
-    // The full structure of this platform (88 bytes on 32-bit Windows, more on 64-bit).
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = viewer.window;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = 0;
-    dialog.lpstrFile = files.data();
-    dialog.nMaxFile = kFilesBufferSize;
-    dialog.lpstrTitle = title;
-    dialog.lpstrInitialDir = viewer.folder;
-    dialog.lpstrDefExt = "jpg";
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&dialog)) {
+    FileDialogSetUp setUp;
+    setUp.owner = viewer.window;
+    setUp.title = title;
+    setUp.filter = filter;
+    setUp.filterIndex = 0;
+    setUp.initialFolder = viewer.folder;
+    setUp.defaultExtension = "jpg";
+    setUp.flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
+    WORD nameOffset = 0;
+    // Exit inside the dialog leaves nothing to fill.
+    if (!runFileDialog(setUp, false, files.data(), kFilesBufferSize, &nameOffset) || !viewerAlive(viewer)) {
         ShowCursor(FALSE);
         return false;
     }
@@ -191,11 +190,11 @@ bool openFilesDialog(Viewer& viewer) {
 
     char select[kPathSize] = {};
     // Several names: the folder ends with a NUL right before the first name.
-    bool several = dialog.nFileOffset > 0 && files[dialog.nFileOffset - 1] == '\0';
+    bool several = nameOffset > 0 && files[nameOffset - 1] == '\0';
     if (!several) {
         char chosenFolder[kPathSize];
         // A path too long for an entry would be cut into another one: it is not taken.
-        if (copyText(select, files.data()) && folderOfPath(select, chosenFolder)) {
+        if (copyText(select, files.data()) && folderOfPath(chosenFolder, select)) {
             if (scanExhibit(viewer, chosenFolder, shift) && !shift) copyText(viewer.folder, chosenFolder);
         } else {
             select[0] = '\0';
@@ -299,51 +298,33 @@ void refreshExhibit(Viewer& viewer) {
 }
 
 void browseCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    holdTimer(viewer, true);
-    if (browseRoot(viewer)) showCurrent(viewer, true);
-    resumeTimer(viewer);
+    if (browseRoot(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
 }
 
 void currentFolderCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
     char currentFolder[kPathSize];
     {
         ExhibitLock lock(viewer);
         if (viewer.current >= viewer.entries.size()) return;
-        if (!folderOfPath(viewer.entries[viewer.current].path, currentFolder)) return;
+        if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return;
     }
     copyText(viewer.folder, currentFolder);
     refreshExhibit(viewer);
 }
 
-void refreshCommand(Viewer& viewer) { refreshExhibit(viewer); }
-
 void filesCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    holdTimer(viewer, true);
     if (openFilesDialog(viewer)) showCurrent(viewer, true);
-    resumeTimer(viewer);
 }
 
 void toggleSubfoldersCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    toggle(viewer.subfolders);
+    toggleFlag(viewer.subfolders);
     refreshExhibit(viewer);
 }
 
 void toggleHiddenFoldersCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    toggle(viewer.hidden);
+    toggleFlag(viewer.hidden);
     refreshExhibit(viewer);
 }
-
-void togglePeekCommand(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
-    toggle(viewer.peek);
-}
-
-void togglePeekRewindCommand(Viewer& viewer) { toggle(viewer.peekrewind); }
 
 void toggleFormatCommand(Viewer& viewer, int command) {
     uint8_t* flag = nullptr;
@@ -358,24 +339,6 @@ void toggleFormatCommand(Viewer& viewer, int command) {
     default: return;
     }
     // The flag changes even while a scan runs; only the rescan waits for another time.
-    toggle(*flag);
+    toggleFlag(*flag);
     refreshExhibit(viewer);
-}
-
-bool runFolderCommand(Viewer& viewer, int command) {
-    switch (command) {
-    case CMD_BROWSE: browseCommand(viewer); return true;
-    case CMD_CURRENT_FOLDER: currentFolderCommand(viewer); return true;
-    case CMD_REFRESH: refreshCommand(viewer); return true;
-    case CMD_FILES: filesCommand(viewer); return true;
-    case CMD_SUBFOLDERS: toggleSubfoldersCommand(viewer); return true;
-    case CMD_HIDDEN_FOLDERS: toggleHiddenFoldersCommand(viewer); return true;
-    case CMD_PEEK: togglePeekCommand(viewer); return true;
-    case CMD_PEEK_REWIND: togglePeekRewindCommand(viewer); return true;
-    case CMD_FORMAT_BMP: case CMD_FORMAT_EMF: case CMD_FORMAT_GIF: case CMD_FORMAT_ICO:
-    case CMD_FORMAT_JPG: case CMD_FORMAT_PNG: case CMD_FORMAT_TIF:
-        toggleFormatCommand(viewer, command);
-        return true;
-    default: return false;
-    }
 }

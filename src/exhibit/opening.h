@@ -41,20 +41,16 @@ void refreshExhibit(Viewer& viewer);
 
 // Makes the first entry whose path equals `path` byte for byte current; false when none does.
 bool selectEntryByPath(Viewer& viewer, const char* path);
+// Whether the exhibit has no entries, read under the exhibit lock (never call it holding it).
+bool exhibitEmpty(Viewer& viewer);
 
-// ---- The Folder menu's commands, as the dispatcher calls them ---------------------------------
-// Each checks its own preconditions (a running scan, an empty exhibit) and holds the slide timer
-// around its dialog.
+// ---- The Folder and Formats menus' commands -------------------------------------------------------
+// The dispatcher refuses the ones a running scan must not meet and holds the slide timer around
+// the two with a dialog.
 
-void browseCommand(Viewer& viewer);                 // 1101 Browse...
-void currentFolderCommand(Viewer& viewer);          // 1102 Current
-void refreshCommand(Viewer& viewer);                // 1103 Refresh
-void filesCommand(Viewer& viewer);                  // 1111 Files...
-void toggleSubfoldersCommand(Viewer& viewer);       // 1112 Subfolders
-void toggleHiddenFoldersCommand(Viewer& viewer);    // 1113 Hidden Folders
-void togglePeekCommand(Viewer& viewer);             // 1121 Peek
-void togglePeekRewindCommand(Viewer& viewer);       // 1122 ...and Rewind
-void toggleFormatCommand(Viewer& viewer, int command);  // 1151..1157 BMP..TIF
-
-// Runs any of the commands above by id; false when `command` is not one of them.
-bool runFolderCommand(Viewer& viewer, int command);
+void browseCommand(Viewer& viewer);                     // Browse...
+void currentFolderCommand(Viewer& viewer);              // Current: the shown file's folder as the root
+void filesCommand(Viewer& viewer);                      // Files...
+void toggleSubfoldersCommand(Viewer& viewer);           // Subfolders, then a rescan
+void toggleHiddenFoldersCommand(Viewer& viewer);        // Hidden Folders, then a rescan
+void toggleFormatCommand(Viewer& viewer, int command);  // BMP..TIF, then a rescan when no scan runs

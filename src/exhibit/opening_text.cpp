@@ -21,9 +21,9 @@ bool cutAtLastBackslash(char* path) {
     return true;
 }
 
-bool folderOfPath(const char* path, char (&folder)[kPathSize]) {
-    if (!path) return false;
-    const char* last = std::strrchr(path, '\\');
+bool folderOfPath(char (&folder)[kPathSize], const char* path) {
+    folder[0] = '\0';
+    const char* last = path ? std::strrchr(path, '\\') : nullptr;
     if (!last) return false;
     std::size_t n = static_cast<std::size_t>(last - path);
     if (n >= kPathSize) return false;

@@ -14,9 +14,10 @@ void trimPathText(char* text);
 // Cuts `path` at its last backslash (in place); returns false and leaves it alone when there is none.
 bool cutAtLastBackslash(char* path);
 
-// The folder part of `path` (up to its last backslash) into `folder`; false when `path` has no
-// backslash (then `folder` is left unchanged).
-bool folderOfPath(const char* path, char (&folder)[kPathSize]);
+// The folder of a path: everything before its last backslash ("C:" for "C:\x.jpg"). A path
+// without a backslash has no folder, and a folder too long to hold is not cut: both give false
+// and an empty `folder`. The one rule for every module's folder of a path.
+bool folderOfPath(char (&folder)[kPathSize], const char* path);
 
 // The Files dialog's filter for the formats whose flags are on (bmp, emf, gif, ico, jpg, png, tif):
 // description and pattern pairs, each text ending in a NUL, the list ending in an extra NUL, in a

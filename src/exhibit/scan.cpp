@@ -14,6 +14,7 @@
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/status.h"
+#include "exhibit/opening.h"
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
@@ -140,6 +141,7 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
             std::vector<ExhibitEntry>& entries = viewer.entries;
             std::size_t before = entries.size();
             entries.insert(entries.end(), found.begin(), found.end());
+            if (!found.empty()) ++viewer.exhibitGeneration;
             count = entries.size();
             changed = options.peek && count != lastReported;
             if (changed) {
@@ -196,7 +198,7 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
             PostMessageA(reporting.window, WM_VIMORA_SCANDONE, static_cast<WPARAM>(completion),
                          static_cast<LPARAM>(reporting.tag));
     } else {
-        if (completion == CMD_CURRENT && !viewer.statusBar) completion = 0;
+        if (completion == CMD_CURRENT && !viewer.statusBarWindow) completion = 0;
         if (completion && viewer.window) PostMessageA(viewer.window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
     }
 }
@@ -351,6 +353,7 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
         ExhibitLock lock(viewer);
         viewer.current = 0;
         viewer.entries.clear();
+        ++viewer.exhibitGeneration;
     }
     const ScanOptions options = scanOptionsOf(viewer);
     // Seeded here, on the window thread, for the shuffles of the scan's re-sorts.
@@ -370,12 +373,7 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
         traverseTree(viewer, rootPath, options, Reporting{});
     }
 
-    bool empty;
-    {
-        ExhibitLock lock(viewer);
-        empty = viewer.entries.empty();
-    }
-    if (empty) {
+    if (exhibitEmpty(viewer)) {
         char text[256];
         loadText(IDS_NO_JPG_FILES, text, sizeof text);
         std::string message = text;
@@ -405,7 +403,7 @@ bool scanRefuses(const Viewer& viewer, int command) {
 }
 
 void onScanCount(Viewer& viewer, int count) {
-    if (!viewer.statusBar) return;
+    if (!viewer.statusBarWindow) return;
     char text[16];
     std::snprintf(text, sizeof text, "\t%d", count);
     setStatusPart(viewer, kStatusPartCount, text);
@@ -420,6 +418,6 @@ void onScanCountMessage(Viewer& viewer, uintptr_t count, intptr_t tag) {
 int onScanDone(Viewer& viewer, uintptr_t command, intptr_t tag) {
     if (static_cast<uint32_t>(tag) != viewer.scanJob.tag) return 0;  // a replaced job's
     if (command == CMD_FIRST) return CMD_FIRST;
-    if (command == CMD_CURRENT && viewer.statusBar) return CMD_CURRENT;
+    if (command == CMD_CURRENT && viewer.statusBarWindow) return CMD_CURRENT;
     return 0;
 }

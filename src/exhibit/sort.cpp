@@ -4,6 +4,7 @@
 
 #include "core/viewer.h"
 #include "display/status.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void sortExhibit(Viewer& viewer, bool keepCurrent) {
     {
         ExhibitLock lock(viewer);
         orderEntries(viewer.entries, viewer.sort, viewer.sortby);
+        ++viewer.exhibitGeneration;
         if (keepCurrent) reselectCurrentLocked(viewer);
     }
     refreshStatusAfterSort(viewer);
@@ -30,12 +32,14 @@ void sortExhibit(Viewer& viewer, bool keepCurrent) {
 
 void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount) {
     orderAppendedEntries(viewer.entries, sortedCount, viewer.sort, viewer.sortby);
+    ++viewer.exhibitGeneration;
     reselectCurrentLocked(viewer);
 }
 
 void shuffleExhibit(Viewer& viewer) {
     ExhibitLock lock(viewer);
     shuffleEntries(viewer.entries);
+    ++viewer.exhibitGeneration;
 }
 
 void chooseEntryLocked(Viewer& viewer, uint32_t index) {
@@ -70,4 +74,8 @@ void chooseSortKey(Viewer& viewer, int32_t key) {
     if (!viewer.scanRunning.load() && !random) sortExhibit(viewer, true);
 }
 
-void toggleReshuffle(Viewer& viewer) { viewer.loopshuffle = viewer.loopshuffle ? 0 : 1; }
+void toggleReshuffle(Viewer& viewer) { toggleFlag(viewer.loopshuffle); }
+
+void sortOrderCommand(Viewer& viewer, int command) { chooseSortOrder(viewer, SortForward + (command - CMD_SORT_FORWARD)); }
+
+void sortKeyCommand(Viewer& viewer, int command) { chooseSortKey(viewer, SortByName + (command - CMD_SORT_NAME)); }

@@ -61,3 +61,6 @@ void touchAccessTimeLocked(Viewer& viewer, uint32_t index);
 void chooseSortOrder(Viewer& viewer, int32_t order);
 void chooseSortKey(Viewer& viewer, int32_t key);
 void toggleReshuffle(Viewer& viewer);
+// The same by command identifier: CMD_SORT_FORWARD..CMD_SORT_RANDOM, CMD_SORT_NAME..CMD_SORT_ACCESSED.
+void sortOrderCommand(Viewer& viewer, int command);
+void sortKeyCommand(Viewer& viewer, int command);

@@ -7,13 +7,13 @@
 
 #include <cstdio>
 
-#include "control/dispatcher.h"
+#include "control/dialogs.h"
 #include "control/navigation.h"
-#include "control/timer.h"
 #include "core/app.h"
 #include "core/viewer.h"
 #include "display/picture.h"
 #include "exhibit/opening.h"
+#include "exhibit/opening_text.h"
 #include "exhibit/scan.h"
 #include "resources/ids.h"
 
@@ -29,24 +29,12 @@ bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
     return !viewer.entries.empty() && path[0] != '\0';
 }
 
-// A modal loop may end with the Viewer gone (log-off inside a dialog).
-bool stillAlive(Viewer& viewer) { return currentViewer() == &viewer; }
-
-HWND ownerOf(Viewer& viewer) { return app().mainWindow ? app().mainWindow : viewer.window; }
-
-HINSTANCE dialogModule() {
-    const Application& a = app();
-    if (a.resourceModule) return a.resourceModule;
-    if (a.instance) return a.instance;
-    return GetModuleHandleA(nullptr);
-}
-
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // The save dialog of Copy and Move/Rename. False when cancelled (or the name did not fit).
 bool askDestination(Viewer& viewer, const char* source, bool move, char (&chosen)[kPathSize]) {
     char folder[kPathSize];
-    folderOfPath(folder, sizeof folder, source);
+    folderOfPath(folder, source);  // none: the dialog starts where it likes
 
     chosen[0] = '\0';
     // The title the platform gives the file lacks the extension while known extensions are hidden.
@@ -63,19 +51,15 @@ bool askDestination(Viewer& viewer, const char* source, bool move, char (&chosen
     char title[256];
     loadText(move ? IDS_MOVE_RENAME_TITLE : IDS_COPY_TITLE, title, sizeof title);
 
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = viewer.window;
-    dialog.lpstrFilter = filter;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = chosen;
-    dialog.nMaxFile = sizeof chosen;
-    dialog.lpstrInitialDir = folder[0] ? folder : nullptr;
-    dialog.lpstrTitle = title;
-    dialog.lpstrDefExt = extension[0] ? extension : nullptr;
-    dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    FileDialogSetUp setUp;
+    setUp.owner = viewer.window;
+    setUp.title = title;
+    setUp.filter = filter;
+    setUp.initialFolder = folder[0] ? folder : nullptr;
+    setUp.defaultExtension = extension[0] ? extension : nullptr;
+    setUp.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     // A name longer than the buffer makes the dialog fail: it is never cut.
-    return GetSaveFileNameA(&dialog) != FALSE && chosen[0] != '\0';
+    return runFileDialog(setUp, true, chosen, sizeof chosen) && chosen[0] != '\0';
 }
 
 // The moved file takes the place of its entry; the order is not sorted again.
@@ -83,6 +67,7 @@ void replaceCurrentEntry(Viewer& viewer, const char* movedTo) {
     ExhibitEntry moved = makeEntryFromFile(movedTo);
     ExhibitLock lock(viewer);
     if (viewer.current < viewer.entries.size()) viewer.entries[viewer.current] = moved;
+    ++viewer.exhibitGeneration;
 }
 
 void appendArchiveLog(const char* source, const char* archiveFolder) {
@@ -123,11 +108,13 @@ void openWithCurrent(Viewer& viewer) {
     ShellExecuteA(viewer.window, "open", "rundll32.exe", parameters, nullptr, SW_SHOWNORMAL);
 }
 
+namespace {
+
 void copyOrMoveCurrent(Viewer& viewer, bool move) {
     char source[kPathSize];
     if (!takeCurrentPath(viewer, source)) return;
     char chosen[kPathSize];
-    if (!askDestination(viewer, source, move, chosen) || !stillAlive(viewer)) return;
+    if (!askDestination(viewer, source, move, chosen) || !viewerAlive(viewer)) return;
 
     if (!move) {
         // Replaces an existing file: the dialog has asked. A copy onto the file itself fails.
@@ -153,7 +140,7 @@ void recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
         char question[kTextSize];
         if (!deleteQuestion(question, sizeof question, lead, path)) return;
         int answer = messageBox(question, MB_OKCANCEL | MB_ICONQUESTION);
-        if (!stillAlive(viewer) || answer != IDOK) return;
+        if (!viewerAlive(viewer) || answer != IDOK) return;
     }
 
     releasePicture(viewer.picture);
@@ -175,7 +162,7 @@ void recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
     } else {
         done = std::remove(path) == 0;
     }
-    if (!stillAlive(viewer)) return;
+    if (!viewerAlive(viewer)) return;
     if (!done) {
         messageBoxById(IDS_RECYCLE_FAILED, MB_ICONINFORMATION);
         return;
@@ -183,13 +170,37 @@ void recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
     removeCurrentEntry(viewer);
 }
 
-void archiveCurrent(Viewer& viewer) {
-    holdTimer(viewer, true);
-    while (!viewer.archive[0]) {
-        if (!chooseArchiveFolder(viewer)) break;
-        if (!stillAlive(viewer)) return;
+// The folder dialog for `archive`. False when the dialog could not be shown at all.
+bool chooseArchiveFolder(Viewer& viewer) {
+    char title[256];
+    loadText(IDS_ARCHIVE_FOLDER, title, sizeof title);
+    char path[MAX_PATH];
+    FolderChoice choice;
+    {
+        ScopedCursorShown cursor;
+        choice = browseForFolder(viewer.window, title, viewer.archive, path);
     }
-    resumeTimer(viewer);
+    if (choice == FolderChoice::Unavailable) return false;
+    // A virtual folder without a path leaves the archive folder empty.
+    if (choice == FolderChoice::Chosen && viewerAlive(viewer)) copyText(viewer.archive, path);
+    return true;
+}
+
+}  // namespace
+
+void copyOrMoveCommand(Viewer& viewer, int command) { copyOrMoveCurrent(viewer, command == CMD_MOVE_RENAME); }
+
+void recycleOrDeleteCommand(Viewer& viewer, int command) { recycleOrDeleteCurrent(viewer, command == CMD_RECYCLE); }
+
+void archiveCurrent(Viewer& viewer) {
+    if (!viewer.archiving) return;
+    {
+        ModalGuard held(viewer, ModalCursor::Kept);
+        while (!viewer.archive[0]) {
+            if (!chooseArchiveFolder(viewer)) break;
+            if (!viewerAlive(viewer)) return;
+        }
+    }
     if (!viewer.archive[0]) return;  // the folder dialog could not be shown
 
     char source[kPathSize];
@@ -207,26 +218,14 @@ void archiveCurrent(Viewer& viewer) {
     removeCurrentEntry(viewer);
 }
 
-bool chooseArchiveFolder(Viewer& viewer) {
-    char title[256];
-    loadText(IDS_ARCHIVE_FOLDER, title, sizeof title);
-    char path[MAX_PATH];
-    FolderChoice choice;
-    {
-        ScopedCursorShown cursor;
-        choice = browseForFolder(viewer.window, title, viewer.archive, path);
-    }
-    if (choice == FolderChoice::Unavailable) return false;
-    // A virtual folder without a path leaves the archive folder empty.
-    if (choice == FolderChoice::Chosen && stillAlive(viewer)) copyText(viewer.archive, path);
-    return true;
-}
+void archiveFolderCommand(Viewer& viewer) { chooseArchiveFolder(viewer); }
 
 void removeCurrentEntry(Viewer& viewer) {
     {
         ExhibitLock lock(viewer);
         if (viewer.current < viewer.entries.size()) {
             viewer.entries.erase(viewer.entries.begin() + viewer.current);
+            ++viewer.exhibitGeneration;
             if (viewer.current >= viewer.entries.size()) viewer.current = 0;
         }
     }
@@ -235,7 +234,7 @@ void removeCurrentEntry(Viewer& viewer) {
 }
 
 void exploreWithDialog(Viewer& viewer) {
-    DialogBoxParamA(dialogModule(), MAKEINTRESOURCEA(IDD_EXPLORE_WITH), ownerOf(viewer), exploreWithDialogProc,
+    DialogBoxParamA(resourceInstance(), MAKEINTRESOURCEA(IDD_EXPLORE_WITH), dialogOwner(viewer), exploreWithDialogProc,
                     reinterpret_cast<LPARAM>(&viewer));
 }
 
@@ -266,16 +265,11 @@ INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam,
             if (!viewer) return TRUE;
             char file[kPathSize];
             copyText(file, viewer->fileManager);
-            OPENFILENAMEA open = {};
-            open.lStructSize = sizeof open;
-            open.hwndOwner = nullptr;
-            open.lpstrFilter = "EXE Files (*.exe)\0*.exe\0";
-            open.nFilterIndex = 1;
-            open.lpstrFile = file;
-            open.nMaxFile = sizeof file;
-            open.lpstrDefExt = "exe";
-            open.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-            if (GetOpenFileNameA(&open) && file[0] && stillAlive(*viewer)) {
+            FileDialogSetUp setUp;
+            setUp.filter = "EXE Files (*.exe)\0*.exe\0";
+            setUp.defaultExtension = "exe";
+            setUp.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+            if (runFileDialog(setUp, false, file, sizeof file) && file[0] && viewerAlive(*viewer)) {
                 // Stored at once: leaving the dialog with Esc afterwards keeps it.
                 copyText(viewer->fileManager, file);
                 SetDlgItemTextA(dialog, IDC_EDIT, viewer->fileManager);
@@ -289,20 +283,4 @@ INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam,
         return TRUE;
     }
     return FALSE;
-}
-
-bool dispatchFileCommand(Viewer& viewer, int command) {
-    switch (command) {
-    case CMD_VIEW: viewCurrent(viewer); return true;
-    case CMD_EXPLORE: exploreCurrent(viewer); return true;
-    case CMD_OPEN_WITH: openWithCurrent(viewer); return true;
-    case CMD_COPY: copyOrMoveCurrent(viewer, false); return true;
-    case CMD_MOVE_RENAME: copyOrMoveCurrent(viewer, true); return true;
-    case CMD_RECYCLE: recycleOrDeleteCurrent(viewer, true); return true;
-    case CMD_DELETE: recycleOrDeleteCurrent(viewer, false); return true;
-    case CMD_ARCHIVE: archiveCurrent(viewer); return true;
-    case CMD_ARCHIVE_FOLDER: chooseArchiveFolder(viewer); return true;
-    case CMD_EXPLORE_WITH: exploreWithDialog(viewer); return true;
-    default: return false;
-    }
 }

@@ -10,25 +10,27 @@
 
 struct Viewer;
 
-// The file's associated program ("Can't open file!" when none starts).
+// The Shell menu's file commands. The dispatcher refuses the ones a running scan must not meet,
+// skips those that need a picture on an empty exhibit and holds the slide timer around the ones
+// with a dialog or a question.
+
+// View: the file's associated program ("Can't open file!" when none starts).
 void viewCurrent(Viewer& viewer);
-// fileManager on the current file's folder, or on the root folder when the exhibit is empty.
+// Explore: fileManager on the current file's folder, or on the root folder when the exhibit is empty.
 void exploreCurrent(Viewer& viewer);
-// The system's Open With chooser for the current file.
+// Open With: the system's Open With chooser for the current file.
 void openWithCurrent(Viewer& viewer);
-// Copy (move false) or Move/Rename (move true) through the save dialog.
-void copyOrMoveCurrent(Viewer& viewer, bool move);
-// Recycle bin (recycle true) or permanent delete, after the question while confirmdelete is on.
-void recycleOrDeleteCurrent(Viewer& viewer, bool recycle);
-// Moves the current file into the archive folder, asking for one first while none is set.
+// Copy (CMD_COPY) or Move/Rename (CMD_MOVE_RENAME) through the save dialog.
+void copyOrMoveCommand(Viewer& viewer, int command);
+// Recycle (CMD_RECYCLE) or permanent Delete (CMD_DELETE), after the question while confirmdelete is on.
+void recycleOrDeleteCommand(Viewer& viewer, int command);
+// Archive: moves the current file into the archive folder, asking for one first while none is
+// set. Nothing while archiving is off.
 void archiveCurrent(Viewer& viewer);
-// The folder dialog for `archive`. False when the dialog could not be shown at all.
-bool chooseArchiveFolder(Viewer& viewer);
+// Archive Folder: the folder dialog for `archive`.
+void archiveFolderCommand(Viewer& viewer);
 // Drops the entry at `current` and shows the one that follows (the first after the last).
 void removeCurrentEntry(Viewer& viewer);
-// Dialog 110 on fileManager.
+// Explore With: dialog 110 on fileManager.
 void exploreWithDialog(Viewer& viewer);
 INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The file commands are routed here by the dispatcher: dispatchFileCommand
-// (control/dispatcher.h) is defined in fileops.cpp.

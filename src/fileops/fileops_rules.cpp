@@ -3,22 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "exhibit/opening_text.h"
+
 namespace {
 
 // The position of the last backslash, or null.
 const char* lastBackslash(const char* path) { return std::strrchr(path, '\\'); }
-
-// Copies `length` bytes of `from` into `out` with a terminator, or empties it when they do not fit.
-bool copyPart(char* out, std::size_t capacity, const char* from, std::size_t length) {
-    if (capacity == 0) return false;
-    if (length >= capacity) {
-        out[0] = '\0';
-        return false;
-    }
-    std::memcpy(out, from, length);
-    out[length] = '\0';
-    return true;
-}
 
 // Builds `out` from pieces; empty and false when the whole does not fit.
 bool joinPieces(char* out, std::size_t capacity, std::initializer_list<const char*> pieces) {
@@ -34,12 +24,6 @@ bool joinPieces(char* out, std::size_t capacity, std::initializer_list<const cha
 }
 
 }  // namespace
-
-bool folderOfPath(char* out, std::size_t capacity, const char* path) {
-    if (!path) path = "";
-    const char* slash = lastBackslash(path);
-    return copyPart(out, capacity, path, slash ? static_cast<std::size_t>(slash - path) : 0);
-}
 
 bool extensionOfPath(char (&out)[kExtensionSize], const char* path) {
     out[0] = '\0';
@@ -76,7 +60,7 @@ bool exploreParameter(char* out, std::size_t capacity, bool exhibitEmpty, const 
                       const char* rootFolder) {
     if (exhibitEmpty) return joinPieces(out, capacity, {rootFolder ? rootFolder : ""});
     char folder[kPathSize];
-    if (!folderOfPath(folder, sizeof folder, currentPath)) {
+    if (!folderOfPath(folder, currentPath)) {
         if (capacity) out[0] = '\0';
         return false;
     }

@@ -8,8 +8,6 @@
 
 #include "core/types.h"
 
-// The folder of a path: everything before its last backslash ("" when there is none).
-bool folderOfPath(char* out, std::size_t capacity, const char* path);
 // The extension of the path's file name, without the dot ("" when the name has none). At most
 // 19 characters; a longer one gives "" and false.
 constexpr std::size_t kExtensionSize = 20;
@@ -17,8 +15,8 @@ bool extensionOfPath(char (&out)[kExtensionSize], const char* path);
 // "Source image format" NUL "*.EXT" NUL NUL. Returns the
 // bytes used, terminators included; 0 (and `out` empty) when it does not fit.
 std::size_t buildSourceFormatFilter(char* out, std::size_t capacity, const char* extension);
-// The Explore parameter: the quoted folder of currentPath, or `rootFolder` unquoted for an
-// empty exhibit.
+// The Explore parameter: the quoted folder of currentPath (folderOfPath), or `rootFolder`
+// unquoted for an empty exhibit.
 bool exploreParameter(char* out, std::size_t capacity, bool exhibitEmpty, const char* currentPath,
                       const char* rootFolder);
 // "shell32.dll,OpenAs_RunDLL " followed by the path, unquoted.

@@ -139,7 +139,7 @@ TEST_F(ModalDialogs, ZoomStepShowsTheStepAndTakesATypedOne) {
     EXPECT_FALSE(runNumberDialog(*v, IDD_EXPLORE_WITH, step));
 }
 
-TEST_F(ModalDialogs, HeldDialogHoldsTheShowAndResumesIt) {
+TEST_F(ModalDialogs, TheModalGuardHoldsTheShowAroundADialogAndResumesIt) {
     uint32_t opacity = 127;
     std::atomic<int> heldDuring{-1};
     test::DialogAnswerer answers;
@@ -161,7 +161,12 @@ TEST_F(ModalDialogs, HeldDialogHoldsTheShowAndResumesIt) {
         return count - 1;
     };
     int cursor = cursorCount();
-    EXPECT_TRUE(runHeldNumberDialog(*v, IDD_OPACITY, opacity));
+    bool ok = false;
+    {
+        ModalGuard held(*v, ModalCursor::Shown);
+        ok = runNumberDialog(*v, IDD_OPACITY, opacity);
+    }
+    EXPECT_TRUE(ok);
     watcher.join();
     EXPECT_EQ(opacity, 999u);  // stored as typed; the Opacity command clamps it
     EXPECT_EQ(heldDuring, 1);

@@ -246,7 +246,7 @@ TEST_F(DispatcherRows, StayOnTopPlacesTheWindow) {
 }
 
 TEST_F(DispatcherRows, DisableTogglesInputAndKeepsTheWallpaperTrayIcon) {
-    v().trayicon = 0;
+    v().showTrayIcon = 0;
     command(CMD_DISABLE);
     EXPECT_EQ(v().disabled, 1);
     EXPECT_FALSE(IsWindowEnabled(window->window()));
@@ -573,16 +573,16 @@ TEST_F(DispatcherWindow, CropAndWrapInFullscreen) {
 
 TEST_F(DispatcherWindow, CropTakesTheFrameAndTheStatusBarAndGivesThemBack) {
     ASSERT_EQ(v().crop, 0);
-    ASSERT_NE(window->statusBar(), nullptr);
+    ASSERT_NE(window->statusBarWindow(), nullptr);
     command(CMD_CROP);
     EXPECT_EQ(v().crop, 1);
     EXPECT_EQ(GetWindowLongA(window->window(), GWL_STYLE) & WS_CAPTION, 0);
-    EXPECT_EQ(v().statusBar, nullptr);
+    EXPECT_EQ(v().statusBarWindow, nullptr);
     EXPECT_TRUE(IsWindowVisible(window->window()));
     command(CMD_CROP);
     EXPECT_EQ(v().crop, 0);
     EXPECT_EQ(GetWindowLongA(window->window(), GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
-    EXPECT_NE(v().statusBar, nullptr);
+    EXPECT_NE(v().statusBarWindow, nullptr);
     EXPECT_TRUE(IsWindowVisible(window->window()));
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetWindowRgn(window->window(), region), ERROR);  // no region left
@@ -590,32 +590,32 @@ TEST_F(DispatcherWindow, CropTakesTheFrameAndTheStatusBarAndGivesThemBack) {
 }
 
 TEST_F(DispatcherWindow, StatusBarToggle) {
-    ASSERT_EQ(v().statusbar, 1);
+    ASSERT_EQ(v().showStatusBar, 1);
     command(CMD_STATUS_BAR);
-    EXPECT_EQ(v().statusbar, 0);
-    EXPECT_EQ(v().statusBar, nullptr);
+    EXPECT_EQ(v().showStatusBar, 0);
+    EXPECT_EQ(v().statusBarWindow, nullptr);
     command(CMD_STATUS_BAR);
-    EXPECT_EQ(v().statusbar, 1);
-    EXPECT_NE(v().statusBar, nullptr);
+    EXPECT_EQ(v().showStatusBar, 1);
+    EXPECT_NE(v().statusBarWindow, nullptr);
     // In Fullscreen the setting changes but no bar is made.
     command(CMD_LAYER_FULLSCREEN);
     command(CMD_STATUS_BAR);
     command(CMD_STATUS_BAR);
-    EXPECT_EQ(v().statusbar, 1);
-    EXPECT_EQ(v().statusBar, nullptr);
+    EXPECT_EQ(v().showStatusBar, 1);
+    EXPECT_EQ(v().statusBarWindow, nullptr);
 }
 
 // In the Wallpaper layer the window stays hidden whatever window-style command arrives.
 TEST_F(DispatcherWindow, WindowStyleCommandsKeepTheWallpaperWindowHidden) {
     v().layer = LayerWallpaper;
     ShowWindow(window->window(), SW_HIDE);
-    uint8_t crop = v().crop, tray = v().trayicon, decorate = v().decorate;
+    uint8_t crop = v().crop, tray = v().showTrayIcon, decorate = v().decorate;
     command(CMD_CROP);
     command(CMD_TRAY_ICON);
     command(CMD_DECORATE);
     EXPECT_FALSE(IsWindowVisible(window->window()));
     EXPECT_EQ(v().crop, crop);
-    EXPECT_EQ(v().trayicon, tray);
+    EXPECT_EQ(v().showTrayIcon, tray);
     EXPECT_EQ(v().decorate, decorate);
     v().layer = LayerNormal;
 }

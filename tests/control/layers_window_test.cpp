@@ -9,6 +9,8 @@
 #include "control/layers.h"
 #include "control/timer.h"
 #include "core/viewer.h"
+#include "desktop/blackbox.h"
+#include "desktop/desktop_testkit.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 
@@ -18,28 +20,11 @@ namespace {
 // still pumps messages, not while it waits for the answerer afterwards.
 void letAnswererSettle() { test::pumpMessages(250); }
 
-int pointCalls = 0;
-int renewCalls = 0;
-void countPoint(Viewer&) { ++pointCalls; }
-void countRenew(Viewer&) { ++renewCalls; }
-
-// The wallpaper steps are the desktop module's; here they only count.
-class WallpaperHooks {
-public:
-    WallpaperHooks() : point_(pointWallpaperHook), renew_(renewWallpaperHook) {
-        pointCalls = renewCalls = 0;
-        pointWallpaperHook = countPoint;
-        renewWallpaperHook = countRenew;
-    }
-    ~WallpaperHooks() {
-        pointWallpaperHook = point_;
-        renewWallpaperHook = renew_;
-    }
-
-private:
-    void (*point_)(Viewer&);
-    void (*renew_)(Viewer&);
-};
+// The Wallpaper layer reaches the real desktop module: the desktop registry values of the test
+// prefix are saved, cleared and put back around each test that enters it.
+using desktoptest::DesktopValues;
+using desktoptest::readDesktop;
+using desktoptest::writeDesktop;
 
 std::string section(const char* header, const std::string& rows) { return std::string(header) + "\r\n" + rows + "\r\n"; }
 
@@ -62,7 +47,7 @@ protected:
     Rect rect() const { return fromRECT(window->rect()); }
     LONG style() const { return GetWindowLongA(hwnd(), GWL_STYLE); }
     bool trayIconShown() const {
-        NOTIFYICONDATAA probe = v->trayIcon;
+        NOTIFYICONDATAA probe = v->trayIconData;
         return Shell_NotifyIconA(NIM_MODIFY, &probe) != 0;
     }
     bool timerArmed() const { return KillTimer(hwnd(), TIMER_SLIDE) != 0; }
@@ -130,12 +115,12 @@ TEST_F(Layers, AStoredRectangleOffEveryScreenIsBroughtOntoTheWorkArea) {
 
 TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     open(kUnwrapped);
-    ASSERT_NE(v->statusBar, nullptr);
+    ASSERT_NE(v->statusBarWindow, nullptr);
     setLayer(*v, LayerFullscreen);
     EXPECT_EQ(v->layer, LayerFullscreen);
     EXPECT_EQ(rect(), v->screenRect);
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
-    EXPECT_EQ(v->statusBar, nullptr);
+    EXPECT_EQ(v->statusBarWindow, nullptr);
     EXPECT_EQ(v->layout, LayoutRoaming);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
     EXPECT_EQ(v->windowRect, (Rect{100, 80, 500, 380}));  // moves in Fullscreen are not recorded
@@ -146,7 +131,7 @@ TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     EXPECT_EQ(v->windowRect, (Rect{100, 80, 500, 380}));
     EXPECT_EQ(v->layout, LayoutTopLeft);
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), WS_CAPTION | WS_THICKFRAME);
-    EXPECT_NE(v->statusBar, nullptr);
+    EXPECT_NE(v->statusBarWindow, nullptr);
 }
 
 TEST_F(Layers, FullscreenTwiceWithWrapKeepsTheWrappedRectangle) {
@@ -190,22 +175,28 @@ TEST_F(Layers, PresetFromFullscreenReturnsToNormalFirst) {
 }
 
 TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(kUnwrapped);
+    const std::string bitmap = v->wallpaperBitmapPath;
+    ASSERT_FALSE(bitmap.empty());
+    ASSERT_FALSE(test::fileExists(bitmap));
     ASSERT_FALSE(trayIconShown());
     v->collage = 1;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_EQ(v->layer, LayerWallpaper);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_TRUE(trayIconShown());
     EXPECT_EQ(v->collage, 0);
-    EXPECT_EQ(pointCalls, 1);
-    EXPECT_GE(renewCalls, 1);  // the show's relayout renews the wallpaper
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);  // the desktop pointed at our bitmap
+    EXPECT_TRUE(test::fileExists(bitmap));        // and the show's relayout wrote it
 
-    int renewed = renewCalls;
+    writeDesktop("Wallpaper", std::string("C:\\elsewhere.bmp"));
+    ASSERT_TRUE(DeleteFileA(bitmap.c_str()));
     setLayer(*v, LayerWallpaper);  // again: re-applied, icon kept
-    EXPECT_EQ(pointCalls, 2);
-    EXPECT_GT(renewCalls, renewed);
+    window->waitForDecodes();
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_TRUE(test::fileExists(bitmap));
     EXPECT_TRUE(trayIconShown());
 
     setLayer(*v, LayerNormal);
@@ -214,32 +205,36 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
 }
 
 TEST_F(Layers, WallpaperLeavesAWantedTrayIconInPlace) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(unwrapped("trayicon=TRUE"));
     EXPECT_TRUE(trayIconShown());
     EXPECT_EQ(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(trayIconShown());
 }
 
 TEST_F(Layers, ADisabledWindowKeepsItsTrayIconAfterTheWallpaper) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(kUnwrapped);
     v->disabled = 1;
     applyWindowOptions(*v);  // as a later start would: disabled, icon added
+    window->waitForDecodes();
     EXPECT_FALSE(IsWindowEnabled(hwnd()));
     EXPECT_TRUE(trayIconShown());
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(trayIconShown());
 }
 
 TEST_F(Layers, FullscreenToWallpaperAndBack) {
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     open(kUnwrapped);
     setLayer(*v, LayerFullscreen);
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_EQ(v->layout, LayoutTopLeft);  // Fullscreen was left on the way
     setLayer(*v, LayerNormal);
@@ -271,7 +266,7 @@ TEST_F(Layers, OldSettingsFilesUseTheOldLayerNumbers) {
         window.reset();
     }
     {
-        WallpaperHooks hooks;
+        DesktopValues desktop;
         open(section("[Slideshow]", "slide=FALSE\r\nlayer=3"), false);
         EXPECT_EQ(v->layer, LayerWallpaper);
         EXPECT_FALSE(IsWindowVisible(hwnd()));
@@ -302,6 +297,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     int start = cursorCount();
     setLayer(*v, LayerFullscreen);
     applyWindowOptions(*v);  // a later start handed its command line over
+    window->waitForDecodes();
     EXPECT_EQ(v->layer, LayerFullscreen);
     EXPECT_EQ(rect(), v->screenRect);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
@@ -315,6 +311,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     setLayer(*v, LayerFullscreen);
     v->layer = LayerNormal;
     applyWindowOptions(*v);
+    window->waitForDecodes();
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
     EXPECT_EQ(v->layout, LayoutTopLeft);
 }
@@ -387,8 +384,9 @@ TEST_F(Layers, TranslucencyFollowsBlendAndLayer) {
     ASSERT_TRUE(GetLayeredWindowAttributes(hwnd(), nullptr, &alpha, &flags));
     EXPECT_EQ(alpha, 200);
 
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     EXPECT_FALSE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -419,8 +417,9 @@ TEST_F(Layers, TrayLeftClickTogglesTheWindowAndTheShow) {
     v->timerHeld = 0;
 
     // Nothing in the Wallpaper layer: the window stays hidden.
-    WallpaperHooks hooks;
+    DesktopValues desktop;
     setLayer(*v, LayerWallpaper);
+    window->waitForDecodes();
     window->send(WM_VIMORA_TRAY, 0, WM_LBUTTONDOWN);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
 }
@@ -463,43 +462,64 @@ TEST_F(Layers, StartUpStylesFollowTheWindowOptions) {
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), WS_CAPTION | WS_THICKFRAME);
     EXPECT_EQ(style() & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     EXPECT_TRUE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_NE(v->statusBar, nullptr);
+    EXPECT_NE(v->statusBarWindow, nullptr);
     window.reset();
 
     open(section("[Slideshow]", "slide=FALSE") + section("[Image]", "wrap=FALSE\r\ncrop=TRUE"));
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(style() & WS_SYSMENU, 0);
-    EXPECT_EQ(v->statusBar, nullptr);
+    EXPECT_EQ(v->statusBarWindow, nullptr);
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     EXPECT_NE(GetWindowRgn(hwnd(), region), ERROR);  // cut to the picture
     DeleteObject(region);
 }
 
-int skinRequests = 0;
-void countSkinRequest(Viewer& viewer) {
-    ++skinRequests;
-    viewer.skinPending = 0;
+// Skin requests waiting in the window's queue, taken out.
+int takeSkinRequests(HWND window) {
+    int taken = 0;
+    MSG message;
+    while (PeekMessageA(&message, window, skinRequestMessage(), skinRequestMessage(), PM_REMOVE)) ++taken;
+    return taken;
 }
 
 TEST_F(Layers, TheSkinRequestGoesOutOnceAndNotWhileCropped) {
-    void (*previous)(Viewer&) = skinRequestHook;
-    skinRequestHook = countSkinRequest;
-    skinRequests = 0;
     open(kUnwrapped);
-    EXPECT_EQ(skinRequests, 1);
-    EXPECT_EQ(v->skinPending, 0);
+    EXPECT_EQ(v->skinPending, 0);  // start-up's relayout sent it
     relayout(*v);
-    EXPECT_EQ(skinRequests, 1);
+    EXPECT_EQ(takeSkinRequests(hwnd()), 0);
 
     v->skinPending = 1;
     v->crop = 1;
     relayout(*v);
-    EXPECT_EQ(skinRequests, 1);  // cropped: still pending
+    EXPECT_EQ(takeSkinRequests(hwnd()), 0);  // cropped: still pending
     EXPECT_EQ(v->skinPending, 1);
     v->crop = 0;
     relayout(*v);
-    EXPECT_EQ(skinRequests, 2);
-    skinRequestHook = previous;
+    EXPECT_EQ(takeSkinRequests(hwnd()), 1);
+    EXPECT_EQ(v->skinPending, 0);
+    relayout(*v);
+    EXPECT_EQ(takeSkinRequests(hwnd()), 0);
+}
+
+// Nothing is wired by hand in a test: a start in the Wallpaper layer reaches the desktop module
+// by the same calls the shipped program makes, and so does every later relayout there.
+TEST_F(Layers, AStartInTheWallpaperLayerReachesTheDesktop) {
+    DesktopValues desktop;
+    writeDesktop("Wallpaper", std::string("C:\\users own.jpg"));
+    open(section("[Slideshow]", "slide=FALSE\r\nlayer=2"));
+    ASSERT_EQ(v->layer, LayerWallpaper);
+    const std::string bitmap = v->wallpaperBitmapPath;
+    EXPECT_FALSE(IsWindowVisible(hwnd()));
+    EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
+    EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\users own.jpg"));
+    EXPECT_TRUE(test::fileExists(bitmap));
+
+    ASSERT_TRUE(DeleteFileA(bitmap.c_str()));
+    window->command(CMD_ZOOM_IN);  // a relayout in the Wallpaper layer renews the bitmap
+    EXPECT_TRUE(test::fileExists(bitmap));
+    ASSERT_TRUE(DeleteFileA(bitmap.c_str()));
+    window->command(CMD_WRAP);
+    EXPECT_TRUE(test::fileExists(bitmap));
 }
 
 TEST_F(Layers, NoHotKeyWithoutShowHide) {

@@ -196,12 +196,12 @@ const std::vector<MarksCase>& marksCases() {
              v.ontop = v.loopshuffle = v.peekrewind = v.markexit = 1;
              v.emf = v.ico = v.png = v.tif = 1;
              v.crop = v.stretch = v.collagewipe = 1;
-             v.fullname = v.trayicon = v.decorate = v.disabled = 1;
+             v.fullname = v.showTrayIcon = v.decorate = v.disabled = 1;
              v.singleInstance = 1;
              v.slide = v.countdown = v.autoscroll = v.peek = 0;
              v.bmp = v.gif = v.jpg = 0;
              v.squeeze = v.shrink = v.rotateaspect = v.transitions = v.overlap = 0;
-             v.title = v.statusbar = v.autocenter = v.draggable = v.showhide = 0;
+             v.title = v.showStatusBar = v.autocenter = v.draggable = v.showhide = 0;
              v.fullscreenname = v.fullscreencursor = v.confirmdelete = v.trimMemory = 0;
              v.savesettings = v.menuAtCursor = 0;
          },

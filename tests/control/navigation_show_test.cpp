@@ -69,6 +69,7 @@ protected:
 TEST_F(ShowCurrent, SkipsForwardOverFailuresAndLogsEachPath) {
     setExhibit({"a.bmp", "b.bmp", "c.png", "d.jpg", "e.bmp"}, 1);
     showCurrent(*v, true);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 4u);
     EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
     EXPECT_FALSE(pictureEmpty(v->picture));
@@ -78,6 +79,7 @@ TEST_F(ShowCurrent, SkipsForwardOverFailuresAndLogsEachPath) {
 TEST_F(ShowCurrent, SkipsBackwardOverFailuresWhenTravellingBack) {
     setExhibit({"a.bmp", "b.bmp", "c.png", "d.jpg", "e.bmp"}, 3);
     showCurrent(*v, false);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 0u);
     EXPECT_EQ(std::string(v->currentPath), pic("a.bmp"));
     EXPECT_EQ(errorLog(), logLines({"d.jpg", "c.png", "b.bmp"}));
@@ -86,6 +88,7 @@ TEST_F(ShowCurrent, SkipsBackwardOverFailuresWhenTravellingBack) {
 TEST_F(ShowCurrent, BackwardSkipWrapsFromTheFirstToTheLastEntry) {
     setExhibit({"b.bmp", "a.bmp", "e.bmp"}, 0);
     showCurrent(*v, false);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 2u);
     EXPECT_EQ(errorLog(), logLines({"b.bmp"}));
 }
@@ -101,6 +104,7 @@ TEST_F(ShowCurrent, ShowsOneBoxPerFailureWhenAsked) {
     letAnswererSettle();
     setExhibit({"a.bmp", "b.bmp", "c.png", "e.bmp"}, 1);
     showCurrent(*v, true);
+    window->waitForDecodes();
     std::vector<test::AnsweredDialog> boxes = answers.answered();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, pic("b.bmp"));
@@ -119,6 +123,7 @@ TEST_F(ShowCurrent, FullFailureReportsEachOnceAndParksTheShow) {
     v->slide = 1;
     restartTimer(*v);
     showCurrent(*v, true);
+    window->waitForDecodes();
     ASSERT_EQ(answers.answered().size(), 1u);
     EXPECT_EQ(answers.answered()[0].caption, "Ostrel Vimora");
     EXPECT_EQ(errorLog(), logLines({"b.bmp", "c.png", "d.jpg"}));
@@ -134,6 +139,7 @@ TEST_F(ShowCurrent, AnUnwritableLogLosesTheLineOnly) {
     ASSERT_TRUE(test::makeFolders(dir.path("errors.log")));
     setExhibit({"b.bmp", "e.bmp"}, 0);
     showCurrent(*v, true);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 1u);
     EXPECT_FALSE(pictureEmpty(v->picture));
 }
@@ -149,6 +155,7 @@ TEST_F(ShowCurrent, SuccessResetsScrollAndManualZoomButKeepsTheSavedZoom) {
     FILETIME before;
     GetSystemTimeAsFileTime(&before);
     showCurrent(*v, true);
+    window->waitForDecodes();
     EXPECT_EQ(v->scrollX, 0);
     EXPECT_EQ(v->scrollY, 0);
     EXPECT_EQ(v->scrollDrawn, 0);
@@ -166,10 +173,12 @@ TEST_F(ShowCurrent, SuccessRestartsTheCountdownOnlyWhileTheShowRuns) {
     setExhibit({"a.bmp", "e.bmp"}, 0);
     v->slide = 0;
     showCurrent(*v, true);
+    window->waitForDecodes();
     EXPECT_FALSE(timerArmed());
     v->slide = 1;
     v->countdownLeft = 123;
     showCurrent(*v, true);
+    window->waitForDecodes();
     EXPECT_EQ(v->countdownLeft, v->timer);
     EXPECT_TRUE(timerArmed());
 }
@@ -196,23 +205,28 @@ TEST_F(ShowCurrent, NextAndPreviousStepByTheHeldModifier) {
     {
         test::HeldKeys keys = test::holdKeys({VK_SHIFT});
         showNext(*v);  // (2 + 5) mod 4
+        window->waitForDecodes();
     }
     EXPECT_EQ(v->current, 3u);
     v->current = 2;
     {
         test::HeldKeys keys = test::holdKeys({VK_CONTROL});
         showPrevious(*v);  // (2 - 10) mod 4
+        window->waitForDecodes();
     }
     EXPECT_EQ(v->current, 0u);
     showPrevious(*v);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 3u);
     showNext(*v);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 0u);
 
     setExhibit({"a.bmp", "e.bmp", "a.bmp"}, 0);
     {
         test::HeldKeys keys = test::holdKeys({VK_SHIFT});
         showPrevious(*v);  // (0 - 5) mod 3
+        window->waitForDecodes();
     }
     EXPECT_EQ(v->current, 1u);
 }
@@ -221,18 +235,24 @@ TEST_F(ShowCurrent, FirstAndLastDoNothingWithOneEntry) {
     setExhibit({"e.bmp"}, 0);
     copyText(v->currentPath, "untouched");
     showFirst(*v);
+    window->waitForDecodes();
     showLast(*v);
+    window->waitForDecodes();
     EXPECT_EQ(std::string(v->currentPath), "untouched");
     showNext(*v);  // Next and Previous reload the one image
+    window->waitForDecodes();
     EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
     copyText(v->currentPath, "untouched");
     showPrevious(*v);
+    window->waitForDecodes();
     EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
 
     setExhibit({"a.bmp", "e.bmp", "a.bmp", "e.bmp", "a.bmp", "b.bmp"}, 2);
     showLast(*v);  // the last is broken: skipped backward
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 4u);
     showFirst(*v);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 0u);
 }
 
@@ -262,9 +282,11 @@ TEST_F(ShowCurrent, CurrentOnlyRelaysOutWhileAScanRuns) {
     copyText(v->currentPath, "untouched");
     v->scanRunning = true;
     showCurrentAgain(*v);
+    window->waitForDecodes();
     v->scanRunning = false;
     EXPECT_EQ(std::string(v->currentPath), "untouched");
     showCurrentAgain(*v);
+    window->waitForDecodes();
     EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
 }
 

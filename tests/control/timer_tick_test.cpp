@@ -52,7 +52,10 @@ protected:
     }
     std::string pic(size_t i) const { return test::joinPath(pics, names[i]); }
     bool timerArmed() const { return KillTimer(window->window(), TIMER_SLIDE) != 0; }
-    void tick() { onSlideTick(*v, TIMER_SLIDE); }
+    void tick() {
+        onSlideTick(*v, TIMER_SLIDE);
+        window->waitForDecodes();
+    }
     // A tick that finds the countdown run out.
     void advanceTick() {
         v->countdownLeft = 0;
@@ -120,6 +123,7 @@ TEST_F(SlideTimer, PauseStopsOnTheLastImageAndNextRunsAgain) {
     EXPECT_EQ(v->slide, 1);
     EXPECT_FALSE(timerArmed());
     showNext(*v);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 0u);
     EXPECT_TRUE(timerArmed());
 }
@@ -169,10 +173,29 @@ protected:
             v->current = 1;
         }
         showCurrent(*v, true);
+        window->waitForDecodes();
         ASSERT_FALSE(pictureEmpty(v->picture));
     }
     std::string failed(int i) const { return test::joinPath(broken, i == 0 ? "empty.bmp" : "noise.png"); }
     std::string errorLog() const { return test::readText(dir.path("errors.log")); }
+    // A run-out tick whose shows are waited for with posted commands left in the queue: an Exit
+    // the pass posts stays there for exitPosted instead of closing the window.
+    void advanceTickLeavingCommands() {
+        v->countdownLeft = 0;
+        onSlideTick(*v, TIMER_SLIDE);
+        const DWORD start = GetTickCount();
+        while (decodePending(*v) && GetTickCount() - start < 30000) {
+            MSG msg;
+            bool any = false;
+            while (PeekMessageA(&msg, nullptr, 0, WM_COMMAND - 1, PM_REMOVE) ||
+                   PeekMessageA(&msg, nullptr, WM_COMMAND + 1, 0xFFFFFFFFu, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+                any = true;
+            }
+            if (!any) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
     bool exitPosted() {
         MSG msg;
         while (PeekMessageA(&msg, window->window(), WM_COMMAND, WM_COMMAND, PM_REMOVE))
@@ -185,12 +208,12 @@ protected:
 TEST_F(SlideTimerFailures, ExitModeClosesAfterFailedLastEntries) {
     v->loop = LoopExit;
     showSecond();
-    advanceTick();  // a failure in the middle is skipped as ever
+    advanceTickLeavingCommands();  // a failure in the middle is skipped as ever
     EXPECT_EQ(v->current, 3u);
     EXPECT_FALSE(exitPosted());
     EXPECT_TRUE(timerArmed());
     EXPECT_EQ(errorLog(), failed(0) + "\r\n");
-    advanceTick();  // the last two fail: the pass is over
+    advanceTickLeavingCommands();  // the last two fail: the pass is over
     EXPECT_TRUE(exitPosted());
     EXPECT_FALSE(timerArmed());
     EXPECT_EQ(v->current, 3u) << "the bookmark names the picture last shown";
@@ -211,6 +234,7 @@ TEST_F(SlideTimerFailures, PauseModeStaysOnThePictureShownBefore) {
     EXPECT_EQ(v->slide, 1);
     // Next runs again from there; a command's show skips round the end.
     showNext(*v);
+    window->waitForDecodes();
     EXPECT_EQ(v->current, 0u);
     EXPECT_TRUE(timerArmed());
 }
@@ -248,6 +272,8 @@ TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
 
 TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
     setExhibit(10, 0);
+    // The waits for each shown picture let paints through: no transition may draw a number.
+    v->transitions = 0;
     v->slide = 1;
     v->hop = 3;
     seedRandom(77);
@@ -350,7 +376,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         rule.button = IDCANCEL;
         answers.add(rule);
         letAnswererSettle();
-        editSlideInterval(*v);
+        window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
     EXPECT_EQ(v->timer, 5000u);
@@ -365,7 +391,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         rule.setTexts = {{IDC_EDIT, "2500"}};
         answers.add(rule);
         letAnswererSettle();
-        editSlideInterval(*v);
+        window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
     EXPECT_EQ(v->timer, 2500u);

@@ -153,8 +153,8 @@ TEST(CommandLineOptions, EverySwitchPairSetsAndClearsItsOwnField) {
         {"-blend", "-noblend", &SettingFields::blend},
         {"-title", "-notitle", &SettingFields::title},
         {"-fullname", "-shortname", &SettingFields::fullname},
-        {"-statusbar", "-nostatusbar", &SettingFields::statusbar},
-        {"-trayicon", "-taskbar", &SettingFields::trayicon},
+        {"-statusbar", "-nostatusbar", &SettingFields::showStatusBar},
+        {"-trayicon", "-taskbar", &SettingFields::showTrayIcon},
         {"-decor", "-nodecor", &SettingFields::decorate},
         {"-autocenter", "-noautocenter", &SettingFields::autocenter},
         {"-roam", "-noroam", &SettingFields::roamwindow},
@@ -243,7 +243,7 @@ TEST(CommandLineOptions, NamesAreExactAndCaseSensitive) {
     EXPECT_EQ(decodeOption("-hidden").field, OptionField::hidden);
     EXPECT_EQ(decodeOption("-title").field, OptionField::title);
     EXPECT_EQ(decodeOption("-transitions").field, OptionField::transitions);
-    EXPECT_EQ(decodeOption("-taskbar").field, OptionField::trayicon);
+    EXPECT_EQ(decodeOption("-taskbar").field, OptionField::showTrayIcon);
     EXPECT_EQ(decodeOption("-autocenter").field, OptionField::autocenter);
     EXPECT_EQ(decodeOption("-aspect").field, OptionField::rotateaspect);
     EXPECT_EQ(decodeOption("-archive").field, OptionField::archiving);

@@ -8,67 +8,63 @@
 
 #include "core/command_line.h"
 #include "core/viewer.h"
+#include "desktop/desktop_testkit.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 
 namespace {
 
-struct WallpaperCalls {
-    std::vector<int32_t> styles;
-    int clears = 0;
-};
-WallpaperCalls* recorded = nullptr;
+using desktoptest::DesktopValues;
+using desktoptest::readDesktop;
 
-void recordStyle(Viewer&, int32_t style) { recorded->styles.push_back(style); }
-void recordClear(Viewer&) { ++recorded->clears; }
-
-// Points the wallpaper hooks at a recorder for one test and puts the previous ones back.
-class RecordedWallpaper {
-public:
-    RecordedWallpaper()
-        : previousStyle_(commandLineWallpaperRegistryHook), previousClear_(commandLineClearWallpaperHook) {
-        recorded = &calls_;
-        commandLineWallpaperRegistryHook = recordStyle;
-        commandLineClearWallpaperHook = recordClear;
-    }
-    ~RecordedWallpaper() {
-        commandLineWallpaperRegistryHook = previousStyle_;
-        commandLineClearWallpaperHook = previousClear_;
-        recorded = nullptr;
-    }
-    const WallpaperCalls& calls() const { return calls_; }
-private:
-    WallpaperCalls calls_;
-    void (*previousStyle_)(Viewer&, int32_t);
-    void (*previousClear_)(Viewer&);
+// A Viewer that is not shown anywhere, with its wallpaper bitmap named in a temp folder.
+struct LooseViewer {
+    LooseViewer() { copyText(viewer.wallpaperBitmapPath, bitmap.c_str()); }
+    test::TempDir dir{"cmdwall"};
+    std::string bitmap = dir.path("Vimora Wallpaper.bmp");
+    Viewer viewer;
 };
 
 TEST(CommandLineViewer, WallpaperStylesUnderBlackboxOnlyStoreTheStyle) {
-    RecordedWallpaper recorder;
-    Viewer viewer;
+    DesktopValues desktop;
+    LooseViewer loose;
+    Viewer& viewer = loose.viewer;
     viewer.blackboxShell = 1;
+    const std::vector<std::string> before = DesktopValues::snapshot();
     bool browse = false;
     applyOption(viewer, "-tilewall", browse);
     EXPECT_EQ(viewer.wallpaperStyle, WallpaperTile);
     applyOption(viewer, "-stretchwall", browse);
     EXPECT_EQ(viewer.wallpaperStyle, WallpaperStretch);
-    EXPECT_TRUE(recorder.calls().styles.empty());
+    EXPECT_EQ(DesktopValues::snapshot(), before);  // the shell places the wallpaper itself
     EXPECT_FALSE(browse);
 }
 
+// The options reach the desktop module itself: the registry values of each style in turn, then
+// -clearwall remembering our bitmap.
 TEST(CommandLineViewer, WallpaperStylesWithoutBlackboxGoToTheRegistryAndKeepTheStoredStyle) {
-    RecordedWallpaper recorder;
-    Viewer viewer;
+    DesktopValues desktop;
+    LooseViewer loose;
+    Viewer& viewer = loose.viewer;
     viewer.blackboxShell = 0;
     viewer.wallpaperStyle = WallpaperCenter;
+    struct Step {
+        const char* option;
+        const char* tile;
+        const char* style;
+    };
+    const Step steps[] = {{"-stretchwall", "0", "2"}, {"-tilewall", "1", "0"}, {"-centerwall", "0", "0"}};
     bool browse = false;
-    applyOption(viewer, "-stretchwall", browse);
-    applyOption(viewer, "-tilewall", browse);
-    applyOption(viewer, "-centerwall", browse);
-    EXPECT_EQ(recorder.calls().styles, (std::vector<int32_t>{3, 2, 1}));
+    for (const Step& step : steps) {
+        applyOption(viewer, step.option, browse);
+        EXPECT_EQ(readDesktop("Wallpaper"), loose.bitmap) << step.option;
+        EXPECT_EQ(readDesktop("TileWallpaper"), std::string(step.tile)) << step.option;
+        EXPECT_EQ(readDesktop("WallpaperStyle"), std::string(step.style)) << step.option;
+    }
     EXPECT_EQ(viewer.wallpaperStyle, WallpaperCenter);
     applyOption(viewer, "-clearwall", browse);
-    EXPECT_EQ(recorder.calls().clears, 1);
+    EXPECT_EQ(readDesktop("Wallpaper"), std::string(""));
+    EXPECT_EQ(readDesktop("PrevWallpaper"), loose.bitmap);
 }
 
 TEST(CommandLineViewer, BrowseIsOnlyRequestedAndEveryOptionClearsAZoomUnderAFitFlag) {

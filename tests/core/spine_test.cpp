@@ -37,8 +37,8 @@ TEST_F(Spine, FreshViewerHasItsDefaultsAndPaths) {
     EXPECT_EQ(v.blackboxShell, 0);
     EXPECT_NE(v.setLayeredWindowAttributes, nullptr);
     EXPECT_EQ(v.wallpaperStyle, WallpaperCenter);
-    EXPECT_EQ(v.trayIcon.uCallbackMessage, static_cast<UINT>(WM_VIMORA_TRAY));
-    EXPECT_STREQ(v.trayIcon.szTip, "Ostrel Vimora");
+    EXPECT_EQ(v.trayIconData.uCallbackMessage, static_cast<UINT>(WM_VIMORA_TRAY));
+    EXPECT_STREQ(v.trayIconData.szTip, "Ostrel Vimora");
     EXPECT_EQ(v.screenRect, (Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
     EXPECT_EQ(v.frameWidth, GetSystemMetrics(SM_CXFRAME));
     // folder = the current directory at start (compare case-insensitively: the shell may change case)

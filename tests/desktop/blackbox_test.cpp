@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "desktop/desktop_testkit.h"
@@ -152,7 +151,7 @@ TEST(ShellCommand, LargePayloadsArriveWholeAndANullTargetIsNothing) {
 }
 
 TEST(SkinRequest, PostedToTheMainWindowOncePerRun) {
-    ASSERT_NE(app().skinMessage, 0u);
+    ASSERT_NE(skinRequestMessage(), 0u);
     HWND target = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(target, nullptr);
     auto viewer = std::make_unique<Viewer>();
@@ -163,7 +162,7 @@ TEST(SkinRequest, PostedToTheMainWindowOncePerRun) {
     EXPECT_EQ(viewer->skinPending, 0);
     int posted = 0;
     MSG message;
-    while (PeekMessageA(&message, target, app().skinMessage, app().skinMessage, PM_REMOVE)) {
+    while (PeekMessageA(&message, target, skinRequestMessage(), skinRequestMessage(), PM_REMOVE)) {
         ++posted;
         EXPECT_EQ(message.wParam, 2u);
         EXPECT_EQ(message.lParam, 0);

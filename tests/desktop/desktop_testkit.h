@@ -1,6 +1,6 @@
-// Shared pieces of the desktop and file-operation tests: the desktop registry values of the test
-// prefix (read, set, and put back afterwards), the 32-bit BMP header, and the stand-in program
-// started as a second process.
+// Shared pieces of the desktop, file-operation and control tests: the desktop registry values of
+// the test prefix (read, set, and put back afterwards), the 32-bit BMP header, and the stand-in
+// program started as a second process.
 #pragma once
 #include <windows.h>
 
@@ -93,6 +93,31 @@ inline std::string standInPath() {
     std::string path(exe, n);
     return path.substr(0, path.find_last_of('\\') + 1) + "standin.exe";
 }
+
+// What the stand-in started as an ordinary program writes: its whole command line, into the file
+// named while the object lives.
+class StandInRecord {
+public:
+    explicit StandInRecord(const std::string& path) : path_(path) {
+        SetEnvironmentVariableA("VIMORA_STANDIN_RECORD", path.c_str());
+    }
+    ~StandInRecord() { SetEnvironmentVariableA("VIMORA_STANDIN_RECORD", nullptr); }
+    StandInRecord(const StandInRecord&) = delete;
+    StandInRecord& operator=(const StandInRecord&) = delete;
+
+    // The command line once the stand-in has written it; empty when it did not within 5 s.
+    std::string wait() const {
+        for (int i = 0; i < 200; ++i) {
+            std::string text = test::readText(path_);
+            if (!text.empty()) return text;
+            Sleep(25);
+        }
+        return std::string();
+    }
+
+private:
+    std::string path_;
+};
 
 // The stand-in Blackbox shell, running in its own process while the object lives.
 class StandInShell {

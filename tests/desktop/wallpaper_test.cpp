@@ -215,7 +215,7 @@ TEST_F(Wallpaper, AWallpaperPathTooLongToRememberIsNeitherCutNorCleared) {
     writeDesktop("Wallpaper", longPath);
     writeDesktop("PrevWallpaper", std::string("C:\\older.bmp"));
     open();
-    clearWallpaper();
+    clearWallpaper(*v);
     EXPECT_EQ(readDesktop("Wallpaper"), longPath);
     EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\older.bmp"));
 

@@ -132,7 +132,7 @@ TEST_F(WindowGeometry, LockedRotationComparesWithTheAreaItWillFill) {
 
 TEST_F(WindowGeometry, WrapCentresAFramedWindowAroundThePictureAndTheBar) {
     createStatusBar(v());
-    ASSERT_TRUE(v().statusBar);
+    ASSERT_TRUE(v().statusBarWindow);
     load(400, 300);
     v().autocenter = 1;
     wrapWindow(v());

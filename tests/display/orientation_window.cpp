@@ -65,7 +65,7 @@ protected:
     // The wrapped client area is the picture (less the status bar), which shows `want` in its corners.
     void expectWrappedAround(uint32_t w, uint32_t h, const ref::Grid& want, const char* what) {
         SCOPED_TRACE(what);
-        ASSERT_NE(nullptr, v->statusBar);
+        ASSERT_NE(nullptr, v->statusBarWindow);
         EXPECT_EQ(w, naturalSize(v->picture).width);
         EXPECT_EQ(h, naturalSize(v->picture).height);
         const std::string dims = std::to_string(w) + "x" + std::to_string(h) + "x24";

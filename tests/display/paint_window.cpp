@@ -1,170 +1,17 @@
 // The paint, the scroll glide, collage tiles, the mouse and the transitions on the real main window.
-// The copy-and-sleep seam records every partial copy and skips the pauses.
+// The drawing seam records every partial copy and pause; its clock runs twenty times as fast, and each
+// paint is followed by pumping messages until the frame clock has played what it started.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/random.h"
-#include "core/viewer.h"
-#include "display/paint.h"
-#include "display/picture.h"
-#include "display/status.h"
-#include "display/transitions.h"
-#include "resources/ids.h"
-#include "support/harness.h"
+#include "display/paint_testkit.h"
 
 namespace {
 
-struct SeamCall {
-    bool isSleep = false;
-    int ms = 0;
-    HDC target = nullptr;
-    int x = 0, y = 0, w = 0, h = 0;
-    HDC source = nullptr;
-    int sx = 0, sy = 0;
-};
-
-std::vector<SeamCall> seamCalls;
-std::function<void(const SeamCall&)> seamProbe;  // runs before each copy is made
-
-void recordCopy(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy) {
-    SeamCall c;
-    c.target = target;
-    c.x = x, c.y = y, c.w = w, c.h = h;
-    c.source = source;
-    c.sx = sx, c.sy = sy;
-    if (seamProbe) seamProbe(c);
-    seamCalls.push_back(c);
-    seamCopyDefault(target, x, y, w, h, source, sx, sy);
-}
-
-void recordSleep(int ms) {
-    SeamCall c;
-    c.isSleep = true;
-    c.ms = ms;
-    seamCalls.push_back(c);
-}
-
-// Puts the recorder in for one test and takes it out again.
-class RecordingSeam {
-public:
-    RecordingSeam() : saved_(drawingSeam()) {
-        seamCalls.clear();
-        seamProbe = nullptr;
-        drawingSeam() = DrawingSeam{recordCopy, recordSleep};
-    }
-    ~RecordingSeam() {
-        drawingSeam() = saved_;
-        seamProbe = nullptr;
-    }
-    RecordingSeam(const RecordingSeam&) = delete;
-    RecordingSeam& operator=(const RecordingSeam&) = delete;
-
-    static size_t copies() {
-        size_t n = 0;
-        for (const SeamCall& c : seamCalls) n += c.isSleep ? 0 : 1;
-        return n;
-    }
-    static size_t sleeps() { return seamCalls.size() - copies(); }
-
-private:
-    DrawingSeam saved_;
-};
-
-uint32_t rgbOf(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
-
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF, kBlack = 0;
-constexpr uint32_t kYellow = 0xFFFF00, kCyan = 0x00FFFF, kMagenta = 0xFF00FF, kGrey = 0x808080;
-
-class PaintWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The start-up scan finds these and shows the first; the tests then set up their own exhibit.
-        ASSERT_TRUE(test::writeImage(dir.path("a.bmp"), test::ImageFormat::Bmp, 200, 100,
-                                     test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite)));
-        std::string settings =
-            "[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nfolder=" + dir.path() +
-            "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n\r\n[Image]\r\nwrap=FALSE\r\n\r\n"
-            "[Transitions]\r\ntransitions=FALSE\r\n\r\n[Window Options]\r\nstatusbar=FALSE\r\nshowhide=FALSE\r\n"
-            "title=TRUE\r\n\r\n[Window Position]\r\nleft=40\r\ntop=60\r\nright=500\r\nbottom=460\r\n\r\n"
-            "[Settings]\r\nsavesettings=FALSE\r\n";
-        answers.cancel();  // should anything ask for a folder
-        window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
-        ASSERT_NE(nullptr, window->window());
-        v = window->viewer();
-        ASSERT_NE(nullptr, v);
-        hwnd = window->window();
-        v->transitions = 0;
-    }
-    void TearDown() override { window.reset(); }
-
-    std::string image(const char* name, int w, int h, const test::Pattern& pattern) {
-        std::string path = dir.path(name);
-        EXPECT_TRUE(test::writeImage(path, test::ImageFormat::Bmp, w, h, pattern));
-        return path;
-    }
-
-    void setClient(int w, int h) {
-        RECT r = {0, 0, w, h};
-        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
-        SetWindowPos(hwnd, nullptr, 40, 60, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        window->pump();
-        RECT c = window->client();
-        ASSERT_EQ(w, c.right);
-        ASSERT_EQ(h, c.bottom);
-    }
-
-    // The exhibit becomes `paths`, entry `index` loaded as showing an image does.
-    void show(const std::vector<std::string>& paths, uint32_t index) {
-        {
-            ExhibitLock lock(*v);
-            v->entries.clear();
-            for (const std::string& p : paths) {
-                ExhibitEntry e;
-                copyText(e.path, p.c_str());
-                v->entries.push_back(e);
-            }
-            v->current = index;
-            copyText(v->currentPath, paths.at(index).c_str());
-        }
-        loadPicture(v->picture, paths.at(index).c_str());
-        ASSERT_FALSE(pictureEmpty(v->picture));
-        v->scrollDrawn = 0;
-        v->scrollX = v->scrollY = 0;
-        v->zoomNow = 0;
-        v->zoomManual = 0;
-    }
-
-    void repaint() {
-        InvalidateRect(hwnd, nullptr, TRUE);
-        UpdateWindow(hwnd);
-    }
-
-    // Fills the client with a colour the paint never uses, so a test sees what the paint drew.
-    void smear(uint32_t rgb) {
-        HDC dc = GetDC(hwnd);
-        RECT c = window->client();
-        HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255));
-        FillRect(dc, &c, brush);
-        DeleteObject(brush);
-        ReleaseDC(hwnd, dc);
-    }
-
-    void moveCursorTo(int x, int y) {
-        SetCursorPos(x, y);
-        window->pump();
-    }
-
-    test::TempDir dir{"paint"};
-    test::DialogAnswerer answers;
-    std::unique_ptr<test::MainWindow> window;
-    Viewer* v = nullptr;
-    HWND hwnd = nullptr;
-};
+using namespace painttest;
 
 TEST_F(PaintWindow, AnEmptyExhibitPaintsBlackUnderTheProductTitle) {
     setClient(300, 200);
@@ -209,7 +56,7 @@ TEST_F(PaintWindow, PaintsThePictureAtItsPlaceOnBlackAndKeepsItPictureSized) {
 TEST_F(PaintWindow, TheStatusBarTakesItsHeightOffTheDrawingArea) {
     setClient(400, 300);
     createStatusBar(*v);
-    ASSERT_NE(nullptr, v->statusBar);
+    ASSERT_NE(nullptr, v->statusBarWindow);
     ASSERT_GT(v->statusBarHeight, 0);
     const int ch = 300 - v->statusBarHeight;
     EXPECT_EQ(400, clientWidth(*v));
@@ -235,7 +82,7 @@ TEST_F(PaintWindow, ATransitionRunsForAChangedImageAndARepaintCopiesPlainly) {
     RecordingSeam seam;
     repaint();
     EXPECT_EQ(400u, RecordingSeam::copies());  // every column once
-    EXPECT_GE(RecordingSeam::sleeps(), 9u);    // n = 400 / s + 5 passes
+    EXPECT_GE(RecordingSeam::pauses(), 9u);    // n = 400 / s + 5 passes
     EXPECT_TRUE(window->pixels().uniform(kCyan, RECT{0, 0, 400, 300}));
     EXPECT_EQ(1, v->paintedIndex);
 
@@ -307,9 +154,9 @@ TEST_F(PaintWindow, TheCrossfadesMiddleFrameMixesOldAndNew) {
     };
     repaint();
     ASSERT_EQ(10u, frames.size());  // nine frames and the picture
-    EXPECT_EQ(9u, RecordingSeam::sleeps());
+    EXPECT_EQ(9u, RecordingSeam::pauses());
     for (const SeamCall& c : seamCalls)
-        if (c.isSleep) {
+        if (c.isPause) {
             EXPECT_EQ(70, c.ms);
         }
     // Frame 5 has the old red at 120 / 255 over the new blue.
@@ -356,7 +203,7 @@ TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
     repaint();
     // Overflow 600 x 200: steps 600 / 100 + 1 = 7 and 200 / 100 + 1 = 3 until (300, 100).
     ASSERT_EQ(43u, RecordingSeam::copies());  // 42 x 7 = 294 < 300
-    EXPECT_EQ(43u, RecordingSeam::sleeps());
+    EXPECT_EQ(43u, RecordingSeam::pauses());
     EXPECT_EQ(7, seamCalls[0].sx);
     EXPECT_EQ(3, seamCalls[0].sy);
     EXPECT_EQ(400, seamCalls[0].w);
@@ -669,7 +516,7 @@ TEST_F(CollageWindow, AChangedImageRevealsItsTileThroughATransition) {
     repaint();
     ASSERT_EQ(100u, RecordingSeam::copies());  // the tile's columns, in the tile's place
     for (const SeamCall& c : seamCalls) {
-        if (c.isSleep) continue;
+        if (c.isPause) continue;
         EXPECT_EQ(place.second, c.y);
         EXPECT_GE(c.x, place.first);
         EXPECT_LT(c.x, place.first + 100);

@@ -66,6 +66,25 @@ TEST_P(EveryFormat, DecodesToItsSizeAndDrawsItsPixels) {
     EXPECT_TRUE(test::sameColour(0xFFFFFF, canvas.rgb(w * 2 - qx, h * 2 - qy), c.tolerance));
 }
 
+TEST_P(EveryFormat, HoldsNoFileOpenWhileItLives) {
+    const FormatCase c = GetParam();
+    const int w = 32, h = 32;
+    const std::string path = dir.path(std::string("open") + test::extensionOf(c.format));
+    const std::string moved = dir.path(std::string("moved") + test::extensionOf(c.format));
+    ASSERT_TRUE(test::writeImage(path, c.format, w, h, kQuadrants)) << test::nameOf(c.format);
+    loadPicture(picture, path.c_str());
+    ASSERT_FALSE(pictureEmpty(picture));
+    // Decoded from a copy of the file: it can be renamed and deleted while the picture is held,
+    // and the picture still draws.
+    EXPECT_TRUE(MoveFileA(path.c_str(), moved.c_str())) << "rename: error " << GetLastError();
+    EXPECT_TRUE(DeleteFileA(moved.c_str())) << "delete: error " << GetLastError();
+    Canvas canvas(w, h);
+    canvas.fill(0x123456);
+    drawPicture(picture, canvas.dc(), w, h);
+    EXPECT_TRUE(test::sameColour(0xFF0000, canvas.rgb(w / 4, h / 4), c.tolerance)) << std::hex << canvas.rgb(w / 4, h / 4);
+    EXPECT_TRUE(test::sameColour(0xFFFFFF, canvas.rgb(w * 3 / 4, h * 3 / 4), c.tolerance));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
                          ::testing::Values(FormatCase{ImageFormat::Bmp, 0}, FormatCase{ImageFormat::Png, 0},
                                            FormatCase{ImageFormat::Jpeg, 24}, FormatCase{ImageFormat::Gif, 0},

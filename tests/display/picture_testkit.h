@@ -83,7 +83,7 @@ public:
     }
     ~ViewerWindow() {
         releasePicture(viewer_->picture);
-        if (viewer_->statusBar) DestroyWindow(viewer_->statusBar);
+        if (viewer_->statusBarWindow) DestroyWindow(viewer_->statusBarWindow);
         DestroyWindow(window_);
     }
     ViewerWindow(const ViewerWindow&) = delete;

@@ -41,7 +41,7 @@ protected:
 TEST_F(StatusBarTest, CreatedWithItsIdPartsHintAndPauseMark) {
     v().slide = 0;
     createStatusBar(v());
-    HWND bar = v().statusBar;
+    HWND bar = v().statusBarWindow;
     ASSERT_TRUE(bar);
     EXPECT_EQ(IDC_STATUSBAR, GetDlgCtrlID(bar));
     EXPECT_EQ(win.window(), GetParent(bar));
@@ -63,12 +63,12 @@ TEST_F(StatusBarTest, CreatedWithItsIdPartsHintAndPauseMark) {
 
     // A second creation keeps the one bar.
     createStatusBar(v());
-    EXPECT_EQ(bar, v().statusBar);
+    EXPECT_EQ(bar, v().statusBarWindow);
     EXPECT_EQ(bar, FindWindowExA(win.window(), nullptr, STATUSCLASSNAMEA, nullptr));
     EXPECT_EQ(nullptr, FindWindowExA(win.window(), bar, STATUSCLASSNAMEA, nullptr));
 
     removeStatusBar(v());
-    EXPECT_EQ(nullptr, v().statusBar);
+    EXPECT_EQ(nullptr, v().statusBarWindow);
     EXPECT_FALSE(IsWindow(bar));
     removeStatusBar(v());  // nothing left to remove
 }
@@ -76,12 +76,12 @@ TEST_F(StatusBarTest, CreatedWithItsIdPartsHintAndPauseMark) {
 TEST_F(StatusBarTest, RunningSlideshowLeavesTheCountdownToTheTimer) {
     v().slide = 1;
     createStatusBar(v());
-    ASSERT_TRUE(v().statusBar);
-    EXPECT_EQ("", partText(v().statusBar, 5));
+    ASSERT_TRUE(v().statusBarWindow);
+    EXPECT_EQ("", partText(v().statusBarWindow, 5));
     setStatusPart(v(), kStatusPartCountdown, "\t7");
     setStatusPart(v(), kStatusPartCount, "\t%d123");  // texts are written as given
-    EXPECT_EQ("\t7", partText(v().statusBar, 5));
-    EXPECT_EQ("\t%d123", partText(v().statusBar, 4));
+    EXPECT_EQ("\t7", partText(v().statusBarWindow, 5));
+    EXPECT_EQ("\t%d123", partText(v().statusBarWindow, 4));
     setStatusPart(v(), 7, "beyond");  // no such part: ignored
     setStatusPart(v(), -1, "before");
 }
@@ -89,17 +89,17 @@ TEST_F(StatusBarTest, RunningSlideshowLeavesTheCountdownToTheTimer) {
 TEST_F(StatusBarTest, WithoutAParentTheOptionTurnsOff) {
     Viewer lone;
     lone.window = nullptr;
-    lone.statusbar = 1;
+    lone.showStatusBar = 1;
     createStatusBar(lone);
-    EXPECT_EQ(nullptr, lone.statusBar);
-    EXPECT_EQ(0, lone.statusbar);
+    EXPECT_EQ(nullptr, lone.statusBarWindow);
+    EXPECT_EQ(0, lone.showStatusBar);
     setStatusPart(lone, 0, "x");  // no bar, no effect
     updateStatusBar(lone);
 }
 
 TEST_F(StatusBarTest, PartsZeroToFourDescribeThePicture) {
     createStatusBar(v());
-    HWND bar = v().statusBar;
+    HWND bar = v().statusBarWindow;
     ASSERT_TRUE(bar);
     std::string photo = dir.path("photo.bmp");
     ASSERT_TRUE(test::writeImage(photo, ImageFormat::Bmp, 1024, 768));
@@ -127,7 +127,7 @@ TEST_F(StatusBarTest, PartsZeroToFourDescribeThePicture) {
 
 TEST_F(StatusBarTest, ScrollStepsFromTheOverflowOverTheClientLessTheBar) {
     createStatusBar(v());
-    HWND bar = v().statusBar;
+    HWND bar = v().statusBarWindow;
     ASSERT_TRUE(bar);
     // An 800 x 600 drawing area above the bar.
     RECT want = {0, 0, 800, 600 + v().statusBarHeight};
@@ -168,16 +168,16 @@ TEST_F(StatusBarTest, CollageShowsTheTileBoxPercentAndItsName) {
     v().collagesize = 250;
     v().zoomNow = 77;
     updateStatusBar(v());
-    EXPECT_EQ("\t25%", partText(v().statusBar, 2));
-    EXPECT_EQ("Collage", partText(v().statusBar, 3));
-    EXPECT_EQ("\t2/2", partText(v().statusBar, 4));
+    EXPECT_EQ("\t25%", partText(v().statusBarWindow, 2));
+    EXPECT_EQ("Collage", partText(v().statusBarWindow, 3));
+    EXPECT_EQ("\t2/2", partText(v().statusBarWindow, 4));
 }
 
 TEST_F(StatusBarTest, AnEmptyPictureLeavesThePartsAlone) {
     createStatusBar(v());
     setStatusPart(v(), 1, "\tbefore");
     updateStatusBar(v());
-    EXPECT_EQ("\tbefore", partText(v().statusBar, 1));
+    EXPECT_EQ("\tbefore", partText(v().statusBarWindow, 1));
 }
 
 class CaptionTest : public StatusBarTest {};
@@ -221,26 +221,26 @@ TEST_F(CaptionTest, TrayTipRepeatsTheCaptionCutTo63) {
     ASSERT_TRUE(test::writeImage(photo, ImageFormat::Png, 8, 8));
     showImage(photo, 0, 1);
     v().zoomNow = 100;
-    v().trayicon = 1;
-    v().trayIcon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    v().trayIcon.hWnd = win.window();
+    v().showTrayIcon = 1;
+    v().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    v().trayIconData.hWnd = win.window();
     updateCaption(v());
     std::string caption = std::string(70, 'n') + " - Ostrel Vimora";
     EXPECT_EQ(caption, test::windowText(win.window()));
-    EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIcon.szTip));
+    EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIconData.szTip));
 
     // With the name off the caption changes, the tip keeps its text.
     v().title = 0;
     updateCaption(v());
     EXPECT_EQ("Ostrel Vimora", test::windowText(win.window()));
-    EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIcon.szTip));
+    EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIconData.szTip));
 
     // With the tray icon off the tip is not touched.
     v().title = 1;
-    v().trayicon = 0;
-    copyText(v().trayIcon.szTip, "kept");
+    v().showTrayIcon = 0;
+    copyText(v().trayIconData.szTip, "kept");
     updateCaption(v());
-    EXPECT_STREQ("kept", v().trayIcon.szTip);
+    EXPECT_STREQ("kept", v().trayIconData.szTip);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The fifteen transitions as step sequences, recorded through the sink without a window or a wait.
+// The fifteen transitions as step sequences, recorded through the sink without a window or a wait, and
+// the plans the frame clock plays them from.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -298,6 +299,233 @@ TEST(TransitionChoice, ARandomNumberModuloTheListIndexesTheEnabledKinds) {
     EXPECT_EQ(9, pickTransition(4, enabled));
     EXPECT_EQ(14, pickTransition(32765, enabled));  // 32765 % 3 = 2
     EXPECT_EQ(7, pickTransition(32767, {7}));
+}
+
+// ---- Plans and the frame clock ----
+
+// A plan's steps in the trace notation above; a pause is "z", a frame "f", an overlay "o", a plain
+// copy "b".
+std::string planTrace(const std::vector<PlanStep>& steps, int W, int H) {
+    std::string out;
+    for (const PlanStep& p : steps) {
+        std::string step;
+        switch (p.kind) {
+        case PlanStepKind::Pause: step = "z" + std::to_string(p.value); break;
+        case PlanStepKind::Frame: step = "f" + std::to_string(p.value); break;
+        case PlanStepKind::Overlay: step = "o"; break;
+        case PlanStepKind::Blit:
+        case PlanStepKind::Copy:
+            if (p.w == 1 && p.h == H && p.y == 0 && p.sy == 0 && p.sx == p.x)
+                step = "x" + std::to_string(p.x);
+            else if (p.h == 1 && p.w == W && p.x == 0 && p.sx == 0 && p.sy == p.y)
+                step = "y" + std::to_string(p.y);
+            else
+                step = "c" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.w) + "," +
+                       std::to_string(p.h) + "<" + std::to_string(p.sx) + "," + std::to_string(p.sy);
+            if (p.kind == PlanStepKind::Blit) step = "b" + step;
+            break;
+        }
+        if (!out.empty()) out += ' ';
+        out += step;
+    }
+    return out;
+}
+
+StepPlan recordPlan(int kind, int W, int H, std::vector<int> randoms, int x0 = 0, int y0 = 0) {
+    scriptRandom(std::move(randoms));
+    StepPlan plan;
+    recordTransition(plan, kind, W, H, 3, x0, y0, scriptedRandom);
+    return plan;
+}
+
+// The plan holds exactly the sequence the sink receives: every trace above, step for step.
+TEST_P(TransitionTrace, ThePlanRecordsTheSameSteps) {
+    const TraceCase& c = GetParam();
+    StepPlan plan = recordPlan(c.kind, c.W, c.H, c.randoms);
+    EXPECT_EQ(c.trace, planTrace(plan.steps, c.W, c.H)) << c.name;
+    for (const PlanStep& step : plan.steps) {
+        if (step.kind != PlanStepKind::Pause) {
+            EXPECT_EQ(3, step.source) << c.name;
+        }
+    }
+}
+
+// A plan lasts the sum of its pauses, the same as the kind's sleeps, for every kind and several draws.
+TEST(TransitionPlan, LastsTheSumOfTheKindsPauses) {
+    for (int kind = 0; kind < kTransitionKinds; ++kind)
+        for (int random : {0, 7, 79, 32767}) {
+            const int64_t slept = run(kind, 320, 240, {random}).totalSleep();
+            EXPECT_EQ(slept, recordPlan(kind, 320, 240, {random}).duration()) << "kind " << kind << " R " << random;
+        }
+}
+
+// The plan's copies land at the area's origin; its frames cover the area there.
+TEST(TransitionPlan, StepsLandAtTheOrigin) {
+    StepPlan wipe = recordPlan(TransitionWipeRightLeft, 3, 2, {4}, 100, 50);
+    ASSERT_FALSE(wipe.steps.empty());
+    const PlanStep& first = wipe.steps[0];
+    EXPECT_EQ(100, first.x);
+    EXPECT_EQ(50, first.y);
+    EXPECT_EQ(0, first.sx);
+    EXPECT_EQ(0, first.sy);
+    StepPlan fade = recordPlan(TransitionCrossfade, 30, 20, {0}, 7, 9);
+    const PlanStep& frame = fade.steps[0];
+    EXPECT_EQ(PlanStepKind::Frame, frame.kind);
+    EXPECT_EQ(7, frame.x);
+    EXPECT_EQ(9, frame.y);
+    EXPECT_EQ(30, frame.w);
+    EXPECT_EQ(20, frame.h);
+    // Finished at once, the transition's segment closes with the whole picture at the origin.
+    ASSERT_EQ(1u, fade.ending.size());
+    EXPECT_EQ("c7,9,30,20<0,0", planTrace({fade.ending[0].step}, 30, 20));
+}
+
+TEST(TransitionPlan, AnUnknownKindShowsThePictureAtOnce) {
+    for (int kind : {-1, kTransitionKinds, 99}) {
+        StepPlan plan = recordPlan(kind, 8, 6, {0});
+        EXPECT_EQ("c0,0,8,6<0,0", planTrace(plan.steps, 8, 6)) << kind;
+        EXPECT_EQ(0, plan.duration());
+    }
+}
+
+struct Played {
+    std::vector<std::size_t> perFrame;  // steps run in each frame
+    std::vector<double> frameTimes;
+    double overAt = -1;                 // the frame time that reported the plan over
+    std::string trace;
+};
+
+// Plays `plan` by frames every `interval` ms (the frame at `stall` comes late instead, at `stallTo`),
+// with a budget of `budget` steps per frame (0: none).
+Played playByFrames(const StepPlan& plan, double interval, std::size_t budget = 0, double stall = -1,
+                    double stallTo = -1) {
+    Played p;
+    PlanPosition at;
+    std::vector<PlanStep> ran;
+    for (double t = 0; t < 100000; t += interval) {
+        if (stall >= 0 && t == stall) t = stallTo;
+        std::size_t inFrame = 0;
+        const bool over = playDueSteps(
+            plan, at, t,
+            [&](const PlanStep& step) {
+                ran.push_back(step);
+                ++inFrame;
+            },
+            [&] { return budget > 0 && inFrame >= budget; });
+        p.perFrame.push_back(inFrame);
+        p.frameTimes.push_back(t);
+        if (over) {
+            p.overAt = t;
+            break;
+        }
+    }
+    p.trace = planTrace(ran, 800, 600);
+    return p;
+}
+
+// 405 passes of 1 ms, played by frames of 16 ms: every step in order, over as soon as the 405 ms have
+// passed, in 27 frames rather than 405.
+TEST(FrameClock, ManyShortPausesTakeTheirSumNotOneFrameEach) {
+    StepPlan plan = recordPlan(TransitionShuttersRight, 800, 600, {0});
+    ASSERT_EQ(405, plan.duration());
+    Played p = playByFrames(plan, 16);
+    EXPECT_EQ(planTrace(plan.steps, 800, 600), p.trace);
+    EXPECT_EQ(416, p.overAt);  // the first frame at or past 405 ms
+    EXPECT_EQ(27u, p.perFrame.size());
+    // The first frame runs what is due at once: pass 0 (its two columns) and its pause.
+    EXPECT_EQ(3u, p.perFrame[0]);
+}
+
+// Each step is due once the pauses before it have elapsed, and not before.
+TEST(FrameClock, AStepWaitsForThePausesBeforeIt) {
+    StepPlan plan;
+    PlanStep a;
+    a.x = 1;
+    PlanStep b;
+    b.x = 2;
+    PlanStep c;
+    c.x = 3;
+    plan.add(a);
+    plan.pause(30);
+    plan.add(b);
+    plan.pause(0);  // a pause of nothing holds nothing back
+    plan.add(c);
+    plan.pause(20);
+    struct Case {
+        double at;
+        std::size_t next;
+        bool over;
+    };
+    const Case cases[] = {{0, 2, false}, {29.9, 2, false}, {30, 6, false}, {49, 6, false}, {50, 6, true}};
+    for (const Case& k : cases) {
+        PlanPosition at;
+        std::size_t ran = 0;
+        const bool over = playDueSteps(plan, at, k.at, [&](const PlanStep&) { ++ran; }, [] { return false; });
+        EXPECT_EQ(k.next, at.next) << k.at;
+        EXPECT_EQ(k.next, ran) << k.at;
+        EXPECT_EQ(k.over, over) << k.at;
+    }
+}
+
+// A frame that comes late catches up with everything due by then; the plan still ends on time.
+TEST(FrameClock, ALateFrameCatchesUp) {
+    StepPlan plan = recordPlan(TransitionShuttersDown, 800, 600, {0});  // 305 passes of 1 ms
+    Played p = playByFrames(plan, 10, 0, 20, 290);
+    EXPECT_EQ(planTrace(plan.steps, 800, 600), p.trace);
+    ASSERT_GE(p.perFrame.size(), 3u);
+    EXPECT_GT(p.perFrame[2], 2u * 250u);  // the 270 passes that fell due during the stall, with their pauses
+    EXPECT_EQ(310, p.overAt);
+}
+
+// A frame whose work is spent stops early and loses nothing: the rest runs in later frames.
+TEST(FrameClock, AFrameOutOfBudgetLeavesTheRestForTheNext) {
+    StepPlan plan = recordPlan(TransitionDissolve, 200, 100, {0});  // 150 passes of 100 blocks, 1 ms apart
+    Played p = playByFrames(plan, 10, 40);
+    EXPECT_EQ(planTrace(plan.steps, 800, 600), p.trace);
+    for (std::size_t n : p.perFrame) EXPECT_LE(n, 40u);
+    EXPECT_GT(p.overAt, 150);  // late, since the drawing could not keep up
+}
+
+// Finished at once, a plan draws only what closes the segments it has not got through.
+TEST(FrameClock, FinishingDrawsTheFinalPictureOfWhatIsLeft) {
+    StepPlan plan = recordPlan(TransitionShuttersRight, 6, 2, {0});  // x0 z62 x1 z62 ... x5 z62 z62 z62
+    const std::size_t transitionEnd = plan.steps.size();
+    PlanStep glide;
+    glide.kind = PlanStepKind::Copy;
+    glide.source = 1;
+    glide.w = 6;
+    glide.h = 2;
+    glide.sx = 1;
+    plan.add(glide);
+    plan.pause(1);
+    PlanStep last = glide;
+    last.kind = PlanStepKind::Blit;
+    last.sx = 2;
+    plan.add(last);
+    plan.closeSegment(last);
+    PlanStep overlay;
+    overlay.kind = PlanStepKind::Overlay;
+    plan.add(overlay);
+    plan.closeSegment(overlay);
+
+    struct Case {
+        std::size_t next;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {0, "c0,0,6,2<0,0 bc0,0,6,2<2,0 o"},          // nothing played yet
+        {3, "c0,0,6,2<0,0 bc0,0,6,2<2,0 o"},          // in the middle of the transition
+        {transitionEnd, "bc0,0,6,2<2,0 o"},           // the transition done, the glide not
+        {transitionEnd + 3, "o"},                     // only the name still to write
+        {plan.steps.size(), ""},                      // all played
+    };
+    for (const Case& c : cases) {
+        PlanPosition at;
+        at.next = c.next;
+        std::vector<PlanStep> drawn;
+        runEnding(plan, at, [&](const PlanStep& step) { drawn.push_back(step); });
+        EXPECT_EQ(c.drawn, planTrace(drawn, 6, 2)) << c.next;
+    }
 }
 
 }  // namespace

@@ -374,7 +374,7 @@ TEST_F(ExhibitWindow, BookmarkAndGoToMark) {
 
 TEST_F(ExhibitWindow, SortRefreshesThePositionOnlyWithPeekAndNoScan) {
     window->command(CMD_CURRENT);  // show entry 0 so the status bar has a picture to describe
-    ASSERT_NE(window->statusBar(), nullptr);
+    ASSERT_NE(window->statusBarWindow(), nullptr);
     struct Case {
         bool peek, scanning, refreshed;
     };
@@ -392,15 +392,15 @@ TEST_F(ExhibitWindow, SortRefreshesThePositionOnlyWithPeekAndNoScan) {
 }
 
 TEST_F(ExhibitWindow, ScanCountGoesIntoTheIndexPart) {
-    ASSERT_NE(window->statusBar(), nullptr);
+    ASSERT_NE(window->statusBarWindow(), nullptr);
     onScanCount(*v, 42);
     EXPECT_EQ(window->status(kStatusPartCount), "\t42");
     window->send(WM_VIMORA_SCANCOUNT, 1234);
     EXPECT_EQ(window->status(kStatusPartCount), "\t1234");
-    HWND bar = v->statusBar;
-    v->statusBar = nullptr;  // no bar: nothing written, nothing breaks
+    HWND bar = v->statusBarWindow;
+    v->statusBarWindow = nullptr;  // no bar: nothing written, nothing breaks
     onScanCount(*v, 7);
-    v->statusBar = bar;
+    v->statusBarWindow = bar;
     EXPECT_EQ(window->status(kStatusPartCount), "\t1234");
 }
 

@@ -41,16 +41,38 @@ TEST(OpeningText, TrimRemovesTrailingSpacesThenOnePairOfQuotes) {
     }
 }
 
-TEST(OpeningText, FolderCutting) {
-    char folder[kPathSize] = "unchanged";
-    EXPECT_TRUE(folderOfPath("C:\\a\\b.jpg", folder));
-    EXPECT_STREQ(folder, "C:\\a");
-    EXPECT_TRUE(folderOfPath("C:\\b.jpg", folder));
-    EXPECT_STREQ(folder, "C:");
-    copyText(folder, "unchanged");
-    EXPECT_FALSE(folderOfPath("b.jpg", folder));
-    EXPECT_STREQ(folder, "unchanged");
+// The one folder-of-a-path rule the opening sources and the file operations share.
+TEST(OpeningText, FolderOfAPathIsEverythingBeforeTheLastBackslashOrNothing) {
+    const std::string deep(kPathSize - 1, 'd');  // a folder of 259 characters just fits
+    const std::string deeper(kPathSize, 'd');    // one more would have to be cut
+    struct Case {
+        std::string path;
+        bool found;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"C:\\Photos\\a.jpg", true, "C:\\Photos"},
+        {"C:\\a.jpg", true, "C:"},
+        {"\\\\server\\share\\x.png", true, "\\\\server\\share"},
+        {"rel\\sub\\x.png", true, "rel\\sub"},
+        {"C:\\Photos\\", true, "C:\\Photos"},
+        {"\\x.jpg", true, ""},  // the root of the current drive: an empty folder, found
+        {"a.jpg", false, ""},   // no backslash: no folder
+        {"", false, ""},
+        {deep + "\\x.jpg", true, deep},
+        {deeper + "\\x.jpg", false, ""},
+    };
+    for (const Case& c : cases) {
+        char folder[kPathSize] = "stale";
+        EXPECT_EQ(folderOfPath(folder, c.path.c_str()), c.found) << c.path.substr(0, 40);
+        EXPECT_EQ(std::string(folder), c.folder) << c.path.substr(0, 40);
+    }
+    char folder[kPathSize] = "stale";
+    EXPECT_FALSE(folderOfPath(folder, nullptr));
+    EXPECT_STREQ(folder, "");
+}
 
+TEST(OpeningText, CutAtTheLastBackslash) {
     char path[kPathSize] = "rel\\sub\\x.png";
     EXPECT_TRUE(cutAtLastBackslash(path));
     EXPECT_STREQ(path, "rel\\sub");

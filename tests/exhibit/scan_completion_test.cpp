@@ -14,7 +14,7 @@ TEST(ScanCompletion, AnEmptyFolderIsReportedOnceAndNothingElseOpens) {
     test::writeText(empty.path("notes.txt"), "no images here");
     test::MainWindow window(dir.path());
     Viewer& v = *window.viewer();
-    ASSERT_NE(v.statusBar, nullptr);
+    ASSERT_NE(v.statusBarWindow, nullptr);
 
     test::DialogAnswerer answers;
     answers.add([] { test::DialogRule r; r.caption = "Ostrel Vimora"; r.button = IDOK; r.times = -1; return r; }());

@@ -121,12 +121,12 @@ private:
     HWND window_;
 };
 
-std::unique_ptr<Viewer> workerViewer(HWND window, bool statusBar) {
+std::unique_ptr<Viewer> workerViewer(HWND window, bool statusBarWindow) {
     auto viewer = std::make_unique<Viewer>();
     viewer->peek = 1;
     viewer->subfolders = 1;
     viewer->window = window;
-    viewer->statusBar = statusBar ? window : nullptr;  // only its presence matters to the scan
+    viewer->statusBarWindow = statusBarWindow ? window : nullptr;  // only its presence matters to the scan
     return viewer;
 }
 
@@ -183,7 +183,7 @@ TEST(ScanWorker, ContinuesAfterTheFirstFolderWithImagesAndCountsUp) {
 TEST(ScanWorker, CompletionCommandTable) {
     Tree& tree = Tree::get();
     struct Case {
-        bool peekrewind, statusBar;
+        bool peekrewind, statusBarWindow;
         std::vector<WPARAM> expected;
     };
     const Case cases[] = {
@@ -194,12 +194,12 @@ TEST(ScanWorker, CompletionCommandTable) {
     };
     for (const Case& c : cases) {
         Recorder recorder;
-        auto viewer = workerViewer(recorder.window(), c.statusBar);
+        auto viewer = workerViewer(recorder.window(), c.statusBarWindow);
         viewer->peekrewind = c.peekrewind;
         ASSERT_TRUE(scanExhibit(*viewer, tree.leavesInWalkOrder().at(0).c_str(), false));
         ASSERT_TRUE(waitForWorker(*viewer));
         test::pumpMessages(20);
-        EXPECT_EQ(recorder.commands(*viewer), c.expected) << c.peekrewind << c.statusBar;
+        EXPECT_EQ(recorder.commands(*viewer), c.expected) << c.peekrewind << c.statusBarWindow;
     }
 }
 
@@ -399,7 +399,7 @@ TEST(ScanWorker, TheWindowDropsWhatAReplacedJobPosted) {
     ASSERT_TRUE(test::writeImage(dir.path("a.bmp"), 16, 16));
     test::MainWindow window(dir.path());
     Viewer& v = *window.viewer();
-    ASSERT_NE(v.statusBar, nullptr);
+    ASSERT_NE(v.statusBarWindow, nullptr);
     ASSERT_TRUE(waitForWorker(v));
     ASSERT_TRUE(scanExhibit(v, dir.path().c_str(), false));
     ASSERT_TRUE(waitForWorker(v));

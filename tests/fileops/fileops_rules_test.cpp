@@ -1,5 +1,4 @@
-// The text rules of the file operations: folders and extensions of paths, the save dialog's
-// filter, the Explore and Open With parameters, the question, the archive destination and log.
+// The text rules of the file operations: extensions of paths, the save dialog's filter, the Explore and Open With parameters, the question, the archive destination and log.
 // A result that would not fit is refused whole, never cut into another path.
 #include <gtest/gtest.h>
 
@@ -8,23 +7,6 @@
 #include "fileops/fileops_rules.h"
 
 namespace {
-
-TEST(FileRules, FolderOfAPathIsEverythingBeforeTheLastBackslash) {
-    struct Case {
-        const char* path;
-        const char* folder;
-    };
-    const Case cases[] = {{"C:\\Photos\\a.jpg", "C:\\Photos"}, {"C:\\a.jpg", "C:"}, {"a.jpg", ""},
-                          {"\\\\server\\share\\x.png", "\\\\server\\share"}, {"", ""}};
-    for (const Case& c : cases) {
-        char out[kPathSize];
-        EXPECT_TRUE(folderOfPath(out, sizeof out, c.path)) << c.path;
-        EXPECT_STREQ(out, c.folder) << c.path;
-    }
-    char small[8];
-    EXPECT_FALSE(folderOfPath(small, sizeof small, "C:\\Photos\\a.jpg"));
-    EXPECT_STREQ(small, "");
-}
 
 TEST(FileRules, ExtensionComesFromTheFileNameAndIsNeverCut) {
     struct Case {
@@ -63,6 +45,9 @@ TEST(FileRules, ExploreQuotesTheFileFolderOrNamesTheRootBare) {
     EXPECT_STREQ(out, "\"C:\\My Photos\"");
     ASSERT_TRUE(exploreParameter(out, sizeof out, true, "C:\\My Photos\\a.jpg", "D:\\Root Folder"));
     EXPECT_STREQ(out, "D:\\Root Folder");
+    // A current path without a folder opens nothing rather than the file manager on "".
+    EXPECT_FALSE(exploreParameter(out, sizeof out, false, "a.jpg", "D:\\Root"));
+    EXPECT_STREQ(out, "");
 }
 
 TEST(FileRules, OpenWithAndQuestionTexts) {

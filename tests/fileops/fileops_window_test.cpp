@@ -386,32 +386,12 @@ TEST_F(FileOps, ArchiveIntoAFolderTooDeepForTheNameIsRefused) {
 
 // ---- View, Explore and Explore With ----------------------------------------------------------------
 
-// Points fileManager at the stand-in, which writes its command line to a file and ends.
-class ExploreRecord {
-public:
-    explicit ExploreRecord(const std::string& path) : path_(path) {
-        SetEnvironmentVariableA("VIMORA_STANDIN_RECORD", path.c_str());
-    }
-    ~ExploreRecord() { SetEnvironmentVariableA("VIMORA_STANDIN_RECORD", nullptr); }
-    std::string wait() const {
-        for (int i = 0; i < 200; ++i) {
-            std::string text = test::readText(path_);
-            if (!text.empty()) return text;
-            Sleep(25);
-        }
-        return std::string();
-    }
-
-private:
-    std::string path_;
-};
-
 TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
     open();
     const std::string standIn = desktoptest::standInPath();
     copyText(v->fileManager, standIn.c_str());
     {
-        ExploreRecord record(dir.path("explore1.txt"));
+        desktoptest::StandInRecord record(dir.path("explore1.txt"));
         window->command(CMD_EXPLORE);
         std::string line = record.wait();
         ASSERT_FALSE(line.empty());
@@ -423,7 +403,7 @@ TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
     }
     copyText(v->folder, dir.path("root").c_str());
     {
-        ExploreRecord record(dir.path("explore2.txt"));
+        desktoptest::StandInRecord record(dir.path("explore2.txt"));
         window->command(CMD_EXPLORE);
         std::string line = record.wait();
         ASSERT_FALSE(line.empty());

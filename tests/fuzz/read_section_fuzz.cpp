@@ -1,5 +1,5 @@
 // Arbitrary bytes as a settings file (narrow, or UTF-16 after its mark), read through a table with
-// every type code and every reading rule.
+// every type code and every reading rule, from the file and from memory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {nullptr, 0, nullptr, 0}};
     readSection(path.c_str(), table, "[S]");
     readSection(path.c_str(), table, nullptr);
+    // The same bytes read from memory: never a byte past them.
+    readSectionFromText(reinterpret_cast<const char*>(data), size, "fuzz", table, "[S]");
+    readSectionFromText(reinterpret_cast<const char*>(data), size, "fuzz", table, nullptr);
     if (text[sizeof text - 1] != '\0' || path260[sizeof path260 - 1] != '\0') std::abort();
     if (bad != 0) std::abort();
     if (notNegative < 0 || whole[sizeof whole - 1] != '\0') std::abort();

@@ -86,9 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         REQUIRE(cutAtLastBackslash(cut.data()) == hadBackslash);
         char folder[kPathSize];
         std::memset(folder, 0x5A, sizeof folder);
-        if (folderOfPath(path.c_str(), folder)) {
-            REQUIRE(strnlen(folder, sizeof folder) < sizeof folder);
-            REQUIRE(path.compare(0, std::strlen(folder), folder) == 0 && path[std::strlen(folder)] == '\\');
+        const std::string whole(path.c_str());
+        const std::size_t slash = whole.rfind('\\');
+        if (folderOfPath(folder, path.c_str())) {
+            // Exactly everything before the last backslash, never a cut part of it.
+            REQUIRE(slash != std::string::npos && whole.substr(0, slash) == folder);
+        } else {
+            REQUIRE(folder[0] == '\0');
+            REQUIRE(slash == std::string::npos || slash >= kPathSize);
         }
         SettingFields formats;
         formats.bmp = a & 1; formats.emf = a & 2; formats.gif = a & 4; formats.ico = a & 8;
@@ -111,17 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // ---- file operations ----
-    {
-        Canvas c(capacity);
-        if (folderOfPath(c.out(), c.capacity, path.c_str())) {
-            const std::string whole(path.c_str());
-            const std::size_t slash = whole.rfind('\\');
-            REQUIRE(slash == std::string::npos ? c.text().empty() : c.text() == whole.substr(0, slash));
-        } else if (capacity > 0) {
-            REQUIRE(c.out()[0] == '\0');
-        }
-        c.check();
-    }
     {
         char ext[kExtensionSize];
         std::memset(ext, 0x5A, sizeof ext);

@@ -1,9 +1,10 @@
 # The unit tests of the window-free modules: the same files the Windows build runs, none of them
-# includes <windows.h> or the in-process harness. A listed file that is not in the tree yet is
-# left out with a note.
+# includes <windows.h> or the in-process harness. A listed file that is missing stops the
+# configuration: the native run must never shrink without anyone noticing.
 foreach(test_source
     tests/core/command_line_tokens.cpp
     tests/core/settings_tables_test.cpp
+    tests/core/settings_text_test.cpp
     tests/core/text_test.cpp
     tests/display/geometry_fit.cpp
     tests/display/geometry_place.cpp
@@ -22,9 +23,8 @@ foreach(test_source
     tests/control/layers_rules_test.cpp
     tests/control/navigation_rules_test.cpp
     tests/control/timer_rules_test.cpp)
-  if(EXISTS ${ROOT}/${test_source})
-    list(APPEND WINDOW_FREE_TESTS ${ROOT}/${test_source})
-  else()
-    message(STATUS "native tests: ${test_source} is not there yet")
+  if(NOT EXISTS ${ROOT}/${test_source})
+    message(FATAL_ERROR "native tests: ${test_source} is listed but missing")
   endif()
+  list(APPEND WINDOW_FREE_TESTS ${ROOT}/${test_source})
 endforeach()

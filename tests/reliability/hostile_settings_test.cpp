@@ -140,8 +140,12 @@ RunResult runOnce(const test::TempDir& dir, const std::string& arguments) {
         for (int id : {CMD_NEXT, CMD_PREVIOUS, CMD_LAST, CMD_FIRST}) {
             EXPECT_TRUE(vimora.sendCommand(id, 15000)) << "command " << id;
             vimora.post(WM_TIMER, TIMER_SLIDE, 0);
+            // Pictures decode off the window thread and a newer show replaces one still waiting:
+            // each step is given the moment to arrive, so the empty file is met and reported.
+            Sleep(300);
         }
         EXPECT_TRUE(vimora.sendCommand(CMD_CURRENT, 15000));
+        Sleep(300);
         EXPECT_TRUE(vimora.running());
         vimora.close();
         run.exitCode = vimora.waitExit(15000);

@@ -1,6 +1,7 @@
 // Showing 1,000 images in a row, with transitions on, collage on and off and fullscreen in and
 // out, leaves the process's GDI and USER object counts and its private bytes flat after the
-// first 50. The drawing seam's sleep is a no-op here, so the transitions run at full speed.
+// first 50. The drawing seam's clock runs far ahead here, so every step of a transition is due at once
+// and the transitions run at full speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,15 +17,20 @@
 
 namespace {
 
-void noSleep(int) {}
+// Each reading is ten thousand seconds after the last.
+double farAhead() {
+    static double now = 0;
+    return now += 1e7;
+}
 
-class SeamWithoutSleep {
+class SeamWithoutWaiting {
 public:
-    SeamWithoutSleep() : saved_(drawingSeam()) {
+    SeamWithoutWaiting() : saved_(drawingSeam()) {
         drawingSeam().copy = seamCopyDefault;
-        drawingSeam().sleep = noSleep;
+        drawingSeam().pause = seamPauseDefault;
+        drawingSeam().clock = farAhead;
     }
-    ~SeamWithoutSleep() { drawingSeam() = saved_; }
+    ~SeamWithoutWaiting() { drawingSeam() = saved_; }
 
 private:
     DrawingSeam saved_;
@@ -56,7 +62,7 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
     test::TempDir dir("leaks");
     std::string pics = dir.path("pics");
     ASSERT_TRUE(writeGallery(pics));
-    SeamWithoutSleep seam;
+    SeamWithoutWaiting seam;
 
     test::MainWindowOptions options;
     options.programDirectory = dir.path();
@@ -102,6 +108,8 @@ TEST(Leaks, ThousandImagesLeaveObjectCountsAndPrivateBytesFlat) {
             window.command(i % 5 == 4 ? CMD_PREVIOUS : CMD_NEXT);
         }
         UpdateWindow(window.window());  // paint now: compose, caption, status bar, transition
+        // A transition whose drawing outlasts a frame goes on in the next ones: let it end.
+        ASSERT_TRUE(test::pumpUntil([&] { return !playbackRunning(*window.viewer()); }, 10000)) << i;
         window.pump(0);
         figures.push_back(rel::processFigures());
     }

@@ -1,7 +1,10 @@
 // The peek worker under stress: a tree of 100,000 images read by the worker while the window
 // thread drives Next, Previous, the slide timer and the sort commands as fast as it can, and a
-// hand-off stops the scan part way and starts it again, three times. Throughout, `current` stays below the
-// count and `currentPath` names an entry; at the end the exhibit is complete and in order.
+// hand-off stops the scan part way and starts it again, three times. The steps do not wait for
+// the decoder thread, so shows replace each other while their pictures are decoded and decoded
+// ahead. Throughout, `current` stays below the count and `currentPath` names an entry, and once
+// no decode is pending the picture shown is the one of `currentPath`; at the end the exhibit is
+// complete and in order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "control/navigation.h"
 #include "core/viewer.h"
+#include "display/picture.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "exhibit/sort.h"
@@ -127,7 +132,7 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;
     };
-    size_t steps = 0, stepsWhileScanning = 0, handOffs = 0, fullChecks = 0;
+    size_t steps = 0, stepsWhileScanning = 0, handOffs = 0, fullChecks = 0, settledChecks = 0;
     DWORD began = GetTickCount();
     // Drive until the second scan has ended and a few hundred steps more, within a minute.
     int afterScan = 0;
@@ -143,17 +148,25 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
             std::printf("[ stress   ] hand-off at %zu entries; after it %zu, worker running %d\n", c0,
                         check(v, false).count, int(v.scanRunning.load()));
         } else if (pick < 7) {
-            window.command(CMD_NEXT);
+            window.commandWithoutWaiting(CMD_NEXT);
         } else if (pick < 12) {
-            window.command(CMD_PREVIOUS);
+            window.commandWithoutWaiting(CMD_PREVIOUS);
         } else if (pick < 16) {
-            window.send(WM_TIMER, TIMER_SLIDE, 0);
+            SendMessageA(window.window(), WM_TIMER, TIMER_SLIDE, 0);
         } else if (pick < 19) {
-            window.command(sortCommands[next() % 7]);
+            window.commandWithoutWaiting(sortCommands[next() % 7]);
         } else {
-            window.command(next() % 2 ? CMD_FIRST : CMD_LAST);
+            window.commandWithoutWaiting(next() % 2 ? CMD_FIRST : CMD_LAST);
         }
         window.pump(0);
+        // Now and then the decoder catches up before the next step.
+        if (steps % 50 == 49) window.waitForDecodes(10000);
+        if (!decodePending(v)) {
+            // Every show that was asked for has arrived: the last one is on screen.
+            ++settledChecks;
+            ExhibitLock lock(v);
+            ASSERT_STREQ(shownPath(v), v.currentPath) << "step " << steps;
+        }
         ++steps;
         if (scanning) ++stepsWhileScanning;
         bool full = steps % 10 == 0;
@@ -165,8 +178,9 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         }
         if (handOffs == 3 && !v.scanRunning.load()) ++afterScan;
     }
-    std::printf("[ stress   ] %zu steps (%zu while scanning, %zu full checks), %zu hand-offs, %lu ms\n", steps,
-                stepsWhileScanning, fullChecks, handOffs, GetTickCount() - began);
+    std::printf("[ stress   ] %zu steps (%zu while scanning, %zu full checks, %zu with no decode pending), %zu hand-offs, "
+                "%lu ms\n",
+                steps, stepsWhileScanning, fullChecks, settledChecks, handOffs, GetTickCount() - began);
     ASSERT_EQ(handOffs, 3u) << "the worker ended before the hand-offs: nothing was stopped three times";
     ASSERT_FALSE(v.scanRunning.load()) << "the second scan did not end within a minute";
 
@@ -174,7 +188,10 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
     window.command(CMD_SORT_FORWARD);
     window.command(CMD_SORT_NAME);
     window.pump(100);
+    ASSERT_TRUE(window.waitForDecodes());
+    EXPECT_FALSE(pictureEmpty(v.picture));
     ExhibitLock lock(v);
+    EXPECT_STREQ(shownPath(v), v.currentPath);
     ASSERT_EQ(v.entries.size(), kImages);
     EXPECT_TRUE(entriesInOrder(v.entries, v.entries.size(), v.sort, v.sortby));
     std::set<std::string> paths;

@@ -13,7 +13,10 @@
 #include <tuple>
 #include <vector>
 
+#include "core/app.h"
 #include "resources/ids.h"
+#include "resources/version.h"
+#include "support/files.h"
 
 namespace {
 
@@ -869,6 +872,28 @@ TEST(Version, NamesOstrelVimora195) {
         EXPECT_EQ(std::wstring(text), value);
     }
     FreeLibrary(library);
+}
+
+// The version is written once: the code, the version block and the About box take it from
+// version.h; the manifest and the help text, which cannot include it, must say the same.
+TEST(Version, EveryPlaceNamesTheOneVersion) {
+    EXPECT_STREQ(app().productVersion, VIMORA_VERSION_TEXT);
+    EXPECT_STREQ(VIMORA_NAME_AND_VERSION, (std::string("Vimora ") + VIMORA_VERSION_TEXT).c_str());
+
+    HRSRC found = FindResourceA(module(), MAKEINTRESOURCEA(IDR_MANIFEST), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module(), found))),
+                               SizeofResource(module(), found));
+    EXPECT_NE(manifest.find("name=\"Ostrel.Vimora\" version=\"" VIMORA_VERSION_TEXT ".0.0\""), std::string::npos);
+
+    // The help text travels beside the program, and so beside the test programs.
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string help(exe);
+    help = help.substr(0, help.find_last_of('\\') + 1) + "Vimora.txt";
+    const std::string text = test::readText(help);
+    ASSERT_FALSE(text.empty()) << help;
+    EXPECT_EQ(text.substr(0, text.find_first_of("\r\n")), "Ostrel Vimora " VIMORA_VERSION_TEXT);
 }
 
 }  // namespace

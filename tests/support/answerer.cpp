@@ -57,6 +57,36 @@ std::string captionOf(HWND window) {
     return buffer;
 }
 
+std::string treeItemText(HWND tree, DWORD_PTR item) {
+    char text[MAX_PATH] = {};
+    TVITEMA tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = reinterpret_cast<HTREEITEM>(item);
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    SendMessageTimeoutA(tree, TVM_GETITEMA, 0, LPARAM(&tv), SMTO_ABORTIFHUNG, 500, nullptr);
+    return text;
+}
+
+// Selects the item named `leaf` among the caret's siblings, when there is one.
+void selectSibling(HWND tree, const std::string& leaf) {
+    DWORD_PTR caret = 0, parent = 0, item = 0;
+    SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 500, &caret);
+    if (!caret) return;
+    SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_PARENT, LPARAM(caret), SMTO_ABORTIFHUNG, 500, &parent);
+    if (!parent) return;
+    SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(parent), SMTO_ABORTIFHUNG, 500, &item);
+    for (int n = 0; item && n < 10000; ++n) {
+        if (lstrcmpiA(treeItemText(tree, item).c_str(), leaf.c_str()) == 0) {
+            SendMessageTimeoutA(tree, TVM_SELECTITEM, TVGN_CARET, LPARAM(item), SMTO_ABORTIFHUNG, 500, nullptr);
+            return;
+        }
+        DWORD_PTR next = 0;
+        SendMessageTimeoutA(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item), SMTO_ABORTIFHUNG, 500, &next);
+        item = next;
+    }
+}
+
 HWND editFor(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) return nullptr;
@@ -206,6 +236,10 @@ void DialogAnswerer::look() {
                 SendMessageTimeoutA(tree, TVM_GETITEMA, 0, LPARAM(&tv), SMTO_ABORTIFHUNG, 500, nullptr);
             }
         }
+        // A loaded machine's dialog sometimes ignores the selection it is given: a folder beside the
+        // one it shows is then chosen in the tree itself.
+        if (tree && text[0] && lstrcmpiA(text, leaf.c_str()) != 0 && b.tries >= 10 && b.tries % 10 == 0)
+            selectSibling(tree, leaf);
         if (b.tries == kBrowseTries) std::printf("browse gave up: caret [%s] want [%s]\n", text, leaf.c_str());
         if (!tree || lstrcmpiA(text, leaf.c_str()) == 0 || ++b.tries > kBrowseTries) {
             PostMessageA(b.window, WM_COMMAND, MAKEWPARAM(b.button, BN_CLICKED), 0);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "control/navigation.h"
 #include "core/app.h"
 #include "core/viewer.h"
 #include "resources/ids.h"
@@ -38,6 +39,7 @@ void MainWindow::open(const MainWindowOptions& options) {
     resetQuit();
     window_ = createMainWindow(instance);
     pumpMessages(options.settleMs);
+    waitForDecodes();
 }
 
 MainWindow::~MainWindow() {
@@ -50,18 +52,37 @@ MainWindow::~MainWindow() {
 
 Viewer* MainWindow::viewer() const { return currentViewer(); }
 
-HWND MainWindow::statusBar() const {
+HWND MainWindow::statusBarWindow() const {
     if (Viewer* v = currentViewer())
-        if (v->statusBar) return v->statusBar;
+        if (v->statusBarWindow) return v->statusBarWindow;
     return window_ ? FindWindowExA(window_, nullptr, STATUSCLASSNAMEA, nullptr) : nullptr;
 }
 
-LRESULT MainWindow::command(int id) { return SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+LRESULT MainWindow::command(int id) {
+    LRESULT result = SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    waitForDecodes();
+    return result;
+}
+
+LRESULT MainWindow::commandWithoutWaiting(int id) { return SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 void MainWindow::postCommand(int id) { PostMessageA(window_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 LRESULT MainWindow::send(UINT message, WPARAM wParam, LPARAM lParam) {
-    return SendMessageA(window_, message, wParam, lParam);
+    LRESULT result = SendMessageA(window_, message, wParam, lParam);
+    waitForDecodes();
+    return result;
+}
+
+void MainWindow::key(UINT virtualKey) {
+    pressKey(window_, virtualKey);
+    waitForDecodes();
+}
+
+bool MainWindow::waitForDecodes(DWORD ms) const {
+    if (!window_) return true;
+    Viewer* v = currentViewer();
+    return !v || test::waitForDecodes(*v, ms);
 }
 
 void MainWindow::close() {
@@ -77,6 +98,13 @@ std::vector<std::string> exhibitPaths(Viewer& viewer) {
     std::vector<std::string> paths;
     for (const ExhibitEntry& e : viewer.entries) paths.push_back(e.path);
     return paths;
+}
+
+bool waitForDecodes(Viewer& viewer, DWORD ms) {
+    // The record may be shut down by what the pumped messages do (an Exit): look it up each time.
+    auto idle = [&viewer] { return currentViewer() != &viewer || !decodePending(viewer); };
+    if (idle()) return true;
+    return pumpUntil(idle, ms);
 }
 
 std::string currentEntry(Viewer& viewer) {

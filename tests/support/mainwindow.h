@@ -2,12 +2,17 @@
 //
 //   test::TempDir dir;
 //   test::MainWindow window(dir.path(), "[general]\r\n...");  // writes vimora.ini, creates the window
-//   window.command(ID_NEXT);
+//   window.command(ID_NEXT);                // returns once the picture it asked for is shown
 //   EXPECT_EQ(window.caption(), "...");
 //   EXPECT_EQ(window.pixels().pixelAt(10, 10), 0xFF0000u);
 //
 // Start a DialogAnswerer before constructing when start-up opens a dialog (an empty exhibit
 // asks for a folder).
+//
+// Pictures are decoded on the program's decoder thread. Creation, command(), send() and key()
+// wait until it is idle and its results have been delivered (waitForDecodes), pumping messages
+// while they wait and not at all when nothing is pending; commandWithoutWaiting() does not wait.
+// A test that calls showCurrent and the like directly waits itself.
 #pragma once
 #include <windows.h>
 
@@ -41,21 +46,26 @@ public:
 
     HWND window() const { return window_; }  // null when creation failed
     Viewer* viewer() const;                  // currentViewer(); null after close()
-    HWND statusBar() const;
+    HWND statusBarWindow() const;
     const std::string& programDirectory() const { return programDirectory_; }
     std::string settingsPath() const { return joinPath(programDirectory_, "vimora.ini"); }
 
-    // WM_COMMAND with `id`, sent (returns after the command ran) or posted (then pump).
+    // WM_COMMAND with `id`, sent (returns after the command ran and its decodes were delivered)
+    // or posted (then pump).
     LRESULT command(int id);
+    LRESULT commandWithoutWaiting(int id);
     void postCommand(int id);
-    // Any message, sent to the main window.
+    // Any message, sent to the main window; waits for decodes like command().
     LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void pump(DWORD ms = 0) { pumpMessages(ms); }
-    // A key stroke through the accelerator table (hold modifiers with holdKeys).
-    void key(UINT virtualKey) { pressKey(window_, virtualKey); }
+    // A key stroke through the accelerator table (hold modifiers with holdKeys); waits for decodes.
+    void key(UINT virtualKey);
+    // Pumps messages until no decode is pending (or `ms` passed); true when none is. Does not
+    // pump at all when none is pending, nor once the window is gone.
+    bool waitForDecodes(DWORD ms = 30000) const;
 
     std::string caption() const { return windowText(window_); }
-    std::string status(int part) const { return statusText(statusBar(), part); }
+    std::string status(int part) const { return statusText(statusBarWindow(), part); }
     RECT rect() const { return windowRect(window_); }
     RECT client() const { return clientRect(window_); }
     ClientPixels pixels(bool usePrintWindow = false) const { return captureClient(window_, usePrintWindow); }
@@ -75,5 +85,8 @@ private:
 // under the exhibit lock.
 std::vector<std::string> exhibitPaths(Viewer& viewer);
 std::string currentEntry(Viewer& viewer);
+
+// The same wait for any Viewer (the current one after a call that may have replaced it).
+bool waitForDecodes(Viewer& viewer, DWORD ms = 30000);
 
 }  // namespace test

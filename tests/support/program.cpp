@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "resources/ids.h"
 #include "support/files.h"
 #include "support/windows.h"
 
@@ -93,7 +94,9 @@ bool Program::start(const std::string& arguments, bool waitForWindow, DWORD ms, 
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
     if (!waitForWindow) return true;
-    return waitForMainWindow(ms);
+    if (!waitForMainWindow(ms)) return false;
+    waitForDecodes(ms);
+    return true;
 }
 
 int Program::runToExit(const std::string& arguments, DWORD ms, const std::string& workingDirectory) {
@@ -134,13 +137,30 @@ bool Program::waitForMainWindow(DWORD ms) {
     return true;
 }
 
+bool Program::waitForDecodes(DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = mainWindow();
+        if (!window) return !running();
+        DWORD_PTR pending = 0;
+        DWORD spent = GetTickCount() - start;
+        if (!SendMessageTimeoutA(window, WM_VIMORA_DECODING, 0, 0, SMTO_NORMAL, spent < ms ? ms - spent : 1, &pending))
+            return !running() || !IsWindow(window);
+        if (!pending) return true;
+        if (GetTickCount() - start >= ms) return false;
+        Sleep(5);
+    }
+}
+
 bool Program::postCommand(int id) { return post(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 bool Program::sendCommand(int id, DWORD ms) {
     HWND window = mainWindow();
     if (!window) return false;
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, ms, &result) != 0;
+    if (!SendMessageTimeoutA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, ms, &result)) return false;
+    waitForDecodes(ms);
+    return true;
 }
 
 bool Program::post(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -30,8 +30,8 @@ public:
     bool copied() const { return copied_; }
 
     // Starts "exe arguments" with `workingDirectory` (empty: the program's folder) and, when
-    // waitForWindow, waits up to `ms` for its main window. False when it did not start or
-    // no window came.
+    // waitForWindow, waits up to `ms` for its main window and its first picture (waitForDecodes).
+    // False when it did not start or no window came.
     bool start(const std::string& arguments = "", bool waitForWindow = true, DWORD ms = 10000,
                const std::string& workingDirectory = "");
     // Starts it and waits for it to end by itself (a hand-off to a running instance exits at once).
@@ -46,9 +46,12 @@ public:
     HWND hiddenWindow();
     HWND mainWindow();
     bool waitForMainWindow(DWORD ms = 10000);
+    // Waits until the program's decoder is idle and its pictures delivered (it answers
+    // WM_VIMORA_DECODING); false when it still decodes after `ms` or does not answer.
+    bool waitForDecodes(DWORD ms = 30000);
 
     bool postCommand(int id);
-    // Sends WM_COMMAND and waits at most `ms` for it to be handled.
+    // Sends WM_COMMAND and waits at most `ms` for it to be handled, then for its decodes.
     bool sendCommand(int id, DWORD ms = 5000);
     bool post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Asks the main window to close (WM_CLOSE).

@@ -70,17 +70,17 @@ RECT clientRect(HWND window) {
     return r;
 }
 
-std::string statusText(HWND statusBar, int part) {
-    if (!statusBar) return std::string();
-    LRESULT length = SendMessageA(statusBar, SB_GETTEXTLENGTHA, WPARAM(part), 0);
+std::string statusText(HWND statusBarWindow, int part) {
+    if (!statusBarWindow) return std::string();
+    LRESULT length = SendMessageA(statusBarWindow, SB_GETTEXTLENGTHA, WPARAM(part), 0);
     size_t n = size_t(LOWORD(length));
     std::string text(n + 1, '\0');
-    SendMessageA(statusBar, SB_GETTEXTA, WPARAM(part), LPARAM(&text[0]));
+    SendMessageA(statusBarWindow, SB_GETTEXTA, WPARAM(part), LPARAM(&text[0]));
     text.resize(strnlen(text.c_str(), n + 1));
     return text;
 }
 
-int statusPartCount(HWND statusBar) { return statusBar ? int(SendMessageA(statusBar, SB_GETPARTS, 0, 0)) : 0; }
+int statusPartCount(HWND statusBarWindow) { return statusBarWindow ? int(SendMessageA(statusBarWindow, SB_GETPARTS, 0, 0)) : 0; }
 
 uint32_t ClientPixels::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFFu;

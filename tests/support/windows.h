@@ -34,8 +34,8 @@ std::string className(HWND window);
 RECT windowRect(HWND window);
 RECT clientRect(HWND window);  // client coordinates (left = top = 0)
 // Text of part `part` of a status bar (SB_GETTEXT; the drawing-type bits dropped).
-std::string statusText(HWND statusBar, int part);
-int statusPartCount(HWND statusBar);
+std::string statusText(HWND statusBarWindow, int part);
+int statusPartCount(HWND statusBarWindow);
 
 // A 32-bpp copy of a window's client area.
 class ClientPixels {

@@ -1,0 +1,79 @@
+// The decoder thread: it decodes the picture the window is about to show and, after it, one
+// picture ahead, and hands each one over whole to the window thread by a posted message. The
+// window thread never waits for it; it never touches the Viewer.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "core/holders.h"
+#include "core/viewer.h"
+#include "display/picture_stamp.h"
+
+
+// What one decode gave: the whole picture (empty when the file could not be decoded), tagged
+// with the request it answers.
+struct DecodedPicture {
+    Picture picture;
+    uint32_t tag = 0;
+    bool ahead = false;
+    bool ok = false;       // picture holds a decoded image
+    bool skipped = false;  // ahead only: it would pass the memory budget, so it was not decoded
+    FileStamp stamp;       // the file before it was read
+    char path[kPathSize] = {};
+};
+
+// Decodes `path` here and now, as the decoder thread does: the file is read into memory and
+// closed before the image is made, and the image is decoded in full before this returns.
+// `budget` (bytes, 0 for none) refuses a picture whose 32-bit pixels would take more.
+// `autorotate` turns a photo upright by the orientation its file records.
+void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true);
+
+// The most memory one picture decoded ahead may take: 1/16 of the physical memory, at least
+// 64 MiB and at most 512 MiB.
+uint64_t aheadBudgetFor(uint64_t physicalBytes);
+uint64_t defaultAheadBudget();
+
+// Called on the decoder thread with the path of each file before it is read; null by default.
+extern void (*decodeStartHook)(const char* path);
+
+struct DecoderShared;
+
+// The thread and its two request slots. Every call is made on the window thread.
+class Decoder {
+public:
+    Decoder();
+    ~Decoder();  // stops the thread, without answering messages, if stop() was not called
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // Starts the thread; its results are announced with `message` (wParam = tag) to `window`.
+    // Photos come upright by their recorded orientation unless `autorotate` is false.
+    bool start(HWND window, UINT message, bool autorotate = true);
+    bool running() const { return thread_.valid(); }
+    // Photos decoded from now on come upright by their recorded orientation unless false.
+    void setAutorotate(bool autorotate);
+
+    // The picture to show now replaces whatever waits, and the decode in progress is dropped
+    // when it ends, unless it is this very file unchanged: then it is kept as the answer.
+    void requestShown(const char* path, uint32_t tag);
+    // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
+    void requestAhead(const char* path, uint32_t tag, uint64_t budget);
+    // Drops a waiting decode ahead, and the result of one in progress.
+    void cancelAhead();
+    // The next delivered result; false when there is none.
+    bool takeResult(DecodedPicture& result);
+    // A request waits or is being decoded, or a result has not been taken yet.
+    bool busy() const;
+
+    // Asks the thread to end after the decode in progress and waits for it, for at most `ms`,
+    // answering this thread's messages meanwhile when asked. Results not taken are freed. False
+    // when the thread did not end in time: it then finishes on its own with nothing of ours but
+    // its shared state, and the imaging library must stay up.
+    bool stop(DWORD ms = 30000, bool answerMessages = true);
+
+private:
+    std::shared_ptr<DecoderShared> shared_;
+    ScopedHandle thread_;
+};

@@ -1,0 +1,183 @@
+#include "display/view.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "control/dialogs.h"
+#include "control/layers.h"
+#include "core/viewer.h"
+#include "display/paint.h"
+#include "display/picture.h"
+#include "display/status.h"
+#include "resources/ids.h"
+
+namespace {
+
+bool keyHeld(int key) { return GetKeyState(key) < 0; }
+
+// The scroll step: x2 with Shift, x5 with Ctrl, one pixel with Alt, tested in that order.
+int32_t heldScrollStep(int32_t scrollStep) {
+    if (keyHeld(VK_SHIFT)) return scrollStep * 2;
+    if (keyHeld(VK_CONTROL)) return scrollStep * 5;
+    if (keyHeld(VK_MENU)) return 1;
+    return scrollStep;
+}
+
+// Fit reset: back to fitting, with no saved or manual zoom.
+void fitReset(Viewer& viewer) {
+    viewer.zoomNow = 0;
+    viewer.zoom = 0;
+    viewer.zoomManual = 0;
+}
+
+}  // namespace
+
+void zoomToSaved(Viewer& viewer) {
+    if (!viewer.zoomManual) viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+}
+
+void scrollCommand(Viewer& viewer, int command) {
+    if (viewer.collage) return;
+    const int32_t step = heldScrollStep(viewer.scrollStep);
+    switch (command) {
+    case CMD_SCROLL_LEFT: viewer.scrollX -= step; break;
+    case CMD_SCROLL_RIGHT: viewer.scrollX += step; break;
+    case CMD_SCROLL_UP: viewer.scrollY -= step; break;
+    default: viewer.scrollY += step; break;
+    }
+    scrollBlit(viewer);
+}
+
+void fitFlagCommand(Viewer& viewer, int command) {
+    if (viewer.collage) return;
+    switch (command) {
+    case CMD_SQUEEZE: toggleFlag(viewer.squeeze); break;
+    case CMD_SHRINK: toggleFlag(viewer.shrink); break;
+    default: toggleFlag(viewer.stretch); break;
+    }
+    fitReset(viewer);
+    relayout(viewer);
+}
+
+void zoomInCommand(Viewer& viewer) {
+    if (viewer.collage) return;
+    viewer.zoomManual = 1;
+    viewer.zoomNow += keyHeld(VK_MENU) ? 1 : viewer.zoomstep;
+    relayout(viewer);
+}
+
+void zoomOutCommand(Viewer& viewer) {
+    if (viewer.collage || viewer.zoomNow <= viewer.zoomstep) return;
+    viewer.zoomManual = 1;
+    viewer.zoomNow -= keyHeld(VK_MENU) ? 1 : viewer.zoomstep;
+    relayout(viewer);
+}
+
+void zoom100Command(Viewer& viewer) {
+    if (viewer.collage) return;
+    if (viewer.zoomNow == 100) {
+        viewer.zoomManual = 0;
+        viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+    } else {
+        viewer.zoomManual = 1;
+        viewer.zoomNow = 100;
+    }
+    relayout(viewer);
+}
+
+void zoomStepCommand(Viewer& viewer) { editNumberField(viewer, IDD_ZOOM_STEP, viewer.zoomstep); }
+
+void zoomLockCommand(Viewer& viewer) {
+    if (viewer.collage) return;
+    uint32_t locked = viewer.zoomNow;
+    if (locked == 100) {
+        locked = 0;
+        viewer.zoomNow = 0;
+    }
+    viewer.zoom = static_cast<int32_t>(locked);
+    viewer.squeeze = 0;
+    viewer.shrink = 0;
+    viewer.stretch = 0;
+    if (locked == 0) viewer.zoomManual = 0;
+}
+
+void rotateCommand(Viewer& viewer, int command) {
+    if (pictureEmpty(viewer.picture)) return;
+    const bool left = command == CMD_ROTATE_LEFT;
+    viewer.rotationNow = (viewer.rotationNow + (left ? 270 : 90)) % 360;
+    rotatePicture(viewer.picture, left ? 3 : 1);
+    if (viewer.squeeze || viewer.shrink || viewer.stretch) fitReset(viewer);
+    relayout(viewer);
+}
+
+void rotateLockCommand(Viewer& viewer) { viewer.rotation = viewer.rotationNow; }
+
+void layoutCommand(Viewer& viewer, int command) {
+    viewer.layout = LayoutCentered + (command - CMD_LAYOUT_CENTERED);
+    relayout(viewer);
+}
+
+void toggleCollageCommand(Viewer& viewer) {
+    toggleFlag(viewer.collage);
+    if (viewer.collage) {
+        if (viewer.crop) SetWindowRgn(viewer.window, nullptr, TRUE);
+        resetCanvas(viewer);
+    }
+    relayout(viewer);
+}
+
+void collageSizeCommand(Viewer& viewer) { editNumberField(viewer, IDD_COLLAGE_SIZE, viewer.collagesize); }
+
+void toggleCollageWipeCommand(Viewer& viewer) {
+    toggleFlag(viewer.collagewipe);
+    if (viewer.collagewipe) relayout(viewer);
+}
+
+void transitionKindCommand(Viewer& viewer, int command) {
+    const int32_t kind = command - CMD_TRANSITION_FIRST;
+    std::vector<int32_t>& kinds = viewer.enabledTransitions;
+    auto found = std::find(kinds.begin(), kinds.end(), kind);
+    if (found != kinds.end())
+        kinds.erase(found);
+    else
+        kinds.push_back(kind);
+}
+
+void allTransitionsCommand(Viewer& viewer) {
+    viewer.enabledTransitions.clear();
+    for (int32_t kind = 0; kind <= CMD_TRANSITION_LAST - CMD_TRANSITION_FIRST; ++kind)
+        viewer.enabledTransitions.push_back(kind);
+}
+
+void noTransitionsCommand(Viewer& viewer) { viewer.enabledTransitions.clear(); }
+
+void toggleFullscreenCaptionCommand(Viewer& viewer) {
+    toggleFlag(viewer.fullscreenname);
+    if (viewer.layer != LayerFullscreen) return;
+    if (viewer.fullscreenname) {
+        ScopedWindowDC dc(viewer.window);
+        if (dc.get()) drawFullscreenName(viewer, dc.get());
+    } else if (viewer.collage) {
+        // The collage lives only on its surface: copy it back over the name.
+        if (viewer.imageSurface.dc()) {
+            ScopedWindowDC dc(viewer.window);
+            if (dc.get())
+                BitBlt(dc.get(), 0, 0, viewer.imageSurface.width(), viewer.imageSurface.height(),
+                       viewer.imageSurface.dc(), 0, 0, SRCCOPY);
+        }
+    } else {
+        zoomToSaved(viewer);
+        relayout(viewer);
+    }
+}
+
+void toggleNameInCaptionCommand(Viewer& viewer) {
+    toggleFlag(viewer.title);
+    updateCaption(viewer);
+}
+
+void toggleFullPathnameCommand(Viewer& viewer) {
+    toggleFlag(viewer.fullname);
+    if (viewer.title) updateCaption(viewer);
+}

@@ -1,0 +1,450 @@
+// Showing pictures decoded on the decoder thread, in the real main window: a decode that a
+// newer show replaced is never shown, navigation while a decode is held back keeps `current` and
+// `currentPath` together, the picture ahead (failures included) is used only when reached and
+// only while its file and its place in the exhibit are unchanged, its file is never held open,
+// and Exit during a decode loses nothing. The decoder thread is held back at chosen files
+// through the hook it calls before reading each one.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control/navigation.h"
+#include "core/viewer.h"
+#include "display/decoder.h"
+#include "display/picture.h"
+#include "resources/ids.h"
+#include "support/harness.h"
+
+namespace {
+
+// Holds the decoder thread before it reads a chosen file, until the test lets it go, and
+// records every file it began. One for the program: the hook may still be read by a decoder
+// thread after a test has taken it out.
+class DecodeGate {
+public:
+    static DecodeGate& instance() {
+        static DecodeGate gate;
+        return gate;
+    }
+    void install() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            held_.clear();
+            started_.clear();
+            waitingAt_.clear();
+        }
+        decodeStartHook = &DecodeGate::hook;
+    }
+    void uninstall() {
+        decodeStartHook = nullptr;
+        releaseAll();
+    }
+    void hold(const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock_);
+        held_.insert(path);
+    }
+    void release(const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock_);
+        held_.erase(path);
+        changed_.notify_all();
+    }
+    void releaseAll() {
+        std::lock_guard<std::mutex> guard(lock_);
+        held_.clear();
+        changed_.notify_all();
+    }
+    // Waits until the decoder thread stands held at `path`.
+    bool waitUntilHeldAt(const std::string& path, DWORD ms = 10000) {
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return waitingAt_ == path; });
+    }
+    std::vector<std::string> started() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return started_;
+    }
+    size_t startsOf(const std::string& path) {
+        std::lock_guard<std::mutex> guard(lock_);
+        size_t n = 0;
+        for (const std::string& p : started_) n += p == path;
+        return n;
+    }
+    DWORD threadId() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return thread_;
+    }
+
+private:
+    static void hook(const char* path) { instance().enter(path); }
+    void enter(const char* path) {
+        std::unique_lock<std::mutex> guard(lock_);
+        started_.push_back(path);
+        thread_ = GetCurrentThreadId();
+        while (held_.count(path)) {
+            waitingAt_ = path;
+            changed_.notify_all();
+            changed_.wait(guard);
+        }
+        waitingAt_.clear();
+        changed_.notify_all();
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::set<std::string> held_;
+    std::vector<std::string> started_;
+    std::string waitingAt_;
+    DWORD thread_ = 0;
+};
+
+// The answerer's first look at a window asks for its text; that must happen while this thread
+// still pumps messages.
+void letAnswererSettle() { test::pumpMessages(250); }
+
+struct Fixture {
+    const char* name;
+    int width, height;
+    uint32_t colour;
+};
+// Every picture has its own size and colour, so what is shown tells which file it came from.
+const Fixture kPictures[] = {
+    {"a.bmp", 40, 30, 0xFF0000}, {"b.bmp", 48, 36, 0x00FF00}, {"c.bmp", 56, 42, 0x0000FF}, {"d.bmp", 64, 48, 0xFFFF00}};
+
+class DecodedShow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pics = dir.path("pics");
+        for (const Fixture& f : kPictures)
+            ASSERT_TRUE(test::writeImage(pic(f.name), f.width, f.height, test::Pattern::solid(f.colour)));
+        ASSERT_TRUE(test::writeRandomBytes(pic("bad.bmp"), 3000, 5));
+        std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\ntimer=5000\r\n\r\n"
+                               "[Folder]\r\nfolder=" + pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n\r\n"
+                               "[Formats]\r\npng=TRUE\r\ntif=TRUE\r\n\r\n[Transitions]\r\ntransitions=FALSE\r\n";
+        window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
+        ASSERT_NE(window->window(), nullptr);
+        v = window->viewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(window->waitForDecodes());
+        gate().install();
+    }
+    void TearDown() override { gate().uninstall(); }
+
+    static DecodeGate& gate() { return DecodeGate::instance(); }
+    std::string pic(const std::string& name) const { return test::joinPath(pics, name); }
+
+    // The exhibit as the test wants it; a change of the exhibit, so it says so.
+    void setExhibit(const std::vector<std::string>& names, uint32_t current) {
+        ExhibitLock lock(*v);
+        v->entries.clear();
+        for (const std::string& name : names) {
+            ExhibitEntry e;
+            copyText(e.path, pic(name).c_str());
+            v->entries.push_back(e);
+        }
+        v->current = current;
+        ++v->exhibitGeneration;
+    }
+    // Shows entry `current` of that exhibit, and lets the picture ahead be decoded.
+    void showFrom(const std::vector<std::string>& names, uint32_t current) {
+        setExhibit(names, current);
+        window->command(CMD_CURRENT);
+    }
+
+    // current, currentPath and the entry at current, read in one hold of the lock.
+    struct Position {
+        uint32_t current = 0;
+        std::string path, entry;
+        bool together() const { return path == entry && !entry.empty(); }
+    };
+    Position position() {
+        ExhibitLock lock(*v);
+        Position p;
+        p.current = v->current;
+        p.path = v->currentPath;
+        if (v->current < v->entries.size()) p.entry = v->entries[v->current].path;
+        return p;
+    }
+
+    std::string shown() const { return shownPath(*v); }
+    NaturalSize shownSize() const { return naturalSize(v->picture); }
+    uint32_t centrePixel() const {
+        test::ClientPixels p = window->pixels();
+        return p.pixelAt(p.width() / 2, (p.height() - (v->statusBarWindow ? v->statusBarHeight : 0)) / 2);
+    }
+    std::string errorLog() const { return test::readText(dir.path("errors.log")); }
+
+    test::TempDir dir{"decoded"};
+    std::string pics;
+    std::unique_ptr<test::MainWindow> window;
+    Viewer* v = nullptr;
+};
+
+TEST_F(DecodedShow, ADecodeThatANewerShowReplacedIsNeverShown) {
+    v->decodeAhead = 0;
+    ASSERT_EQ(shown(), pic("a.bmp"));
+    gate().hold(pic("d.bmp"));
+    gate().hold(pic("c.bmp"));
+    window->commandWithoutWaiting(CMD_LAST);
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
+    window->commandWithoutWaiting(CMD_PREVIOUS);
+
+    // Asked for c; the old picture stays, and a repaint shows it whole.
+    EXPECT_EQ(position().path, pic("c.bmp"));
+    EXPECT_TRUE(position().together());
+    EXPECT_EQ(shown(), pic("a.bmp"));
+    InvalidateRect(window->window(), nullptr, FALSE);
+    UpdateWindow(window->window());
+    EXPECT_TRUE(test::sameColour(centrePixel(), 0xFF0000, 8)) << std::hex << centrePixel();
+
+    // d is decoded and dropped; c is decoded next and held back: d must not have appeared.
+    gate().release(pic("d.bmp"));
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
+    window->pump(300);
+    EXPECT_EQ(shown(), pic("a.bmp"));
+    EXPECT_EQ(shownSize().width, 40u);
+
+    gate().release(pic("c.bmp"));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_EQ(shown(), pic("c.bmp"));
+    EXPECT_EQ(shownSize().width, 56u);
+    EXPECT_EQ(shownSize().height, 42u);
+    EXPECT_TRUE(test::sameColour(centrePixel(), 0x0000FF, 8)) << std::hex << centrePixel();
+    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("d.bmp"), pic("c.bmp")}));
+}
+
+TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
+    v->decodeAhead = 0;
+    setExhibit({"a.bmp", "b.bmp", "c.bmp", "d.bmp"}, 0);
+    gate().hold(pic("b.bmp"));
+    test::pressKey(window->window(), VK_NEXT);  // Page Down: Next
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
+    // Five more repeats of the held key while b is being decoded: 2, 3, 0, 1, 2.
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        test::pressKey(window->window(), VK_NEXT);
+        EXPECT_TRUE(position().together()) << "repeat " << repeat;
+    }
+    EXPECT_EQ(position().current, 2u);
+    gate().release(pic("b.bmp"));
+    ASSERT_TRUE(window->waitForDecodes());
+    // The decode in progress finished; of the five requests after it only the last was decoded.
+    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp")}));
+    EXPECT_EQ(shown(), pic("c.bmp"));
+    EXPECT_EQ(position().current, 2u);
+}
+
+TEST_F(DecodedShow, NavigationDuringAHeldDecodeKeepsCurrentAndItsPathTogether) {
+    v->decodeAhead = 0;
+    setExhibit({"a.bmp", "b.bmp", "bad.bmp", "c.bmp", "d.bmp"}, 0);
+    gate().hold(pic("b.bmp"));
+    struct Step {
+        int command;
+        uint32_t current;
+    } steps[] = {{CMD_NEXT, 1}, {CMD_NEXT, 2}, {CMD_LAST, 4}, {CMD_PREVIOUS, 3}, {CMD_FIRST, 0},
+                 {CMD_CURRENT, 0}, {CMD_NEXT, 1}, {CMD_NEXT, 2}};
+    bool first = true;
+    for (const Step& step : steps) {
+        window->commandWithoutWaiting(step.command);
+        if (first) {
+            ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
+        }
+        first = false;
+        Position p = position();
+        EXPECT_EQ(p.current, step.current) << "command " << step.command;
+        EXPECT_TRUE(p.together()) << "command " << step.command << ": " << p.path << " at " << p.current;
+        EXPECT_EQ(shown(), pic("a.bmp"));
+    }
+    gate().release(pic("b.bmp"));
+    ASSERT_TRUE(window->waitForDecodes());
+    // The last request was the broken file: reported once, when reached, and skipped forward.
+    // Nothing superseded was ever reported.
+    EXPECT_EQ(errorLog(), pic("bad.bmp") + "\r\n");
+    EXPECT_EQ(position().current, 3u);
+    EXPECT_TRUE(position().together());
+    EXPECT_EQ(shown(), pic("c.bmp"));
+    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("bad.bmp"), pic("c.bmp")}));
+}
+
+TEST_F(DecodedShow, AFailureDecodedAheadIsReportedOnlyWhenReached) {
+    v->showErrors = 1;
+    test::DialogAnswerer answers;
+    test::DialogRule box;
+    box.caption = "File Not Loaded - Vimora";
+    box.times = -1;
+    answers.add(box);
+    letAnswererSettle();
+
+    showFrom({"a.bmp", "bad.bmp", "c.bmp"}, 0);
+    ASSERT_EQ(std::string(pathHeldAhead(*v)), pic("bad.bmp"));
+    window->pump(200);
+    EXPECT_TRUE(answers.answered().empty());
+    EXPECT_FALSE(test::fileExists(dir.path("errors.log")));
+
+    window->command(CMD_NEXT);
+    ASSERT_EQ(answers.answered().size(), 1u);
+    EXPECT_EQ(answers.answered()[0].text, pic("bad.bmp"));
+    EXPECT_EQ(errorLog(), pic("bad.bmp") + "\r\n");
+    EXPECT_EQ(position().current, 2u);
+    EXPECT_EQ(shown(), pic("c.bmp"));
+    // The failure held ahead was the answer: the file was not decoded a second time.
+    EXPECT_EQ(gate().startsOf(pic("bad.bmp")), 1u);
+}
+
+TEST_F(DecodedShow, TheNextFileCanBeRenamedAndDeletedWhileHeldAhead) {
+    const test::ImageFormat formats[] = {test::ImageFormat::Bmp, test::ImageFormat::Png, test::ImageFormat::Jpeg,
+                                         test::ImageFormat::Gif, test::ImageFormat::Tiff};
+    for (test::ImageFormat format : formats) {
+        SCOPED_TRACE(test::nameOf(format));
+        const std::string name = std::string("next") + test::extensionOf(format);
+        const std::string next = pic(name), moved = pic(std::string("moved") + test::extensionOf(format));
+        ASSERT_TRUE(test::writeImage(next, format, 30, 20, test::Pattern::solid(0x336699)));
+        DeleteFileA(dir.path("errors.log").c_str());
+        showFrom({"a.bmp", name, "c.bmp"}, 0);
+        ASSERT_EQ(std::string(pathHeldAhead(*v)), next);
+
+        EXPECT_TRUE(MoveFileA(next.c_str(), moved.c_str())) << "rename: error " << GetLastError();
+        EXPECT_TRUE(MoveFileA(moved.c_str(), next.c_str())) << "rename back: error " << GetLastError();
+        EXPECT_TRUE(DeleteFileA(next.c_str())) << "delete: error " << GetLastError();
+
+        // Gone: the picture held ahead is not shown for it; the file is reported and passed.
+        window->command(CMD_NEXT);
+        EXPECT_EQ(errorLog(), next + "\r\n");
+        EXPECT_EQ(shown(), pic("c.bmp"));
+    }
+}
+
+TEST_F(DecodedShow, ANextFileChangedMeanwhileIsDecodedAgain) {
+    struct Case {
+        const char* what;
+        int width, height;
+        uint32_t colour;
+        bool moveWriteTime;
+    } cases[] = {{"another size", 30, 20, 0xFF00FF, false}, {"the same size, a later write", 48, 36, 0x00FFFF, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::writeImage(pic("b.bmp"), 48, 36, test::Pattern::solid(0x00FF00)));
+        showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
+        ASSERT_EQ(std::string(pathHeldAhead(*v)), pic("b.bmp"));
+        const uint64_t sizeBefore = readFileStamp(pic("b.bmp").c_str()).size;
+        gate().install();
+
+        ASSERT_TRUE(test::writeImage(pic("b.bmp"), c.width, c.height, test::Pattern::solid(c.colour)));
+        if (c.moveWriteTime) {
+            EXPECT_EQ(readFileStamp(pic("b.bmp").c_str()).size, sizeBefore);
+            ScopedHandle file(CreateFileA(pic("b.bmp").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(file.valid());
+            FILETIME now;
+            GetSystemTimeAsFileTime(&now);
+            ULARGE_INTEGER later;
+            later.LowPart = now.dwLowDateTime;
+            later.HighPart = now.dwHighDateTime;
+            later.QuadPart += 36000000000ull;  // an hour on
+            FILETIME written = {later.LowPart, later.HighPart};
+            ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
+        }
+        window->command(CMD_NEXT);
+        EXPECT_EQ(shown(), pic("b.bmp"));
+        EXPECT_EQ(shownSize().width, uint32_t(c.width));
+        EXPECT_TRUE(test::sameColour(centrePixel(), c.colour, 8)) << std::hex << centrePixel();
+        EXPECT_EQ(gate().startsOf(pic("b.bmp")), 1u);
+    }
+}
+
+TEST_F(DecodedShow, AChangeOfTheExhibitDropsThePictureAhead) {
+    struct Case {
+        const char* what;
+        std::vector<int> between;
+        size_t decodesOfB;
+    } cases[] = {{"nothing between", {}, 0}, {"sorted away and back", {CMD_SORT_REVERSE, CMD_SORT_FORWARD}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
+        ASSERT_EQ(std::string(pathHeldAhead(*v)), pic("b.bmp"));
+        gate().install();
+        for (int command : c.between) window->command(command);
+        ASSERT_EQ(position().current, 0u);
+        window->command(CMD_NEXT);
+        EXPECT_EQ(shown(), pic("b.bmp"));
+        EXPECT_EQ(gate().startsOf(pic("b.bmp")), c.decodesOfB);
+    }
+}
+
+TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudgetAndWhileSwitchedOn) {
+    const uint64_t bytesOfB = 48 * 36 * 4;
+    struct Case {
+        const char* what;
+        uint8_t on;
+        uint64_t budget;
+        bool held;
+        size_t decodesBeforeNext;
+    } cases[] = {{"within the budget", 1, bytesOfB, true, 1},
+                 {"over the budget: looked at, not decoded", 1, bytesOfB - 1, false, 1},
+                 {"switched off", 0, bytesOfB, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->decodeAhead = c.on;
+        v->decodeAheadBudget = c.budget;
+        gate().install();
+        showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
+        EXPECT_EQ(std::string(pathHeldAhead(*v)), c.held ? pic("b.bmp") : "");
+        EXPECT_EQ(gate().startsOf(pic("b.bmp")), c.decodesBeforeNext);
+        window->command(CMD_NEXT);
+        EXPECT_EQ(shown(), pic("b.bmp"));
+        EXPECT_EQ(shownSize().width, 48u);
+    }
+}
+
+TEST_F(DecodedShow, TheSlideshowDecodesItsNextPictureAhead) {
+    v->slide = 1;
+    showFrom({"a.bmp", "b.bmp", "c.bmp"}, 2);
+    EXPECT_EQ(std::string(pathHeldAhead(*v)), pic("a.bmp"));  // the show wraps
+    v->countdownLeft = 0;
+    window->send(WM_TIMER, TIMER_SLIDE, 0);
+    EXPECT_EQ(shown(), pic("a.bmp"));
+    EXPECT_EQ(gate().startsOf(pic("a.bmp")), 1u);
+    EXPECT_EQ(std::string(pathHeldAhead(*v)), pic("b.bmp"));
+    KillTimer(window->window(), TIMER_SLIDE);
+}
+
+TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
+    v->decodeAhead = 0;
+    v->timer = 7000;
+    gate().hold(pic("d.bmp"));
+    window->commandWithoutWaiting(CMD_LAST);
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
+    const DWORD decoderThread = gate().threadId();
+    ASSERT_NE(decoderThread, 0u);
+    // The shut-down waits for the decode in progress, answering messages meanwhile.
+    std::thread releaser([] {
+        Sleep(300);
+        DecodeGate::instance().releaseAll();
+    });
+    window->command(CMD_EXIT);
+    releaser.join();
+    EXPECT_EQ(window->viewer(), nullptr);
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, decoderThread);
+    if (thread) {
+        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the decoder thread is still running";
+        CloseHandle(thread);
+    }
+    EXPECT_NE(test::readText(window->settingsPath()).find("timer=7000\r\n"), std::string::npos);
+    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("d.bmp")}));
+}
+
+TEST(AheadBudget, ASixteenthOfTheMachineWithinBounds) {
+    const uint64_t MiB = uint64_t(1) << 20;
+    struct Case {
+        uint64_t physical, budget;
+    } cases[] = {{0, 64 * MiB},           {512 * MiB, 64 * MiB},   {1024 * MiB, 64 * MiB},
+                 {2048 * MiB, 128 * MiB}, {4096 * MiB, 256 * MiB}, {8192 * MiB, 512 * MiB},
+                 {65536 * MiB, 512 * MiB}};
+    for (const Case& c : cases) EXPECT_EQ(aheadBudgetFor(c.physical), c.budget) << c.physical / MiB << " MiB";
+    EXPECT_GE(defaultAheadBudget(), 64 * MiB);
+    EXPECT_LE(defaultAheadBudget(), 512 * MiB);
+}
+
+}  // namespace
