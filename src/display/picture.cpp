@@ -224,14 +224,6 @@ void drawReduced(Gdiplus::Graphics& g, const ReducedPicture& r, int x, int y, in
     g.DrawImage(r.bitmap.get(), x, y, w, h);
 }
 
-void drawWhole(const Picture& picture, Gdiplus::Graphics& g, int x, int y, int w, int h) {
-    if (const ReducedPicture* r = reductionFor(picture, Size{w, h})) {
-        drawReduced(g, *r, x, y, w, h);
-        return;
-    }
-    drawByPlatform(picture, g, x, y, w, h);
-}
-
 }  // namespace
 
 void loadPicture(Picture& picture, const char* path, bool autorotate) {
