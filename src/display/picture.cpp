@@ -66,7 +66,6 @@ bool writeBitmap32(const char* path, const Gdiplus::BitmapData& bits) {
     return true;
 }
 
-
 // Raster files decode as bitmaps, whose pixels can be locked and reduced; a metafile is an image only.
 Gdiplus::Bitmap* rasterOf(const Picture& picture) { return dynamic_cast<Gdiplus::Bitmap*>(picture.image.get()); }
 
@@ -95,8 +94,7 @@ OrientationTransform turnImageToView(const Picture& picture) {
     return restOfView(picture);
 }
 
-// Where the continuous point (u, v) of a width x height picture lands after the step, and the
-// oriented extent.
+// Where the continuous point (u, v) of a width x height picture lands after the step.
 Gdiplus::PointF orientedCorner(float u, float v, float width, float height, OrientationTransform t) {
     for (int i = 0; i < (((t.turns % 4) + 4) % 4); ++i) {
         const float turnedU = height - v;
@@ -224,14 +222,6 @@ void drawReduced(Gdiplus::Graphics& g, const ReducedPicture& r, int x, int y, in
         g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     }
     g.DrawImage(r.bitmap.get(), x, y, w, h);
-}
-
-void drawWhole(const Picture& picture, Gdiplus::Graphics& g, int x, int y, int w, int h) {
-    if (const ReducedPicture* r = reductionFor(picture, Size{w, h})) {
-        drawReduced(g, *r, x, y, w, h);
-        return;
-    }
-    drawByPlatform(picture, g, x, y, w, h);
 }
 
 }  // namespace

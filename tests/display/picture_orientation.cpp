@@ -161,6 +161,48 @@ TEST_F(PictureOrientation, WithoutAutorotateThePictureShowsAsStored) {
     }
 }
 
+// A 1-bit BMP, 64 x 32, white in its top-left quarter and black elsewhere, written by hand.
+std::vector<uint8_t> monochromeBmp() {
+    const int w = 64, h = 32, rowBytes = 8;
+    std::vector<uint8_t> b(62 + rowBytes * h, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 62);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);  // bottom-up
+    b[26] = 1;
+    b[28] = 1;  // bits per pixel
+    put32(34, uint32_t(rowBytes * h));
+    put32(46, 2);
+    put32(58, 0x00FFFFFF);  // palette: black, white
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* row = &b[62 + size_t(h - 1 - y) * rowBytes];
+        for (int x = 0; x < w / 2; ++x) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    return b;
+}
+
+TEST_F(PictureOrientation, AOneBitPictureTurnsToo) {
+    const std::string path = dir.path("mono.bmp");
+    ASSERT_TRUE(test::writeFile(path, monochromeBmp()));
+    loadPicture(picture, path.c_str());
+    ASSERT_FALSE(pictureEmpty(picture));
+    ASSERT_EQ(1, bitsPerPixel(picture));
+    const ref::Grid stored{2, 2, {kWhite, 0, 0, 0}};
+    expectShows(stored, 64, 32, "as stored");
+    for (int total = 1; total <= 4; ++total) {
+        rotatePicture(picture, 1);
+        const bool sideways = total % 2 == 1;
+        expectShows(ref::turnedClockwise(stored, total), sideways ? 32 : 64, sideways ? 64 : 32,
+                    "turned " + std::to_string(total) + " times");
+    }
+}
+
 TEST_F(PictureOrientation, HostileExifSegmentsLoadThePictureAsStored) {
     using bytes::Bytes;
     // Blocks of a well-framed APP1 "Exif" segment that lie about themselves.
