@@ -28,19 +28,14 @@
 #include "display/file_copy.h"
 #include "display/picture.h"
 #include "support/harness.h"
+#include "bench_kit.h"
 
 namespace {
 
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
+using bench::median;
+using bench::nowMs;
+using bench::Summary;
+using bench::summarise;
 
 double mib(SIZE_T bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
@@ -49,12 +44,6 @@ PROCESS_MEMORY_COUNTERS counters() {
     c.cb = sizeof c;
     GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c);
     return c;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 std::wstring widen(const std::string& s) {

@@ -26,21 +26,16 @@
 
 #include "resources/ids.h"
 #include "support/harness.h"
+#include "bench_kit.h"
 
 namespace {
 
-constexpr char kFloorClass[] = "VimoraResponsiveFloor";
+using bench::median;
+using bench::nowMs;
+using bench::Summary;
+using bench::summarise;
 
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
+constexpr char kFloorClass[] = "VimoraResponsiveFloor";
 
 void fail(const std::string& what) {
     std::printf("responsive.error %s\n", what.c_str());
@@ -114,21 +109,6 @@ Probe probe(HWND window, double seconds) {
     }
     p.captions = captions.size();
     return p;
-}
-
-struct Summary {
-    double median = 0, min = 0, max = 0;
-};
-
-Summary summarise(std::vector<double> samples) {
-    Summary s;
-    if (samples.empty()) return s;
-    std::sort(samples.begin(), samples.end());
-    const size_t n = samples.size();
-    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-    s.min = samples.front();
-    s.max = samples.back();
-    return s;
 }
 
 void printFigure(const char* figure, const std::string& keys, const std::vector<Probe>& runs) {

@@ -22,27 +22,17 @@
 
 #include "display/downscale.h"
 #include "display/geometry.h"
+#include "bench_kit.h"
 
 namespace {
 
+using bench::median;
+using bench::nowMs;
+using bench::Summary;
+using bench::summarise;
+
 constexpr int32_t kSourceWidth = 6000, kSourceHeight = 4000;
 constexpr int32_t kClientWidth = 1280, kClientHeight = 1024;
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-struct Summary {
-    double median = 0, min = 0, max = 0;
-    size_t runs = 0;
-};
 
 // One warm-up, then `runs` timed calls.
 Summary timeRuns(int runs, const std::function<void()>& work) {
@@ -53,14 +43,7 @@ Summary timeRuns(int runs, const std::function<void()>& work) {
         work();
         samples.push_back(nowMs() - start);
     }
-    std::sort(samples.begin(), samples.end());
-    Summary s;
-    const size_t n = samples.size();
-    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-    s.min = samples.front();
-    s.max = samples.back();
-    s.runs = n;
-    return s;
+    return summarise(std::move(samples));
 }
 
 void printSummary(const char* figure, const std::string& keys, const Summary& s) {

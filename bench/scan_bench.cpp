@@ -21,29 +21,18 @@
 #include "core/viewer.h"
 #include "exhibit/scan.h"
 #include "exhibit/sort.h"
+#include "bench_kit.h"
 
 namespace {
+
+using bench::median;
+using bench::nowMs;
+using bench::Summary;
+using bench::summarise;
 
 constexpr int kLargeFolders = 200;
 constexpr int kFilesPerFolder = 500;   // 400 images (jpg, gif, bmp), 100 others (txt, png)
 constexpr int kImagesPerFolder = 400;
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double timeRuns(int runs, const std::function<void()>& run) {
     std::vector<double> times;

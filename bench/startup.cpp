@@ -31,36 +31,14 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "bench_kit.h"
 
 namespace {
 
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-struct Summary {
-    double median = 0, min = 0, max = 0;
-    size_t runs = 0;
-};
-
-Summary summarise(std::vector<double> samples) {
-    Summary s;
-    if (samples.empty()) return s;
-    std::sort(samples.begin(), samples.end());
-    const size_t n = samples.size();
-    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-    s.min = samples.front();
-    s.max = samples.back();
-    s.runs = n;
-    return s;
-}
+using bench::median;
+using bench::nowMs;
+using bench::Summary;
+using bench::summarise;
 
 void fail(const std::string& what) {
     std::printf("startup.error %s\n", what.c_str());

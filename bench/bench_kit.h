@@ -1,0 +1,42 @@
+// What every benchmark program shares: the clock, and the median, least and most of a set of runs.
+#pragma once
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace bench {
+
+// Milliseconds on the performance counter.
+inline double nowMs() {
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+struct Summary {
+    double median = 0, min = 0, max = 0;
+    size_t runs = 0;
+};
+
+inline Summary summarise(std::vector<double> samples) {
+    Summary s;
+    if (samples.empty()) return s;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    s.min = samples.front();
+    s.max = samples.back();
+    s.runs = n;
+    return s;
+}
+
+inline double median(std::vector<double> samples) { return summarise(std::move(samples)).median; }
+
+}  // namespace bench
