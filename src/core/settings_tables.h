@@ -1,10 +1,10 @@
 // The settings file's sections, made from the list of settings with pointers into one set of
 // setting fields. Window-free: the tables are plain rows for the reader and writer.
 #pragma once
+#include "core/types.h"
 #include "core/setting_list.h"
 #include "core/settings_format.h"
 
-constexpr int kTransitionKinds = 15;
 
 namespace settings_tables_detail {
 // The rows one field makes in its section: a rectangle four, an array of them four each.

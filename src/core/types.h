@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+// The transition kinds the painter knows and the settings file holds a flag for each.
+constexpr int kTransitionKinds = 15;
+
 constexpr std::size_t kPathSize = 260;  // 259 characters and the terminator
 
 struct Rect {

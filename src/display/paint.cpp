@@ -110,16 +110,7 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
         if (!viewer.scrollDrawn && viewer.autoscroll) {
             for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
                                                  viewer.scrollStep)) {
-                PlanStep copy;
-                copy.kind = PlanStepKind::Copy;
-                copy.source = source;
-                copy.x = p.offX;
-                copy.y = p.offY;
-                copy.w = cw;
-                copy.h = ch;
-                copy.sx = g.x;
-                copy.sy = g.y;
-                plan.steps.add(copy);
+                plan.steps.add(copyStep(source, p.offX, p.offY, cw, ch, g.x, g.y));
                 plan.steps.pause(1);
             }
         }

@@ -206,16 +206,7 @@ int64_t StepPlan::duration() const {
 }
 
 void PlanRecorder::copy(int x, int y, int w, int h, int sx, int sy) {
-    PlanStep step;
-    step.kind = PlanStepKind::Copy;
-    step.source = source_;
-    step.x = x0_ + x;
-    step.y = y0_ + y;
-    step.w = w;
-    step.h = h;
-    step.sx = sx;
-    step.sy = sy;
-    plan_.add(step);
+    plan_.add(copyStep(source_, x0_ + x, y0_ + y, w, h, sx, sy));
 }
 
 void PlanRecorder::showFrame(int frame) {
@@ -236,13 +227,7 @@ void recordTransition(StepPlan& plan, int kind, int W, int H, int32_t source, in
     PlanRecorder recorder(plan, source, W, H, x0, y0);
     // A kind from nowhere still shows the picture, by its closing copy alone.
     if (kind >= 0 && kind < kTransitionKinds) emitTransition(kind, W, H, recorder, random);
-    PlanStep whole;
-    whole.kind = PlanStepKind::Copy;
-    whole.source = source;
-    whole.x = x0;
-    whole.y = y0;
-    whole.w = W;
-    whole.h = H;
+    const PlanStep whole = copyStep(source, x0, y0, W, H);
     if (kind < 0 || kind >= kTransitionKinds) plan.add(whole);
     plan.closeSegment(whole);
 }

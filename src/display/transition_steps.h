@@ -6,13 +6,13 @@
 // frame it runs every step whose pauses before it have elapsed, so a kind lasts the sum of its pauses
 // however coarse the frames are, and the window answers input between frames.
 #pragma once
+#include "core/types.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "display/geometry.h"  // RandomSource
 
-constexpr int kTransitionKinds = 15;
 constexpr int kCrossfadeFrames = 9;
 
 enum TransitionKind : int32_t {
@@ -73,6 +73,20 @@ struct PlanStep {
     int32_t sx = 0, sy = 0;              // where a copy reads
     int32_t value = 0;                   // a pause's milliseconds, a frame's number
 };
+
+// A copy of (sx, sy, w, h) of `source` to (x, y).
+inline PlanStep copyStep(int32_t source, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx = 0, int32_t sy = 0) {
+    PlanStep step;
+    step.kind = PlanStepKind::Copy;
+    step.source = source;
+    step.x = x;
+    step.y = y;
+    step.w = w;
+    step.h = h;
+    step.sx = sx;
+    step.sy = sy;
+    return step;
+}
 
 // What finishing a plan at once still draws: `step`, unless playback has already run the steps before
 // index `until` (the segment it closes).
