@@ -129,8 +129,12 @@ FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* sh
     return plan;
 }
 
+// A picture the window is done with: the decoder thread frees it, for freeing a large one's
+// pixels would hold the window thread up.
+void letGo(ShowState& s, Picture& picture) { s.decoder.retire(picture); }
+
 void dropHeld(ShowState& s) {
-    releasePicture(s.held.picture);
+    letGo(s, s.held.picture);
     s.holding = false;
 }
 
@@ -177,7 +181,7 @@ bool takeHeld(Viewer& viewer, ShowState& s, const char* path, DecodedPicture& re
     }
     if (fits) fits = sameFileStamp(readFileStamp(path), s.held.stamp);
     if (!fits) {
-        releasePicture(s.held.picture);
+        letGo(s, s.held.picture);
         return false;
     }
     result = std::move(s.held);
@@ -271,7 +275,7 @@ bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, c
 // meanwhile ends this one.
 bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&path)[kPathSize]) {
     // The old image goes first: the picture is empty once a file fails, as after a failed load.
-    releasePicture(viewer.picture);
+    letGo(s, viewer.picture);
     s.shownPath[0] = '\0';
     if (result.ok) {
         viewer.picture = std::move(result.picture);
@@ -279,7 +283,7 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
         finishShow(viewer, s, result.path, !s.returning);
         return false;
     }
-    releasePicture(result.picture);
+    letGo(s, result.picture);
     if (s.returning) {
         // The picture seen before the failed entries fails now too: the show stays stopped on it.
         endShow(s);
@@ -308,7 +312,7 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
 // screen keeps what it shows until the window is painted again.
 void letGoBeforeDecoding(Viewer& viewer, ShowState& s) {
     if (viewer.decodeAhead) return;
-    releasePicture(viewer.picture);
+    letGo(s, viewer.picture);
     s.shownPath[0] = '\0';
 }
 
@@ -376,12 +380,12 @@ void onPictureDecoded(Viewer& viewer) {
                 s.heldIndex = s.aheadIndex;
                 s.heldGeneration = s.aheadGeneration;
             } else {
-                releasePicture(result.picture);
+                letGo(s, result.picture);
             }
             continue;
         }
         if (!s.pending || result.tag != s.tag) {
-            releasePicture(result.picture);  // a show replaced since: never shown
+            letGo(s, result.picture);  // a show replaced since: never shown
             continue;
         }
         char path[kPathSize];

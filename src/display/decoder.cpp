@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include <deque>
+#include <vector>
 #include <utility>
 
 #include "display/picture.h"
@@ -81,6 +82,7 @@ struct DecoderShared {
     bool inProgressStamped = false;
 
     std::deque<DecodedPicture> results;
+    std::vector<Picture> retired;  // to be freed by the thread, before its next decode
 };
 
 namespace {
@@ -107,13 +109,23 @@ unsigned __stdcall decoderThread(void* parameter) {
     // No COM apartment here: the imaging library needs none for its decoders, and a
     // multithreaded apartment in the process was seen to upset the shell's folder dialog.
 
+    std::vector<Picture> freeing;
     for (;;) {
         DecodeJob job;
         bool jobAutorotate = true;
         {
             SharedLock lock(s);
-            while (!s.stopping && !s.shown.waiting && !s.ahead.waiting) SleepConditionVariableSRW(&s.wake, &s.lock, INFINITE, 0);
+            while (!s.stopping && !s.shown.waiting && !s.ahead.waiting && s.retired.empty())
+                SleepConditionVariableSRW(&s.wake, &s.lock, INFINITE, 0);
+            freeing.swap(s.retired);
+        }
+        // Retired pictures go first, outside the lock: their memory is free before the next decode.
+        for (Picture& old : freeing) releasePicture(old);
+        freeing.clear();
+        {
+            SharedLock lock(s);
             if (s.stopping) break;
+            if (!s.shown.waiting && !s.ahead.waiting) continue;
             DecodeJob& next = s.shown.waiting ? s.shown : s.ahead;
             job = next;
             jobAutorotate = s.autorotate;
@@ -222,6 +234,22 @@ bool Decoder::start(HWND window, UINT message, bool autorotate) {
     return true;
 }
 
+void Decoder::retire(Picture& picture) {
+    if (pictureEmpty(picture) && !picture.source) {
+        releasePicture(picture);
+        return;
+    }
+    if (running()) {
+        SharedLock lock(*shared_);
+        if (!shared_->stopping) {
+            shared_->retired.push_back(std::move(picture));
+            WakeConditionVariable(&shared_->wake);
+        }
+    }
+    // Left behind by the move (the path, the stamp), or not moved at all: freed here.
+    releasePicture(picture);
+}
+
 void Decoder::setAutorotate(bool autorotate) {
     SharedLock lock(*shared_);
     shared_->autorotate = autorotate;
@@ -316,9 +344,12 @@ bool Decoder::stop(DWORD ms, bool answerMessages) {
     thread_.reset();
     if (!ended) return false;
     std::deque<DecodedPicture> left;
+    std::vector<Picture> retired;
     {
         SharedLock lock(*shared_);
         left.swap(shared_->results);
+        retired.swap(shared_->retired);
     }
+    for (Picture& old : retired) releasePicture(old);
     return true;
 }

@@ -67,6 +67,10 @@ public:
     void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan = nullptr);
     // Drops a waiting decode ahead, and the result of one in progress.
     void cancelAhead();
+    // Hands a picture the window thread is done with to this thread, which frees it before its
+    // next decode: freeing a large picture's pixels takes tens of milliseconds. `picture` is left
+    // empty. Freed here at once when the thread is not running.
+    void retire(Picture& picture);
     // The next delivered result; false when there is none.
     bool takeResult(DecodedPicture& result);
     // A request waits or is being decoded, or a result has not been taken yet.

@@ -18,6 +18,7 @@
 #include "control/navigation.h"
 #include "core/viewer.h"
 #include "display/decoder.h"
+#include "display/file_copy.h"
 #include "display/picture.h"
 #include "resources/ids.h"
 #include "support/harness.h"
@@ -251,6 +252,29 @@ TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
     EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp")}));
     EXPECT_EQ(shown(), pic("c.bmp"));
     EXPECT_EQ(position().current, 2u);
+}
+
+// The picture the window is done with is freed by the decoder thread, not the window thread (a
+// large one's pixels take tens of milliseconds to free), and before the next decode begins: with
+// decode-ahead off there is still never more than one picture in memory.
+TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
+    v->decodeAhead = 0;
+    showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
+    ASSERT_TRUE(window->waitForDecodes());
+    ASSERT_EQ(shown(), pic("a.bmp"));
+    FileCopy* oldCopy = v->picture.source.get();
+    ASSERT_NE(oldCopy, nullptr);
+    oldCopy->AddRef();  // the stream object outlives the picture; its pages are what is freed
+    gate().hold(pic("b.bmp"));
+    window->command(CMD_NEXT);
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
+    EXPECT_TRUE(pictureEmpty(v->picture));
+    EXPECT_EQ(oldCopy->data(), nullptr) << "the old picture was not freed before the next decode";
+    EXPECT_EQ(oldCopy->size(), 0u);
+    gate().release(pic("b.bmp"));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_EQ(shown(), pic("b.bmp"));
+    oldCopy->Release();
 }
 
 TEST_F(DecodedShow, NavigationDuringAHeldDecodeKeepsCurrentAndItsPathTogether) {
