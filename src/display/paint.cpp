@@ -6,6 +6,7 @@
 #include "control/dispatcher.h"
 #include "control/timer.h"
 #include "core/app.h"
+#include "core/narrow_text.h"
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"
@@ -303,5 +304,8 @@ void drawFullscreenName(Viewer& viewer, HDC dc) {
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
     SelectObjectScope font(dc, viewer.textFont.get());
-    TextOutA(dc, 3, 3, path, static_cast<int>(strlen(path)));
+    // Drawn from its wide form: the narrow call reads bytes in the font's character set, not in
+    // the code page the name is in.
+    wchar_t wide[kPathSize];
+    if (widePathFromNarrow(path, wide)) TextOutW(dc, 3, 3, wide, static_cast<int>(wcslen(wide)));
 }

@@ -5,6 +5,7 @@ foreach(test_source
     tests/core/command_line_tokens.cpp
     tests/core/settings_tables_test.cpp
     tests/core/text_test.cpp
+    tests/core/hand_off_test.cpp
     tests/display/geometry_fit.cpp
     tests/display/geometry_place.cpp
     tests/display/status_text.cpp
