@@ -251,7 +251,7 @@ TEST_F(CaptionTest, CaptionAndTrayTipOfNamesInAnyScriptAreWholeCharacters) {
         for (int i = 0; i < n; ++i) s += piece;
         return s;
     };
-    std::string deep = dir.path(repeat("写", 180));
+    const std::string deep = test::deepPath(dir.path(), "写", test::wideOf(dir.path()).size() + 181);
     ASSERT_TRUE(test::makeFoldersWide(deep));
     struct Case {
         std::string folder;

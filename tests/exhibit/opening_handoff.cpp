@@ -99,8 +99,12 @@ TEST_F(HandOff, OnlyOptionsRebuildFromTheSavedRoot) {
 TEST_F(HandOff, ALineOf600BytesOfUtf8ArrivesWhole) {
     writeFirstSettings(true, pictures);
     const std::string prefix = "-loopexit \"";
+    // Folder names of at most 80 characters (this host's file system takes 255 bytes a name).
     std::string folder = dir.path("写真");
-    while (prefix.size() + folder.size() + 1 + 3 <= 600) folder += "日";
+    for (int inName = 2; prefix.size() + folder.size() + 1 + 3 <= 600; ++inName) {
+        if (inName % 80 == 0) folder += "\\";
+        folder += "日";
+    }
     while (prefix.size() + folder.size() + 1 < 600) folder += "x";
     const std::string line = prefix + folder + "\"";
     ASSERT_EQ(line.size(), 600u);

@@ -183,13 +183,10 @@ TEST_F(Scripts, ALongNameIsScannedAndShownWhole) {
 class LongestPaths : public Scripts {
 protected:
     void SetUp() override {
-        const size_t base = test::wideOf(dir.path()).size();
-        // The folder takes the base, a backslash and 200 characters; the names the rest.
-        deep = dir.path();
-        deep += "\\";
-        for (int i = 0; i < 200; ++i) deep += "写";
+        // The folders take the base and 201 more units; the names the rest.
+        deep = test::deepPath(dir.path(), "写", test::wideOf(dir.path()).size() + 201);
         ASSERT_TRUE(test::makeFoldersWide(deep));
-        const size_t used = base + 1 + 200 + 1 + 4;  // ... "\" name ".bmp"
+        const size_t used = test::wideOf(deep).size() + 1 + 4;  // ... "\" name ".bmp"
         ASSERT_LT(used, 258u) << "the temp folder is too deep for this test";
         std::string name;
         for (size_t i = used; i < 259; ++i) name += "真";
@@ -228,8 +225,7 @@ TEST_F(LongestPaths, TheCommandLineTakesTheLongestFileAndRefusesOneMore) {
     openPath(*v, ("\"" + tooLong + "\"").c_str());
     EXPECT_EQ(currentEntry(*v), longest);
     EXPECT_STREQ(v->folder, deep.c_str());
-    std::string tooLongFolder = deep + "\\";
-    for (int i = 0; i < 60; ++i) tooLongFolder += "写";
+    const std::string tooLongFolder = test::deepPath(deep, "写", 300);
     openPath(*v, tooLongFolder.c_str());
     EXPECT_EQ(exhibitPaths(*v), std::vector<std::string>{longest});
     window->pump(200);

@@ -578,6 +578,28 @@ TEST_F(FileOps, ExploreWithStoresOnOkAndKeepsOnCancel) {
     EXPECT_STREQ(v->fileManager, "C:\\tools\\manager.exe");
 }
 
+// The file manager's edit takes a path of the platform's 259 UTF-16 units in any script and keeps it
+// whole; a longer text (a program may set one past the edit's limit) is refused, not cut.
+TEST_F(FileOps, ExploreWithTakesA259UnitPathWholeAndRefusesALongerOne) {
+    open();
+    std::string longest = "C:\\Программы\\";
+    while (test::wideOf(longest).size() < 255) longest += "写";
+    longest += ".exe";
+    ASSERT_EQ(test::wideOf(longest).size(), 259u);
+    ASSERT_GT(longest.size(), 700u);
+    const std::string tooLong = longest.substr(0, longest.size() - 4) + "真.exe";
+    for (const std::string& typed : {longest, tooLong}) {
+        Answers answers;
+        test::DialogRule rule;
+        rule.caption = "Explore With";
+        rule.setTexts.push_back({IDC_EDIT, typed});
+        answers.add(rule);
+        window->command(CMD_EXPLORE_WITH);
+        EXPECT_EQ(texts(answers).size(), 1u);
+        EXPECT_EQ(std::string(v->fileManager), longest) << test::wideOf(typed).size() << " units";
+    }
+}
+
 TEST_F(FileOps, ExploreWithBrowseButtonStoresAtOnceEvenWhenCancelled) {
     open();
     const std::string program = desktoptest::standInPath();

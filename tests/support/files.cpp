@@ -201,6 +201,31 @@ bool fileExistsWide(const std::string& utf8Path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::string deepPath(const std::string& base, const std::string& character, size_t units) {
+    std::string path = backslashed(base);
+    const size_t each = wideOf(character).size();
+    size_t used = wideOf(path).size();
+    bool newName = true;
+    size_t inName = 0;
+    while (used < units && each > 0) {
+        const size_t left = units - used;
+        if (newName) {
+            if (left < 1 + each) break;  // no room for a backslash and a character
+            path += "\\";
+            ++used;
+            newName = false;
+            inName = 0;
+            continue;
+        }
+        if (left < each) break;
+        path += character;
+        used += each;
+        // A new name after 80 characters, unless what is left is too little for one.
+        if (++inName >= 80 && units - used >= 1 + each) newName = true;
+    }
+    return path;
+}
+
 std::string shortPathWide(const std::string& utf8Path) {
     wchar_t shortForm[1024] = {};
     DWORD n = GetShortPathNameW(wideOf(backslashed(utf8Path)).c_str(), shortForm, 1024);

@@ -60,6 +60,10 @@ bool makeFoldersWide(const std::string& utf8Path);
 // Puts a copy of `source` (any path) at `utf8Path`, folders made as needed.
 bool copyFileWide(const std::string& source, const std::string& utf8Path);
 bool fileExistsWide(const std::string& utf8Path);
+// A folder path under `base` of exactly `units` UTF-16 units, made of folder names of at most 80
+// copies of `character` (this test host's file system takes 255 bytes a name; the platform 255
+// units). Only the text: make it with makeFoldersWide.
+std::string deepPath(const std::string& base, const std::string& character, size_t units);
 // The short (8.3) form of an existing path, as UTF-8; empty when the volume gives none.
 std::string shortPathWide(const std::string& utf8Path);
 
