@@ -122,7 +122,8 @@ void applyOption(Viewer& viewer, const char* token, bool& browseRequested);
 
 // Tokenizes `text` in place and hands each token on: options to `applyOption`, any other token to
 // `openPath`. A path token that did not fit the token buffer is refused rather than cut into a
-// different path (openPath itself refuses a path beyond 259 UTF-16 units). Returns whether an option asked for Browse; the caller decides when to run it.
+// different path (openPath itself refuses a path beyond 259 UTF-16 units). Returns whether an
+// option asked for Browse; the caller decides when to run it.
 bool handleCommandTokens(Viewer& viewer, char* text);
 
 // Tokenizes `text` in place and handles every token, then a requested Browse.

@@ -29,9 +29,9 @@ constexpr std::size_t kShellPayloadFixed = 1024;
 // "full" for Stretch (3), "tile" for Tile (2), "center" for anything else.
 const char* rootCommandWord(int32_t style);
 // The root command text for the style and image, with its terminator, in a field padded with
-// zero bytes. False (and the field all zeros) when the image path is beyond 259 characters (such a
-// path is never cut into another) or is not plain ASCII: the shell reads the bytes in its own code
-// page, where they would name another file.
+// zero bytes. False (and the field all zeros) when the image path is beyond 259 UTF-16 units (such
+// a path is never cut into another) or is not plain ASCII: the shell reads the bytes in its own
+// code page, where they would name another file.
 bool formatRootCommand(char (&field)[kRootCommandField], int32_t style, const char* imagePath);
 
 // The root command for the image the viewer shows: the path as it is when it is plain ASCII, else

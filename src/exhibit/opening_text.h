@@ -21,7 +21,7 @@ bool folderOfPath(const char* path, char (&folder)[kPathSize]);
 
 // The Files dialog's filter for the formats whose flags are on (bmp, emf, gif, ico, jpg, png, tif):
 // description and pattern pairs, each text ending in a NUL, the list ending in an extra NUL, in a
-// zero-filled 260-byte buffer. Returns the bytes used, final NUL included.
+// zero-filled path-sized buffer. Returns the bytes used, final NUL included.
 std::size_t formatFilterText(const SettingFields& flags, char (&buffer)[kPathSize]);
 
 // The Files dialog's buffer after a multi-file choice: the folder, then each name, each ending in a
