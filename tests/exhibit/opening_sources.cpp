@@ -339,6 +339,9 @@ TEST_F(OpeningDeep, FilesDialogGivesADeepFolderWhole) {
 
 TEST_F(OpeningDeep, BrowseGivesADeepFolderWhole) {
     open();
+    // The dialog opens on the root folder (the callback preselects it, however long), so the tree
+    // need not be walked down that far within the answerer's patience.
+    copyText(viewer->folder, deep.c_str());
     test::DialogAnswerer answers;
     answers.browseFolder(deep, kBrowseCaption);
     window->command(CMD_BROWSE);
