@@ -4,8 +4,10 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "control/context_menu.h"
 #include "control/dispatcher.h"
@@ -13,6 +15,8 @@
 #include "control/navigation.h"
 #include "control/timer.h"
 #include "core/command_line.h"
+#include "core/hand_off.h"
+#include "core/narrow_text.h"
 #include "core/settings.h"
 #include "core/startup_marks.h"
 #include "core/warm_up.h"
@@ -40,20 +44,47 @@ void outOfMemory() {
 void fillProgramDirectory() {
     Application& a = app();
     if (a.programDirectory[0]) return;
-    char path[MAX_PATH] = {};
+    char path[kPathSize] = {};
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
     if (n == 0 || n >= sizeof path) return;
     char* slash = strrchr(path, '\\');
     if (slash) *slash = '\0';
-    copyText(a.programDirectory, path);
+    copyPathInLimit(a.programDirectory, path);
 }
 
 // Program directory + name; left empty rather than cut into a different path.
 void programFilePath(char (&out)[kPathSize], const char* name) {
     out[0] = '\0';
     char path[kPathSize];
-    if (copyText(path, app().programDirectory) && appendText(path, name)) copyText(out, path);
+    if (copyText(path, app().programDirectory) && appendText(path, name)) copyPathInLimit(out, path);
 }
+
+// The hand-off by atom: message 1027 carries a global atom named by the line (atom 0 for an empty
+// line). The answer of the other instance, or -1 when no atom holds the line exactly: the atom
+// table compares names without case, so an atom another program made for the same text in other
+// case would hand over its name, not ours.
+LRESULT handOverByAtom(HWND other, const char* line) {
+    if (!line[0]) return SendMessageA(other, WM_VIMORA_HANDOFF, 0, 0);
+    ATOM atom = GlobalAddAtomA(line);
+    if (!atom) return -1;
+    char name[kPathSize] = {};
+    const UINT n = GlobalGetAtomNameA(atom, name, sizeof name);
+    LRESULT answer = -1;
+    if (n > 0 && n < sizeof name && strcmp(name, line) == 0)
+        answer = SendMessageA(other, WM_VIMORA_HANDOFF, 0, static_cast<LPARAM>(atom));
+    GlobalDeleteAtom(atom);
+    return answer;
+}
+
+// The hand-off of a line too long for an atom: the whole line and its terminator by WM_COPYDATA.
+LRESULT handOverByCopy(HWND other, const char* line) {
+    COPYDATASTRUCT copy = {};
+    copy.dwData = kHandOffCopyDataTag;
+    copy.cbData = static_cast<DWORD>(strlen(line) + 1);
+    copy.lpData = const_cast<char*>(line);
+    return SendMessageA(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+}
+
 
 unsigned lowWord(LPARAM l) { return static_cast<unsigned>(l) & 0xFFFFu; }
 unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu; }
@@ -80,9 +111,24 @@ void destroyViewer(HWND) {
     if (freeable) retiredViewer.reset(viewer);
 }
 
-// A hand-off offered while the window thread waits for the scan job: it runs once the wait is
-// over, from this posted copy of the line (an atom of our own, or 0 for an empty line).
+// A hand-off offered while the window thread waits for the scan job runs once the wait is over:
+// its line is kept here, in the order they came, and a posted message with this mark takes the
+// first. (The line may be longer than any atom holds.)
 constexpr WPARAM kHandOffLater = 1;
+std::deque<std::string> laterHandOffs;
+
+// The receiving half, for either way the line came.
+LRESULT takeHandOff(HWND window, const char* line) {
+    Viewer* viewer = currentViewer();
+    // Closing: the later start runs on its own.
+    if (!viewer || scanClosed(*viewer)) return 0;
+    if (InSendMessage() && viewer->singleInstance && scanWaiting(*viewer)) {
+        laterHandOffs.emplace_back(line);
+        PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, 0);
+        return 65536;
+    }
+    return receiveHandOff(*viewer, line) ? 65536 : 0;
+}
 
 // A command or close sent by another thread or process while the window thread waits for the
 // scan job would run inside that wait, before the command that started the scan has finished:
@@ -119,14 +165,35 @@ HINSTANCE resourceInstance() {
     return GetModuleHandleA(nullptr);
 }
 
+namespace {
+
+// Text `id` of `module`'s string table in the active code page, cut between characters to fit;
+// false when the module has none. (The narrow call would cut at a byte count, which may fall
+// inside a character.)
+bool loadTextFrom(HINSTANCE module, UINT id, char* buffer, int capacity) {
+    if (!module) return false;
+    const wchar_t* text = nullptr;
+    // A capacity of 0 gives the text in the resource itself and its length.
+    const int units = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+    if (units <= 0 || !text) return false;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return false;
+    std::string narrow(static_cast<std::size_t>(bytes), '\0');
+    if (WideCharToMultiByte(CP_ACP, 0, text, units, &narrow[0], bytes, nullptr, nullptr) != bytes) return false;
+    copyTextCut(buffer, static_cast<std::size_t>(capacity), narrow.c_str());
+    return buffer[0] != '\0';
+}
+
+}  // namespace
+
 void loadText(UINT id, char* buffer, int capacity) {
     if (!buffer || capacity <= 0) return;
     buffer[0] = '\0';
     Application& a = app();
-    if (a.resourceModule && LoadStringA(a.resourceModule, id, buffer, capacity) > 0) return;
-    if (a.instance && LoadStringA(a.instance, id, buffer, capacity) > 0) return;
+    if (loadTextFrom(a.resourceModule, id, buffer, capacity)) return;
+    if (loadTextFrom(a.instance, id, buffer, capacity)) return;
     // Embedded use (no instance stored yet): the module that holds our resources.
-    if (!a.instance && !a.resourceModule && LoadStringA(GetModuleHandleA(nullptr), id, buffer, capacity) > 0) return;
+    if (!a.instance && !a.resourceModule && loadTextFrom(GetModuleHandleA(nullptr), id, buffer, capacity)) return;
     buffer[0] = '\0';
 }
 
@@ -148,10 +215,10 @@ int messageBoxById(UINT id, UINT type) {
 bool forwardToRunningInstance() {
     HWND other = FindWindowA(kWindowClass, nullptr);
     if (!other) return false;
-    // A line longer than an atom name can hold yields atom 0: the other side reads an empty line.
-    ATOM atom = GlobalAddAtomA(app().commandLine);
-    LRESULT answer = SendMessageA(other, WM_VIMORA_HANDOFF, 0, static_cast<LPARAM>(atom));
-    if (atom) GlobalDeleteAtom(atom);
+    const char* line = app().commandLine;
+    // A line is never handed over cut: what no atom holds whole goes by copy.
+    LRESULT answer = handOffFitsAtom(line) ? handOverByAtom(other, line) : -1;
+    if (answer == -1) answer = handOverByCopy(other, line);
     if (answer == 0) return false;
     HWND popup = GetLastActivePopup(other);
     if (!popup) popup = other;
@@ -162,24 +229,28 @@ bool forwardToRunningInstance() {
 
 LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_VIMORA_HANDOFF) {
+        if (wParam == kHandOffLater && !InSendMessage()) {
+            // Our own posted reminder of a hand-off kept while the scan wait ran.
+            if (laterHandOffs.empty()) return 0;
+            const std::string line = std::move(laterHandOffs.front());
+            laterHandOffs.pop_front();
+            return takeHandOff(window, line.c_str());
+        }
+        // An atom's name holds 255 characters, up to 3 bytes each in UTF-8.
         char text[kPathSize];
         ZeroMemory(text, sizeof text);
         ATOM atom = static_cast<ATOM>(lParam & 0xFFFF);
         if (atom) GlobalGetAtomNameA(atom, text, sizeof text);
         text[sizeof text - 1] = '\0';
-        const bool sent = InSendMessage() != FALSE;
-        if (!sent && wParam == kHandOffLater && atom) GlobalDeleteAtom(atom);
-        Viewer* viewer = currentViewer();
-        // Closing: the later start runs on its own.
-        if (!viewer || scanClosed(*viewer)) return 0;
-        if (sent && viewer->singleInstance && scanWaiting(*viewer)) {
-            ATOM later = text[0] ? GlobalAddAtomA(text) : 0;
-            if (!text[0] || later) {
-                PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, static_cast<LPARAM>(later));
-                return 65536;
-            }
-        }
-        return receiveHandOff(*viewer, text) ? 65536 : 0;
+        return takeHandOff(window, text);
+    }
+    if (message == WM_COPYDATA) {
+        const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!copy) return 0;
+        // Checked and copied before use: the sender's memory is only lent for this message.
+        char line[kCommandLineSize];
+        if (!takeHandOffPayload(copy->dwData, copy->lpData, copy->cbData, activeNarrowEncoding(), line)) return 0;
+        return takeHandOff(window, line);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -338,12 +409,12 @@ int runMessageLoop() {
     }
 }
 
-void keepCommandLine(const char* line, char (&out)[kPathSize]) {
+void keepCommandLine(const char* line, char (&out)[kCommandLineSize]) {
     if (!line) line = "";
     if (copyText(out, line)) return;
     // Too long: find where the first token that does not end inside the copy starts. An option
     // runs to the next space; anything else is the rest of the line.
-    const size_t limit = kPathSize - 1;
+    const size_t limit = kCommandLineSize - 1;
     size_t keep = 0;
     size_t at = 0;
     for (;;) {
@@ -393,9 +464,9 @@ int runVimora(HINSTANCE instance, const char* commandLine) {
 void initialiseViewer(Viewer& viewer) {
     ZeroMemory(viewer.version, sizeof viewer.version);
     viewer.folder[0] = '\0';
-    char directory[MAX_PATH + 1] = {};
+    char directory[kPathSize] = {};
     DWORD n = GetCurrentDirectoryA(sizeof directory, directory);
-    if (n > 0 && n < kPathSize) copyText(viewer.folder, directory);
+    if (n > 0 && n < sizeof directory) copyPathInLimit(viewer.folder, directory);
     viewer.archive[0] = '\0';
     programFilePath(viewer.settingsPath, "\\vimora.ini");
 
@@ -421,7 +492,7 @@ void initialiseViewer(Viewer& viewer) {
     startupMark("settings_loaded");
 
     if (app().commandLine[0]) {
-        char line[kPathSize];
+        char line[kCommandLineSize];
         copyText(line, app().commandLine);
         processCommandLine(viewer, line);
         // Closed while a dialog of the command line was open (Browse): nothing more starts.

@@ -14,7 +14,7 @@ struct Application {
     HWND mainWindow = nullptr;
     const char* productTitle = "Ostrel Vimora";
     const char* productVersion = VIMORA_VERSION_TEXT;
-    char commandLine[kPathSize] = {};
+    char commandLine[kCommandLineSize] = {};
     char textBuffer[264] = {};
     // Directory of the program file, without a trailing backslash: vimora.ini and the wallpaper
     // bitmap live here. Filled at entry; an embedding host (the test programs) may set it first.
@@ -37,13 +37,15 @@ const char* loadTextIntoBuffer(UINT id);
 int messageBox(const char* text, UINT type);
 int messageBoxById(UINT id, UINT type);
 
-// Copies a command line into the 260-byte copy the program keeps. A line that does not fit keeps
-// only its whole leading options: a cut option or path could name something else, so it goes.
-void keepCommandLine(const char* line, char (&out)[kPathSize]);
+// Copies a command line into the copy the program keeps (kCommandLineSize bytes). A line that does
+// not fit keeps only its whole leading options: a cut option or path could name something else, so
+// it goes.
+void keepCommandLine(const char* line, char (&out)[kCommandLineSize]);
 
 // Entry point steps: forward to a running instance or create the windows and run the loop.
 int runVimora(HINSTANCE instance, const char* commandLine);
-// The sending half of the single-instance hand-off.
+// The sending half of the single-instance hand-off: the command line as an atom with message
+// 1027 while it fits one, otherwise whole by WM_COPYDATA (core/hand_off.h).
 bool forwardToRunningInstance();
 // Registers the class "Vimora", creates the hidden owner and the modeless main dialog 1000
 // (which constructs and initialises the Viewer). Returns the dialog, or null.
@@ -60,6 +62,7 @@ bool shutDownViewer(Viewer& viewer);
 // Exit: closes the main window; the shut-down runs as it is destroyed.
 void exitCommand(Viewer& viewer);
 
-// The hidden owner window's procedure and the main dialog's procedure.
+// The hidden owner window's procedure (the receiving half of the hand-off: message 1027 and
+// WM_COPYDATA) and the main dialog's procedure.
 LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

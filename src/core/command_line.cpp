@@ -55,7 +55,7 @@ void applyOption(Viewer& viewer, const char* token, bool& browseRequested) {
 
 bool handleCommandTokens(Viewer& viewer, char* text) {
     bool browseRequested = false;
-    char token[kPathSize];
+    char token[kCommandLineSize];
     char* cursor = text;
     bool cut = false;
     while (nextToken(cursor, token, &cut)) {

@@ -18,11 +18,11 @@ struct Viewer;
 // ---- Tokens ---------------------------------------------------------------------------------
 
 // Cuts the next token out of the text at `cursor` (in place) and copies it into `token`
-// (at most 259 characters). An option ("-...") runs to the first space after it, which is
-// overwritten with a terminator; any other token is the whole rest of the text, spaces and
-// quotes included. Returns false when only spaces remain. `cut`, when given, tells whether the
-// token was longer than the buffer and had to be cut.
-bool nextToken(char*& cursor, char (&token)[kPathSize], bool* cut = nullptr);
+// (at most kCommandLineSize - 1 bytes, the most a kept command line holds). An option ("-...")
+// runs to the first space after it, which is overwritten with a terminator; any other token is
+// the whole rest of the text, spaces and quotes included. Returns false when only spaces remain.
+// `cut`, when given, tells whether the token was longer than the buffer and had to be cut.
+bool nextToken(char*& cursor, char (&token)[kCommandLineSize], bool* cut = nullptr);
 
 // ---- Option decoding (window-free) ----------------------------------------------------------
 
@@ -121,8 +121,9 @@ void clearZoomUnderFitFlags(Fields& f) {
 void applyOption(Viewer& viewer, const char* token, bool& browseRequested);
 
 // Tokenizes `text` in place and hands each token on: options to `applyOption`, any other token to
-// `openPath`. A path token that did not fit the 260-byte buffer is refused rather than cut into a
-// different path. Returns whether an option asked for Browse; the caller decides when to run it.
+// `openPath`. A path token that did not fit the token buffer is refused rather than cut into a
+// different path (openPath itself refuses a path beyond 259 UTF-16 units). Returns whether an
+// option asked for Browse; the caller decides when to run it.
 bool handleCommandTokens(Viewer& viewer, char* text);
 
 // Tokenizes `text` in place and handles every token, then a requested Browse.

@@ -4,7 +4,7 @@
 #include "core/command_line.h"
 #include "core/settings_format.h"
 
-bool nextToken(char*& cursor, char (&token)[kPathSize], bool* cut) {
+bool nextToken(char*& cursor, char (&token)[kCommandLineSize], bool* cut) {
     if (cut) *cut = false;
     token[0] = '\0';
     if (!cursor) return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/text.h"
 #include "core/types.h"
 
 namespace {
@@ -252,11 +253,26 @@ bool storeValue(const SettingEntry& row, const char* value) {
         if (end != value) *static_cast<double*>(row.field) = d;
         return true;
     }
-    case SettingText:
+    case SettingText: {
         if (row.capacity == 0) return true;
-        if (row.read == SettingRead::WholeText && std::strlen(value) >= row.capacity) return true;
-        copyText(static_cast<char*>(row.field), row.capacity, value);
+        const char* text = value;
+        char converted[kPathSize];
+        const std::size_t n = std::strlen(value);
+        if (!isValidUtf8(value, n)) {
+            // A file of an earlier version: its legacy code page's bytes, converted whole or not at all.
+            const int32_t m = narrowFromLegacyText(value, n, converted, sizeof converted - 1);
+            if (m < 0) return true;
+            converted[m] = '\0';
+            text = converted;
+        }
+        if (row.read == SettingRead::WholeText) {
+            if (std::strlen(text) >= row.capacity || !isPathInLimit(text)) return true;
+            copyPathWhole(static_cast<char*>(row.field), row.capacity, text);
+        } else {
+            copyTextCut(static_cast<char*>(row.field), row.capacity, text);
+        }
         return true;
+    }
     default:
         return false;
     }

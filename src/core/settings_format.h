@@ -18,7 +18,7 @@ enum SettingType : int32_t {
     SettingHex32 = 8,
     SettingFloat = 9,
     SettingDouble = 10,
-    SettingText = 11,     // zero-terminated text, cut to `capacity`
+    SettingText = 11,     // zero-terminated text, cut to `capacity` between characters
 };
 
 // How a value read from a file is taken, beyond its type.
@@ -26,7 +26,7 @@ enum class SettingRead : int32_t {
     Plain,
     Older16,      // a 32-bit number that older files wrote in 16 bits: -32768..-1 stand for 32768..65535
     AtLeastZero,  // a 32-bit number below 0 counts as 0
-    WholeText,    // a text longer than its storage is refused, never cut
+    WholeText,    // a path: one longer than its storage or than 259 UTF-16 units is refused, never cut
 };
 
 // One row of a section table; a table ends with a row whose field is null.
@@ -50,6 +50,9 @@ constexpr std::size_t kSettingKeyLimit = 32;
 constexpr std::size_t kSettingLineLimit = kSettingKeyLimit + 1 + (kPathSize - 1);
 
 // Reads the section `header` (or, with a null header, the file from its top) into the table's storage.
+// A text value is taken as UTF-8 when it is valid UTF-8 (this version's files, and plain ASCII from
+// any version), else as text of the legacy code page (narrowFromLegacyText). The writer writes the
+// program's narrow text as it is: UTF-8 where the manifest's code page is in force.
 // Returns the number of values stored, 0 when the section is missing, -1 when the file cannot be opened.
 // Lines end with CR LF, LF or a lone CR. A file that starts with a UTF-8 byte-order mark is read
 // without it; one that starts with a UTF-16 byte-order mark (either byte order) is read as UTF-16
@@ -68,6 +71,14 @@ WholeFile readWholeFile(const char* path, std::size_t limit, std::string& bytes)
 // program's build converts with the system (code page CP_ACP); a build without the system
 // supplies its own (UTF-8).
 int32_t narrowFromUtf16(const char16_t* units, std::size_t count, char* out, std::size_t capacity);
+
+// A stored text value that is not valid UTF-8, as files of earlier versions hold it (bytes of the
+// user's legacy ANSI code page), in the narrow code page of the program's strings: the bytes written
+// (no terminator), or -1 when it cannot be converted whole or does not fit `capacity`. The program's
+// build converts with the system (from the user's default ANSI code page into UTF-8, or nothing
+// at all where the legacy code page is still the active one); a build without the system reads the
+// bytes as Windows-1252.
+int32_t narrowFromLegacyText(const char* bytes, std::size_t count, char* out, std::size_t capacity);
 
 // Writes `header` and one line per row; `first` creates the file anew, otherwise the section is appended
 // after an empty line. Returns the number of rows written, -1 when the file cannot be opened or

@@ -394,6 +394,23 @@ bool copyPathWhole(char* dst, std::size_t capacity, const char* src) {
     return true;
 }
 
+// ---- the path limit ----
+
+bool isPathInLimit(const char* path) {
+    if (!path) return false;
+    const std::size_t n = strnlen(path, kPathSize);
+    return n < kPathSize && utf16LengthOfUtf8(path, n) <= kPathUnits;
+}
+
+bool copyPathInLimit(char* dst, std::size_t capacity, const char* src) {
+    if (!dst || capacity == 0) return false;
+    if (!src || !isPathInLimit(src)) {
+        dst[0] = '\0';
+        return false;
+    }
+    return copyPathWhole(dst, capacity, src);
+}
+
 // ---- case folding ----
 
 uint32_t foldCase(uint32_t c) {

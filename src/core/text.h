@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/types.h"
+
 // How the process's narrow text is encoded. The window side learns it from the active code page
 // (65001 or not); the rules below that depend on it take it as a parameter.
 enum class NarrowEncoding : uint8_t {
@@ -82,6 +84,45 @@ bool copyPathWhole(char* dst, std::size_t capacity, const char* src);
 template <std::size_t N>
 inline bool copyPathWhole(char (&dst)[N], const char* src) {
     return copyPathWhole(dst, N, src);
+}
+
+// ---- the path limit ----
+
+// Is this a path the platform can open: at most 259 UTF-16 units (utf16LengthOfUtf8) and so at most
+// kPathSize - 1 bytes? Where a path is taken in (the scan, the command line, dialogs, drops, the
+// settings file) a longer one is refused, never cut. A null path is not one; an empty one is.
+bool isPathInLimit(const char* path);
+// copyPathWhole under that limit as well: the whole path, or false and dst left empty.
+bool copyPathInLimit(char* dst, std::size_t capacity, const char* src);
+template <std::size_t N>
+inline bool copyPathInLimit(char (&dst)[N], const char* src) {
+    return copyPathInLimit(dst, N, src);
+}
+
+// ---- narrow text for another program ----
+
+// How a path goes to another program that reads narrow text in its own code page (a message
+// payload of bytes, not text the platform converts on the way): a plain-ASCII path reads the same
+// in every code page and goes as it is; any other path goes as its short (8.3) name when the
+// volume gives one of plain ASCII; otherwise it does not go at all.
+enum class ForeignPath : uint8_t { AsIs, ShortName, Refused };
+
+// `shortNameOf(path, out)` is asked only for a path that is not plain ASCII: it fills `out`
+// (kPathSize bytes) with the short form of the path and tells whether there is one. `out` gets the
+// path to send, or is left empty when it is Refused (so is an empty or overlong path).
+template <class ShortNameOf>
+ForeignPath pathForAnotherProgram(const char* path, ShortNameOf shortNameOf, char (&out)[kPathSize]) {
+    out[0] = '\0';
+    if (!path || !path[0] || !isPathInLimit(path)) return ForeignPath::Refused;
+    if (isPlainAscii(path)) return copyPathInLimit(out, path) ? ForeignPath::AsIs : ForeignPath::Refused;
+    char shortName[kPathSize] = {};
+    if (!shortNameOf(path, shortName)) return ForeignPath::Refused;
+    shortName[kPathSize - 1] = '\0';
+    if (!shortName[0] || !isPlainAscii(shortName) || !copyPathInLimit(out, shortName)) {
+        out[0] = '\0';
+        return ForeignPath::Refused;
+    }
+    return ForeignPath::ShortName;
 }
 
 // ---- case folding (Find without Match case) ----

@@ -8,7 +8,15 @@
 // The transition kinds the painter knows and the settings file holds a flag for each.
 constexpr int kTransitionKinds = 15;
 
-constexpr std::size_t kPathSize = 260;  // 259 characters and the terminator
+// A path the platform opens holds at most 259 UTF-16 units. In the narrow text of the UTF-8 code
+// page each unit takes at most 3 bytes (a 4-byte character is two units), so every path buffer holds
+// 259 x 3 bytes and the terminator. The unit limit itself is checked where a path is taken in
+// (core/text.h, isPathInLimit); a byte that does not fit is never the limit that cuts a path.
+constexpr std::size_t kPathUnits = 259;
+constexpr std::size_t kPathSize = kPathUnits * 3 + 1;
+// The command line a start keeps and hands over: options and one path, quoted or not, with room
+// to spare for many options before it.
+constexpr std::size_t kCommandLineSize = 4096;
 
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -111,5 +111,7 @@ void constructViewer(Viewer& viewer, HWND window) {
     // 10. The font of the fullscreen file name.
     LOGFONTA font = {};
     font.lfPitchAndFamily = VARIABLE_PITCH;
+    // Any character set: the name may be in any script.
+    font.lfCharSet = DEFAULT_CHARSET;
     viewer.textFont.reset(CreateFontIndirectA(&font));
 }

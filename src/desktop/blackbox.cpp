@@ -5,6 +5,8 @@
 
 #include "control/dialogs.h"
 #include "control/layers.h"
+#include "core/app.h"
+#include "core/narrow_text.h"
 #include "core/viewer.h"
 #include "desktop/wallpaper.h"
 #include "resources/ids.h"
@@ -35,10 +37,12 @@ void sendRootCommand(Viewer& viewer) {
     char path[kPathSize];
     {
         ExhibitLock lock(viewer);
-        copyText(path, viewer.currentPath);
+        copyPathWhole(path, viewer.currentPath);
     }
+    // The shell reads the bytes in its own code page: a path outside ASCII goes by its short name,
+    // or not at all.
     char field[kRootCommandField];
-    if (!formatRootCommand(field, viewer.wallpaperStyle, path)) return;
+    if (formatRootCommandFor(field, viewer.wallpaperStyle, path, shortPathOf) == ForeignPath::Refused) return;
     sendShellCommand(viewer.blackboxWindow, kRootCommandId, 0, field, sizeof field);
 }
 

@@ -15,8 +15,9 @@ struct Viewer;
 // waits for it to be handled; the reply is ignored. Nothing for a null target or a payload too
 // large for the message.
 void sendShellCommand(HWND target, ULONG_PTR id, int32_t leadValue, const void* data, std::size_t length);
-// Asks the shell to show currentPath as its root image, placed by wallpaperStyle's word.
-// Nothing when no shell window was found.
+// Asks the shell to show currentPath as its root image, placed by wallpaperStyle's word: a path
+// outside plain ASCII goes as its short name (formatRootCommandFor). Nothing when no shell window
+// was found or the path cannot go.
 void sendRootCommand(Viewer& viewer);
 // The shell's registered skin message ("BBLEANSKIN_WINDOWMSG"), registered on first use.
 UINT skinRequestMessage();

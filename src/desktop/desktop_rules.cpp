@@ -26,7 +26,7 @@ const char* rootCommandWord(int32_t style) {
 bool formatRootCommand(char (&field)[kRootCommandField], int32_t style, const char* imagePath) {
     std::memset(field, 0, sizeof field);
     if (!imagePath) imagePath = "";
-    if (strnlen(imagePath, kPathSize) >= kPathSize) return false;
+    if (!isPathInLimit(imagePath) || !isPlainAscii(imagePath)) return false;
     bool fits = appendText(field, "@BBCore.rootCommand bsetroot -") && appendText(field, rootCommandWord(style)) &&
                 appendText(field, " \"") && appendText(field, imagePath) && appendText(field, "\"");
     if (!fits) std::memset(field, 0, sizeof field);

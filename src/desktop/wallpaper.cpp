@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "core/text.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/geometry.h"
@@ -32,7 +33,8 @@ public:
     // How a read went: the value fitted, it is missing or not text, or it is too long for the buffer.
     enum class Read { Ok, Missing, TooLong };
 
-    // Reads a string value into `buffer`; anything but a fitting string leaves it empty.
+    // Reads a string value into `buffer`; anything but a fitting string within the path limit
+    // leaves it empty.
     Read read(const char* name, char* buffer, std::size_t capacity) const {
         buffer[0] = '\0';
         DWORD type = 0;
@@ -52,6 +54,11 @@ public:
             return Read::TooLong;
         }
         buffer[size < capacity ? size : capacity - 1] = '\0';
+        // A path beyond the platform's limit fits the buffer but is no path to keep: too long.
+        if (!isPathInLimit(buffer)) {
+            buffer[0] = '\0';
+            return Read::TooLong;
+        }
         return Read::Ok;
     }
 

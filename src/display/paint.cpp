@@ -6,6 +6,7 @@
 #include "control/dispatcher.h"
 #include "control/timer.h"
 #include "core/app.h"
+#include "core/narrow_text.h"
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"
@@ -373,5 +374,8 @@ void drawFullscreenText(HDC dc, const char* text, HFONT font) {
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
     SelectObjectScope selected(dc, font);
-    TextOutA(dc, 3, 3, text, static_cast<int>(strlen(text)));
+    // Drawn from its wide form: the narrow call reads bytes in the font's character set, not in
+    // the code page the name is in.
+    wchar_t wide[kPathSize];
+    if (widePathFromNarrow(text, wide)) TextOutW(dc, 3, 3, wide, static_cast<int>(wcslen(wide)));
 }

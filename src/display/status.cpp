@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "core/app.h"
+#include "core/text.h"
 #include "core/viewer.h"
 #include "display/paint_rules.h"
 #include "display/picture.h"
@@ -15,7 +16,12 @@ namespace {
 constexpr int kPartEdges[kStatusParts] = {70, 160, 200, 260, 360, 410, 440};
 constexpr int kPartFileSize = 0, kPartDimensions = 1, kPartZoom = 2, kPartScroll = 3;
 constexpr std::size_t kTextSize = 128;
-constexpr std::size_t kCaptionSize = kPathSize + 96;
+// The whole path, " - ", the product and the zoom part with two numbers of eleven characters.
+constexpr std::size_t kCaptionSize = kPathSize + 128;
+// The tray tip of the notification record's first version: 63 bytes and the terminator.
+constexpr std::size_t kTrayTipSize = 64;
+// A status label as the string table gives it; scrollStepsText keeps its first three characters.
+constexpr int kLabelTextSize = 32;
 
 // What the texts need of the exhibit, copied under the lock and used after it is let go.
 struct ExhibitView {
@@ -27,7 +33,7 @@ struct ExhibitView {
 ExhibitView viewExhibit(Viewer& viewer) {
     ExhibitView view;
     ExhibitLock lock(viewer);
-    copyText(view.path, viewer.currentPath);
+    copyPathWhole(view.path, viewer.currentPath);
     view.current = viewer.current;
     view.count = viewer.entries.size();
     return view;
@@ -90,7 +96,7 @@ void updateStatusBar(Viewer& viewer) {
         const int32_t clientHeight = client.bottom - (viewer.statusBarWindow ? viewer.statusBarHeight : 0);
         viewer.overflowX = overflowOf(viewer.picture.width, client.right);
         viewer.overflowY = overflowOf(viewer.picture.height, clientHeight);
-        char h[4], v[4];
+        char h[kLabelTextSize], v[kLabelTextSize];
         loadText(IDS_STATUS_H, h, sizeof h);
         loadText(IDS_STATUS_V, v, sizeof v);
         scrollStepsText(text, sizeof text, h, v, viewer.overflowX, viewer.overflowY, viewer.scrollStep);
@@ -117,8 +123,10 @@ void updateCaption(Viewer& viewer, uint32_t zoomPercent, int32_t shownWidth, int
                 shownWidth, shownHeight);
     SetWindowTextA(viewer.window, caption);
     if (viewer.showTrayIcon) {
-        // The first version of the tray record holds 64 bytes of tip.
-        GetWindowTextA(viewer.window, viewer.trayIconData.szTip, 64);
+        // The first version of the tray record holds 64 bytes of tip: the caption, cut between
+        // characters.
+        static_assert(sizeof viewer.trayIconData.szTip >= kTrayTipSize, "the tip field of the tray record");
+        copyTextCut(viewer.trayIconData.szTip, kTrayTipSize, caption);
         Shell_NotifyIconA(NIM_MODIFY, &viewer.trayIconData);
     }
 }

@@ -3,16 +3,36 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text.h"
 #include "core/types.h"
 
 namespace {
 
-// snprintf into a local line, then a bounded copy: the caller's buffer is never overrun.
+// A status label keeps this many characters (of up to 4 bytes each) and a terminator.
+constexpr std::size_t kLabelCharacters = 3;
+constexpr std::size_t kLabelSize = kLabelCharacters * 4 + 1;
+
+// The first `characters` characters of src (whole characters; a byte that is not UTF-8 counts as
+// one) into dst of kLabelSize bytes.
+void firstCharacters(char (&dst)[kLabelSize], const char* src, std::size_t characters) {
+    if (!src) src = "";
+    std::size_t at = 0;
+    for (std::size_t taken = 0; taken < characters && src[at]; ++taken) {
+        uint32_t codePoint = 0;
+        std::size_t length = decodeUtf8(src + at, 4, codePoint);
+        at += length ? length : 1;
+    }
+    copyTextCut(dst, src);
+    dst[at < kLabelSize ? at : kLabelSize - 1] = '\0';
+}
+
+// snprintf into a local line, then a bounded copy: the caller's buffer is never overrun, and a
+// text that does not fit is cut between characters.
 template <typename... Args>
 void formatInto(char* out, std::size_t capacity, const char* format, Args... args) {
     char line[512];
     std::snprintf(line, sizeof line, format, args...);
-    copyText(out, capacity, line);
+    copyTextCut(out, capacity, line);
 }
 
 }  // namespace
@@ -21,8 +41,8 @@ void fileSizeText(char* out, std::size_t capacity, bool known, uint32_t bytes) {
     if (known)
         formatInto(out, capacity, "\t%.2f", bytes / 1024.0);
     else
-        copyText(out, capacity, "\t!");
-    appendText(out, capacity, " KB");
+        copyTextCut(out, capacity, "\t!");
+    appendTextCut(out, capacity, " KB");
 }
 
 void dimensionsText(char* out, std::size_t capacity, uint32_t width, uint32_t height, int bitsPerPixel) {
@@ -50,10 +70,10 @@ int32_t scrollSteps(int32_t overflow, int32_t scrollStep) {
 
 void scrollStepsText(char* out, std::size_t capacity, const char* hLabel, const char* vLabel,
                      int32_t overflowX, int32_t overflowY, int32_t scrollStep) {
-    // The labels are read into four-byte buffers: three characters and the terminator.
-    char h[4], v[4];
-    copyText(h, hLabel);
-    copyText(v, vLabel);
+    // Each label keeps at most its first three characters, however many bytes they take.
+    char h[kLabelSize], v[kLabelSize];
+    firstCharacters(h, hLabel, kLabelCharacters);
+    firstCharacters(v, vLabel, kLabelCharacters);
     formatInto(out, capacity, "\t%s%d%s%d", h, scrollSteps(overflowX, scrollStep), v,
                scrollSteps(overflowY, scrollStep));
 }
@@ -65,20 +85,22 @@ void positionText(char* out, std::size_t capacity, uint32_t current, std::size_t
 
 void captionText(char* out, std::size_t capacity, const char* path, bool fullname, const char* product,
                  uint32_t zoomNow, int32_t shownWidth, int32_t shownHeight) {
+    // The name without extension (or the whole path); the separators and the dot are ASCII, which
+    // never occurs inside a UTF-8 character, so the name is cut only where a character ends.
     char name[kPathSize];
-    copyText(name, path ? path : "");
+    copyTextCut(name, path ? path : "");
     if (!fullname) {
         const char* slash = std::strrchr(name, '\\');
         if (slash) std::memmove(name, slash + 1, std::strlen(slash + 1) + 1);
         char* dot = std::strrchr(name, '.');
         if (dot) *dot = '\0';
     }
-    copyText(out, capacity, name);
-    appendText(out, capacity, " - ");
-    appendText(out, capacity, product ? product : "");
+    copyTextCut(out, capacity, name);
+    appendTextCut(out, capacity, " - ");
+    appendTextCut(out, capacity, product ? product : "");
     if (zoomNow != 100) {
         char zoom[64];
         std::snprintf(zoom, sizeof zoom, "%s%d%s%d%s", " (Zoom: ", shownWidth, " x ", shownHeight, ")");
-        appendText(out, capacity, zoom);
+        appendTextCut(out, capacity, zoom);
     }
 }

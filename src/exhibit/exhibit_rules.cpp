@@ -104,14 +104,36 @@ void shuffleEntries(std::vector<ExhibitEntry>& entries) {
     }
 }
 
+namespace {
+
+// Sorts `entries` by `less` (reversed after, when asked) through a list of their positions: an
+// entry holds a whole path buffer, so the sort moves 4-byte positions and each entry is copied
+// once, into its place, instead of many times by the sort's swaps.
+void sortThroughPositions(std::vector<ExhibitEntry>& entries, EntryLess less, bool reverse) {
+    const std::size_t count = entries.size();
+    if (count < 2) return;
+    std::vector<uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+    if (less) {
+        const ExhibitEntry* base = entries.data();
+        std::sort(order.begin(), order.end(), [base, less](uint32_t a, uint32_t b) { return less(base[a], base[b]); });
+    }
+    if (reverse) std::reverse(order.begin(), order.end());
+    std::vector<ExhibitEntry> sorted;
+    sorted.reserve(count);
+    for (uint32_t position : order) sorted.push_back(entries[position]);
+    entries.swap(sorted);
+}
+
+}  // namespace
+
 void orderEntries(std::vector<ExhibitEntry>& entries, int32_t sort, int32_t sortby) {
     if (sort != SortForward && sort != SortReverse) {
         shuffleEntries(entries);
         return;
     }
     if (entries.empty()) return;
-    if (EntryLess less = comparatorFor(sortby)) std::sort(entries.begin(), entries.end(), less);
-    if (sort == SortReverse) std::reverse(entries.begin(), entries.end());
+    sortThroughPositions(entries, comparatorFor(sortby), sort == SortReverse);
 }
 
 void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sortedCount, int32_t sort,
@@ -131,7 +153,7 @@ void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sorted
     // Sort the new part alone, then merge it in from the back: only the entries that belong
     // after the smallest new one move, instead of the whole exhibit being sorted again.
     std::vector<ExhibitEntry> added(entries.begin() + static_cast<std::ptrdiff_t>(sortedCount), entries.end());
-    std::sort(added.begin(), added.end(), before);
+    sortThroughPositions(added, less, reverse);
     // Old entries move as whole runs (one block copy each): with BFS discovery a new folder
     // usually lands in one place, so most merges are a single block move or none at all.
     using Iterator = std::vector<ExhibitEntry>::iterator;

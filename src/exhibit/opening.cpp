@@ -15,6 +15,7 @@
 #include "core/command_line.h"
 #include "core/settings.h"
 #include "core/holders.h"
+#include "core/narrow_text.h"
 #include "core/viewer.h"
 #include "exhibit/opening_text.h"
 #include "exhibit/scan.h"
@@ -50,13 +51,17 @@ void cutFileToFolder(char* path) {
     else *last = '\0';
 }
 
-// The path of dropped item `index`; false when it does not fit 259 characters, so that no item
+// The path of dropped item `index`; false when it is beyond 259 UTF-16 units, so that no item
 // is ever cut into a different path.
 bool droppedPath(HDROP drop, UINT index, char (&path)[kPathSize]) {
     path[0] = '\0';
     UINT length = DragQueryFileA(drop, index, nullptr, 0);
     if (length == 0 || length >= kPathSize) return false;
-    return DragQueryFileA(drop, index, path, kPathSize) == length;
+    if (DragQueryFileA(drop, index, path, kPathSize) != length || !isPathInLimit(path)) {
+        path[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
@@ -84,9 +89,12 @@ bool selectEntryByPath(Viewer& viewer, const char* path) {
 }
 
 void openPath(Viewer& viewer, const char* text) {
+    // Quotes and trailing spaces go first; what remains is taken whole or not at all.
+    char given[kCommandLineSize];
+    if (!copyText(given, text ? text : "")) return;
+    trimPathText(given);
     char path[kPathSize];
-    copyText(path, text ? text : "");
-    trimPathText(path);
+    if (!copyPathInLimit(path, given)) return;
 
     char select[kPathSize] = {};
     if (isExistingFile(path)) {
@@ -98,7 +106,7 @@ void openPath(Viewer& viewer, const char* text) {
     DWORD n = GetFullPathNameA(path, sizeof fullPath, fullPath, nullptr);
     // An empty text has no full path, and one that does not fit would be a different folder:
     // neither is scanned (the whole current drive would otherwise be read from its root).
-    if (n == 0 || n >= sizeof fullPath) return;
+    if (n == 0 || n >= sizeof fullPath || !isPathInLimit(fullPath)) return;
 
     if (!scanExhibit(viewer, fullPath, false)) return;
     copyText(viewer.folder, fullPath);
@@ -117,14 +125,16 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
     return 0;
 }
 
-FolderChoice browseForFolder(HWND owner, const char* title, const char* preselect, char (&path)[MAX_PATH]) {
+FolderChoice browseForFolder(HWND owner, const char* title, const char* preselect, char (&path)[kPathSize]) {
     path[0] = '\0';
     ComPtr<IMalloc> allocator;
     if (FAILED(SHGetMalloc(allocator.receive())) || !allocator) return FolderChoice::Unavailable;
     FolderChoice choice = FolderChoice::Cancelled;
     {
         ComApartment apartment;
-        char displayName[MAX_PATH] = {};
+        // The shell writes the folder's display name here, up to MAX_PATH characters: room for
+        // them in any code page.
+        char displayName[kPathSize] = {};
         BROWSEINFOA info = {};
         info.hwndOwner = owner;
         info.pszDisplayName = displayName;
@@ -135,7 +145,9 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
         LPITEMIDLIST item = SHBrowseForFolderA(&info);
         if (item) {
             choice = FolderChoice::Chosen;
-            if (!SHGetPathFromIDListA(item, path)) path[0] = '\0';
+            // The wide form: the narrow one gives MAX_PATH bytes at most, too few for a UTF-8 path.
+            wchar_t wide[MAX_PATH] = {};
+            if (!SHGetPathFromIDListW(item, wide) || !narrowPathFromWide(wide, path)) path[0] = '\0';
             allocator->Free(item);
         }
     }
@@ -147,7 +159,7 @@ bool browseRoot(Viewer& viewer) {
     if (scanClosed(viewer)) return false;
     char title[256];
     loadText(IDS_BROWSE_ROOT, title, sizeof title);
-    char path[MAX_PATH];
+    char path[kPathSize];
     ShowCursor(TRUE);
     FolderChoice choice = browseForFolder(viewer.window, title, viewer.folder, path);
     bool shift = shiftHeld();
@@ -194,7 +206,7 @@ bool openFilesDialog(Viewer& viewer) {
     if (!several) {
         char chosenFolder[kPathSize];
         // A path too long for an entry would be cut into another one: it is not taken.
-        if (copyText(select, files.data()) && folderOfPath(chosenFolder, select)) {
+        if (copyPathInLimit(select, files.data()) && folderOfPath(chosenFolder, select)) {
             if (scanExhibit(viewer, chosenFolder, shift) && !shift) copyText(viewer.folder, chosenFolder);
         } else {
             select[0] = '\0';
@@ -265,7 +277,7 @@ bool receiveHandOff(Viewer& viewer, const char* text) {
     char savedRoot[kPathSize] = {};
     readSavedFolder(viewer, savedRoot);
 
-    char line[kPathSize];
+    char line[kCommandLineSize];
     copyText(line, text ? text : "");
     if (handleCommandTokens(viewer, line)) browseRoot(viewer);
 

@@ -22,9 +22,10 @@ bool browseRoot(Viewer& viewer);
 int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM parameter, LPARAM data);
 
 // The shell's folder dialog owned by `owner`, preselecting `preselect` through browseCallback.
-// Chosen leaves the folder in `path`, or an empty `path` for a folder with no file-system path.
+// Chosen leaves the folder in `path`, or an empty `path` for a folder with no file-system path (or
+// one beyond 259 UTF-16 units, which is never cut).
 enum class FolderChoice { Unavailable, Cancelled, Chosen };
-FolderChoice browseForFolder(HWND owner, const char* title, const char* preselect, char (&path)[MAX_PATH]);
+FolderChoice browseForFolder(HWND owner, const char* title, const char* preselect, char (&path)[kPathSize]);
 
 // The multi-file open dialog (Files...); true unless cancelled.
 bool openFilesDialog(Viewer& viewer);

@@ -72,7 +72,7 @@ std::size_t formatFilterText(const SettingFields& flags, char (&buffer)[kPathSiz
         appendText(patterns, row.patterns);
     }
     std::size_t used = 0;
-    // All seven rows together take well under 260 bytes, so nothing is ever left out.
+    // All seven rows together take well under a path's bytes, so nothing is ever left out.
     putText(buffer, used, "Selected Image Formats");
     putText(buffer, used, patterns);
     for (const FilterRow& row : kFilterRows) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/setting_list.h"
+#include "core/text.h"
 #include "core/types.h"
 
 // Removes trailing spaces; then, when the text ends with a double quote, removes that quote and,
@@ -21,13 +22,13 @@ bool folderOfPath(char (&folder)[kPathSize], const char* path);
 
 // The Files dialog's filter for the formats whose flags are on (bmp, emf, gif, ico, jpg, png, tif):
 // description and pattern pairs, each text ending in a NUL, the list ending in an extra NUL, in a
-// zero-filled 260-byte buffer. Returns the bytes used, final NUL included.
+// zero-filled path-sized buffer. Returns the bytes used, final NUL included.
 std::size_t formatFilterText(const SettingFields& flags, char (&buffer)[kPathSize]);
 
 // The Files dialog's buffer after a multi-file choice: the folder, then each name, each ending in a
 // NUL, then an empty name. Calls `visit(fullPath)` for each name whose offset is below `capacity`,
 // with the base (the folder and one backslash, not doubled) joined to the name. A name whose joined
-// path would not fit 259 characters is skipped rather than cut into another path. Returns the
+// path would be beyond 259 UTF-16 units is skipped rather than cut into another path. Returns the
 // number of names visited.
 template <class Visit>
 int32_t forEachChosenFile(const char* buffer, std::size_t capacity, Visit visit) {
@@ -48,7 +49,7 @@ int32_t forEachChosenFile(const char* buffer, std::size_t capacity, Visit visit)
         if (offset + nameLength >= capacity) break;  // no terminator inside the buffer
         char full[kPathSize];
         copyText(full, base);
-        if (appendText(full, name)) {
+        if (appendText(full, name) && isPathInLimit(full)) {
             visit(static_cast<const char*>(full));
             ++visited;
         }

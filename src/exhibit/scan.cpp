@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/narrow_text.h"
 #include "core/random.h"
+#include "core/text.h"
 #include "core/viewer.h"
 #include "display/status.h"
 #include "exhibit/opening.h"
@@ -64,29 +66,43 @@ bool isDotName(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// The folder's path joined with a name, when the whole is a path the platform opens (at most 259
+// UTF-16 units); false otherwise, and nothing is ever cut.
+bool joinPath(char (&out)[kPathSize], const char* folder, const char* name) {
+    if (!copyText(out, folder) || !appendText(out, name) || !isPathInLimit(out)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
 // One folder (its path ends in a backslash): qualifying files into `found`, subfolders to the
-// back of the queue. A name that would not fit a 260-byte path is passed over, never cut.
+// back of the queue. A name whose path would be beyond the path limit is passed over, never cut.
+// The search is the wide one: the narrow search's record holds 260 bytes of name, and a name of
+// up to 255 characters takes up to 765 bytes in UTF-8 (it would come back cut).
 // The stop request is looked at for every item, so a folder of many thousand files does not
 // hold it up; false when it came (the folder's findings are then dropped whole).
 bool enumerateFolder(const char* folder, const ScanOptions& options, const std::atomic<bool>& stop,
                      std::deque<std::string>& queue, std::vector<ExhibitEntry>& found) {
     char pattern[kPathSize];
-    if (!copyText(pattern, folder) || !appendText(pattern, "*")) return true;
-    WIN32_FIND_DATAA item;
-    ScopedFind find(FindFirstFileA(pattern, &item));
+    wchar_t widePattern[kPathSize];
+    if (!joinPath(pattern, folder, "*") || !widePathFromNarrow(pattern, widePattern)) return true;
+    WIN32_FIND_DATAW item;
+    ScopedFind find(FindFirstFileW(widePattern, &item));
     if (!find.valid()) return true;
+    char name[kPathSize];
     do {
         if (stop.load(std::memory_order_relaxed)) return false;
-        const char* name = item.cFileName;
+        if (!narrowNameFromWide(item.cFileName, name)) continue;
         if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!options.subfolders || isDotName(name)) continue;
             if (!options.hidden && (item.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
             char subfolder[kPathSize];
-            if (copyText(subfolder, folder) && appendText(subfolder, name)) queue.emplace_back(subfolder);
+            if (joinPath(subfolder, folder, name)) queue.emplace_back(subfolder);
         } else if (isExhibitFormat(options.formats, name)) {
             found.emplace_back();
             ExhibitEntry& entry = found.back();
-            if (!copyText(entry.path, folder) || !appendText(entry.path, name)) {
+            if (!joinPath(entry.path, folder, name)) {
                 found.pop_back();
                 continue;
             }
@@ -94,7 +110,7 @@ bool enumerateFolder(const char* folder, const ScanOptions& options, const std::
             entry.modified = fromFILETIME(item.ftLastWriteTime);
             entry.accessed = fromFILETIME(item.ftLastAccessTime);
         }
-    } while (FindNextFileA(find.get(), &item));
+    } while (FindNextFileW(find.get(), &item));
     return true;
 }
 
@@ -107,7 +123,8 @@ void signalFirstFolder(Reporting& reporting) {
 
 void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& options, Reporting reporting) {
     std::deque<std::string> queue;
-    if (rootPath && std::strlen(rootPath) < kPathSize) queue.emplace_back(rootPath);
+    // A root beyond the path limit is not read at all: cut, it would be another folder.
+    if (rootPath && isPathInLimit(rootPath)) queue.emplace_back(rootPath);
 
     HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     std::size_t lastReported = 0;
@@ -121,7 +138,7 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
     std::vector<ExhibitEntry> found;
     while (!queue.empty()) {
         char folder[kPathSize];
-        bool fits = copyText(folder, queue.front().c_str());
+        bool fits = copyPathInLimit(folder, queue.front().c_str());
         queue.pop_front();
         std::size_t length = std::strlen(folder);
         if (fits && (length == 0 || folder[length - 1] != '\\')) fits = appendText(folder, "\\");
@@ -321,7 +338,7 @@ ScanJob::~ScanJob() {
 
 ExhibitEntry makeEntryFromFile(const char* path) {
     ExhibitEntry entry;
-    if (!path || !copyText(entry.path, path)) {
+    if (!path || !copyPathInLimit(entry.path, path)) {
         entry.path[0] = '\0';
         return entry;
     }

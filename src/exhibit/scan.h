@@ -14,7 +14,7 @@ struct Viewer;
 bool isExhibitFormat(const SettingFields& formats, const char* fileName);
 
 // An entry for one named file with its three times; zero times when it cannot be opened.
-// A path longer than 259 characters gives an entry with an empty path (never a cut one).
+// A path beyond 259 UTF-16 units gives an entry with an empty path (never a cut one).
 ExhibitEntry makeEntryFromFile(const char* path);
 
 // Rebuilds the exhibit from rootPath (or adds to it when append) and tells whether it is not

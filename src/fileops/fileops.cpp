@@ -10,6 +10,7 @@
 #include "control/dialogs.h"
 #include "control/navigation.h"
 #include "core/app.h"
+#include "core/text.h"
 #include "core/viewer.h"
 #include "display/picture.h"
 #include "exhibit/opening.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kTextSize = 2 * kPathSize + 64;
 // currentPath as it is now; false for an empty exhibit.
 bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
     ExhibitLock lock(viewer);
-    copyText(path, viewer.currentPath);
+    copyPathWhole(path, viewer.currentPath);
     return !viewer.entries.empty() && path[0] != '\0';
 }
 
@@ -58,8 +59,9 @@ bool askDestination(Viewer& viewer, const char* source, bool move, char (&chosen
     setUp.initialFolder = folder[0] ? folder : nullptr;
     setUp.defaultExtension = extension[0] ? extension : nullptr;
     setUp.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    // A name longer than the buffer makes the dialog fail: it is never cut.
-    return runFileDialog(setUp, true, chosen, sizeof chosen) && chosen[0] != '\0';
+    // A name longer than the buffer makes the dialog fail, and one beyond the path limit is not
+    // taken: it is never cut.
+    return runFileDialog(setUp, true, chosen, sizeof chosen) && chosen[0] != '\0' && isPathInLimit(chosen);
 }
 
 // The moved file takes the place of its entry; the order is not sorted again.
@@ -174,7 +176,7 @@ void recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
 bool chooseArchiveFolder(Viewer& viewer) {
     char title[256];
     loadText(IDS_ARCHIVE_FOLDER, title, sizeof title);
-    char path[MAX_PATH];
+    char path[kPathSize];
     FolderChoice choice;
     {
         ScopedCursorShown cursor;
@@ -182,7 +184,7 @@ bool chooseArchiveFolder(Viewer& viewer) {
     }
     if (choice == FolderChoice::Unavailable) return false;
     // A virtual folder without a path leaves the archive folder empty.
-    if (choice == FolderChoice::Chosen && viewerAlive(viewer)) copyText(viewer.archive, path);
+    if (choice == FolderChoice::Chosen && viewerAlive(viewer)) copyPathWhole(viewer.archive, path);
     return true;
 }
 
@@ -244,17 +246,18 @@ INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam,
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         viewer = reinterpret_cast<Viewer*>(lParam);
-        // The edit takes no more than a path holds, so nothing is ever cut from it.
-        SendDlgItemMessageA(dialog, IDC_EDIT, EM_LIMITTEXT, kPathSize - 1, 0);
+        // The edit takes no more than a path holds (259 UTF-16 units), so nothing is ever cut from it.
+        SendDlgItemMessageA(dialog, IDC_EDIT, EM_LIMITTEXT, kPathUnits, 0);
         if (viewer) SetDlgItemTextA(dialog, IDC_EDIT, viewer->fileManager);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
             if (viewer) {
-                char text[kPathSize];
+                // Read into a path's room (the edit's 259 units, up to 3 bytes each) and taken whole.
+                char text[kPathSize] = {};
                 GetDlgItemTextA(dialog, IDC_EDIT, text, sizeof text);
-                copyText(viewer->fileManager, text);
+                if (isPathInLimit(text)) copyPathWhole(viewer->fileManager, text);
             }
             EndDialog(dialog, IDOK);
             return TRUE;
@@ -264,14 +267,14 @@ INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam,
         case IDC_BROWSE_PROGRAM: {
             if (!viewer) return TRUE;
             char file[kPathSize];
-            copyText(file, viewer->fileManager);
+            copyPathWhole(file, viewer->fileManager);
             FileDialogSetUp setUp;
             setUp.filter = "EXE Files (*.exe)\0*.exe\0";
             setUp.defaultExtension = "exe";
             setUp.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-            if (runFileDialog(setUp, false, file, sizeof file) && file[0] && viewerAlive(*viewer)) {
+            if (runFileDialog(setUp, false, file, sizeof file) && file[0] && isPathInLimit(file) && viewerAlive(*viewer)) {
                 // Stored at once: leaving the dialog with Esc afterwards keeps it.
-                copyText(viewer->fileManager, file);
+                copyPathWhole(viewer->fileManager, file);
                 SetDlgItemTextA(dialog, IDC_EDIT, viewer->fileManager);
             }
             return TRUE;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/text.h"
 #include "exhibit/opening_text.h"
 
 namespace {
@@ -83,7 +84,11 @@ bool archiveDestination(char (&out)[kPathSize], const char* archiveFolder, const
     if (!*name) return false;
     const std::size_t folderLength = std::strlen(archiveFolder);
     const bool endsWithSlash = archiveFolder[folderLength - 1] == '\\';
-    return joinPieces(out, sizeof out, {archiveFolder, endsWithSlash ? "" : "\\", name});
+    // The platform's path limit, not the buffer, decides: a longer destination is another file.
+    if (!joinPieces(out, sizeof out, {archiveFolder, endsWithSlash ? "" : "\\", name})) return false;
+    if (isPathInLimit(out)) return true;
+    out[0] = '\0';
+    return false;
 }
 
 bool archiveLogLine(char* out, std::size_t capacity, const char* source, const char* archiveFolder) {

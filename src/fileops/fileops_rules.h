@@ -25,7 +25,7 @@ bool openWithParameters(char* out, std::size_t capacity, const char* path);
 bool deleteQuestion(char* out, std::size_t capacity, const char* lead, const char* path);
 // The archive destination: the folder followed by the last backslash and file name of `path`
 // (one backslash between them even when the folder ends with one, as a drive root does).
-// False for an empty folder or a path without a file name.
+// False for an empty folder, a path without a file name or a destination beyond 259 UTF-16 units.
 bool archiveDestination(char (&out)[kPathSize], const char* archiveFolder, const char* path);
 // One line of "archived.log" without its line end: "SOURCE -> ARCHIVEFOLDER".
 bool archiveLogLine(char* out, std::size_t capacity, const char* source, const char* archiveFolder);

@@ -20,7 +20,7 @@ Tokens tokenize(const std::string& line) {
     text.push_back('\0');
     Tokens result;
     char* cursor = text.data();
-    char token[kPathSize];
+    char token[kCommandLineSize];
     bool cut = false;
     while (nextToken(cursor, token, &cut)) {
         result.tokens.push_back(token);
@@ -64,7 +64,7 @@ TEST(CommandLineTokens, OptionsEndAtASpaceAndAnythingElseIsTheRestOfTheLine) {
 TEST(CommandLineTokens, CutsInPlaceAndLeavesTheCursorAfterTheSpace) {
     char text[] = "-a -b rest of it";
     char* cursor = text;
-    char token[kPathSize];
+    char token[kCommandLineSize];
     ASSERT_TRUE(nextToken(cursor, token));
     EXPECT_STREQ(token, "-a");
     EXPECT_EQ(text[2], '\0');          // the space became the terminator
@@ -78,21 +78,35 @@ TEST(CommandLineTokens, CutsInPlaceAndLeavesTheCursorAfterTheSpace) {
     EXPECT_FALSE(nextToken(cursor, token));  // and stays used up
 }
 
-TEST(CommandLineTokens, ALongTokenIsCutTo259CharactersAndSaysSo) {
-    std::string longPath = "C:\\" + std::string(400, 'p');
-    std::string longOption = "-t" + std::string(300, '1');
+TEST(CommandLineTokens, ALongTokenIsCutToTheBufferAndSaysSo) {
+    const std::size_t most = kCommandLineSize - 1;
+    std::string longPath = "C:\\" + std::string(most + 100, 'p');
+    std::string longOption = "-t" + std::string(most + 50, '1');
     Tokens got = tokenize(longOption + " " + longPath);
     ASSERT_EQ(got.tokens.size(), 2u);
-    EXPECT_EQ(got.tokens[0], longOption.substr(0, 259));
-    EXPECT_EQ(got.tokens[1], longPath.substr(0, 259));
+    EXPECT_EQ(got.tokens[0], longOption.substr(0, most));
+    EXPECT_EQ(got.tokens[1], longPath.substr(0, most));
     EXPECT_TRUE(got.cut[0]);
     EXPECT_TRUE(got.cut[1]);
 
-    std::string exact = "C:\\" + std::string(256, 'q');  // 259 characters: fits
+    std::string exact = "C:\\" + std::string(most - 3, 'q');  // fills the buffer: fits
     Tokens fits = tokenize(exact);
     ASSERT_EQ(fits.tokens.size(), 1u);
     EXPECT_EQ(fits.tokens[0], exact);
     EXPECT_FALSE(fits.cut[0]);
+}
+
+// A path of the most UTF-16 units the platform opens (259: a drive and 256 CJK characters, 771
+// bytes), quoted and after options, is one whole token: the quotes and spaces around it are the
+// opening code's to remove.
+TEST(CommandLineTokens, TheLongestPathQuotedAfterOptionsIsOneWholeToken) {
+    std::string path = "C:\\";
+    for (int i = 0; i < 256; ++i) path += "\xe5\x86\x99";  // 写
+    ASSERT_EQ(path.size(), 771u);
+    Tokens got = tokenize("-noslide -t2000 \"" + path + "\"  ");
+    ASSERT_EQ(got.tokens.size(), 3u);
+    EXPECT_EQ(got.tokens[2], "\"" + path + "\"  ");
+    EXPECT_FALSE(got.cut[2]);
 }
 
 // ---- Options ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/settings_format.h"
+#include "core/text.h"
 
 namespace {
 
@@ -242,6 +243,67 @@ TEST_F(SettingsFormat, AWholeTextRowRefusesATextLongerThanItsStorage) {
     writeFile(path, "[S]\r\nfolder=C:\\pictures2\r\n");  // 12: cut, it would name another folder
     readSection(path.c_str(), rows, "[S]");
     EXPECT_STREQ(folder, "C:\\pictures");
+}
+
+// Files of earlier versions hold their texts in the user's legacy ANSI code page (Windows-1252 here
+// and in the native build). A value that is not valid UTF-8 is read in it and becomes UTF-8; UTF-8
+// and plain ASCII are read as they are.
+TEST_F(SettingsFormat, LegacyCodePageValuesAreConvertedAndUtf8StaysAsItIs) {
+    struct Case {
+        std::string stored;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"C:\\Fotos\\Caf\xE9", "C:\\Fotos\\Café"},
+        {"D:\\M\xE4rz\\Stra\xDF" "e", "D:\\März\\Straße"},
+        {"\x80 \x9C\x8C \x85", "€ œŒ …"},                // the bytes 1252 gives to letters and signs
+        {"C:\\Fotos\\Café", "C:\\Fotos\\Café"},      // this version's own file
+        {"C:\\Мост\\日本の写真", "C:\\Мост\\日本の写真"},
+        {"C:\\plain", "C:\\plain"},
+        {"Caf\xC3", "CafÃ"},                             // a UTF-8 lead byte without its follower
+    };
+    for (const Case& c : cases) {
+        fields = Fields{};
+        EXPECT_EQ(read("[Slideshow]\r\narchive=" + c.stored + "\r\n"), 1);
+        EXPECT_EQ(std::string(fields.archive), c.read) << c.stored;
+    }
+}
+
+// A path row takes up to 259 UTF-16 units whatever their bytes, and refuses more rather than cut.
+TEST_F(SettingsFormat, APathRowTakesThePlatformsLongestPathAndRefusesALongerOne) {
+    char folder[kPathSize] = "keep";
+    SettingEntry rows[] = {{"folder", SettingText, folder, sizeof folder, SettingRead::WholeText}, {}};
+    auto pathOf = [](const char* character, int n) {
+        std::string p = "C:\\";
+        for (int i = 0; i < n; ++i) p += character;
+        return p;
+    };
+    struct Case {
+        std::string stored;
+        std::string read;  // "keep" when refused
+    };
+    const Case cases[] = {
+        {pathOf("写", 256), pathOf("写", 256)},            // 259 units, 771 bytes
+        {pathOf("写", 257), "keep"},                       // 260 units
+        {pathOf("😀", 128), pathOf("😀", 128)},            // 259 units as surrogate pairs
+        {pathOf("a", 257), "keep"},                        // 260 ASCII characters fit the bytes, not the limit
+        {pathOf("\x80", 256), pathOf("€", 256)},          // a legacy file's 259 characters, 771 bytes as UTF-8
+        {pathOf("\xE9", 257), "keep"},
+    };
+    for (const Case& c : cases) {
+        copyText(folder, "keep");
+        writeFile(path, "[S]\r\nfolder=" + c.stored + "\r\n");
+        readSection(path.c_str(), rows, "[S]");
+        EXPECT_EQ(std::string(folder), c.read) << c.stored.size();
+    }
+
+    // Written back as UTF-8, it reads back the same.
+    copyText(folder, pathOf("写", 256).c_str());
+    ASSERT_EQ(writeSection(path.c_str(), rows, "[S]", true), 1);
+    EXPECT_EQ(readFile(path), "[S]\r\nfolder=" + pathOf("写", 256) + "\r\n");
+    copyText(folder, "keep");
+    readSection(path.c_str(), rows, "[S]");
+    EXPECT_EQ(std::string(folder), pathOf("写", 256));
 }
 
 // A text as UTF-16 with its byte-order mark, in either byte order, line ends as they come.

@@ -173,20 +173,24 @@ TEST_F(Spine, SecondStartWithoutSingleInstanceRunsOnItsOwn) {
 namespace {
 
 TEST(CommandLineCopy, ALineTooLongKeepsOnlyItsWholeLeadingOptions) {
+    const std::size_t most = kCommandLineSize - 1;
+    std::string longestPath = "C:\\";  // 259 UTF-16 units in 771 bytes
+    for (int i = 0; i < 256; ++i) longestPath += "\xe5\x86\x99";
     struct Case {
         std::string line;
         std::string kept;
     } cases[] = {
         {"-slide C:\\short", "-slide C:\\short"},
-        {"-slide -t2000 C:\\" + std::string(300, 'p'), "-slide -t2000"},
-        {"C:\\" + std::string(300, 'p'), ""},
-        {"-noslide " + std::string(300, 'x'), "-noslide"},
-        {"-a " + std::string(255, 'z') + " -b", "-a"},  // the path that follows would be cut
-        {std::string(100, ' ') + "-slide " + std::string(200, 'q'), std::string(100, ' ') + "-slide"},
-        {std::string(259, 'k'), std::string(259, 'k')},  // exactly fits
+        {"-slide -t2000 \"" + longestPath + "\"", "-slide -t2000 \"" + longestPath + "\""},  // whole
+        {"-slide -t2000 C:\\" + std::string(most, 'p'), "-slide -t2000"},
+        {"C:\\" + std::string(most, 'p'), ""},
+        {"-noslide " + std::string(most, 'x'), "-noslide"},
+        {"-a " + std::string(most - 4, 'z') + " -b", "-a"},  // the path that follows would be cut
+        {std::string(100, ' ') + "-slide " + std::string(most - 100, 'q'), std::string(100, ' ') + "-slide"},
+        {std::string(most, 'k'), std::string(most, 'k')},  // exactly fits
     };
     for (const Case& c : cases) {
-        char out[kPathSize];
+        char out[kCommandLineSize];
         keepCommandLine(c.line.c_str(), out);
         EXPECT_EQ(std::string(out), c.kept) << c.line.substr(0, 40);
     }

@@ -204,6 +204,93 @@ TEST(PathCopy, Utf16LengthCountsSurrogatePairs) {
     for (const Case& c : cases) EXPECT_EQ(utf16LengthOfUtf8(c.text, std::strlen(c.text)), c.units) << c.text;
 }
 
+// ---- the path limit ----
+
+// A drive and n copies of a character.
+std::string drivePath(const char* character, int n) {
+    std::string path = "C:\\";
+    for (int i = 0; i < n; ++i) path += character;
+    return path;
+}
+
+// The limit is 259 UTF-16 units, whatever the bytes: CJK takes 3 bytes a unit, an emoji 4 bytes for
+// two units, and 777 bytes of ASCII are far beyond it.
+TEST(PathLimit, CountsUnitsNotBytes) {
+    struct Case {
+        std::string path;
+        bool inLimit;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", true, "empty"},
+        {drivePath("a", 256), true, "259 ASCII characters"},
+        {drivePath("a", 257), false, "260 ASCII characters"},
+        {drivePath("写", 256), true, "259 units of CJK in 771 bytes"},
+        {drivePath("写", 257), false, "260 units of CJK"},
+        {drivePath("😀", 128), true, "128 emoji: 259 units in 515 bytes"},
+        {drivePath("😀", 128) + "a", false, "and one more unit"},
+        {drivePath("é", 256), true, "259 units of 2-byte letters"},
+        {std::string(777, 'x'), false, "777 bytes of ASCII"},
+        {drivePath("\xE9", 256), true, "legacy bytes count one unit each"},
+        {drivePath("\xE9", 257), false, "and are limited the same way"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isPathInLimit(c.path.c_str()), c.inLimit) << c.what;
+        char out[kPathSize];
+        std::memset(out, 'z', sizeof out);
+        EXPECT_EQ(copyPathInLimit(out, c.path.c_str()), c.inLimit) << c.what;
+        EXPECT_EQ(std::string(out), c.inLimit ? c.path : std::string()) << c.what;
+    }
+    EXPECT_FALSE(isPathInLimit(nullptr));
+    // A text that runs past any path is refused without being read to its end.
+    std::string huge(100000, 'h');
+    EXPECT_FALSE(isPathInLimit(huge.c_str()));
+    EXPECT_EQ(kPathSize, 778u);
+}
+
+// A path handed as bytes to another program: ASCII as it is, anything else by its short name when
+// the volume has one of plain ASCII, otherwise nothing.
+TEST(ForeignPathRule, AsciiAsItIsOtherwiseTheShortNameOrNothing) {
+    struct Volume {
+        bool hasShortNames;
+        const char* shortName;
+    };
+    struct Case {
+        std::string path;
+        Volume volume;
+        ForeignPath way;
+        std::string sent;
+        bool asked;  // whether the short name was asked for
+    };
+    const std::string ascii = "C:\\My Pictures\\a b.jpg";
+    const std::string cafe = "C:\\Fotos\\café.bmp";
+    const Case cases[] = {
+        {ascii, {true, "C:\\MYPICT~1\\AB~1.JPG"}, ForeignPath::AsIs, ascii, false},
+        {ascii, {false, ""}, ForeignPath::AsIs, ascii, false},
+        {cafe, {true, "C:\\FOTOS\\CAF_~0YX.BMP"}, ForeignPath::ShortName, "C:\\FOTOS\\CAF_~0YX.BMP", true},
+        {"D:\\日本の写真\\😀.png", {true, "D:\\____~1\\_~1.PNG"}, ForeignPath::ShortName, "D:\\____~1\\_~1.PNG", true},
+        {cafe, {false, ""}, ForeignPath::Refused, "", true},
+        {cafe, {true, ""}, ForeignPath::Refused, "", true},
+        {cafe, {true, "C:\\Fotos\\café.bmp"}, ForeignPath::Refused, "", true},  // the long name again
+        {"", {true, "X"}, ForeignPath::Refused, "", false},
+        {drivePath("a", 257), {true, "X"}, ForeignPath::Refused, "", false},  // beyond the limit
+    };
+    for (const Case& c : cases) {
+        bool asked = false;
+        char out[kPathSize];
+        std::memset(out, 'z', sizeof out);
+        const ForeignPath way = pathForAnotherProgram(c.path.c_str(), [&](const char* path, char (&shortName)[kPathSize]) {
+            asked = true;
+            EXPECT_STREQ(path, c.path.c_str());
+            copyPathWhole(shortName, c.volume.shortName);
+            return c.volume.hasShortNames;
+        }, out);
+        EXPECT_EQ(way, c.way) << c.path << " -> " << c.volume.shortName;
+        EXPECT_EQ(std::string(out), c.sent) << c.path;
+        EXPECT_EQ(asked, c.asked) << c.path;
+    }
+}
+
 // ---- case folding ----
 
 TEST(CaseFold, LettersOfEveryCoveredScript) {
@@ -320,6 +407,49 @@ TEST(NameWithoutExtension, CaptionKeepsWholeNames) {
         captionText(caption, sizeof caption, c.path, false, "Vimora", 100, 0, 0);
         EXPECT_STREQ(caption, c.caption) << c.path;
         EXPECT_TRUE(isValidUtf8(caption));
+    }
+}
+
+// The caption of a path of 259 CJK units in full, and the tray tip's 63 bytes of it: every cut falls
+// between characters, and a caption buffer of a path's size and the texts around it holds it whole.
+TEST(NameWithoutExtension, LongestPathsCaptionWholeAndCutOnlyBetweenCharacters) {
+    const std::string path = drivePath("写", 249) + "\\日本.bmp";  // 259 units
+    ASSERT_TRUE(isPathInLimit(path.c_str()));
+    char caption[kPathSize + 128];
+    captionText(caption, sizeof caption, path.c_str(), true, "Ostrel Vimora", 25, -2147483647 - 1, 2147483647);
+    EXPECT_EQ(std::string(caption), path + " - Ostrel Vimora (Zoom: -2147483648 x 2147483647)");
+    for (std::size_t capacity : {64u, 63u, 62u, 5u, 4u, 1u}) {
+        std::vector<char> small(capacity);
+        captionText(small.data(), capacity, path.c_str(), true, "Ostrel Vimora", 100, 0, 0);
+        const std::string cut(small.data());
+        EXPECT_TRUE(isValidUtf8(cut.c_str())) << capacity;
+        // The name as far as whole characters fit, then as much of the rest as the bytes left hold.
+        const std::string name = path.substr(0, utf8CutLength(path.c_str(), capacity - 1));
+        ASSERT_EQ(cut.compare(0, name.size(), name), 0) << capacity;
+        EXPECT_EQ(std::string(" - Ostrel Vimora").compare(0, cut.size() - name.size(), cut.substr(name.size())), 0)
+            << capacity;
+        EXPECT_LT(cut.size(), capacity);
+    }
+}
+
+// The status labels keep three characters of whatever width.
+TEST(NameWithoutExtension, StatusLabelsKeepThreeWholeCharacters) {
+    struct Case {
+        const char* h;
+        const char* v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {" H:", " V:", "\t H:3 V:2"},
+        {" Гор.:", " Вер.:", "\t Го3 Ве2"},
+        {"横方向", "縦方向", "\t横方向3縦方向2"},
+        {"😀😀😀😀", "ab", "\t😀😀😀3ab2"},
+        {"\xE9\xE9\xE9\xE9", "", "\t\xE9\xE9\xE9" "3" "2"},  // legacy bytes: one character each
+    };
+    for (const Case& c : cases) {
+        char text[64];
+        scrollStepsText(text, sizeof text, c.h, c.v, 200, 100, 100);
+        EXPECT_STREQ(text, c.text) << c.h;
     }
 }
 

@@ -130,6 +130,34 @@ TEST_F(BlackboxShell, ShellSwitchedOffUsesTheRegistry) {
     EXPECT_EQ(readDesktop("WallpaperStyle"), std::string("2"));
 }
 
+// The shell reads the command's bytes in its own code page: an image outside ASCII goes by its
+// short name. This volume gives short names; where one gives none, nothing would be sent (the rule
+// itself is tested without windows in desktop_rules_test.cpp).
+TEST_F(BlackboxShell, AnImageNamedOutsideAsciiGoesByItsShortName) {
+    const std::string named = test::joinPath(pics, "café 日本 😀.bmp");
+    ASSERT_TRUE(test::copyFileWide(image, named));
+    window->command(CMD_REFRESH);
+    ASSERT_EQ(test::exhibitPaths(*v), (std::vector<std::string>{image, named}));
+    window->command(CMD_NEXT);
+    ASSERT_EQ(std::string(v->currentPath), named);
+    const std::string shortName = test::shortPathWide(named);
+    bool ascii = !shortName.empty();
+    for (unsigned char c : shortName) ascii = ascii && c < 0x80;
+
+    window->command(CMD_WALLPAPER_TILE);
+    std::vector<StandInShell::Received> received = shell->received();
+    if (!ascii) {
+        EXPECT_TRUE(received.empty()) << "no short name of plain ASCII here: nothing may be sent";
+        return;
+    }
+    ASSERT_EQ(received.size(), 1u);
+    ASSERT_EQ(received[0].bytes.size(), 304u);
+    EXPECT_EQ(commandText(received[0]), "@BBCore.rootCommand bsetroot -tile \"" + shortName + "\"");
+    EXPECT_NE(shortName, named);
+    // The short name names the same file.
+    EXPECT_EQ(test::readFile(shortName), test::readFile(image));
+}
+
 TEST(ShellCommand, LargePayloadsArriveWholeAndANullTargetIsNothing) {
     test::TempDir dir{"bbsend"};
     StandInShell shell(dir.path("shell.log"));

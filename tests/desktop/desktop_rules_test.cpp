@@ -68,6 +68,46 @@ TEST(RootCommand, LongestPathFitsAndALongerOneIsRefusedNotCut) {
     for (char c : field) ASSERT_EQ(c, '\0');
 }
 
+// The shell reads the command's bytes in its own code page: a path outside ASCII goes by its short
+// name, or the command is not made at all; it never goes as bytes the shell would misread.
+TEST(RootCommand, APathOutsideAsciiGoesByItsShortNameOrNotAtAll) {
+    const std::string ascii = "C:\\My Pictures\\a b.jpg";
+    const std::string cafe = "C:\\Fotos\\café.bmp";
+    const std::string shortCafe = "C:\\FOTOS\\CAF_~0YX.BMP";
+    struct Case {
+        std::string path;
+        const char* shortName;  // null: the volume has no short names
+        ForeignPath way;
+        std::string inField;    // the path the command names; "" when refused
+    };
+    const Case cases[] = {
+        {ascii, "C:\\MYPICT~1\\AB~1.JPG", ForeignPath::AsIs, ascii},
+        {cafe, shortCafe.c_str(), ForeignPath::ShortName, shortCafe},
+        {"D:\\日本の写真\\Мост 😀.png", "D:\\____~1\\_~1.PNG", ForeignPath::ShortName, "D:\\____~1\\_~1.PNG"},
+        {cafe, nullptr, ForeignPath::Refused, ""},
+        {cafe, "C:\\Fotos\\café.bmp", ForeignPath::Refused, ""},  // a "short" name that is not ASCII
+    };
+    for (const Case& c : cases) {
+        char field[kRootCommandField];
+        std::memset(field, 'x', sizeof field);
+        const ForeignPath way = formatRootCommandFor(field, 3, c.path.c_str(), [&](const char*, char (&out)[kPathSize]) {
+            if (!c.shortName) return false;
+            copyPathWhole(out, c.shortName);
+            return true;
+        });
+        EXPECT_EQ(way, c.way) << c.path;
+        if (c.inField.empty()) {
+            for (char ch : field) ASSERT_EQ(ch, '\0') << c.path;
+        } else {
+            EXPECT_EQ(std::string(field), "@BBCore.rootCommand bsetroot -full \"" + c.inField + "\"") << c.path;
+        }
+    }
+    // The command itself never carries bytes outside ASCII.
+    char field[kRootCommandField];
+    EXPECT_FALSE(formatRootCommand(field, 1, cafe.c_str()));
+    for (char ch : field) ASSERT_EQ(ch, '\0');
+}
+
 TEST(ShellPayload, LeadIntegerLittleEndianThenTheData) {
     const char data[] = {'a', 'b', 'c'};
     std::vector<uint8_t> out(7, 0xEE);

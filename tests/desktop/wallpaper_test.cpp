@@ -224,6 +224,50 @@ TEST_F(Wallpaper, AWallpaperPathTooLongToRememberIsNeitherCutNorCleared) {
     EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\older.bmp"));
 }
 
+// A program folder named in any script, deep enough that the bitmap's path takes over 600 bytes of
+// UTF-8: the bitmap is written there and the registry values name it whole, as the wide calls read
+// them; a foreign wallpaper of that kind is remembered and brought back whole.
+TEST(WallpaperPaths, TheRegistryValuesHoldPathsInAnyScriptWhole) {
+    DesktopValues desktop;
+    test::TempDir dir{"wallnames"};
+    const std::string program = test::deepPath(dir.path("Программа 😀"), "写", 236);
+    const std::string pics = dir.path("pics");
+    ASSERT_TRUE(test::makeFoldersWide(program));
+    ASSERT_TRUE(test::writeImage(test::joinPath(pics, "a.bmp"), 64, 48, test::Pattern::solid(0xFF0000)));
+    const std::string foreign = test::joinPath(dir.path("Фоны"), "Ærøskøbing 日本.bmp");
+    writeDesktop("Wallpaper", foreign);
+    writeDesktop("TileWallpaper", std::string("0"));
+
+    auto wideValue = [](const wchar_t* name) {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return std::string("<no key>");
+        wchar_t buffer[1024] = {};
+        DWORD size = sizeof buffer - sizeof(wchar_t), type = 0;
+        LONG result = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+        RegCloseKey(key);
+        return result == ERROR_SUCCESS ? test::utf8Of(buffer) : std::string("<none>");
+    };
+
+    std::string settings = "[Vimora]\r\nversion=1.95\r\n[Slideshow]\r\nslide=FALSE\r\n[Folder]\r\nfolder=" + pics +
+                           "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n[Settings]\r\nsavesettings=FALSE\r\n";
+    test::MainWindow window(program, settings.c_str());
+    Viewer* v = window.viewer();
+    ASSERT_NE(v, nullptr);
+    const std::string bitmap = program + "\\Vimora Wallpaper.bmp";
+    ASSERT_GT(bitmap.size(), 600u);
+    ASSERT_EQ(std::string(v->wallpaperBitmapPath), bitmap);
+
+    window.command(CMD_WALLPAPER_CENTER);
+    EXPECT_EQ(wideValue(L"Wallpaper"), bitmap);
+    EXPECT_EQ(wideValue(L"PrevWallpaper"), foreign);
+    EXPECT_TRUE(test::fileExistsWide(bitmap));
+    EXPECT_EQ(readBmpHeader(bitmap).bitCount, 32);
+
+    window.command(CMD_WALLPAPER_RESTORE);
+    EXPECT_EQ(wideValue(L"Wallpaper"), foreign);
+}
+
 TEST_F(Wallpaper, CommandLineStyleAndClearOptionsReachTheRegistry) {
     writeDesktop("Wallpaper", std::string("C:\\bg.jpg"));
     writeDesktop("TileWallpaper", std::string("1"));

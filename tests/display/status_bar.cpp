@@ -243,4 +243,47 @@ TEST_F(CaptionTest, TrayTipRepeatsTheCaptionCutTo63) {
     EXPECT_STREQ("kept", v().trayIconData.szTip);
 }
 
+// Names in any script: the caption holds the name (or a path of hundreds of bytes) whole, and the
+// tray tip is its first 63 bytes cut between characters, never inside one.
+TEST_F(CaptionTest, CaptionAndTrayTipOfNamesInAnyScriptAreWholeCharacters) {
+    auto repeat = [](const char* piece, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += piece;
+        return s;
+    };
+    const std::string deep = test::deepPath(dir.path(), "写", test::wideOf(dir.path()).size() + 181);
+    ASSERT_TRUE(test::makeFoldersWide(deep));
+    struct Case {
+        std::string folder;
+        std::string name;  // without the extension
+        bool fullname;
+    };
+    const Case cases[] = {
+        {dir.path(), repeat("日本", 15), false},          // 90 bytes: the tip ends after 21 characters
+        {dir.path(), "ab" + repeat("😀", 20), false},     // 4-byte characters from the third byte on
+        {dir.path(), repeat("Мост", 10), false},          // 80 bytes of 2-byte letters
+        {dir.path(), "Ærøskøbing café", false},           // short: the tip is the whole caption
+        {deep, "日本の写真", true},                        // a path of 600 bytes in full
+    };
+    v().zoomNow = 100;
+    v().showTrayIcon = 1;
+    v().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    v().trayIconData.hWnd = win.window();
+    const std::string source = dir.path("source.bmp");
+    ASSERT_TRUE(test::writeImage(source, 8, 8));
+    for (const Case& c : cases) {
+        const std::string path = c.folder + "\\" + c.name + ".bmp";
+        ASSERT_TRUE(test::copyFileWide(source, path)) << c.name;
+        showImage(path, 0, 1);
+        v().fullname = c.fullname ? 1 : 0;
+        updateCaption(v());
+        const std::string caption = (c.fullname ? path : c.name) + " - Ostrel Vimora";
+        EXPECT_EQ(test::windowText(win.window()), caption);
+        const std::string tip = v().trayIconData.szTip;
+        EXPECT_EQ(tip, caption.substr(0, utf8CutLength(caption.c_str(), 63))) << c.name;
+        EXPECT_TRUE(isValidUtf8(tip.c_str())) << c.name;
+    }
+    v().showTrayIcon = 0;
+}
+
 }  // namespace

@@ -295,6 +295,61 @@ TEST_F(Opening, BrowseSetsTheRoot) {
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp"}));
 }
 
+// A folder deep in CJK (its path far beyond 260 bytes in UTF-8, within the 259 UTF-16 units) comes
+// back whole from the Files dialog, both as one file and as several, and from Browse.
+class OpeningDeep : public Opening {
+protected:
+    void SetUp() override {
+        Opening::SetUp();
+        deep = test::deepPath(dir.path("深い"), "写", 240);
+        ASSERT_EQ(test::wideOf(deep).size(), 240u);
+        ASSERT_TRUE(test::writeImage(dir.path("source.bmp"), 16, 16));
+        for (const char* name : {"Мост.bmp", "日本.bmp", "😀.bmp"})
+            ASSERT_TRUE(test::copyFileWide(dir.path("source.bmp"), deep + "\\" + name));
+        ASSERT_GT(deep.size(), 600u);
+    }
+    std::vector<std::string> deepImages() const {
+        return {deep + "\\Мост.bmp", deep + "\\日本.bmp", deep + "\\😀.bmp"};
+    }
+    std::string deep;
+};
+
+TEST_F(OpeningDeep, FilesDialogGivesADeepFolderWhole) {
+    open();
+    {
+        test::DialogAnswerer answers;
+        answers.openFile(deep + "\\日本.bmp", kFilesCaption);
+        window->command(CMD_FILES);
+        ASSERT_EQ(answers.answered().size(), 1u);
+    }
+    EXPECT_STREQ(viewer->folder, deep.c_str());
+    EXPECT_EQ(exhibitPaths(*viewer), deepImages());
+    EXPECT_EQ(currentEntry(*viewer), deep + "\\日本.bmp");
+
+    copyText(viewer->folder, deep.c_str());
+    {
+        test::DialogAnswerer answers;
+        answers.openFile("\"😀.bmp\" \"Мост.bmp\"", kFilesCaption);
+        window->command(CMD_FILES);
+        ASSERT_EQ(answers.answered().size(), 1u);
+    }
+    EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{deep + "\\Мост.bmp", deep + "\\😀.bmp"}));
+    EXPECT_EQ(currentEntry(*viewer), deep + "\\😀.bmp");
+}
+
+TEST_F(OpeningDeep, BrowseGivesADeepFolderWhole) {
+    open();
+    // The dialog opens on the root folder (the callback preselects it, however long), so the tree
+    // need not be walked down that far within the answerer's patience.
+    copyText(viewer->folder, deep.c_str());
+    test::DialogAnswerer answers;
+    answers.browseFolder(deep, kBrowseCaption);
+    window->command(CMD_BROWSE);
+    ASSERT_EQ(answers.answered().size(), 1u);
+    EXPECT_STREQ(viewer->folder, deep.c_str());
+    EXPECT_EQ(exhibitPaths(*viewer), deepImages());
+}
+
 TEST_F(Opening, BrowseOnAFolderWithoutImagesBringsThePreviousExhibitBack) {
     open();
     test::DialogAnswerer answers;

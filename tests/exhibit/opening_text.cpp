@@ -181,6 +181,14 @@ TEST(OpeningText, NamesBeyondTheBufferOrTooLongForAPathAreLeftOut) {
     auto longOnes = multiSelect({folder, std::string(30, 'n') + ".jpg", "ok.jpg"});
     EXPECT_EQ(chosen(longOnes, longOnes.size()), (std::vector<std::string>{folder + "\\ok.jpg"}));
 
+    // The limit is the platform's 259 UTF-16 units, not the bytes: CJK names of 3 bytes a unit.
+    std::string cjkFolder = "C:\\";
+    for (int i = 0; i < 240; ++i) cjkFolder += "写";  // 243 units, 723 bytes
+    const std::string fits = "日本の写真日本の写真.bmp";  // 14 units: 258 with the backslash
+    const std::string over = "日本の写真日本の写真日本.bmp";  // 16 units: 260
+    auto cjk = multiSelect({cjkFolder, over, fits}, 2000);
+    EXPECT_EQ(chosen(cjk, cjk.size()), (std::vector<std::string>{cjkFolder + "\\" + fits}));
+
     // A buffer without any terminator yields nothing and reads nothing beyond it.
     std::vector<char> unterminated(32, 'x');
     EXPECT_TRUE(chosen(unterminated, unterminated.size()).empty());

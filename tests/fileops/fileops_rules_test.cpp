@@ -86,6 +86,18 @@ TEST(FileRules, ArchiveDestinationJoinsFolderAndNameOrRefuses) {
     char out[kPathSize];
     ASSERT_TRUE(archiveDestination(out, deep.c_str(), "C:\\b.jpg"));
     EXPECT_EQ(std::string(out), deep + "\\b.jpg");
+
+    // In UTF-16 units, not bytes: a CJK archive folder of 250 units takes a name of 8 more.
+    std::string cjk = "D:\\";
+    for (int i = 0; i < 247; ++i) cjk += "写";
+    ASSERT_TRUE(archiveDestination(out, cjk.c_str(), "C:\\Мост\\日本.bmp"));  // 250 + 1 + 6 = 257
+    EXPECT_EQ(std::string(out), cjk + "\\日本.bmp");
+    // Emoji are two units each: 250 + 1 + 8 = 259 fits, 250 + 1 + 10 = 261 does not, though its 757
+    // bytes would.
+    ASSERT_TRUE(archiveDestination(out, cjk.c_str(), "C:\\x\\😀😀.bmp"));
+    EXPECT_EQ(std::string(out), cjk + "\\😀😀.bmp");
+    EXPECT_FALSE(archiveDestination(out, cjk.c_str(), "C:\\x\\😀😀😀.bmp"));
+    EXPECT_STREQ(out, "");
 }
 
 TEST(FileRules, ArchiveLogLineNamesTheSourceAndTheFolder) {

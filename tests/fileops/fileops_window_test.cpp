@@ -384,6 +384,115 @@ TEST_F(FileOps, ArchiveIntoAFolderTooDeepForTheNameIsRefused) {
     expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 0);
 }
 
+// ---- Names in any script ---------------------------------------------------------------------------
+
+// Copy, Move/Rename, Recycle and Archive on files named in accented Latin, Cyrillic, CJK and emoji,
+// in a folder named so too; the question and archived.log carry every path whole.
+class ScriptFileOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pics = dir.path("Фото 写真");
+        other = dir.path("Другое 他");
+        archive = dir.path("Архив 保存 😀");
+        ASSERT_TRUE(test::makeFoldersWide(other) && test::makeFoldersWide(archive));
+        const char* names[] = {"café.bmp", "Мост.bmp", "日本の写真.bmp", "😀 smile.bmp"};
+        const std::string plain = dir.path("plain.bmp");
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(test::writeImage(plain, 20 + i, 10, test::Pattern::solid(0x113355u * (i + 1))));
+            original.push_back(test::readFile(plain));
+            ASSERT_TRUE(test::copyFileWide(plain, pic(names[i])));
+        }
+        std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nfolder=" +
+                               pics + "\r\nsubfolders=FALSE\r\npeek=FALSE\r\n\r\n[Shell]\r\narchiving=TRUE\r\narchive=" +
+                               archive + "\r\n";
+        window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
+        v = window->viewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(std::string(v->archive), archive);
+        ASSERT_EQ(test::exhibitPaths(*v), (std::vector<std::string>{pic("café.bmp"), pic("Мост.bmp"),
+                                                                    pic("日本の写真.bmp"), pic("😀 smile.bmp")}));
+    }
+    void TearDown() override { window.reset(); }
+    std::string pic(const char* name) const { return test::joinPath(pics, name); }
+    void go(uint32_t index) {
+        {
+            ExhibitLock lock(*v);
+            v->current = index;
+        }
+        window->command(CMD_CURRENT);
+        ASSERT_EQ(v->current, index);
+        ASSERT_FALSE(pictureEmpty(v->picture));
+    }
+
+    static std::vector<std::string> texts(Answers& answers) {
+        answers.finish();
+        std::vector<std::string> all;
+        for (const test::AnsweredDialog& d : answers.answered()) all.push_back(d.caption + "|" + d.text);
+        return all;
+    }
+
+    test::TempDir dir{"fileops-scripts"};
+    std::string pics, other, archive;
+    std::vector<std::vector<uint8_t>> original;
+    std::unique_ptr<test::MainWindow> window;
+    Viewer* v = nullptr;
+};
+
+TEST_F(ScriptFileOps, CopyAndMoveTakeAndGiveNamesInAnyScript) {
+    go(0);
+    const std::string copy = test::joinPath(other, "Копия 日本 😀.bmp");
+    {
+        Answers answers;
+        answers.openFile(copy, "Copy File");
+        window->command(CMD_COPY);
+        EXPECT_EQ(texts(answers).size(), 1u);
+    }
+    EXPECT_EQ(test::readFile(copy), original[0]);
+    EXPECT_EQ(test::readFile(pic("café.bmp")), original[0]);
+
+    go(1);
+    const std::string moved = test::joinPath(other, "Мост 移動 😀.bmp");
+    {
+        Answers answers;
+        answers.openFile(moved, "Move/Rename File");
+        window->command(CMD_MOVE_RENAME);
+        EXPECT_EQ(texts(answers).size(), 1u);
+    }
+    EXPECT_FALSE(test::fileExistsWide(pic("Мост.bmp")));
+    EXPECT_EQ(test::readFile(moved), original[1]);
+    EXPECT_EQ(test::exhibitPaths(*v), (std::vector<std::string>{pic("café.bmp"), moved, pic("日本の写真.bmp"),
+                                                                pic("😀 smile.bmp")}));
+    EXPECT_EQ(std::string(v->currentPath), moved);
+    EXPECT_EQ(naturalSize(v->picture).width, 21u);
+}
+
+TEST_F(ScriptFileOps, RecycleAsksWithTheWholePathAndArchiveLogsItWhole) {
+    go(2);
+    {
+        Answers answers;
+        answers.messageBox(IDOK, kTitle).add(shellDeleteConfirmation(IDYES));
+        window->command(CMD_RECYCLE);
+        ASSERT_FALSE(texts(answers).empty());
+        EXPECT_EQ(texts(answers).at(0), std::string(kTitle) + "|Recycle " + pic("日本の写真.bmp") + " ?");
+    }
+    EXPECT_FALSE(test::fileExistsWide(pic("日本の写真.bmp")));
+    if (!trashed("日本の写真.bmp").empty()) {
+        EXPECT_EQ(test::readFile(trashed("日本の写真.bmp")), original[2]);
+    }
+    ASSERT_EQ(test::exhibitPaths(*v),
+              (std::vector<std::string>{pic("café.bmp"), pic("Мост.bmp"), pic("😀 smile.bmp")}));
+
+    go(2);
+    window->command(CMD_ARCHIVE);
+    go(0);
+    window->command(CMD_ARCHIVE);
+    EXPECT_EQ(test::readFile(test::joinPath(archive, "😀 smile.bmp")), original[3]);
+    EXPECT_EQ(test::readFile(test::joinPath(archive, "café.bmp")), original[0]);
+    EXPECT_EQ(test::exhibitPaths(*v), std::vector<std::string>{pic("Мост.bmp")});
+    EXPECT_EQ(test::readText(dir.path("archived.log")),
+              pic("😀 smile.bmp") + " -> " + archive + "\r\n" + pic("café.bmp") + " -> " + archive + "\r\n");
+}
+
 // ---- View, Explore and Explore With ----------------------------------------------------------------
 
 TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
@@ -447,6 +556,28 @@ TEST_F(FileOps, ExploreWithStoresOnOkAndKeepsOnCancel) {
     window->command(CMD_EXPLORE_WITH);
     EXPECT_EQ(texts(answers).size(), 1u);
     EXPECT_STREQ(v->fileManager, "C:\\tools\\manager.exe");
+}
+
+// The file manager's edit takes a path of the platform's 259 UTF-16 units in any script and keeps it
+// whole; a longer text (a program may set one past the edit's limit) is refused, not cut.
+TEST_F(FileOps, ExploreWithTakesA259UnitPathWholeAndRefusesALongerOne) {
+    open();
+    std::string longest = "C:\\Программы\\";
+    while (test::wideOf(longest).size() < 255) longest += "写";
+    longest += ".exe";
+    ASSERT_EQ(test::wideOf(longest).size(), 259u);
+    ASSERT_GT(longest.size(), 700u);
+    const std::string tooLong = longest.substr(0, longest.size() - 4) + "真.exe";
+    for (const std::string& typed : {longest, tooLong}) {
+        Answers answers;
+        test::DialogRule rule;
+        rule.caption = "Explore With";
+        rule.setTexts.push_back({IDC_EDIT, typed});
+        answers.add(rule);
+        window->command(CMD_EXPLORE_WITH);
+        EXPECT_EQ(texts(answers).size(), 1u);
+        EXPECT_EQ(std::string(v->fileManager), longest) << test::wideOf(typed).size() << " units";
+    }
 }
 
 TEST_F(FileOps, ExploreWithBrowseButtonStoresAtOnceEvenWhenCancelled) {

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SettingFields fields;
     char* cursor = line.data();
-    char token[kPathSize];
+    char token[kCommandLineSize];
     bool cut = false;
     std::size_t tokens = 0;
     for (;;) {
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         // Every call moves on, stays inside the line, and the token is terminated inside its buffer;
-        // a token too long for it is its first 259 characters and reported as cut.
+        // a token too long for it is as much of its start as the buffer holds, reported as cut.
         REQUIRE(++tokens <= size + 1);
         REQUIRE(cursor >= begin && cursor <= end && cursor > start);
         const std::size_t length = strnlen(token, sizeof token);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/settings_format.h"
+#include "core/text.h"
 
 namespace {
 std::string scratchPath() {
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t older = 0;
     int32_t notNegative = 0;
     char whole[8] = {};
+    char wholePath[kPathSize] = {};
     SettingEntry table[] = {
         {"a", SettingInt8, &i8, 0},     {"b", SettingBool, &flag, 0},   {"c", SettingInt16, &i16, 0},
         {"d", SettingInt32, &i32, 0},   {"e", SettingOct16, &o16, 0},   {"f", SettingOct32, &o32, 0},
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {"l", SettingInt32, &older, 0, SettingRead::Older16},
         {"m", SettingInt32, &notNegative, 0, SettingRead::AtLeastZero},
         {"n", SettingText, whole, sizeof whole, SettingRead::WholeText},
+        {"p", SettingText, wholePath, sizeof wholePath, SettingRead::WholeText},
         {nullptr, 0, nullptr, 0}};
     readSection(path.c_str(), table, "[S]");
     readSection(path.c_str(), table, nullptr);
@@ -50,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readSectionFromText(reinterpret_cast<const char*>(data), size, "fuzz", table, nullptr);
     if (text[sizeof text - 1] != '\0' || path260[sizeof path260 - 1] != '\0') std::abort();
     if (bad != 0) std::abort();
-    if (notNegative < 0 || whole[sizeof whole - 1] != '\0') std::abort();
+    if (notNegative < 0 || whole[sizeof whole - 1] != '\0' || wholePath[sizeof wholePath - 1] != '\0') std::abort();
+    // Old files' bytes are read as Windows-1252 here and every cut falls between characters, so
+    // whatever was stored is UTF-8; a path is within the path limit or was never stored.
+    for (const char* stored : {static_cast<const char*>(text), static_cast<const char*>(path260),
+                               static_cast<const char*>(whole), static_cast<const char*>(wholePath)})
+        if (!isValidUtf8(stored)) std::abort();
+    if (!isPathInLimit(whole) || !isPathInLimit(wholePath)) std::abort();
     return 0;
 }

@@ -68,9 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     { Canvas c(capacity); dimensionsText(c.out(), c.capacity, a, b, i); c.check(); }
     { Canvas c(capacity); zoomText(c.out(), c.capacity, flag, i, a, b); c.check(); }
     { Canvas c(capacity); scrollStepsText(c.out(), c.capacity, label.c_str(), other.c_str(), overflowX, overflowY, j);
-      c.check(); }
+      c.check();
+      // Cuts fall between characters: text from UTF-8 labels stays UTF-8.
+      if (capacity > 0 && isValidUtf8(label.c_str()) && isValidUtf8(other.c_str())) REQUIRE(isValidUtf8(c.out())); }
     { Canvas c(capacity); positionText(c.out(), c.capacity, a, size_t(b) * 3u); c.check(); }
-    { Canvas c(capacity); captionText(c.out(), c.capacity, path.c_str(), flag, other.c_str(), a, i, j); c.check(); }
+    { Canvas c(capacity); captionText(c.out(), c.capacity, path.c_str(), flag, other.c_str(), a, i, j); c.check();
+      if (capacity > 0 && isValidUtf8(path.c_str()) && isValidUtf8(other.c_str())) REQUIRE(isValidUtf8(c.out())); }
     REQUIRE(scrollSteps(overflowX, j) >= 0);
 
     // ---- opening sources ----
@@ -108,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (chosenCapacity > 0) {
             std::size_t names = 0;
             const int32_t visited = forEachChosenFile(chosen.data(), chosenCapacity, [&](const char* full) {
-                REQUIRE(strnlen(full, kPathSize) < kPathSize);
+                REQUIRE(strnlen(full, kPathSize) < kPathSize && isPathInLimit(full));
                 ++names;
             });
             REQUIRE(visited >= 0 && size_t(visited) == names && names <= chosenCapacity);
@@ -166,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (archiveDestination(destination, folder.c_str(), source.c_str())) {
             const std::string name = lastName(source);
             const std::string expected = folder + (folder.back() == '\\' ? "" : "\\") + name;
-            REQUIRE(!name.empty() && destination == expected);
+            REQUIRE(!name.empty() && destination == expected && isPathInLimit(destination));
         } else {
             REQUIRE(destination[0] == '\0');
         }
@@ -179,12 +182,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string image(path.c_str());
         const bool made = formatRootCommand(field, i, image.c_str());
         if (image.size() > 259) REQUIRE(!made);
+        // The shell reads the bytes in its own code page: only plain ASCII goes.
+        if (made) REQUIRE(isPlainAscii(image.c_str()) && isPathInLimit(image.c_str()));
         if (made) {
             const std::size_t n = strnlen(field, sizeof field);
             REQUIRE(n < sizeof field && std::strstr(field, image.c_str()) != nullptr);
             for (std::size_t k = n; k < sizeof field; ++k) REQUIRE(field[k] == '\0');
         } else {
             for (char ch : field) REQUIRE(ch == '\0');
+        }
+        // The viewer's way: the path as it is when plain ASCII, else the short name the volume gives
+        // (here: the other text, when it is one), else nothing.
+        const std::string shortName(other.c_str());
+        char viaShort[kRootCommandField];
+        std::memset(viaShort, 0x5A, sizeof viaShort);
+        const ForeignPath way = formatRootCommandFor(viaShort, i, image.c_str(), [&](const char*, char (&out)[kPathSize]) {
+            if (!flag) return false;
+            copyTextCut(out, shortName.c_str());
+            return true;
+        });
+        if (way == ForeignPath::Refused) {
+            for (char ch : viaShort) REQUIRE(ch == '\0');
+        } else {
+            const std::string sent = way == ForeignPath::AsIs ? image : shortName;
+            REQUIRE(way == ForeignPath::AsIs ? isPlainAscii(image.c_str()) : (flag && !isPlainAscii(image.c_str())));
+            REQUIRE(isPlainAscii(sent.c_str()) && std::strstr(viaShort, ("\"" + sent + "\"").c_str()) != nullptr);
         }
         WallpaperStyleValues values;
         REQUIRE(wallpaperStyleValues(i, values) == (i >= 1 && i <= 3));

@@ -6,6 +6,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/tests/native/narrow_text_utf8.cpp
   ${ROOT}/src/core/command_line_tokens.cpp
   ${ROOT}/src/core/text.cpp
+  ${ROOT}/src/core/hand_off.cpp
   ${ROOT}/src/display/geometry.cpp
   ${ROOT}/src/display/status_text.cpp
   ${ROOT}/src/display/paint_rules.cpp

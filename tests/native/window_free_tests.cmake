@@ -6,6 +6,7 @@ foreach(test_source
     tests/core/settings_tables_test.cpp
     tests/core/settings_text_test.cpp
     tests/core/text_test.cpp
+    tests/core/hand_off_test.cpp
     tests/display/geometry_fit.cpp
     tests/display/geometry_place.cpp
     tests/display/status_text.cpp

@@ -149,24 +149,109 @@ bool setReadOnly(const std::string& path, bool readOnly) {
     return setAttribute(path, FILE_ATTRIBUTE_READONLY, readOnly);
 }
 
+std::wstring wideOf(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(n > 0 ? size_t(n) : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    return wide;
+}
+
+std::string utf8Of(const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], n, nullptr, nullptr);
+    return utf8;
+}
+
+namespace {
+
+// A drive path in the long-path form, so that fixtures may go beyond what the program takes.
+std::wstring longForm(const std::string& utf8Path) {
+    std::wstring p = wideOf(backslashed(utf8Path));
+    if (p.size() >= 3 && p[1] == L':' && p[2] == L'\\') return L"\\\\?\\" + p;
+    return p;
+}
+
+}  // namespace
+
+bool makeFoldersWide(const std::string& utf8Path) {
+    std::string p = backslashed(utf8Path);
+    if (p.empty()) return false;
+    for (size_t at = 3; at <= p.size(); ++at) {
+        if (at < p.size() && p[at] != '\\') continue;
+        std::wstring part = longForm(p.substr(0, at));
+        DWORD a = GetFileAttributesW(part.c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (!CreateDirectoryW(part.c_str(), nullptr)) return false;
+    }
+    return true;
+}
+
+bool copyFileWide(const std::string& source, const std::string& utf8Path) {
+    std::string target = backslashed(utf8Path);
+    size_t cut = target.find_last_of('\\');
+    if (cut != std::string::npos && !makeFoldersWide(target.substr(0, cut))) return false;
+    return CopyFileW(longForm(source).c_str(), longForm(target).c_str(), FALSE) != 0;
+}
+
+bool fileExistsWide(const std::string& utf8Path) {
+    DWORD a = GetFileAttributesW(longForm(utf8Path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string deepPath(const std::string& base, const std::string& character, size_t units) {
+    std::string path = backslashed(base);
+    const size_t each = wideOf(character).size();
+    size_t used = wideOf(path).size();
+    bool newName = true;
+    size_t inName = 0;
+    while (used < units && each > 0) {
+        const size_t left = units - used;
+        if (newName) {
+            if (left < 1 + each) break;  // no room for a backslash and a character
+            path += "\\";
+            ++used;
+            newName = false;
+            inName = 0;
+            continue;
+        }
+        if (left < each) break;
+        path += character;
+        used += each;
+        // A new name after 80 characters, unless what is left is too little for one.
+        if (++inName >= 80 && units - used >= 1 + each) newName = true;
+    }
+    return path;
+}
+
+std::string shortPathWide(const std::string& utf8Path) {
+    wchar_t shortForm[1024] = {};
+    DWORD n = GetShortPathNameW(wideOf(backslashed(utf8Path)).c_str(), shortForm, 1024);
+    if (n == 0 || n >= 1024) return std::string();
+    return utf8Of(shortForm);
+}
+
 std::vector<std::string> listFolder(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    ScopedFind find(FindFirstFileA(joinPath(folder, "*").c_str(), &data));
+    WIN32_FIND_DATAW data;
+    ScopedFind find(FindFirstFileW(longForm(joinPath(folder, "*")).c_str(), &data));
     if (!find) return names;
     do {
-        if (std::strcmp(data.cFileName, ".") && std::strcmp(data.cFileName, "..")) names.push_back(data.cFileName);
-    } while (FindNextFileA(find.get(), &data));
+        if (wcscmp(data.cFileName, L".") && wcscmp(data.cFileName, L"..")) names.push_back(utf8Of(data.cFileName));
+    } while (FindNextFileW(find.get(), &data));
     return names;
 }
 
 bool removeTree(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
+    const std::wstring wide = longForm(path);
+    DWORD a = GetFileAttributesW(wide.c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return true;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileA(path.c_str()) != 0;
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(wide.c_str()) != 0;
     for (const std::string& name : listFolder(path)) removeTree(joinPath(path, name));
-    return RemoveDirectoryA(path.c_str()) != 0;
+    return RemoveDirectoryW(wide.c_str()) != 0;
 }
 
 DWORD openHandleCount(HANDLE process) {

@@ -51,7 +51,24 @@ bool makeTree(const std::string& root, const std::vector<std::string>& relativeP
 bool setHidden(const std::string& path, bool hidden = true);
 bool setReadOnly(const std::string& path, bool readOnly = true);
 
-// Names in a folder (no "." or ".."), in the order FindFirstFile gives them.
+// Names in any script: the tests write them as UTF-8 literals. These convert with UTF-8 itself,
+// not the active code page, so a fixture is named right whatever the program under test does.
+std::wstring wideOf(const std::string& utf8);
+std::string utf8Of(const std::wstring& wide);
+// Folders and a copy of a file made through the wide calls with UTF-8 names.
+bool makeFoldersWide(const std::string& utf8Path);
+// Puts a copy of `source` (any path) at `utf8Path`, folders made as needed.
+bool copyFileWide(const std::string& source, const std::string& utf8Path);
+bool fileExistsWide(const std::string& utf8Path);
+// A folder path under `base` of exactly `units` UTF-16 units, made of folder names of at most 80
+// copies of `character` (this test host's file system takes 255 bytes a name; the platform 255
+// units). Only the text: make it with makeFoldersWide.
+std::string deepPath(const std::string& base, const std::string& character, size_t units);
+// The short (8.3) form of an existing path, as UTF-8; empty when the volume gives none.
+std::string shortPathWide(const std::string& utf8Path);
+
+// Names in a folder (no "." or ".."), in the order FindFirstFile gives them (the wide search, so a
+// name of any length comes back whole).
 std::vector<std::string> listFolder(const std::string& folder);
 // Removes a file or a whole tree; true when nothing is left.
 bool removeTree(const std::string& path);
