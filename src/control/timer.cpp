@@ -41,12 +41,13 @@ void resumeTimer(Viewer& viewer) {
 
 void writeCountdownText(Viewer& viewer) {
     if (!viewer.statusBarWindow) return;
+    StatusBarBatch batch(viewer.statusBarWindow);
     if (viewer.slide) {
         char text[32];
         formatCountdownText(text, sizeof text, viewer.countdownLeft);
-        setStatusPart(viewer, kStatusPartCountdown, text);
+        batch.note(setStatusPart(viewer, kStatusPartCountdown, text));
     } else {
-        setStatusPart(viewer, kStatusPartCountdown, loadTextIntoBuffer(IDS_PAUSED));
+        batch.note(setStatusPart(viewer, kStatusPartCountdown, loadTextIntoBuffer(IDS_PAUSED)));
     }
 }
 

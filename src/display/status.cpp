@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "core/app.h"
 #include "core/text.h"
 #include "core/viewer.h"
@@ -61,13 +63,38 @@ void removeStatusBar(Viewer& viewer) {
     viewer.statusBarWindow = nullptr;
 }
 
-void setStatusPart(Viewer& viewer, int part, const char* text) {
-    if (!viewer.statusBarWindow || part < 0 || part >= kStatusParts) return;
-    SendMessageA(viewer.statusBarWindow, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text ? text : ""));
+StatusBarBatch::StatusBarBatch(HWND bar) : bar_(bar && IsWindowVisible(bar) ? bar : nullptr) {
+    if (bar_) SendMessageA(bar_, WM_SETREDRAW, FALSE, 0);
 }
+
+StatusBarBatch::~StatusBarBatch() {
+    if (!bar_) return;
+    SendMessageA(bar_, WM_SETREDRAW, TRUE, 0);
+    if (changed_) InvalidateRect(bar_, nullptr, TRUE);
+}
+
+bool setStatusPart(Viewer& viewer, int part, const char* text) {
+    if (!viewer.statusBarWindow || part < 0 || part >= kStatusParts) return false;
+    if (!text) text = "";
+    // The bar may repaint itself at once for every new text: a text it shows already is left alone.
+    const LRESULT facts = SendMessageA(viewer.statusBarWindow, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0);
+    const std::size_t length = static_cast<std::size_t>(facts & 0xFFFF);
+    const unsigned drawing = static_cast<unsigned>((facts >> 16) & 0xFFFF);
+    char shown[kTextSize];
+    if (drawing == 0 && length == std::strlen(text) && length < sizeof shown) {
+        shown[0] = '\0';
+        SendMessageA(viewer.statusBarWindow, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown));
+        shown[length] = '\0';
+        if (std::strcmp(shown, text) == 0) return false;
+    }
+    SendMessageA(viewer.statusBarWindow, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+    return true;
+}
+
 
 void updateStatusBar(Viewer& viewer) {
     if (pictureEmpty(viewer.picture)) return;
+    StatusBarBatch batch(viewer.statusBarWindow);
     const ExhibitView exhibit = viewExhibit(viewer);
     const NaturalSize natural = naturalSize(viewer.picture);
     char text[kTextSize];
@@ -78,13 +105,13 @@ void updateStatusBar(Viewer& viewer) {
     DWORD low = GetCompressedFileSizeA(exhibit.path, &high);
     bool known = !(low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR);
     fileSizeText(text, sizeof text, known, low);
-    setStatusPart(viewer, kPartFileSize, text);
+    batch.note(setStatusPart(viewer, kPartFileSize, text));
 
     dimensionsText(text, sizeof text, natural.width, natural.height, bitsPerPixel(viewer.picture));
-    setStatusPart(viewer, kPartDimensions, text);
+    batch.note(setStatusPart(viewer, kPartDimensions, text));
 
     zoomText(text, sizeof text, viewer.collage != 0, viewer.collagesize, natural.width, viewer.zoomNow);
-    setStatusPart(viewer, kPartZoom, text);
+    batch.note(setStatusPart(viewer, kPartZoom, text));
 
     if (viewer.collage) {
         loadText(IDS_COLLAGE, text, sizeof text);
@@ -101,10 +128,10 @@ void updateStatusBar(Viewer& viewer) {
         loadText(IDS_STATUS_V, v, sizeof v);
         scrollStepsText(text, sizeof text, h, v, viewer.overflowX, viewer.overflowY, viewer.scrollStep);
     }
-    setStatusPart(viewer, kPartScroll, text);
+    batch.note(setStatusPart(viewer, kPartScroll, text));
 
     positionText(text, sizeof text, exhibit.current, exhibit.count);
-    setStatusPart(viewer, kStatusPartCount, text);
+    batch.note(setStatusPart(viewer, kStatusPartCount, text));
 }
 
 void updateCaption(Viewer& viewer) {

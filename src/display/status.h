@@ -1,5 +1,7 @@
 // The status bar (control 500) along the bottom of the main window, and the window caption.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 
 struct Viewer;
@@ -13,8 +15,24 @@ constexpr int kStatusPartHint = 6;
 void createStatusBar(Viewer& viewer);
 // Destroys the bar if there is one; statusBarWindow becomes null.
 void removeStatusBar(Viewer& viewer);
-// Writes one part's text (no flags). Nothing while there is no bar.
-void setStatusPart(Viewer& viewer, int part, const char* text);
+// Holds the status bar's drawing while several parts change, and has it painted once afterwards
+// (by its own paint message, after the handler that changed them) instead of once for every part.
+class StatusBarBatch {
+public:
+    explicit StatusBarBatch(HWND bar);
+    ~StatusBarBatch();
+    void note(bool changed) { changed_ = changed_ || changed; }
+    StatusBarBatch(const StatusBarBatch&) = delete;
+    StatusBarBatch& operator=(const StatusBarBatch&) = delete;
+
+private:
+    HWND bar_;
+    bool changed_ = false;
+};
+
+// Writes one part's text (no flags); a part that shows that text already is left alone. True when
+// the text changed; nothing, and false, while there is no bar.
+bool setStatusPart(Viewer& viewer, int part, const char* text);
 // Parts 0 to 4 for the current picture; nothing for an empty picture. Outside collage with scrolling
 // possible it also sets overflowX and overflowY. Takes the exhibit lock briefly: never call it while
 // holding the lock.
