@@ -3,14 +3,13 @@
 // paint is followed by pumping messages until the frame clock has played what it started.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "display/paint_testkit.h"
+#include "picture_testkit.h"
 
 namespace {
 
@@ -582,37 +581,23 @@ TEST_F(PaintWindow, FullscreenNameInAnyScriptIsDrawnByItsCharacters) {
 
     // The reference: the name's UTF-16 text at (3, 3), white on black, in the same font.
     const int w = 600, h = 40;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bitmap, nullptr);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    std::memset(bits, 0, size_t(w) * h * 4);
-    HGDIOBJ oldFont = SelectObject(dc, v->textFont.get());
-    SetTextColor(dc, RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
-    const std::wstring wide = test::wideOf(named);
-    TextOutW(dc, 3, 3, wide.c_str(), static_cast<int>(wide.size()));
-    GdiFlush();
-    const uint32_t* reference = static_cast<const uint32_t*>(bits);
+    testkit::Canvas reference(w, h);
+    reference.fill(0);
+    {
+        SelectObjectScope font(reference.dc(), v->textFont.get());
+        SetTextColor(reference.dc(), RGB(255, 255, 255));
+        SetBkMode(reference.dc(), TRANSPARENT);
+        const std::wstring wide = test::wideOf(named);
+        TextOutW(reference.dc(), 3, 3, wide.c_str(), static_cast<int>(wide.size()));
+    }
     int lit = 0, differing = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool want = (reference[y * w + x] & 0xFFFFFF) > 0x808080;
+            const bool want = reference.rgb(x, y) > 0x808080;
             const bool got = test::sameColour(drawn.pixelAt(x, y), kWhite, 100);
             lit += want ? 1 : 0;
             differing += want != got ? 1 : 0;
         }
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     EXPECT_GT(lit, 100);
     EXPECT_LE(differing, lit / 20) << "of " << lit << " lit pixels";
     EXPECT_EQ(0, drawn.count(kWhite, RECT{0, 45, 600, 300}, 60));
