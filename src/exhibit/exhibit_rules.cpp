@@ -1,8 +1,10 @@
 // The exhibit's window-free rules: formats, the scan's refused commands, comparators, ordering
 // and shuffle, find and filter matching, the go-to bound. No <windows.h> here.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
 #include "exhibit/find_request.h"
@@ -98,10 +100,20 @@ EntryLess comparatorFor(int32_t sortby) {
 // ---- ordering ----
 
 void shuffleEntries(std::vector<ExhibitEntry>& entries) {
-    for (std::size_t i = 1; i < entries.size(); ++i) {
+    // The shuffle of positions gives the very order swapping the entries would, with each entry
+    // (a whole path buffer) copied once.
+    const std::size_t count = entries.size();
+    if (count < 2) return;
+    std::vector<uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+    for (std::size_t i = 1; i < count; ++i) {
         std::size_t j = static_cast<std::size_t>(nextRandom()) % (i + 1);
-        if (j != i) std::swap(entries[i], entries[j]);
+        if (j != i) std::swap(order[i], order[j]);
     }
+    std::vector<ExhibitEntry> shuffled;
+    shuffled.reserve(count);
+    for (uint32_t position : order) shuffled.push_back(entries[position]);
+    entries.swap(shuffled);
 }
 
 namespace {
