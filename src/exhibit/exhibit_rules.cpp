@@ -100,20 +100,12 @@ EntryLess comparatorFor(int32_t sortby) {
 // ---- ordering ----
 
 void shuffleEntries(std::vector<ExhibitEntry>& entries) {
-    // The shuffle of positions gives the very order swapping the entries would, with each entry
-    // (a whole path buffer) copied once.
-    const std::size_t count = entries.size();
-    if (count < 2) return;
-    std::vector<uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-    for (std::size_t i = 1; i < count; ++i) {
+    // In place: the scan shuffles the whole exhibit again after each folder, and a fresh copy of
+    // tens of thousands of entries each time costs far more than the swaps.
+    for (std::size_t i = 1; i < entries.size(); ++i) {
         std::size_t j = static_cast<std::size_t>(nextRandom()) % (i + 1);
-        if (j != i) std::swap(order[i], order[j]);
+        if (j != i) std::swap(entries[i], entries[j]);
     }
-    std::vector<ExhibitEntry> shuffled;
-    shuffled.reserve(count);
-    for (uint32_t position : order) shuffled.push_back(entries[position]);
-    entries.swap(shuffled);
 }
 
 namespace {
