@@ -19,7 +19,6 @@
 #include "core/narrow_text.h"
 #include "core/settings.h"
 #include "core/startup_marks.h"
-#include "core/warm_up.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/paint.h"
@@ -440,22 +439,16 @@ int runVimora(HINSTANCE instance, const char* commandLine) {
     if (forwardToRunningInstance()) return 0;
     if (!a.resourceModule) a.resourceModule = instance;
     startupMark("no_running_instance");
-    startWarmUp();
-    if (!createMainWindow(instance)) {
-        endWarmUp();
-        return 0;
-    }
+    if (!createMainWindow(instance)) return 0;
     startupMark("main_window_created");
     a.accelerators = LoadAcceleratorsA(a.resourceModule, MAKEINTRESOURCEA(IDA_ACCEL));
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
     if (!InitCommonControlsEx(&icc)) {
         messageBoxById(IDS_COMMCTRL_NEEDED, MB_ICONINFORMATION);
-        endWarmUp();
         return 0;
     }
     startupMark("message_loop");
     int exitCode = runMessageLoop();
-    endWarmUp();
     freeRetiredViewer();
     writeStartupMarks();
     return exitCode;
