@@ -229,18 +229,25 @@ std::string floorProgram() {
     return test::fileExists(path) ? path : std::string();
 }
 
-// The floor program on the image in a 1024 x 768 client: its peak once it has drawn the picture
-// and waits for input.
-double floorPeak(const std::string& floor, const std::string& image) {
-    std::string line = "\"" + floor + "\" \"" + image + "\" 1024 768";
+// Starts the command `line`; fails the benchmark, naming `what`, when it cannot. The caller owns
+// the process handle (the thread handle is closed here).
+PROCESS_INFORMATION startProcess(const std::string& line, const char* what) {
     std::vector<char> mutableLine(line.begin(), line.end());
     mutableLine.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        fail("could not start the floor program");
+        fail(std::string("could not start ") + what);
     CloseHandle(info.hThread);
+    return info;
+}
+
+// The floor program on the image in a 1024 x 768 client: its peak once it has drawn the picture
+// and waits for input.
+double floorPeak(const std::string& floor, const std::string& image) {
+    std::string line = "\"" + floor + "\" \"" + image + "\" 1024 768";
+    PROCESS_INFORMATION info = startProcess(line, "the floor program");
     // Its window is painted before its message loop first waits.
     WaitForInputIdle(info.hProcess, 120000);
     Sleep(300);
@@ -277,14 +284,7 @@ double childPeak(const std::string& mode, const std::string& target) {
     test::TempDir dir("bench_ahead_child");
     const std::string out = dir.path("peak.txt");
     std::string line = "\"" + selfPath() + "\" --child " + mode + " \"" + target + "\" \"" + out + "\"";
-    std::vector<char> mutableLine(line.begin(), line.end());
-    mutableLine.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        fail("could not start a child");
-    CloseHandle(info.hThread);
+    PROCESS_INFORMATION info = startProcess(line, "a child");
     DWORD waited = WaitForSingleObject(info.hProcess, 300000);
     DWORD code = 1;
     GetExitCodeProcess(info.hProcess, &code);

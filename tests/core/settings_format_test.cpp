@@ -8,31 +8,15 @@
 #include <string>
 
 #include "core/settings_format.h"
+#include "settings_files.h"
 #include "core/text.h"
 
 namespace {
 
-std::string tempFile(const char* tag) {
-    const char* base = std::getenv("TEMP");
-    if (!base) base = std::getenv("TMPDIR");
-    if (!base) base = ".";
-    static int counter = 0;
-    std::ostringstream name;
-    name << base << "/vimora_fmt_" << tag << "_" << ++counter << ".ini";
-    return name.str();
-}
+using settings_files::readFile;
+using settings_files::writeFile;
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string tempFile(const char* tag) { return settings_files::tempFile((std::string("fmt_") + tag).c_str()); }
 
 struct Fields {
     uint8_t slide = 1;

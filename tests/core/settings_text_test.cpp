@@ -10,23 +10,13 @@
 #include <string>
 
 #include "core/settings_format.h"
+#include "settings_files.h"
 
 namespace {
 
-std::string tempFile(const char* tag) {
-    const char* base = std::getenv("TEMP");
-    if (!base) base = std::getenv("TMPDIR");
-    if (!base) base = ".";
-    static int counter = 0;
-    std::ostringstream name;
-    name << base << "/vimora_text_" << tag << "_" << ++counter << ".ini";
-    return name.str();
-}
+using settings_files::writeFile;
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+std::string tempFile(const char* tag) { return settings_files::tempFile((std::string("text_") + tag).c_str()); }
 
 struct Fields {
     uint8_t slide = 1;

@@ -274,12 +274,10 @@ Bytes withSegmentAfterApp0(const Bytes& jpeg, const Bytes& segment) {
     return out;
 }
 
-Bytes icoFile(uint32_t size, uint32_t rgb) {
-    const uint32_t xorBytes = size * size * 4, andStride = (size + 31) / 32 * 4, andBytes = andStride * size;
-    Bytes image;
-    infoHeader(image, int32_t(size), int32_t(size * 2), 32, xorBytes + andBytes);
-    for (uint32_t i = 0; i < size * size; ++i) image.insert(image.end(), {blue(rgb), green(rgb), red(rgb), 0xFF});
-    image.insert(image.end(), andBytes, 0);
+namespace {
+
+// An icon file of one 32-bit entry of `size` x `size` whose image (a DIB or a PNG) is `image`.
+Bytes icoHolding(uint32_t size, const Bytes& image) {
     Bytes out;
     put16(out, 0);
     put16(out, 1);
@@ -295,21 +293,19 @@ Bytes icoFile(uint32_t size, uint32_t rgb) {
     return out;
 }
 
+}  // namespace
+
+Bytes icoFile(uint32_t size, uint32_t rgb) {
+    const uint32_t xorBytes = size * size * 4, andStride = (size + 31) / 32 * 4, andBytes = andStride * size;
+    Bytes image;
+    infoHeader(image, int32_t(size), int32_t(size * 2), 32, xorBytes + andBytes);
+    for (uint32_t i = 0; i < size * size; ++i) image.insert(image.end(), {blue(rgb), green(rgb), red(rgb), 0xFF});
+    image.insert(image.end(), andBytes, 0);
+    return icoHolding(size, image);
+}
+
 Bytes icoWithPng(uint32_t size, uint32_t rgb) {
-    const Bytes png = pngFile(size, size, rgb);
-    Bytes out;
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, 1);
-    out.push_back(uint8_t(size >= 256 ? 0 : size));
-    out.push_back(uint8_t(size >= 256 ? 0 : size));
-    out.insert(out.end(), {0, 0});
-    put16(out, 1);
-    put16(out, 32);
-    put32(out, uint32_t(png.size()));
-    put32(out, 22);
-    out.insert(out.end(), png.begin(), png.end());
-    return out;
+    return icoHolding(size, pngFile(size, size, rgb));
 }
 
 namespace {
