@@ -207,19 +207,11 @@ double viewerChild(const std::string& folder, bool ahead) {
     return peakWorkingSetMiB(GetCurrentProcess());
 }
 
-std::string fromUnixPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path;
-    std::string out = "Z:" + path;  // Wine maps the Unix root to drive Z:
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
-}
-
 // floor_show.exe, where the benchmarks keep their floors; empty when there is none.
 std::string floorProgram() {
     char buffer[1024] = {};
     DWORD n = GetEnvironmentVariableA("VIMORA_BENCH_FLOORS", buffer, sizeof buffer);
-    std::string floors = n > 0 && n < sizeof buffer ? fromUnixPath(buffer) : std::string();
+    std::string floors = n > 0 && n < sizeof buffer ? bench::fromUnixPath(buffer) : std::string();
     if (floors.empty()) {
         const std::string exe = test::programUnderTest();
         const size_t slash = exe.find_last_of('\\');

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -35,6 +36,15 @@ inline Summary summarise(std::vector<double> samples) {
     s.max = samples.back();
     s.runs = n;
     return s;
+}
+
+// A path as the benchmark was given it on the Linux side, as Windows names it under Wine.
+inline std::string fromUnixPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string out = "Z:" + path;  // Wine maps the Unix root to drive Z:
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
 }
 
 inline double median(std::vector<double> samples) { return summarise(std::move(samples)).median; }

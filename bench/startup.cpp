@@ -46,14 +46,6 @@ void fail(const std::string& what) {
     std::exit(1);
 }
 
-std::string fromUnixPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path;
-    std::string out = "Z:" + path;  // Wine maps the Unix root to drive Z:
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
-}
-
 std::string environment(const char* name) {
     char buffer[1024] = {};
     DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
@@ -403,10 +395,10 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) base = argv[++i];
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
-        else if (!std::strcmp(argv[i], "--against") && i + 1 < argc) against = fromUnixPath(argv[++i]);
+        else if (!std::strcmp(argv[i], "--against") && i + 1 < argc) against = bench::fromUnixPath(argv[++i]);
     }
     if (base.empty()) base = test::joinPath(environment("TEMP").empty() ? "." : environment("TEMP"), "vimora-startup-bench");
-    std::string floors = fromUnixPath(environment("VIMORA_BENCH_FLOORS"));
+    std::string floors = bench::fromUnixPath(environment("VIMORA_BENCH_FLOORS"));
     if (floors.empty()) {
         const std::string exe = test::programUnderTest();
         floors = exe.substr(0, exe.find_last_of('\\') == std::string::npos ? 0 : exe.find_last_of('\\'));
