@@ -94,7 +94,7 @@ TEST_F(Help, TheShellsProgramThenTheTextEditorThenThePathInABox) {
         case HelpShown::PathInBox:
             ASSERT_EQ(answers.answered().size(), 1u);
             EXPECT_EQ(answers.answered()[0].text, help);
-            EXPECT_EQ(v->timerHeld, 0);  // the box ran inside the held sequence, which ended
+            EXPECT_EQ(v->timerHeld, 0u);  // the box ran inside the held sequence, which ended
             break;
         }
         if (c.shown != HelpShown::PathInBox) {
