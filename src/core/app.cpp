@@ -523,13 +523,13 @@ bool shutDownViewer(Viewer& viewer) {
         copyText(viewer.version, app().productVersion);
         if (viewer.layer == LayerFullscreen) viewer.layout = viewer.savedLayout;
         if (viewer.markexit) viewer.bookmark = static_cast<int32_t>(viewer.current);
-        saveSettings(viewer);
+        reportSettingsSave(viewer, saveSettings(viewer));
     } else if (viewer.markexit && strcmp(viewer.version, app().productVersion) == 0) {
         // Only the bookmark is written, and only into a file of this same version.
         uint32_t current = viewer.current;
         loadSettings(viewer);
         viewer.bookmark = static_cast<int32_t>(current);
-        saveSettings(viewer);
+        reportSettingsSave(viewer, saveSettings(viewer));
     }
 
     PostQuitMessage(0);
