@@ -16,7 +16,7 @@
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
 
-#include "display/exif.h"
+#include "image/exif.h"
 #include "display/file_copy.h"
 #include "display/geometry.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/viewer.h"
 #include "display/downscale.h"
-#include "display/exif.h"
+#include "image/exif.h"
 #include "display/file_copy.h"
 
 #include <gdiplus.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "display/geometry.h"
-#include "display/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
+#include "image/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
 
 struct Picture;
 
