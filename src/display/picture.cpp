@@ -1,6 +1,6 @@
 #include "display/picture.h"
 
-#include "display/downscale.h"
+#include "image/downscale.h"
 #include "display/exif.h"
 #include "display/file_copy.h"
 
