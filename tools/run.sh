@@ -4,10 +4,17 @@
 # one it runs under Xvfb for a few seconds, saves a screenshot, checks that the screenshot shows
 # a picture from the folder (tools/shotcheck.cpp) and says where it is. Exits non-zero when the
 # build, the gallery, the screenshot or its check fails.
-#   tools/run.sh [folder]        build directory: build/ (or $VIMORA_BUILD)
+#   tools/run.sh [options] [folder]    build directory: build/ (or $VIMORA_BUILD)
+# Options (words starting with "-", before the folder) go to Vimora, e.g. -png -tif.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIMORA_BUILD:-$root/build}
+
+options=()
+while [ $# -gt 0 ] && [ "${1#-}" != "$1" ]; do
+    options+=("$1")
+    shift
+done
 
 bash "$root/tools/setup.sh" || exit 1
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -46,11 +53,11 @@ winfolder=$(WINEPREFIX=$VIMORA_WINEPREFIX WINEDEBUG=-all winepath -w "$folder" {
 
 if [ -z "$session_xvfb" ]; then
     echo "-- Vimora on $folder (close its window to end)"
-    "$root/tools/wine-run" "$exe" "$winfolder" {session_lock}>&-
+    "$root/tools/wine-run" "$exe" ${options[@]+"${options[@]}"} "$winfolder" {session_lock}>&-
     exit $?
 fi
 
-"$root/tools/wine-run" "$exe" "$winfolder" {session_lock}>&- &
+"$root/tools/wine-run" "$exe" ${options[@]+"${options[@]}"} "$winfolder" {session_lock}>&- &
 viewer=$!
 sleep "${VIMORA_SHOT_DELAY:-6}"
 # A slow first start gets a few more chances before the check counts as failed.
