@@ -1,7 +1,7 @@
 #include "display/picture.h"
 
 #include "core/viewer.h"
-#include "display/downscale.h"
+#include "image/downscale.h"
 #include "display/exif.h"
 #include "display/file_copy.h"
 
