@@ -1,0 +1,2 @@
+package=libheif
+version=1.15.1-1+deb12u3
