@@ -9,12 +9,14 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The harness: temp folders, image fixtures, the in-process window, the whole program,
-# the dialog answerer.
+# The harness: the fixtures (image files, temp folders) shared with the tools, and on top of them
+# the in-process window, the whole program and the dialog answerer.
+include(${CMAKE_SOURCE_DIR}/tests/support/fixtures.cmake)
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+list(REMOVE_ITEM SUPPORT_SOURCES ${VIMORA_FIXTURE_SOURCES})
 add_library(vimora_testsupport STATIC ${SUPPORT_SOURCES})
 target_include_directories(vimora_testsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vimora_testsupport PUBLIC vimora_lib gtest)
+target_link_libraries(vimora_testsupport PUBLIC vimora_fixtures vimora_lib gtest)
 
 # Test programs share one Wine prefix and one display: windows, focus, the screen, the hot key,
 # "Vimora" class lookups and the desktop registry values are shared between them, so by

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/downscale.h"
+#include "image/downscale.h"
 #include "display/exif.h"
 #include "orientation_reference.h"
 #include "support/harness.h"

@@ -13,7 +13,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/display/transition_steps.cpp
   ${ROOT}/src/display/image_check.cpp
   ${ROOT}/src/display/exif.cpp
-  ${ROOT}/src/display/downscale.cpp
+  ${ROOT}/src/image/downscale.cpp
   ${ROOT}/src/exhibit/exhibit_rules.cpp
   ${ROOT}/src/exhibit/opening_text.cpp
   ${ROOT}/src/desktop/desktop_rules.cpp
