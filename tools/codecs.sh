@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 recipes=$root/tools/codecs
 
 # Wave by wave, so whatever a library needs is in the prefix before it builds.
-cross_waves=("zlib jpeg gif webp lcms2 dav1d de265 hwy brotli" "png heif jxl")
+cross_waves=("zlib jpeg gif" "png")
 native_waves=("zlib jpeg gif" "png")
 
 die() { echo "codecs: $*" >&2; exit 1; }
@@ -35,7 +35,7 @@ done
 [ -n "$prefix" ] || prefix=${VIMORA_BUILD:-$root/build}/codecs/$target
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
-cache=${VIMORA_CODEC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vimora/codecs}
+cache=${VIMORA_CODEC_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/vimora/codecs}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
 store=$(dirname "$prefix")/store/$target

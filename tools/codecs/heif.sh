@@ -1,2 +1,0 @@
-package=libheif
-version=1.15.1-1+deb12u3

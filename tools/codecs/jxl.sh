@@ -1,2 +1,0 @@
-package=jpeg-xl
-version=0.7.0-10+deb12u1

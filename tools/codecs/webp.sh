@@ -1,2 +1,0 @@
-package=libwebp
-version=1.2.4-0.2+deb12u1
