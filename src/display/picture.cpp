@@ -1,7 +1,7 @@
 #include "display/picture.h"
 
 #include "image/downscale.h"
-#include "display/exif.h"
+#include "image/exif.h"
 #include "display/file_copy.h"
 
 #include <gdiplus.h>

@@ -8,10 +8,10 @@
 
 #include "core/holders.h"
 #include "core/types.h"
-#include "display/exif.h"
+#include "image/exif.h"
 #include "display/file_copy.h"
 #include "display/geometry.h"
-#include "display/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
+#include "image/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
 #include "display/picture_stamp.h"
 
 // The picture reduced by our own filter for one drawn size and turn, kept so that a repaint, a
