@@ -59,6 +59,9 @@
 #define IDS_STATUS_V 23
 #define IDS_COLLAGE 24
 #define IDS_HELP_FILE 27
+#define IDS_SETTINGS_READ_ONLY 40
+#define IDS_SETTINGS_NOT_SAVED 41
+#define IDS_READ_ONLY_QUESTION 42
 
 // Private window messages, the timers and the show/hide hot key. The main window is a dialog, which
 // answers WM_USER + 0..2 itself (DM_GETDEFID, DM_SETDEFID, DM_REPOSITION): the private messages
