@@ -205,8 +205,10 @@ void relayout(Viewer& viewer) {
 void moveWindowUnlessThere(HWND window, int x, int y, int w, int h) {
     if (!window) return;
     RECT r = {};
-    // A minimised or maximised window reports another rectangle than the one it returns to.
-    const bool placed = !IsIconic(window) && !IsZoomed(window) && GetWindowRect(window, &r);
+    // A maximised window stays where it is until it is restored.
+    if (IsZoomed(window)) return;
+    // A minimised window reports another rectangle than the one it returns to.
+    const bool placed = !IsIconic(window) && GetWindowRect(window, &r);
     if (placed && r.left == x && r.top == y && r.right - r.left == w && r.bottom - r.top == h) return;
     MoveWindow(window, x, y, w, h, TRUE);
 }
@@ -358,6 +360,11 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
     }
     // The system keeps what the client showed at its old size: every new size is painted whole.
     if (sizeType != SIZE_MINIMIZED) invalidate(viewer);
+    // Back from maximised after a picture change there: the window wraps around the picture on show.
+    if (sizeType == SIZE_RESTORED && viewer.wrapOwed && viewer.window && !IsZoomed(viewer.window)) {
+        viewer.wrapOwed = 0;
+        if (viewer.layer == LayerNormal && viewer.wrap && !viewer.collage) relayout(viewer);
+    }
 }
 
 void onHotKey(Viewer& viewer, int hotKeyId) {
