@@ -59,6 +59,7 @@
 #define IDS_STATUS_V 23
 #define IDS_COLLAGE 24
 #define IDS_HELP_FILE 27
+#define IDS_HELP_NOT_OPENED 28
 
 // Private window messages, the slide timer and the show/hide hot key.
 #define WM_VIMORA_TRAY 1025       // WM_USER + 1: tray icon notification, lParam = mouse message
@@ -158,6 +159,7 @@
 #define CMD_ROTATE_RIGHT 1222
 #define CMD_ROTATE_LOCK 1223
 #define CMD_ASPECT_FILTER 1224
+#define CMD_AUTOROTATE 1225
 
 // Commands: Layout and Collage submenus.
 #define CMD_LAYOUT_CENTERED 1231
