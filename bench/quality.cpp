@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/viewer.h"
-#include "display/downscale.h"
+#include "image/downscale.h"
 #include "display/geometry.h"
 #include "display/picture.h"
 #include "display/wrap.h"

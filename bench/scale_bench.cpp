@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/downscale.h"
+#include "image/downscale.h"
 #include "display/geometry.h"
 #include "bench_kit.h"
 

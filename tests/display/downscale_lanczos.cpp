@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/downscale.h"
+#include "image/downscale.h"
 #include "pixel_fixtures.h"
 
 namespace {

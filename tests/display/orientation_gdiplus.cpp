@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "display/downscale.h"
-#include "display/exif.h"
+#include "image/downscale.h"
+#include "image/exif.h"
 #include "orientation_reference.h"
 #include "support/harness.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "display/downscale.h"
+#include "image/downscale.h"
 
 #define REQUIRE(condition)                                                                          \
     ((condition) ? (void)0                                                                          \

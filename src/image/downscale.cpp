@@ -8,7 +8,7 @@
 // chunks to the threads as they come free, and every row is computed exactly as a single thread would.
 //
 // The Lanczos3 reduction further down takes its rows from a box reduction to an intermediate size.
-#include "display/downscale.h"
+#include "image/downscale.h"
 
 #include <algorithm>
 #include <atomic>
