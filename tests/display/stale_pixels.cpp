@@ -38,6 +38,23 @@ protected:
         }
     }
 
+    // The first of `paths` shown in its wrapped window; returns where the client is on the screen.
+    POINT showWrapped(const std::vector<std::string>& paths) {
+        show(paths, 0);
+        relayout(*v);
+        window->pump();
+        repaint();
+        POINT origin = {0, 0};
+        ClientToScreen(hwnd, &origin);
+        return origin;
+    }
+    // From here on a change of picture plays a transition of `kind`, by the stopped clock.
+    void playTransitions(int kind) {
+        stopTheClock();
+        v->transitions = 1;
+        v->enabledTransitions = {kind};
+    }
+
     void setOuter(int w, int h) {
         SetWindowPos(hwnd, nullptr, 40, 60, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
         window->pump();
@@ -133,19 +150,11 @@ TEST_F(StalePixels, AGrowingWindowKeepsTheOldPictureWhereItWasOnTheScreen) {
     v->wrap = 1;
     v->autocenter = 1;
     v->overlap = 1;
-    show({small, large}, 0);
-    relayout(*v);
-    window->pump();
-    repaint();
+    const POINT before = showWrapped({small, large});
     ASSERT_EQ(160, area().right);
     ASSERT_EQ(120, area().bottom);
     ASSERT_TRUE(window->pixels().uniform(kRed, area()));
-    POINT before = {0, 0};
-    ClientToScreen(hwnd, &before);
-
-    stopTheClock();
-    v->transitions = 1;
-    v->enabledTransitions = {TransitionShuttersRight};
+    playTransitions(TransitionShuttersRight);
     window->command(CMD_NEXT);
     UpdateWindow(hwnd);
     ASSERT_TRUE(playbackRunning(*v));
@@ -223,18 +232,10 @@ TEST_F(StalePixels, EveryFrameOverAGrowingWindowShowsTheOldPictureOnlyWhereItWas
         SCOPED_TRACE(c.what);
         v->transitions = 0;
         v->overlap = c.overlap ? 1 : 0;
-        show({small, large}, 0);
-        relayout(*v);
-        window->pump();
-        repaint();
+        const POINT before = showWrapped({small, large});
         ASSERT_EQ(160, area().right);
         ASSERT_TRUE(window->pixels().uniform(kRed, area()));
-        POINT before = {0, 0};
-        ClientToScreen(hwnd, &before);
-
-        stopTheClock();
-        v->transitions = 1;
-        v->enabledTransitions = {c.kind};
+        playTransitions(c.kind);
         taken.clear();
         seamProbe = [&](const SeamCall&) { take("before a copy"); };
         frames = &taken;
