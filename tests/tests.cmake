@@ -25,7 +25,7 @@ target_link_libraries(vimora_testsupport PUBLIC vimora_fixtures vimora_lib gtest
 option(VIMORA_TESTS_SERIAL "Run the test programs one at a time" ON)
 
 # One test program per subsystem folder; each is one ctest entry run through Wine.
-foreach(area core resources exhibit display control desktop fileops reliability)
+foreach(area core resources exhibit image display control desktop fileops reliability)
   file(GLOB AREA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
   if(AREA_SOURCES)
     add_executable(test_${area} ${AREA_SOURCES} $<TARGET_OBJECTS:vimora_res>)
