@@ -17,6 +17,7 @@ while [ $# -gt 0 ] && [ "${1#-}" != "$1" ]; do
 done
 
 bash "$root/tools/setup.sh" || exit 1
+bash "$root/tools/codecs.sh" cross --prefix "$build/codecs/cross" || { echo "codec libraries failed"; exit 1; }
 jobs=$(nproc 2>/dev/null || echo 4)
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -57,7 +58,9 @@ if [ -z "$session_xvfb" ]; then
     exit $?
 fi
 
-"$root/tools/wine-run" "$exe" ${options[@]+"${options[@]}"} "$winfolder" {session_lock}>&- &
+# The screenshot is of the first picture, held: a slide change could catch a transition halfway.
+# An option given to run.sh (-slide) still wins. The run is killed, so nothing of it is saved.
+"$root/tools/wine-run" "$exe" -noslide ${options[@]+"${options[@]}"} "$winfolder" {session_lock}>&- &
 viewer=$!
 sleep "${VIMORA_SHOT_DELAY:-6}"
 # A slow first start gets a few more chances before the check counts as failed.
