@@ -97,7 +97,9 @@ TEST(DefaultWindowRect, LandscapeFourByThreeCentredOnTheWorkArea) {
     for (const Case& c : cases) {
         const Rect got = defaultWindowRect(c.work);
         EXPECT_TRUE(got == c.expected) << c.name << ": " << text(got);
-        if (got.width() > 0) EXPECT_GE(got.width(), got.height()) << c.name;
+        if (got.width() > 0) {
+            EXPECT_GE(got.width(), got.height()) << c.name;
+        }
     }
 }
 
