@@ -2,7 +2,7 @@
 
 #include "image/decode.h"
 #include "image/downscale.h"
-#include "display/exif.h"
+#include "image/exif.h"
 #include "display/file_copy.h"
 
 #include <gdiplus.h>

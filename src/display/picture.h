@@ -10,10 +10,10 @@
 
 #include "core/holders.h"
 #include "core/types.h"
-#include "display/exif.h"
+#include "image/exif.h"
 #include "display/file_copy.h"
 #include "display/geometry.h"
-#include "display/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
+#include "image/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
 #include "display/picture_stamp.h"
 
 // 32-bit premultiplied pixels of our own, top row first, stride width x 4, and the platform's bitmap

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "display/geometry.h"
-#include "display/pixels.h"
+#include "image/pixels.h"
 
 // What the reduction writes into its 32-bpp target.
 enum class AlphaOutput {
