@@ -325,7 +325,15 @@ LoadOutcome outcomeOf(DecodeStatus status) {
 }
 
 // The platform decodes the copy; the depth is its pixel format's.
-LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, bool autorotate) {
+LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const PictureRequest& request) {
+    if (!request.platform) return LoadOutcome::LeftToPlatform;
+    if (request.platformBudget) {
+        uint32_t w = 0, h = 0;
+        if (claimedImageSize(picture.source->data(), size_t(picture.source->size()), w, h) &&
+            uint64_t(w) * h * 4u > request.platformBudget)
+            return LoadOutcome::OverBudget;
+    }
+    const bool autorotate = request.autorotate;
     // A raster file decodes as a bitmap (its pixels can be locked for the reduction); a metafile, or
     // a kind the check does not know, as an image.
     if (check.kind == ImageKind::Emf || check.kind == ImageKind::Unknown)
@@ -354,12 +362,14 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
 
     ImageInfo info;
     const DecodeStatus probed = probeImage(bytes, size, info);
-    if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request.autorotate);
+    if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
     if (probed != DecodeStatus::Ok) return outcomeOf(probed);
     if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
 
     picture.orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
-    const OrientationTransform view = request.autorotate ? uprightTransform(picture.orientation) : OrientationTransform{};
+    const OrientationTransform view = request.view ? *request.view
+                                      : request.autorotate ? uprightTransform(picture.orientation)
+                                                           : OrientationTransform{};
     const NaturalSize stored{uint32_t(info.width), uint32_t(info.height)};
     Size drawn = request.drawn;
     if (request.plan) drawn = plannedDrawSize(*request.plan, orientedSize(stored, view));
@@ -376,7 +386,7 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     ask.cancel = request.cancel;
     DecodedImage out;
     const DecodeStatus decoded = decodeImage(bytes, size, ask, out);
-    if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request.autorotate);
+    if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
     if (decoded != DecodeStatus::Ok) return outcomeOf(decoded);
     if (out.width <= 0 || out.height <= 0 || !out.pixels) return LoadOutcome::Failed;
 
@@ -517,6 +527,12 @@ Size morePixelsWanted(const Picture& picture, Size drawn) {
     return need;
 }
 
+void markPixelsAsked(Picture& picture, Size need) {
+    const Size stored = storedNeed(picture.stored, picture.view, need);
+    if (stored.width > picture.asked.width) picture.asked.width = stored.width;
+    if (stored.height > picture.asked.height) picture.asked.height = stored.height;
+}
+
 void adoptPixels(Picture& picture, Picture& fresh) {
     if (&picture == &fresh || !ours(picture) || !ours(fresh)) return;
     std::swap(picture.own.size, fresh.own.size);
@@ -618,6 +634,7 @@ void prepareDrawing(const Picture& picture, Size drawn) {
 
 void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h) {
     if (pictureEmpty(picture) || !path || !*path || w <= 0 || h <= 0) return;
+    picture.drawnLast = Size{w, h};
     const ReducedPicture* r = reductionFor(picture, Size{w, h});
     const OwnPixels* exact = r;
     if (!exact && !picture.image && turnImageToView(picture) == OrientationTransform{} && picture.own.size == Size{w, h})

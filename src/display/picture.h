@@ -97,11 +97,19 @@ struct PictureRequest {
     Size drawn;
     uint64_t budget = kFullPixelBudget;
     const std::atomic<bool>* cancel = nullptr;
+    // The view to decode for instead of the upright one (a picture decoded again keeps its turns).
+    const OrientationTransform* view = nullptr;
+    // The platform's decoders (which give the whole picture) are not started on a file whose
+    // header claims more 32-bit pixels than this (0: no limit): OverBudget.
+    uint64_t platformBudget = 0;
+    // False: what our decoders leave to the platform is not decoded at all (LeftToPlatform), for a
+    // decode made before the imaging library is up.
+    bool platform = true;
 };
 
 // What a load came to: the answer of our decoders, or of the platform's for the files they leave
 // to it (Ok when it decoded the picture, Failed when it did not).
-enum class LoadOutcome { Ok, Unreadable, Refused, Failed, Cancelled, OutOfMemory };
+enum class LoadOutcome { Ok, Unreadable, Refused, Failed, Cancelled, OutOfMemory, OverBudget, LeftToPlatform };
 
 // Afterwards the picture holds a decoded image with non-zero width and height, or is empty. The
 // file is read whole into a read-only copy and closed before any decoder sees it; a file whose
@@ -135,6 +143,8 @@ void rotatePicture(Picture& picture, int turn);
 // that is more than its pixels now give; {0, 0} when nothing more is to be had (the platform's
 // pictures are whole already, and a size asked for before is not asked again).
 Size morePixelsWanted(const Picture& picture, Size drawn);
+// Notes that `need` (as shown) was asked for, so morePixelsWanted does not ask for it again.
+void markPixelsAsked(Picture& picture, Size need);
 // Takes the pixels of `fresh` (the same file decoded again at a larger scale) into `picture`, which
 // keeps its view, turns and placement; what it held before is left in `fresh` to be freed.
 void adoptPixels(Picture& picture, Picture& fresh);
