@@ -16,6 +16,7 @@ foreach(test_source
     tests/display/exif_orientation.cpp
     tests/display/downscale_box.cpp
     tests/display/downscale_lanczos.cpp
+    tests/display/downscale_stream.cpp
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
     tests/desktop/desktop_rules_test.cpp
