@@ -576,10 +576,22 @@ inline int32_t weightPair(const int16_t* w) {
     return pair;
 }
 
+// Where source pixel x lies for a filter reaching past the edges: the picture mirrored about its
+// first and last pixels (..., 2, 1, 0, 1, 2, ... at the start), so a pattern runs on past the edge in
+// its own phase (one-pixel stripes stay flat to the last pixel) and an edge pixel's window stays
+// centred on it.
+int64_t mirrored(int64_t x, int64_t extent) {
+    if (extent == 1) return 0;
+    const int64_t period = 2 * (extent - 1);
+    x %= period;
+    if (x < 0) x += period;
+    return x < extent ? x : period - x;
+}
+
 // Target pixel j is centred at (j + 0.5) x r in the source (r = source / target extent, at least 1)
-// and draws on the source pixels whose centres lie within 3r of it, clipped at the edges, each by
-// Lanczos3 of its distance / r, the weights scaled to add up to 2^14 (the clipped ones left out, so
-// an edge pixel is the normalised mean of what is there).
+// and draws on the source pixels whose centres lie within 3r of it, each by Lanczos3 of its distance
+// / r; a pixel past the edge gives its weight to its mirror image inside. The weights are scaled to
+// add up to 2^14.
 FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
     FilterAxis axis;
     axis.taps.resize(size_t(targetExtent));
@@ -587,22 +599,30 @@ FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
     std::vector<double> w;
     for (int32_t j = 0; j < targetExtent; ++j) {
         const double centre = (double(j) + 0.5) * r;
-        // The pixel holding the centre is always among them; the clamps only guard the arithmetic.
-        const int32_t first =
-            std::min(sourceExtent - 1, int32_t(std::max(0.0, std::floor(centre - support + 0.5))));
-        const int32_t end =
-            std::max(first + 1, int32_t(std::min(double(sourceExtent), std::floor(centre + support + 0.5))));
-        w.assign(size_t(end - first), 0.0);
+        const int64_t from = int64_t(std::floor(centre - support + 0.5)), to = int64_t(std::floor(centre + support + 0.5));
+        // The mirrored window: from the nearest to the farthest pixel it lands on.
+        int64_t first = sourceExtent, last = -1;
+        for (int64_t x = from; x < to; ++x) {
+            const int64_t m = mirrored(x, sourceExtent);
+            first = std::min(first, m);
+            last = std::max(last, m);
+        }
+        if (last < first) first = last = std::min<int64_t>(sourceExtent - 1, int64_t(centre));  // guards only
+        w.assign(size_t(last - first + 1), 0.0);
         double sum = 0;
-        for (int32_t x = first; x < end; ++x) sum += w[size_t(x - first)] = lanczos3((double(x) + 0.5 - centre) / r);
+        for (int64_t x = from; x < to; ++x) {
+            const double v = lanczos3((double(x) + 0.5 - centre) / r);
+            w[size_t(mirrored(x, sourceExtent) - first)] += v;
+            sum += v;
+        }
         FilterTaps& t = axis.taps[size_t(j)];
-        t.first = first;
+        t.first = int32_t(first);
         t.count = int32_t(w.size());
         t.weightAt = axis.weights.size();
         int32_t quantised = 0;
         size_t biggest = 0;
         for (size_t k = 0; k < w.size(); ++k) {
-            const int32_t q = sum > 0 ? int32_t(std::lround(w[k] / sum * (1 << kWeightBits))) : (k == 0 ? 1 << kWeightBits : 0);
+            const int32_t q = sum > 0 ? int32_t(std::lround(w[k] / sum * (1 << kWeightBits))) : 0;
             axis.weights.push_back(int16_t(q));
             quantised += q;
             if (w[k] > w[biggest]) biggest = k;
@@ -613,6 +633,13 @@ FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
     }
     return axis;
 }
+
+#if defined(__SSE2__)
+// A vector in a struct, so a std::vector of them keeps its alignment (and the compiler its peace).
+struct Lanes {
+    __m128i v;
+};
+#endif
 
 // What every band of one reduction shares, read-only.
 struct LanczosPlan {
@@ -632,11 +659,23 @@ struct LanczosPlan {
           kernel(k),
           across(lanczosAxis(sw, t.width)),
           down(lanczosAxis(sh, t.height)),
-          opaque(l == PixelLayout::Bgrx32 || l == PixelLayout::Bgr24) {}
+          opaque(l == PixelLayout::Bgrx32 || l == PixelLayout::Bgr24) {
+#if defined(__SSE2__)
+        if (vector()) {
+            acrossPairs.resize(across.weights.size() / 2);
+            for (size_t k = 0; k < acrossPairs.size(); ++k)
+                acrossPairs[k].v = _mm_set1_epi32(weightPair(across.weights.data() + 2 * k));
+        }
+#endif
+    }
+#if defined(__SSE2__)
+    std::vector<Lanes> acrossPairs;  // the across weights in pairs, each pair in all four lanes
+#endif
     bool converts() const { return layout == PixelLayout::Bgra32 || layout == PixelLayout::Bgr24; }
     // The ring of 16-bit rows and the converted source row.
     size_t bandBytes() const {
-        return size_t(down.widest) * size_t(target.width) * 8 + (converts() ? size_t(sourceWidth) * 4 : 0);
+        return size_t(down.widest) * size_t(target.width) * 8 + (converts() ? size_t(sourceWidth) * 4 : 0) +
+               (vector() ? size_t(sourceWidth) * 16 : 0);
     }
     bool vector() const {
 #if defined(__SSE2__)
@@ -646,6 +685,20 @@ struct LanczosPlan {
 #endif
     }
 };
+
+// Whether every pixel of a straight-alpha row is opaque.
+inline bool rowOpaque(const uint8_t* row, size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    __m128i all = _mm_set1_epi8(-1);
+    for (; x + 4 <= n; x += 4) all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4)));
+    const __m128i alphas = _mm_cmpeq_epi8(_mm_or_si128(all, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi8(-1));
+    if (_mm_movemask_epi8(alphas) != 0xFFFF) return false;
+#endif
+    uint8_t opaque = 0xFF;
+    for (; x < n; ++x) opaque &= row[x * 4 + 3];
+    return opaque == 0xFF;
+}
 
 // Saturates a 32-bit sum to the 16 bits the vector loops pack it into.
 inline int16_t saturate16(int32_t v) { return int16_t(std::min(32767, std::max(-32768, v))); }
@@ -659,7 +712,11 @@ public:
           width_(size_t(plan.target.width)),
           ring_(size_t(plan.down.widest) * width_ * 4),
           converted_(plan.converts() ? size_t(plan.sourceWidth) * 4 : 0),
-          rows_(size_t(plan.down.widest)) {}
+          rows_(size_t(plan.down.widest)) {
+#if defined(__SSE2__)
+        if (plan.vector()) pairs_.resize(size_t(plan.sourceWidth));
+#endif
+    }
     LanczosRows(const LanczosRows&) = delete;
     LanczosRows& operator=(const LanczosRows&) = delete;
 
@@ -706,9 +763,7 @@ private:
             return out;
         }
         if (plan_.layout != PixelLayout::Bgra32) return row;
-        uint8_t opaque = 0xFF;
-        for (size_t x = 0; x < n; ++x) opaque &= row[x * 4 + 3];
-        if (opaque == 0xFF) return row;  // premultiplying by 255 changes nothing
+        if (rowOpaque(row, n)) return row;  // premultiplying by 255 changes nothing
         size_t x = 0;
 #if defined(__SSE2__)
         if (plan_.vector())
@@ -777,31 +832,40 @@ private:
     }
 
 #if defined(__SSE2__)
-    // Across, one target pixel at a time, two source pixels per step: b0 b1 g0 g1 r0 r1 a0 a1 against
-    // w0 w1 w0 w1 ...; an odd last pixel is loaded alone (never a byte past the row).
-    void acrossVector(const uint8_t* px, int16_t* mid) const {
-        const FilterAxis& axis = plan_.across;
-        const FilterTaps* taps = axis.taps.data();
-        const int16_t* weights = axis.weights.data();
-        const size_t count = width_;
+    // Across, one target pixel at a time, two source pixels per step. The row is first spread into
+    // pairs: entry x holds pixels x and x + 1 as b0 b1 g0 g1 r0 r1 a0 a1 (the last with a zero), so
+    // each step is one multiply of an entry by a pair of weights.
+    void acrossVector(const uint8_t* px, int16_t* mid) {
+        const size_t n = size_t(plan_.sourceWidth);
         const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kAcrossShift - 1));
-        for (size_t j = 0; j < count; ++j) {
+        Lanes* pairs = pairs_.data();
+        size_t x = 0;
+        for (; x + 5 <= n; x += 4) {  // pixels x .. x + 4
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x * 4));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x * 4 + 4));
+            const __m128i low = _mm_unpacklo_epi8(a, b), high = _mm_unpackhi_epi8(a, b);
+            pairs[x].v = _mm_unpacklo_epi8(low, zero);
+            pairs[x + 1].v = _mm_unpackhi_epi8(low, zero);
+            pairs[x + 2].v = _mm_unpacklo_epi8(high, zero);
+            pairs[x + 3].v = _mm_unpackhi_epi8(high, zero);
+        }
+        for (; x < n; ++x) {
+            alignas(16) int16_t v[8];
+            for (int c = 0; c < 4; ++c) {
+                v[2 * c] = px[x * 4 + size_t(c)];
+                v[2 * c + 1] = int16_t(x + 1 < n ? px[(x + 1) * 4 + size_t(c)] : 0);
+            }
+            pairs[x].v = _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+        }
+        const FilterTaps* taps = plan_.across.taps.data();
+        const Lanes* weights = plan_.acrossPairs.data();
+        for (size_t j = 0; j < width_; ++j) {
             const FilterTaps t = taps[j];
-            const int16_t* w = weights + t.weightAt;
-            const uint8_t* p = px + size_t(t.first) * 4;
+            const Lanes* w = weights + t.weightAt / 2;
+            const Lanes* p = pairs + t.first;
             __m128i acc = zero;
-            int32_t k = 0;
-            for (; k + 1 < t.count; k += 2) {
-                __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + size_t(k) * 4)), zero);
-                v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-                acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(weightPair(w + k))));
-            }
-            if (k < t.count) {
-                int32_t one;
-                std::memcpy(&one, p + size_t(k) * 4, 4);
-                const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(one), zero), zero);
-                acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_set1_epi32(weightPair(w + k))));
-            }
+            for (int32_t k = 0, steps = (t.count + 1) / 2; k < steps; ++k)
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(w[k].v, p[2 * k].v));
             acc = _mm_srai_epi32(_mm_add_epi32(acc, half), kAcrossShift);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(mid + j * 4), _mm_packs_epi32(acc, acc));
         }
@@ -848,6 +912,9 @@ private:
     std::vector<int16_t> ring_;  // down.widest rows of the target width; source row y in slot y mod widest
     std::vector<uint8_t> converted_;
     std::vector<const int16_t*> rows_;
+#if defined(__SSE2__)
+    std::vector<Lanes> pairs_;  // the row spread into pairs for the vector loop across
+#endif
     int32_t next_ = 0, end_ = 0;
 };
 

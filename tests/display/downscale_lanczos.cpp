@@ -89,7 +89,8 @@ TEST(DownscaleLanczos, MatchesADoublePrecisionLanczos3AtEveryRatio) {
     };
     uint32_t seed = 40;
     for (const Odd& c : odd) {
-        const Image src = randomImage(c.w, c.h, seed++, PixelLayout::Bgra32, seed % 2 == 0, 8);
+        ++seed;
+        const Image src = randomImage(c.w, c.h, seed, PixelLayout::Bgra32, seed % 2 == 0, 8);
         expectMatchesReference(src, lanczos(src, c.tw, c.th),
                                std::to_string(c.w) + "x" + std::to_string(c.h) + " to " + std::to_string(c.tw) + "x" +
                                    std::to_string(c.th));
@@ -132,11 +133,9 @@ TEST(DownscaleLanczos, OnePixelStripesComeOutFlatGrey) {
             const Image out = lanczos(src, 24, 16);
             for (int32_t y = 0; y < 16; ++y)
                 for (int32_t x = 0; x < 24; ++x) {
-                    // Within the filter's reach of an edge its window is cut short and no longer cancels
-                    // the stripes exactly (as in other editors' resize); a faint trace is left there.
-                    const int32_t across = vertical ? x : y, extent = vertical ? 24 : 16;
-                    const bool edge = across < 2 || across >= extent - 2;
-                    EXPECT_NEAR(127.5, out.at(x, y)[1], edge ? 16.0 : 2.0)
+                    // The picture is mirrored about its edge pixels, so the stripes run on in phase
+                    // past the edge and the filter cancels them to the last pixel.
+                    EXPECT_NEAR(127.5, out.at(x, y)[1], 2.0)
                         << "by " << factor << (vertical ? ", columns" : ", rows") << " at " << x << "," << y;
                 }
         }

@@ -1,6 +1,6 @@
 // The reduction's reference and the pictures it is judged on, shared by the tests and the benchmarks:
 // a separable Lanczos3 in doubles at the exact ratio (support three source pixels times the ratio on
-// each side, clipped at the edges and renormalised, in premultiplied alpha), and synthetic pictures
+// each side, the picture mirrored about its edge pixels, in premultiplied alpha), and synthetic pictures
 // that show what a reduction gets wrong: a photo's smooth colour, noise and edges, small text, fine
 // stripes and a zone plate (every frequency up to the pixel pitch). Window-free.
 #pragma once
@@ -21,23 +21,27 @@ inline double lanczos3(double t) {
     return 3 * std::sin(pi * t) * std::sin(pi * t / 3) / (pi * t * pi * t);
 }
 
-// The normalised weights target pixel j of `to` takes from the pixels of `from`, as (first, weights).
-struct Weights {
-    int first = 0;
-    std::vector<double> w;
-};
-inline Weights weightsFor(int j, int from, int to) {
+// Source pixel x of a picture `extent` wide mirrored about its first and last pixels.
+inline int mirrored(int x, int extent) {
+    if (extent == 1) return 0;
+    const int period = 2 * (extent - 1);
+    x %= period;
+    if (x < 0) x += period;
+    return x < extent ? x : period - x;
+}
+
+// The normalised weight target pixel j of `to` takes from each pixel of `from`.
+inline std::vector<double> weightsFor(int j, int from, int to) {
     const double r = double(from) / to, centre = (j + 0.5) * r;
-    Weights out;
-    out.first = std::max(0, int(std::floor(centre - 3 * r + 0.5)));
-    const int end = std::min(from, int(std::floor(centre + 3 * r + 0.5)));
+    std::vector<double> w(size_t(from), 0.0);
     double sum = 0;
-    for (int x = out.first; x < end; ++x) {
-        out.w.push_back(lanczos3((x + 0.5 - centre) / r));
-        sum += out.w.back();
+    for (int x = int(std::floor(centre - 3 * r + 0.5)), end = int(std::floor(centre + 3 * r + 0.5)); x < end; ++x) {
+        const double v = lanczos3((x + 0.5 - centre) / r);
+        w[size_t(mirrored(x, from))] += v;
+        sum += v;
     }
-    for (double& v : out.w) v /= sum;
-    return out;
+    for (double& v : w) v /= sum;
+    return w;
 }
 
 // The source pixel as premultiplied blue, green, red, alpha.
@@ -54,23 +58,29 @@ inline void premultipliedPixel(const ConstPixels& src, int x, int y, double out[
 inline std::vector<double> reduce(const ConstPixels& src, int tw, int th) {
     std::vector<double> across(size_t(tw) * size_t(src.height) * 4, 0.0);
     for (int j = 0; j < tw; ++j) {
-        const Weights wx = weightsFor(j, src.width, tw);
-        for (int y = 0; y < src.height; ++y) {
-            double* v = &across[(size_t(y) * tw + j) * 4];
-            for (size_t k = 0; k < wx.w.size(); ++k) {
+        const std::vector<double> wx = weightsFor(j, src.width, tw);
+        for (int x = 0; x < src.width; ++x) {
+            if (wx[size_t(x)] == 0) continue;
+            for (int y = 0; y < src.height; ++y) {
                 double p[4];
-                premultipliedPixel(src, wx.first + int(k), y, p);
-                for (int c = 0; c < 4; ++c) v[c] += wx.w[k] * p[c];
+                premultipliedPixel(src, x, y, p);
+                double* v = &across[(size_t(y) * tw + j) * 4];
+                for (int c = 0; c < 4; ++c) v[c] += wx[size_t(x)] * p[c];
             }
         }
     }
     std::vector<double> out(size_t(tw) * size_t(th) * 4, 0.0);
     for (int i = 0; i < th; ++i) {
-        const Weights wy = weightsFor(i, src.height, th);
+        const std::vector<double> wy = weightsFor(i, src.height, th);
+        for (int y = 0; y < src.height; ++y) {
+            if (wy[size_t(y)] == 0) continue;
+            for (int j = 0; j < tw; ++j) {
+                double* v = &out[(size_t(i) * tw + j) * 4];
+                for (int c = 0; c < 4; ++c) v[c] += wy[size_t(y)] * across[(size_t(y) * tw + j) * 4 + c];
+            }
+        }
         for (int j = 0; j < tw; ++j) {
             double* v = &out[(size_t(i) * tw + j) * 4];
-            for (size_t k = 0; k < wy.w.size(); ++k)
-                for (int c = 0; c < 4; ++c) v[c] += wy.w[k] * across[((size_t(wy.first) + k) * tw + j) * 4 + c];
             v[3] = std::min(255.0, std::max(0.0, v[3]));
             for (int c = 0; c < 3; ++c) v[c] = std::min(v[3], std::max(0.0, v[c]));
         }
