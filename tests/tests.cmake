@@ -9,12 +9,14 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The harness: temp folders, image fixtures, the in-process window, the whole program,
-# the dialog answerer.
+# The harness: the fixtures (image files, temp folders) shared with the tools, and on top of them
+# the in-process window, the whole program and the dialog answerer.
+include(${CMAKE_SOURCE_DIR}/tests/support/fixtures.cmake)
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+list(REMOVE_ITEM SUPPORT_SOURCES ${VIMORA_FIXTURE_SOURCES})
 add_library(vimora_testsupport STATIC ${SUPPORT_SOURCES})
 target_include_directories(vimora_testsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(vimora_testsupport PUBLIC vimora_lib gtest)
+target_link_libraries(vimora_testsupport PUBLIC vimora_fixtures vimora_lib gtest)
 
 # Test programs share one Wine prefix and one display: windows, focus, the screen, the hot key,
 # "Vimora" class lookups and the desktop registry values are shared between them, so by
@@ -23,7 +25,7 @@ target_link_libraries(vimora_testsupport PUBLIC vimora_lib gtest)
 option(VIMORA_TESTS_SERIAL "Run the test programs one at a time" ON)
 
 # One test program per subsystem folder; each is one ctest entry run through Wine.
-foreach(area core resources exhibit display control desktop fileops reliability)
+foreach(area core resources exhibit image display control desktop fileops reliability)
   file(GLOB AREA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
   if(AREA_SOURCES)
     add_executable(test_${area} ${AREA_SOURCES} $<TARGET_OBJECTS:vimora_res>)

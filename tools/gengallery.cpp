@@ -67,13 +67,20 @@ void paintRings(Graphics& g, int w, int h, int seed) {
     }
 }
 
-int written = 0;
+int written = 0, failed = 0;
 
-bool save(Bitmap& bitmap, const std::string& path, ImageFormat format) {
-    bool ok = test::saveBitmap(bitmap, path, format, 90);
-    if (ok) ++written;
-    else std::fprintf(stderr, "gengallery: could not write %s\n", path.c_str());
-    return ok;
+// Counts a picture written or not; every picture is wanted, so one that fails fails the run.
+void count(bool ok, const std::string& path) {
+    if (ok) {
+        ++written;
+        return;
+    }
+    ++failed;
+    std::fprintf(stderr, "gengallery: could not write %s\n", path.c_str());
+}
+
+void save(Bitmap& bitmap, const std::string& path, ImageFormat format) {
+    count(test::saveBitmap(bitmap, path, format, 90), path);
 }
 
 }  // namespace
@@ -85,7 +92,12 @@ int main(int argc, char** argv) {
     }
     test::ensureGdiplus();
     std::string root = argv[1];
-    test::makeFolders(root);
+    if (!test::makeFolders(root)) {
+        std::fprintf(stderr, "gengallery: could not make the folder %s\n", root.c_str());
+        return 1;
+    }
+    // Written again from the start: until it ends well, the gallery is not whole.
+    DeleteFileA(test::joinPath(root, ".complete").c_str());
 
     const struct {
         const char* folder;
@@ -127,19 +139,29 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "icons\\icon %02d.ico", i + 1);
-        if (test::writeIco(test::joinPath(root, name), {16, 32, 48, 256 >> (i % 2)},
-                           test::Pattern::quadrants(colours[i], colours[(i + 1) % 4], colours[(i + 2) % 4], 0xFFFFFF)))
-            ++written;
+        std::string path = test::joinPath(root, name);
+        count(test::writeIco(path, {16, 32, 48, 256 >> (i % 2)},
+                             test::Pattern::quadrants(colours[i], colours[(i + 1) % 4], colours[(i + 2) % 4], 0xFFFFFF)),
+              path);
         std::snprintf(name, sizeof name, "drawings\\drawing %02d.emf", i + 1);
+        path = test::joinPath(root, name);
         test::Pattern pattern = i % 2 ? test::Pattern::checker(colours[i], 0xFFFFFF, 40)
                                       : test::Pattern::quadrants(colours[i], 0xFFFFFF, 0x222222, colours[(i + 3) % 4]);
-        if (test::writeEmf(test::joinPath(root, name), 800, 600, pattern)) ++written;
+        count(test::writeEmf(path, 800, 600, pattern), path);
     }
-    if (test::writeMultiFrame(test::joinPath(root, "patterns\\blink.gif"), ImageFormat::Gif, 200, 200,
-                              {0xFF0000, 0x00FF00, 0x0000FF}))
-        ++written;
+    const std::string blink = test::joinPath(root, "patterns\\blink.gif");
+    count(test::writeMultiFrame(blink, ImageFormat::Gif, 200, 200, {0xFF0000, 0x00FF00, 0x0000FF}), blink);
 
-    test::writeText(test::joinPath(root, ".complete"), std::to_string(written) + " images\n");
+    if (failed > 0) {
+        std::fprintf(stderr, "gengallery: %d of %d pictures could not be written in %s\n", failed, written + failed,
+                     root.c_str());
+        return 1;
+    }
+    // The mark that the gallery is whole: the build writes the gallery again while it is missing.
+    if (!test::writeText(test::joinPath(root, ".complete"), std::to_string(written) + " images\n")) {
+        std::fprintf(stderr, "gengallery: could not write %s\\.complete\n", root.c_str());
+        return 1;
+    }
     std::printf("gengallery: %d images in %s\n", written, root.c_str());
-    return written > 0 ? 0 : 1;
+    return 0;
 }

@@ -1,12 +1,16 @@
-# The sample-gallery generator: a small Windows console program, run through tools/wine-run
-# by the `gallery` target to write <build>/gallery. Not part of ALL: tools/run.sh asks for it,
-# and it only runs when the gallery is missing.
-add_executable(gengallery ${CMAKE_SOURCE_DIR}/tools/gengallery.cpp ${CMAKE_SOURCE_DIR}/tests/support/images.cpp
-                          ${CMAKE_SOURCE_DIR}/tests/support/files.cpp)
-target_include_directories(gengallery PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(gengallery PRIVATE gdiplus gdi32 user32)
-target_link_options(gengallery PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
-set_target_properties(gengallery PROPERTIES EXCLUDE_FROM_ALL ON)
+# Two small Windows console programs for tools/run.sh, both on the fixture library the tests use:
+# the sample-gallery generator, run through tools/wine-run by the `gallery` target to write
+# <build>/gallery (only when the gallery is missing or the generator changed), and the check that
+# a screenshot shows Vimora showing a picture. Both are part of ALL, so the test command's build
+# catches a tool that no longer builds.
+include(${CMAKE_SOURCE_DIR}/tests/support/fixtures.cmake)
+
+foreach(tool gengallery shotcheck)
+  add_executable(${tool} ${CMAKE_SOURCE_DIR}/tools/${tool}.cpp)
+  target_link_libraries(${tool} PRIVATE vimora_fixtures)
+  target_link_options(${tool} PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
+endforeach()
+target_link_libraries(shotcheck PRIVATE shell32)
 
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/gallery/.complete
   COMMAND ${CMAKE_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:gengallery> gallery

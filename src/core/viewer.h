@@ -11,86 +11,13 @@
 #include "core/holders.h"
 #include "core/setting_list.h"
 #include "core/types.h"
-#include "display/picture_stamp.h"
 #include "exhibit/entry.h"
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
 
-#include "display/exif.h"
-#include "display/file_copy.h"
 #include "display/geometry.h"
-
-// A memory drawing surface: its own memory dc with at most one bitmap selected in. The dc's own
-// first bitmap goes back in before a bitmap is deleted, and the dc goes last. Move-only.
-class Surface {
-public:
-    Surface() = default;
-    Surface(Surface&& other) noexcept { *this = std::move(other); }
-    Surface& operator=(Surface&& other) noexcept;
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-
-    HDC dc() const { return dc_.get(); }
-    HBITMAP bitmap() const { return bitmap_.get(); }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-
-    // A memory dc compatible with `reference` (null: the screen) unless there is one. False when
-    // there is none afterwards.
-    bool makeDC(HDC reference = nullptr);
-    // Selects `bitmap` (w x h) in, after the previous bitmap is gone. Nothing without a dc or a bitmap.
-    void adopt(ScopedBitmap bitmap, int32_t w, int32_t h);
-    // The bitmap goes; the dc stays.
-    void dropBitmap();
-    // The bitmap goes, then the dc.
-    void release();
-
-private:
-    // Members go in reverse order: the selection is undone, then the bitmap deleted, then the dc.
-    ScopedMemoryDC dc_;
-    ScopedBitmap bitmap_;
-    SelectObjectScope selected_;
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-};
-
-// The picture reduced by our own filter for one drawn size and turn, kept so that a repaint, a
-// transition or a scroll step at that size draws it again without reducing a second time.
-struct ReducedPicture {
-    Size size;                  // its pixels' extent: the drawn size
-    OrientationTransform view;  // the picture's view it was made for
-    bool opaque = true;         // every alpha is 255: drawn as a plain copy
-    std::unique_ptr<uint8_t[]> pixels;        // 32-bpp premultiplied rows, top row first
-    std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
-};
-
-// The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
-// the image belongs to it alone.
-struct Picture {
-    std::unique_ptr<Gdiplus::Image> image;
-    // The file's bytes the image is decoded from, alive as long as the image.
-    ComPtr<FileCopy> source;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    // The file the image was decoded from, and its stamp then (display/picture_stamp.h); empty
-    // again whenever the image goes.
-    char decodedPath[kPathSize] = {};
-    FileStamp decodedStamp;
-    // The orientation the file records (EXIF tag 274: 1..8, 0 for none), read at load.
-    int32_t orientation = 0;
-    // The step from the image as the file stores it to the picture on show: upright by `orientation`
-    // (when the setting asks for it), then the user's quarter turns. Natural size, drawing and saving
-    // all see the picture through it.
-    OrientationTransform view;
-    // The part of `view` already carried out on the decoded image itself (RotateFlip is costly on a
-    // large image, so it happens only where the platform draws the picture at or above half its
-    // size); the rest is applied to the reduced pixels. Changed by drawing, hence mutable.
-    mutable OrientationTransform applied;
-    // The one reduced copy, or none; dropped on load, release and rotation.
-    mutable std::unique_ptr<ReducedPicture> reduced;
-};
+#include "display/picture.h"
+#include "display/surface.h"
 
 // The frame clock's state: the plan on the screen and the old picture kept for the next transition.
 // Held here, defined and handled by the display module (display/transitions.h).
@@ -159,6 +86,7 @@ struct Viewer : SettingFields {
     uint8_t zoomManual = 0;
     int32_t hopCounter = 0;
     uint8_t mainMenuPinned = 0;
+    uint8_t settingsSaveReported = 0;  // a failed save was said in a box: once a run
     int32_t pinnedMenu = -1;
     int32_t pinnedSubmenu = -1;
     int32_t pinnedSubmenuParent = -1;

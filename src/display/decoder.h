@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/holders.h"
-#include "core/viewer.h"
+#include "display/picture.h"
 #include "display/geometry.h"
 #include "display/picture_stamp.h"
 

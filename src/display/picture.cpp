@@ -1,8 +1,7 @@
 #include "display/picture.h"
 
-#include "core/viewer.h"
 #include "image/downscale.h"
-#include "display/exif.h"
+#include "image/exif.h"
 #include "display/file_copy.h"
 
 #include <gdiplus.h>
@@ -10,7 +9,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
+
+// A copy would release the same image twice.
+static_assert(!std::is_copy_constructible<Picture>::value && std::is_nothrow_move_constructible<Picture>::value,
+              "a Picture is moved, never copied");
 
 namespace {
 

@@ -4,11 +4,53 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "core/holders.h"
+#include "core/types.h"
+#include "image/exif.h"
+#include "display/file_copy.h"
 #include "display/geometry.h"
-#include "display/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
+#include "image/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
+#include "display/picture_stamp.h"
 
-struct Picture;
+// The picture reduced by our own filter for one drawn size and turn, kept so that a repaint, a
+// transition or a scroll step at that size draws it again without reducing a second time.
+struct ReducedPicture {
+    Size size;                  // its pixels' extent: the drawn size
+    OrientationTransform view;  // the picture's view it was made for
+    bool opaque = true;         // every alpha is 255: drawn as a plain copy
+    std::unique_ptr<uint8_t[]> pixels;        // 32-bpp premultiplied rows, top row first
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
+};
+
+// The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
+// the image belongs to it alone.
+struct Picture {
+    std::unique_ptr<Gdiplus::Image> image;
+    // The file's bytes the image is decoded from, alive as long as the image.
+    ComPtr<FileCopy> source;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    // The file the image was decoded from, and its stamp then (display/picture_stamp.h); empty
+    // again whenever the image goes.
+    char decodedPath[kPathSize] = {};
+    FileStamp decodedStamp;
+    // The orientation the file records (EXIF tag 274: 1..8, 0 for none), read at load.
+    int32_t orientation = 0;
+    // The step from the image as the file stores it to the picture on show: upright by `orientation`
+    // (when the setting asks for it), then the user's quarter turns. Natural size, drawing and saving
+    // all see the picture through it.
+    OrientationTransform view;
+    // The part of `view` already carried out on the decoded image itself (RotateFlip is costly on a
+    // large image, so it happens only where the platform draws the picture at or above half its
+    // size); the rest is applied to the reduced pixels. Changed by drawing, hence mutable.
+    mutable OrientationTransform applied;
+    // The one reduced copy, or none; dropped on load, release and rotation.
+    mutable std::unique_ptr<ReducedPicture> reduced;
+};
 
 // The largest picture file the viewer reads: the whole file is read into memory before decoding.
 constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 30;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/viewer.h"
+#include "display/picture.h"
 #include "display/picture.h"
 
 bool sameFileStamp(const FileStamp& a, const FileStamp& b) {

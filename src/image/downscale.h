@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "display/geometry.h"
-#include "display/pixels.h"
+#include "image/pixels.h"
 
 // What the reduction writes into its 32-bpp target.
 enum class AlphaOutput {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "image/downscale.h"
-#include "display/exif.h"
+#include "image/exif.h"
 #include "orientation_reference.h"
 #include "support/harness.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/pixels.h"
+#include "image/pixels.h"
 
 namespace pixel_fixtures {
 

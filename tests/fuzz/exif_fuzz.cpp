@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "display/exif.h"
+#include "image/exif.h"
 
 #define REQUIRE(condition)                                                                          \
     ((condition) ? (void)0                                                                          \

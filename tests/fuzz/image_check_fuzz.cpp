@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/image_check.h"
+#include "image/image_check.h"
 #include "support/image_bytes.h"
 
 // A failed check names itself, then aborts: libFuzzer reports that as a finding.

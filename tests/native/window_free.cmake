@@ -11,8 +11,9 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/display/status_text.cpp
   ${ROOT}/src/display/paint_rules.cpp
   ${ROOT}/src/display/transition_steps.cpp
-  ${ROOT}/src/display/image_check.cpp
-  ${ROOT}/src/display/exif.cpp
+  ${ROOT}/src/image/image_check.cpp
+  ${ROOT}/src/image/exif.cpp
+  ${ROOT}/src/image/decode.cpp
   ${ROOT}/src/image/downscale.cpp
   ${ROOT}/src/exhibit/exhibit_rules.cpp
   ${ROOT}/src/exhibit/opening_text.cpp

@@ -12,8 +12,8 @@ foreach(test_source
     tests/display/status_text.cpp
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
-    tests/display/image_check_test.cpp
-    tests/display/exif_orientation.cpp
+    tests/image/image_check_test.cpp
+    tests/image/exif_orientation.cpp
     tests/display/downscale_box.cpp
     tests/display/downscale_lanczos.cpp
     tests/display/downscale_stream.cpp

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "display/geometry.h"
-#include "display/pixels.h"
+#include "image/pixels.h"
 
 // ---- reading the tag ----
 

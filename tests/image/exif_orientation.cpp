@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "display/exif.h"
-#include "orientation_reference.h"
+#include "image/exif.h"
+#include "display/orientation_reference.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/image_check.h"
+#include "image/image_check.h"
 #include "support/image_bytes.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The orientation tag, read with every offset bounded, and the rotate-then-mirror steps.
-#include "display/exif.h"
+#include "image/exif.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "display/image_check.h"
+#include "image/image_check.h"
 
 #include <array>
 #include <cstring>

@@ -1,0 +1,58 @@
+// The decoders' front: a picture file held in memory to 32-bit premultiplied BGRA at a requested
+// size, through the field's own libraries. Window-free: no <windows.h>; compiled natively for the
+// fuzzers too.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "image/image_check.h"  // ImageKind, checkImage, kMaxPicturePixels
+
+// What a file says of itself, from its header alone (cheap): natural size as stored (before
+// EXIF orientation), the colour depth the platform's decoder reported for this kind of file
+// (the status bar shows it), the EXIF orientation (1..8, 0 none), and whether the decoder can
+// give a smaller picture for less work (JPEG: DCT scaling).
+struct ImageInfo {
+    ImageKind kind = ImageKind::Unknown;
+    int32_t width = 0, height = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t orientation = 0;
+    bool scalable = false;
+};
+
+// The smallest size the caller needs on both axes, as stored (before orientation): the decoder
+// gives at least this much where it can scale (JPEG: the smallest DCT scale whose result covers
+// it; others: full size), never more than full size. 0 x 0: full size.
+struct DecodeRequest {
+    int32_t atLeastWidth = 0, atLeastHeight = 0;
+    // Full-size pixels over this many bytes (0: no limit) are decoded band by band and reduced
+    // as they come to exactly reduceTo (a size the caller gives), so the cost is the reduction
+    // plus a few rows.
+    uint64_t budgetBytes = 0;
+    int32_t reduceToWidth = 0, reduceToHeight = 0;
+    const std::atomic<bool>* cancel = nullptr;  // set by another thread: stop soon, Cancelled
+};
+
+// 32-bit premultiplied BGRA, top row first, stride = width * 4.
+struct DecodedImage {
+    int32_t width = 0, height = 0;          // the pixels' extent (the decoded scale)
+    int32_t fullWidth = 0, fullHeight = 0;  // the picture's natural size as stored
+    bool opaque = true;                     // every alpha is 255
+    std::unique_ptr<uint8_t[]> pixels;
+};
+
+enum class DecodeStatus {
+    Ok,
+    NotOurs,    // a kind (or a variant: 12-bit or lossless JPEG, ...) our libraries do not take: the
+                // caller uses the platform decoder (never for a file checkImage refused)
+    Refused,    // the structure check or a library limit refused it
+    Failed,     // the library failed on it
+    Cancelled,
+    OutOfMemory,
+};
+
+ImageKind imageKindOf(const uint8_t* data, size_t size);  // by signature
+DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info);
+DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& request,
+                         DecodedImage& out);
