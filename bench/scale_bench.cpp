@@ -7,7 +7,7 @@
 //
 // Then the quality table: a photo-like picture, small text and a zone plate of 2400 x 1600, reduced
 // to 10 % ... 99 %, each result's PSNR against a Lanczos3 computed in doubles at the exact ratio
-// (tests/display/downscale_reference.h), ours beside the two-step path, with the time of each.
+// (tests/image/downscale_reference.h), ours beside the two-step path, with the time of each.
 //
 //   bench_scale_bench.exe [--runs N]   (default 7; medians of N runs, after one warm-up)
 //
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "image/downscale.h"
-#include "display/downscale_reference.h"
+#include "image/downscale_reference.h"
 #include "display/geometry.h"
 #include "bench_kit.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/pixels.h"
+#include "image/pixels.h"
 
 namespace downscale_reference {
 
