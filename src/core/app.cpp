@@ -506,6 +506,8 @@ void initialiseViewer(Viewer& viewer) {
     viewer.archive[0] = '\0';
     programFilePath(viewer.settingsPath, "\\vimora.ini");
 
+    // The rectangle at start is what a settings file without one leaves in force.
+    placeDefaultWindow(viewer);
     RECT r = {};
     GetWindowRect(viewer.window, &r);
     viewer.windowRect = fromRECT(r);

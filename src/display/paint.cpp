@@ -151,8 +151,14 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 
     FramePlan plan;
     if (transitionDue(viewer, current) && canvas.bitmap()) {
-        // The old picture stays where it was on the screen when the window moved or grew for this one.
-        drawOldPicture(viewer, dc, cw, ch);
+        // With overlap off every transition starts from black; with it on, from the old picture, which
+        // stays where it was on the screen when the window moved or grew for this one.
+        if (viewer.overlap) {
+            drawOldPicture(viewer, dc, cw, ch);
+        } else {
+            dropOldPicture(viewer);
+            fillBlack(dc, cw, ch);
+        }
         Surface shown = std::move(canvas);  // the plan keeps the composed canvas while it plays
         makePictureSurface(viewer, shown, dc, cw, ch);
         const int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
