@@ -70,6 +70,7 @@ struct Viewer : SettingFields {
     // Run-time state
     uint32_t timerHeld = 0;  // the ModalGuards in force (control/dialogs.h)
     uint8_t startupPending = 1;
+    uint8_t wrapOwed = 0;  // a wrap left undone while the window was maximised, done when it is restored
     int32_t paintedIndex = 99999;
     int32_t scrollX = 0, scrollY = 0;
     int32_t overflowX = 0, overflowY = 0;
