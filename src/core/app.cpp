@@ -12,6 +12,7 @@
 #include "control/context_menu.h"
 #include "control/dispatcher.h"
 #include "control/layers.h"
+#include "control/mouse.h"
 #include "control/navigation.h"
 #include "control/timer.h"
 #include "core/command_line.h"
@@ -153,7 +154,8 @@ void actOnHandOff(HWND window) {
     laterHandOffs.pop_front();
     if (!scanClosed(*viewer)) {
         handOffActing = true;
-        receiveHandOff(*viewer, line.c_str());
+        // The window is brought in line with the options the line set, and the first picture shown.
+        if (receiveHandOff(*viewer, line.c_str()) && viewerAlive(*viewer)) applyWindowOptions(*viewer);
         handOffActing = false;
     }
     if (!laterHandOffs.empty() && IsWindow(window)) PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, 0);
@@ -371,7 +373,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         resumeTimer(v);
         return TRUE;
     case WM_DROPFILES:
-        dropFiles(v, reinterpret_cast<HDROP>(wParam));
+        carryOut(v, dropFiles(v, reinterpret_cast<HDROP>(wParam)));
         return TRUE;
     case WM_HOTKEY:
         onHotKey(v, static_cast<int>(wParam));

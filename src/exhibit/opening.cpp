@@ -7,10 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "control/dialogs.h"
-#include "control/layers.h"
-#include "control/navigation.h"
-#include "control/timer.h"
+#include "core/modal.h"
 #include "core/app.h"
 #include "core/command_line.h"
 #include "core/settings.h"
@@ -225,9 +222,9 @@ bool openFilesDialog(Viewer& viewer) {
     return true;
 }
 
-void dropFiles(Viewer& viewer, HDROP drop) {
+Effect dropFiles(Viewer& viewer, HDROP drop) {
     ScopedDrop dropped(drop);
-    if (viewer.scanRunning.load()) return;
+    if (viewer.scanRunning.load()) return Effect::None;
 
     ModalGuard held(viewer, ModalCursor::Kept);
     SetForegroundWindow(viewer.window);
@@ -264,7 +261,7 @@ void dropFiles(Viewer& viewer, HDROP drop) {
         }
     }
     selectEntryByPath(viewer, select);
-    showCurrent(viewer, true);
+    return Effect::ShowAgain;
 }
 
 bool receiveHandOff(Viewer& viewer, const char* text) {
@@ -288,12 +285,11 @@ bool receiveHandOff(Viewer& viewer, const char* text) {
         }
         if (!filled) scanExhibit(viewer, viewer.folder, false);
     }
-    applyWindowOptions(viewer);
     return true;
 }
 
-void refreshExhibit(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
+Effect refreshExhibit(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return Effect::None;
     char select[kPathSize] = {};
     {
         ExhibitLock lock(viewer);
@@ -305,39 +301,39 @@ void refreshExhibit(Viewer& viewer) {
     scanExhibit(viewer, viewer.folder, false);
     viewer.peek = peek;
     selectEntryByPath(viewer, select);
-    showCurrent(viewer, true);
+    return Effect::ShowAgain;
 }
 
-void browseCommand(Viewer& viewer) {
-    if (browseRoot(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
+Effect browseCommand(Viewer& viewer) {
+    return browseRoot(viewer) ? Effect::ShowAgain : Effect::None;
 }
 
-void currentFolderCommand(Viewer& viewer) {
+Effect currentFolderCommand(Viewer& viewer) {
     char currentFolder[kPathSize];
     {
         ExhibitLock lock(viewer);
-        if (viewer.current >= viewer.entries.size()) return;
-        if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return;
+        if (viewer.current >= viewer.entries.size()) return Effect::None;
+        if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return Effect::None;
     }
     copyText(viewer.folder, currentFolder);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }
 
-void filesCommand(Viewer& viewer) {
-    if (openFilesDialog(viewer)) showCurrent(viewer, true);
+Effect filesCommand(Viewer& viewer) {
+    return openFilesDialog(viewer) ? Effect::ShowAgain : Effect::None;
 }
 
-void toggleSubfoldersCommand(Viewer& viewer) {
+Effect toggleSubfoldersCommand(Viewer& viewer) {
     toggleFlag(viewer.subfolders);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }
 
-void toggleHiddenFoldersCommand(Viewer& viewer) {
+Effect toggleHiddenFoldersCommand(Viewer& viewer) {
     toggleFlag(viewer.hidden);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }
 
-void toggleFormatCommand(Viewer& viewer, int command) {
+Effect toggleFormatCommand(Viewer& viewer, int command) {
     uint8_t* flag = nullptr;
     switch (command) {
     case CMD_FORMAT_BMP: flag = &viewer.bmp; break;
@@ -347,9 +343,9 @@ void toggleFormatCommand(Viewer& viewer, int command) {
     case CMD_FORMAT_JPG: flag = &viewer.jpg; break;
     case CMD_FORMAT_PNG: flag = &viewer.png; break;
     case CMD_FORMAT_TIF: flag = &viewer.tif; break;
-    default: return;
+    default: return Effect::None;
     }
     // The flag changes even while a scan runs; only the rescan waits for another time.
     toggleFlag(*flag);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }
