@@ -575,3 +575,5 @@ void toggleTrimMemoryCommand(Viewer& viewer) {
     toggleFlag(viewer.trimMemory);
     if (viewer.trimMemory) trimWorkingSet();
 }
+
+void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }

@@ -9,7 +9,6 @@
 
 #include "core/modal.h"
 #include "core/app.h"
-#include "core/command_line.h"
 #include "core/settings.h"
 #include "core/holders.h"
 #include "core/narrow_text.h"
@@ -25,13 +24,6 @@ namespace {
 constexpr DWORD kFilesBufferSize = 13000;
 
 bool shiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
-
-void emptyExhibit(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    viewer.current = 0;
-    viewer.entries.clear();
-    ++viewer.exhibitGeneration;
-}
 
 bool isExistingFile(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -68,6 +60,13 @@ void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
 }
 
 }  // namespace
+
+void emptyExhibit(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    viewer.current = 0;
+    viewer.entries.clear();
+    ++viewer.exhibitGeneration;
+}
 
 bool exhibitEmpty(Viewer& viewer) {
     ExhibitLock lock(viewer);
@@ -262,30 +261,6 @@ Effect dropFiles(Viewer& viewer, HDROP drop) {
     }
     selectEntryByPath(viewer, select);
     return Effect::ShowAgain;
-}
-
-bool receiveHandOff(Viewer& viewer, const char* text) {
-    if (!viewer.singleInstance) return false;
-    stopScan(viewer);
-    emptyExhibit(viewer);
-
-    // The root as saved in the settings file; `folder` itself stays as it is.
-    char savedRoot[kPathSize] = {};
-    readSavedFolder(viewer, savedRoot);
-
-    char line[kCommandLineSize];
-    copyText(line, text ? text : "");
-    if (handleCommandTokens(viewer, line)) browseRoot(viewer);
-
-    if (exhibitEmpty(viewer)) {
-        bool filled = false;
-        if (savedRoot[0]) {
-            filled = scanExhibit(viewer, savedRoot, false);
-            if (filled) copyText(viewer.folder, savedRoot);
-        }
-        if (!filled) scanExhibit(viewer, viewer.folder, false);
-    }
-    return true;
 }
 
 Effect refreshExhibit(Viewer& viewer) {

@@ -31,12 +31,12 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
 // The multi-file open dialog (Files...); true unless cancelled.
 bool openFilesDialog(Viewer& viewer);
 
+// The exhibit emptied (a new generation), as before a replacing scan.
+void emptyExhibit(Viewer& viewer);
+
 // Files or folders dropped on the main window. Releases the drop in every case.
 Effect dropFiles(Viewer& viewer, HDROP drop);
 
-// The command line of a later start: the exhibit it names (or the saved root) opened; the caller
-// then brings the window in line (applyWindowOptions). False refuses it (singleInstance off).
-bool receiveHandOff(Viewer& viewer, const char* text);
 
 // Rescans the root folder on the main thread and keeps the shown file current. Nothing while a
 // scan runs.

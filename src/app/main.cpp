@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "core/app.h"
+#include "app/program.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     return runVimora(instance, commandLine);
