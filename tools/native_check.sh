@@ -11,6 +11,7 @@ seconds=${2:-${VIMORA_FUZZ_SECONDS:-8}}
 
 command -v clang++ >/dev/null 2>&1 || { echo "native check: clang++ is missing (tools/setup.sh installs it)"; exit 1; }
 mkdir -p "$build"
+bash "$root/tools/codecs.sh" native --prefix "$build/codecs/native" || { echo "native check: the codec libraries failed"; exit 1; }
 cmake -S "$root/tests/native" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=Debug >"$build/native-configure.log" 2>&1 || { cat "$build/native-configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" >"$build/native-build.log" 2>&1 || { tail -50 "$build/native-build.log"; exit 1; }

@@ -17,6 +17,7 @@ while [ $# -gt 0 ] && [ "${1#-}" != "$1" ]; do
 done
 
 bash "$root/tools/setup.sh" || exit 1
+bash "$root/tools/codecs.sh" cross --prefix "$build/codecs/cross" || { echo "codec libraries failed"; exit 1; }
 jobs=$(nproc 2>/dev/null || echo 4)
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

@@ -17,6 +17,16 @@ packages=(
     util-linux                  # flock, used by tools/wine-run
     clang                       # the native sanitizer and fuzz build of the window-free modules
     libclang-rt-14-dev          # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer runtimes
+    # tools/codecs.sh: Debian's source packages, unpacked and built
+    dpkg-dev                    # dpkg-source
+    patch
+    xz-utils
+    bzip2
+    nasm                        # libjpeg-turbo's and dav1d's SIMD
+    ninja-build
+    meson                       # dav1d
+    make
+    pkgconf
 )
 
 missing=()

@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIMORA_BUILD:-$root/build}
 
 bash "$root/tools/setup.sh" || exit 1
+bash "$root/tools/codecs.sh" cross --prefix "$build/codecs/cross" || { echo "codec libraries failed"; exit 1; }
 
 jobs=$(nproc 2>/dev/null || echo 4)
 mkdir -p "$build"

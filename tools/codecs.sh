@@ -1,0 +1,312 @@
+#!/usr/bin/env bash
+# Builds the codec libraries from Debian's own source packages into a prefix, and caches them.
+#   tools/codecs.sh cross  [--prefix DIR] [lib ...]   MinGW-w64 static libraries (two LGPL DLLs)
+#   tools/codecs.sh native [--prefix DIR] [lib ...]   clang under ASan/UBSan with fuzzer coverage
+# Default prefix: ${VIMORA_BUILD:-build}/codecs/<target>; without libs, the target's whole set.
+# Each library is one recipe, tools/codecs/<lib>.sh: its source package, the pinned Debian version,
+# what it needs, and its build. A built library is kept under a key made of that version and a hash
+# of its recipe, its patches, this script, the toolchain and the keys of what it needs: in
+# <prefix>/../store (the build folder) and in ${VIMORA_CODEC_CACHE:-~/.cache/vimora/codecs}, so a
+# new clone on the same machine builds nothing. Checked source packages are kept in that cache too.
+# The sources are fetched with `apt-get source` from deb-src entries derived from this machine's own
+# apt sources, in a private apt configuration: the system's apt setup is left as it is.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+recipes=$root/tools/codecs
+
+# Wave by wave, so whatever a library needs is in the prefix before it builds.
+cross_waves=("zlib jpeg gif" "png")
+native_waves=("zlib jpeg gif" "png")
+
+die() { echo "codecs: $*" >&2; exit 1; }
+
+target=${1:-}
+case "$target" in cross|native) shift ;; *) die "usage: tools/codecs.sh cross|native [--prefix DIR] [lib ...]" ;; esac
+prefix=
+libs=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --prefix) prefix=$2; shift 2 ;;
+        --prefix=*) prefix=${1#--prefix=}; shift ;;
+        -*) die "unknown option $1" ;;
+        *) libs+=("$1"); shift ;;
+    esac
+done
+[ -n "$prefix" ] || prefix=${VIMORA_BUILD:-$root/build}/codecs/$target
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
+cache=${VIMORA_CODEC_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/vimora/codecs}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+store=$(dirname "$prefix")/store/$target
+work=$(dirname "$prefix")/work/$target
+jobs=${VIMORA_JOBS:-$(nproc 2>/dev/null || echo 4)}
+
+if [ "$target" = cross ]; then
+    waves=("${cross_waves[@]}")
+    host=x86_64-w64-mingw32
+    export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
+    export STRIP=$host-strip WINDRES=$host-windres
+    toolchain=$root/cmake/mingw-w64-x86_64.cmake
+    export CFLAGS="-O2" CXXFLAGS="-O2" LDFLAGS=""
+else
+    waves=("${native_waves[@]}")
+    host=
+    export CC=clang CXX=clang++ AR=ar RANLIB=ranlib STRIP=strip
+    toolchain=
+    # The flags of tests/native: the same sources, instrumented, so the fuzzers reach the decoders.
+    sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+    export CFLAGS="-g -O1 $sanitize" CXXFLAGS="-g -O1 $sanitize" LDFLAGS="-fsanitize=address,undefined"
+fi
+[ ${#libs[@]} -gt 0 ] || libs=(${waves[*]})
+
+# ---------------------------------------------------------------------------------------------
+# Helpers the recipes use (run inside a recipe's subshell: $src, $bld, $out, $jobs are set).
+
+# CMake configure for the target; extra arguments are the recipe's options.
+cmake_configure() {
+    local args=(-S "${CMAKE_SOURCE:-$src}" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release
+                -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_PREFIX_PATH="$prefix"
+                -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF)
+    if [ -n "$toolchain" ]; then
+        args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/$host")
+    else
+        args+=(-DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS_RELEASE=""
+               -DCMAKE_CXX_FLAGS_RELEASE="" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
+    fi
+    cmake "${args[@]}" "$@" >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log"; return 1; }
+}
+cmake_build() { cmake --build "$bld" -j"$jobs" ${1:+--target "$@"}; }
+# Copies files into the library's install tree: put <dir under $out> <file>...
+put() { local d=$out/$1; shift; mkdir -p "$d"; cp "$@" "$d/"; }
+# The LGPL libraries are DLLs that need nothing but system DLLs.
+dll_link_flags="-static -static-libgcc -static-libstdc++ -Wl,--no-undefined"
+
+# ---------------------------------------------------------------------------------------------
+# The private apt configuration: deb-src twins of the machine's deb entries.
+apt_dir=$cache/apt
+apt_opts=(-o Dir::Etc::sourcelist="$apt_dir/sources.list" -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
+          -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+          -o Dir::Cache::archives="$apt_dir/cache/archives" -o APT::Get::Only-Source=true
+          -o APT::Sandbox::User=root)
+apt_ready=
+apt_prepare() {
+    [ -n "$apt_ready" ] && return 0
+    command -v apt-get >/dev/null || die "apt-get is missing: the sources come from Debian's source packages"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    # One-line entries: "deb [options] uri suite components" becomes "deb-src ...".
+    local lines=""
+    [ -f /etc/apt/sources.list ] && lines=$(sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list)
+    for f in /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && lines+=$'\n'$(sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f")
+    done
+    printf '%s\n' "$lines" >"$apt_dir/sources.list.new"
+    mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
+    # deb822 stanzas whose Types include deb, with Types: deb-src.
+    rm -f "$apt_dir/sources.list.d"/*.sources
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk 'BEGIN { RS = ""; ORS = "" }
+             { n = split($0, l, "\n"); deb = 0; s = ""
+               for (i = 1; i <= n; i++) {
+                   if (l[i] ~ /^Types:/) { t = " " substr(l[i], 7) " "; gsub(/\t/, " ", t)
+                                           if (t ~ / deb /) deb = 1; l[i] = "Types: deb-src" }
+                   s = s l[i] "\n" }
+               if (deb) print s "\n" }' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+    done
+    grep -qs . "$apt_dir/sources.list" "$apt_dir/sources.list.d"/*.sources \
+        || die "no deb entries in this machine's apt sources to derive deb-src entries from"
+    echo "codecs: reading the source indexes"
+    flock "$apt_dir/.lock" apt-get "${apt_opts[@]}" -qq update </dev/null >"$apt_dir/update.log" 2>&1 \
+        || { cat "$apt_dir/update.log" >&2; die "apt-get update of the source indexes failed"; }
+    apt_ready=1
+}
+
+# Checks every file the .dsc names: size and SHA-256.
+verify_dsc() {
+    local dir=$1 dsc=$2 n=0
+    while read -r sum size name; do
+        [ -f "$dir/$name" ] || { echo "codecs: $name (named by $dsc) is missing" >&2; return 1; }
+        [ "$(stat -c %s "$dir/$name")" = "$size" ] || { echo "codecs: $name: size is not $size" >&2; return 1; }
+        [ "$(sha256sum "$dir/$name" | cut -d' ' -f1)" = "$sum" ] || { echo "codecs: $name: SHA-256 differs from $dsc" >&2; return 1; }
+        n=$((n + 1))
+    done < <(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print }' "$dir/$dsc")
+    [ $n -gt 0 ] || { echo "codecs: $dsc lists no SHA-256 checksums" >&2; return 1; }
+}
+
+# Fetches (once) and checks the source package; prints the folder holding it.
+fetch_source() {
+    local package=$1 version=$2
+    local plain=${version#*:}
+    local dir=$cache/src/${package}_$plain
+    local dsc=${package}_$plain.dsc
+    if [ -f "$dir/.checked" ]; then
+        verify_dsc "$dir" "$dsc" >&2 || die "the cached $package source in $dir no longer matches its .dsc"
+        echo "$dir"; return 0
+    fi
+    apt_prepare >&2
+    local served
+    served=$(apt-cache "${apt_opts[@]}" showsrc "$package" 2>/dev/null | awk -v p="$package" '/^Package:/ { ok = ($2 == p) } ok && /^Version:/ { print $2 }' | sort -u | tr '\n' ' ')
+    case " $served " in
+        *" $version "*) ;;
+        *) die "$package $version is pinned (tools/codecs), but Debian's sources here serve: ${served:-nothing}" ;;
+    esac
+    local tmp=$cache/src/.fetch-$package-$$
+    rm -rf "$tmp"; mkdir -p "$tmp"
+    echo "codecs: fetching $package $version" >&2
+    (cd "$tmp" && apt-get "${apt_opts[@]}" -qq --download-only source "$package=$version" </dev/null >fetch.log 2>&1) \
+        || { cat "$tmp/fetch.log" >&2; rm -rf "$tmp"; die "apt-get source $package=$version failed"; }
+    rm -f "$tmp/fetch.log"
+    [ -f "$tmp/$dsc" ] || { rm -rf "$tmp"; die "apt-get source gave no $dsc"; }
+    verify_dsc "$tmp" "$dsc" >&2 || { rm -rf "$tmp"; die "$package: the fetched files do not match $dsc"; }
+    touch "$tmp/.checked"
+    mkdir -p "$cache/src"
+    if ! mv -T "$tmp" "$dir" 2>/dev/null; then rm -rf "$tmp"; fi  # another run put it there first
+    echo "$dir"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Contents only, so the same recipe hashes the same in every clone.
+hash_of() { local f; for f in "$@"; do sha256sum <"$f"; done | sha256sum | cut -c1-16; }
+compiler_id() { { "$CC" --version | head -1; "$CXX" --version | head -1; } | sha256sum | cut -c1-16; }
+comp=$(compiler_id)
+declare -A key
+
+recipe_var() { (. "$recipes/$1.sh"; eval "echo \"\${$2[*]:-}\""); }
+
+# The key of a library: its pinned version, and a hash of everything its build reads.
+compute_key() {
+    local lib=$1 files=("$recipes/$1.sh" "$0")
+    [ -n "$toolchain" ] && files+=("$toolchain")
+    [ -d "$recipes/patches/$lib" ] && files+=($(find "$recipes/patches/$lib" -type f | sort))
+    local deps d deps_keys=""
+    deps=$(recipe_var "$lib" deps)
+    for d in $deps; do
+        [ -n "${key[$d]:-}" ] || compute_key "$d"
+        deps_keys+="${key[$d]}"
+    done
+    local version
+    version=$(recipe_var "$lib" version)
+    key[$lib]=$lib-${version#*:}-$( { hash_of "${files[@]}"; echo "$comp $target $deps_keys"; } | sha256sum | cut -c1-16)
+}
+
+# Builds one library into a fresh tree, then files it in the store and the cache.
+build_lib() {
+    local lib=$1 k=${key[$1]}
+    local package version
+    package=$(recipe_var "$lib" package)
+    version=$(recipe_var "$lib" version)
+    local srcdir
+    srcdir=$(fetch_source "$package" "$version")
+    local w=$work/$lib
+    rm -rf "$w"; mkdir -p "$w"
+    dpkg-source -q -x "$srcdir/${package}_${version#*:}.dsc" "$w/src" >"$w/unpack.log" 2>&1 \
+        || { cat "$w/unpack.log"; die "$lib: dpkg-source -x failed"; }
+    local p
+    if [ -d "$recipes/patches/$lib" ]; then
+        for p in $(find "$recipes/patches/$lib" -name '*.patch' | sort); do
+            patch -d "$w/src" -p1 --forward --no-backup-if-mismatch -s <"$p" >>"$w/unpack.log" 2>&1 \
+                || { cat "$w/unpack.log"; die "$lib: our patch $(basename "$p") does not apply"; }
+        done
+    fi
+    local out=$w/out
+    mkdir -p "$out"
+    # A plain command (not the left of ||), so errexit holds inside the recipe.
+    set +e
+    (
+        set -e
+        src=$w/src bld=$w/build out=$out
+        mkdir -p "$bld"
+        cd "$w/src"
+        . "$recipes/$lib.sh"
+        build
+    ) >"$w/build.log" 2>&1
+    local rc=$?
+    set -e
+    [ $rc -eq 0 ] || { tail -60 "$w/build.log"; die "$lib: build failed (log: $w/build.log)"; }
+    # pkg-config files that find their own tree wherever it is copied.
+    find "$out" -name '*.pc' -exec sed -i "s|^prefix=.*|prefix=\${pcfiledir}/../..|; s|$out|\${prefix}|g" {} +
+    local t
+    for t in "$store/$k" "$cache/$target/$k"; do
+        mkdir -p "$(dirname "$t")"
+        rm -rf "$t.tmp.$$"
+        cp -a "$out" "$t.tmp.$$"
+        mv -T "$t.tmp.$$" "$t" 2>/dev/null || rm -rf "$t.tmp.$$"
+    done
+    rm -rf "$w"
+}
+
+# Puts one library's tree into the prefix, from the store, the cache, or a fresh build.
+provide_lib() {
+    local lib=$1 k=${key[$1]} start=$SECONDS how
+    if [ -d "$store/$k" ]; then
+        how="from the build folder's store"
+    elif [ -d "$cache/$target/$k" ]; then
+        mkdir -p "$store"
+        cp -a "$cache/$target/$k" "$store/$k.tmp.$$" && { mv -T "$store/$k.tmp.$$" "$store/$k" 2>/dev/null || rm -rf "$store/$k.tmp.$$"; }
+        how="from the cache"
+    else
+        # One build of a library at a time across concurrent runs; the second finds it cached.
+        mkdir -p "$cache/$target"
+        exec {lock}>"$cache/$target/.lock-$lib"
+        flock "$lock"
+        if [ -d "$cache/$target/$k" ]; then
+            cp -a "$cache/$target/$k" "$store/$k.tmp.$$" && { mv -T "$store/$k.tmp.$$" "$store/$k" 2>/dev/null || rm -rf "$store/$k.tmp.$$"; }
+            how="from the cache"
+        else
+            build_lib "$lib"
+            how="built"
+        fi
+        exec {lock}>&-
+    fi
+    cp -a "$store/$k/." "$prefix/"
+    echo "codecs: $target $lib ($k) $how in $((SECONDS - start)) s"
+}
+
+for lib in "${libs[@]}"; do
+    [ -f "$recipes/$lib.sh" ] || die "no recipe tools/codecs/$lib.sh"
+    compute_key "$lib"
+done
+# The libraries asked for, with everything they need.
+want=()
+add_want() {
+    local d
+    for d in $(recipe_var "$1" deps); do add_want "$d"; done
+    case " ${want[*]:-} " in *" $1 "*) ;; *) want+=("$1") ;; esac
+}
+for lib in "${libs[@]}"; do add_want "$lib"; done
+keys=$(for lib in "${want[@]}"; do echo "${key[$lib]}"; done | sort)
+
+if [ -f "$prefix/.keys" ] && [ "$(cat "$prefix/.keys")" = "$keys" ]; then
+    exit 0  # the prefix holds exactly these builds already
+fi
+
+start=$SECONDS
+rm -rf "$prefix"; mkdir -p "$prefix" "$store"
+# Sources first, one after another (one index update at most), for every library to be built.
+for lib in "${want[@]}"; do
+    [ -d "$store/${key[$lib]}" ] || [ -d "$cache/$target/${key[$lib]}" ] && continue
+    fetch_source "$(recipe_var "$lib" package)" "$(recipe_var "$lib" version)" >/dev/null
+done
+[ -n "$apt_ready" ] && echo "codecs: sources fetched and checked in $((SECONDS - start)) s"
+for wave in "${waves[@]}"; do
+    pids=() names=()
+    for lib in $wave; do
+        case " ${want[*]} " in *" $lib "*) ;; *) continue ;; esac
+        provide_lib "$lib" & pids+=($!); names+=("$lib")
+    done
+    failed=0
+    for i in "${!pids[@]}"; do wait "${pids[$i]}" || { echo "codecs: ${names[$i]} failed" >&2; failed=1; }; done
+    [ $failed -eq 0 ] || exit 1
+done
+for lib in "${want[@]}"; do
+    case " ${waves[*]} " in *" $lib "*) ;; *) die "$lib is in no wave of the $target target" ;; esac
+done
+# Keep only the store entries in use, so the build folder does not grow with every recipe change.
+for lib in "${want[@]}"; do
+    for d in "$store/$lib"-*; do
+        [ -d "$d" ] && [ "$(basename "$d")" != "${key[$lib]}" ] && rm -rf "$d"
+    done
+done
+echo "$keys" >"$prefix/.keys"
+echo "codecs: $target prefix $prefix ready in $((SECONDS - start)) s"
