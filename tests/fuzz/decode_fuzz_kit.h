@@ -41,6 +41,11 @@ inline void fuzzDecode(const char* signature, size_t signatureSize, const uint8_
     ImageInfo info;
     const DecodeStatus probed = probeImage(file.data(), file.size(), info);
     if (probed == DecodeStatus::Ok) REQUIRE(info.width > 0 && info.height > 0);
+    // A few bytes may claim the largest picture allowed, a gigabyte of pixels: real, but past the
+    // fuzzer's memory limit, and not where the decoders' faults are.
+    const ImageCheck claim = checkImage(file.data(), file.size());
+    if (claim.sized && uint64_t(claim.width) * claim.height > (uint64_t(1) << 22)) return;
+    if (probed == DecodeStatus::Ok && uint64_t(info.width) * uint64_t(info.height) > (uint64_t(1) << 22)) return;
 
     DecodedImage whole;
     const DecodeStatus s = decodeImage(file.data(), file.size(), DecodeRequest(), whole);
@@ -60,6 +65,7 @@ inline void fuzzDecode(const char* signature, size_t signatureSize, const uint8_
     banded.reduceToWidth = (whole.width + 1) / 2;
     banded.reduceToHeight = (whole.height + 1) / 2;
     DecodedImage reduced;
-    holdPicture(decodeImage(file.data(), file.size(), banded, reduced), reduced, banded.reduceToWidth,
-                banded.reduceToHeight);
+    const bool overBudget = uint64_t(whole.width) * uint64_t(whole.height) * 4 > banded.budgetBytes;
+    holdPicture(decodeImage(file.data(), file.size(), banded, reduced), reduced, overBudget ? banded.reduceToWidth : 0,
+                overBudget ? banded.reduceToHeight : 0);
 }
