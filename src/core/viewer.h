@@ -86,6 +86,7 @@ struct Viewer : SettingFields {
     uint8_t zoomManual = 0;
     int32_t hopCounter = 0;
     uint8_t mainMenuPinned = 0;
+    uint8_t settingsSaveReported = 0;  // a failed save was said in a box: once a run
     int32_t pinnedMenu = -1;
     int32_t pinnedSubmenu = -1;
     int32_t pinnedSubmenuParent = -1;

@@ -59,6 +59,9 @@
 #define IDS_STATUS_V 23
 #define IDS_COLLAGE 24
 #define IDS_HELP_FILE 27
+#define IDS_SETTINGS_READ_ONLY 40
+#define IDS_SETTINGS_NOT_SAVED 41
+#define IDS_READ_ONLY_QUESTION 42
 
 // Private window messages, the slide timer and the show/hide hot key.
 #define WM_VIMORA_TRAY 1025       // WM_USER + 1: tray icon notification, lParam = mouse message

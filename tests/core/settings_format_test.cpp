@@ -93,6 +93,8 @@ TEST_F(SettingsFormat, LineRulesTable) {
         {"timer=12abc\r\n", 1, 12, "keep", 1},                 // conversion stops at the first non-digit
         {"timer=abc\r\n", 1, 5000, "keep", 1},                 // no number: unchanged, still counted
         {"archive=C:\\a b\\c\r\n", 1, 5000, "C:\\a b\\c", 1},  // nothing trimmed inside a value
+        {"archive=C:\\a=b\\c=\r\n", 1, 5000, "C:\\a=b\\c=", 1}, // an "=" inside a value is part of it
+        {"archive==C:\\x=y\n", 1, 5000, "C:\\x=y", 1},        // the run after the key is one separator
         {"timer=1\r\n[Next]\r\ntimer=2\r\n", 1, 1, "keep", 1}, // the section ends at the next header
     };
     for (const Case& c : cases) {
