@@ -142,6 +142,7 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     fillBlack(canvas.dc(), canvas.width(), canvas.height());
     viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc(), viewer.zoomNow, viewer.squeeze != 0,
                                    viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
+    askForMorePixelsIfWanted(viewer);
     if (viewer.title) updateCaption(viewer);
     if (viewer.statusBarWindow) {
         updateStatusBar(viewer);
@@ -219,6 +220,12 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 }
 
 }  // namespace
+
+void askForMorePixelsIfWanted(const Viewer& viewer) {
+    const Picture& picture = viewer.picture;
+    if (viewer.window && morePixelsWanted(picture, picture.drawnLast).width > 0)
+        PostMessageA(viewer.window, WM_VIMORA_DECODED, 0, 0);
+}
 
 void resizeSurface(Surface& surface, HDC referenceDC, int w, int h) {
     surface.makeDC();

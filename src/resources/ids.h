@@ -72,7 +72,7 @@
 #define WM_VIMORA_SCANCOUNT 1029  // from the scan worker: wParam = running number of entries, lParam = job tag
 #define WM_VIMORA_SCANDONE 1030   // from the scan worker at its end: wParam = First or Current, lParam = job tag
 #define TIMER_FRAME 1031          // the frame clock, while a transition or a glide plays
-#define WM_VIMORA_DECODED 1036    // from the decoder thread: wParam = tag of the request answered
+#define WM_VIMORA_DECODED 1036    // from the decoder thread: wParam = tag of the request answered (0: from the paint, more pixels wanted)
 #define TIMER_DECODE_AHEAD 1037   // asks for the picture ahead once the shown one has been painted
 #define WM_VIMORA_DECODING 1038   // answers 1 while a picture is being decoded or is undelivered, else 0
 #define HOTKEY_SHOWHIDE 1351
