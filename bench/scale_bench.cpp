@@ -196,6 +196,23 @@ Summary threadFloor(unsigned threads, int runs) {
     });
 }
 
+// The reduction a JPEG decoded at a quarter of its size needs, 1500 x 1000 to the fit: small enough
+// that starting threads would cost as much as the work (the floor_threads figure), so the kept
+// helper threads matter.
+void smallReduction(unsigned allThreads, int runs) {
+    constexpr int32_t w = 1500, h = 1000;
+    const std::vector<uint8_t> bits = downscale_reference::photo(w, h, 3);
+    const ConstPixels source{bits.data(), w, h, ptrdiff_t(w) * 4, PixelLayout::Bgra32};
+    std::vector<uint8_t> out(size_t(1280) * 853 * 4);
+    const Pixels target{out.data(), 1280, 853, 1280 * 4};
+    for (unsigned threads : {1u, allThreads}) {
+        const Summary s = timeRuns(runs, [&] {
+            if (!downscaleLanczos3(source, target, threads)) fail("the reduction refused its input");
+        });
+        printSummary("lanczos3_small", "layout=bgra32 source=1500x1000 target=1280x853 threads=" + std::to_string(threads), s);
+    }
+}
+
 // The streaming reducer on one thread, handed the picture in bands of 16 rows.
 void streamFigures(const std::vector<uint8_t>& bits, PixelLayout layout, Size fit, int runs) {
     const ptrdiff_t stride = ptrdiff_t(kSourceWidth) * bytesPerPixel(layout);
@@ -305,6 +322,7 @@ int main(int argc, char** argv) {
         reductionFigures("box", downscaleBox, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
         reductionFigures("lanczos3", downscaleLanczos3, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
     }
+    smallReduction(allThreads, runs);
     qualityTable(allThreads, std::max(1, runs / 2));
     Gdiplus::GdiplusShutdown(token);
     return 0;
