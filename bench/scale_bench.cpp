@@ -30,6 +30,7 @@
 #include "image/downscale_reference.h"
 #include "display/geometry.h"
 #include "bench_kit.h"
+#include "two_step.h"
 
 namespace {
 
@@ -101,20 +102,8 @@ const char* layoutName(PixelLayout l) {
 
 using Reduction = bool (*)(const ConstPixels&, const Pixels&, unsigned, AlphaOutput, ScaleKernel);
 
-// The older two-step path, built of today's pieces: the box reduction to lanczosPrefilterSize, held
-// whole, then the Lanczos3 reduction of that (the old one made the box rows a few at a time; the
-// pixels are the same to a level).
 bool twoStep(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha, ScaleKernel kernel) {
-    const Size middle = lanczosPrefilterSize(source.width, source.height, target.width, target.height);
-    if (middle.width == source.width && middle.height == source.height)
-        return downscaleLanczos3(source, target, threads, alpha, kernel);
-    std::vector<uint8_t> mid(size_t(middle.width) * size_t(middle.height) * 4);
-    if (!downscaleBox(source, Pixels{mid.data(), middle.width, middle.height, ptrdiff_t(middle.width) * 4}, threads,
-                      AlphaOutput::Premultiplied, kernel))
-        return false;
-    return downscaleLanczos3(ConstPixels{mid.data(), middle.width, middle.height, ptrdiff_t(middle.width) * 4,
-                                         PixelLayout::Pbgra32},
-                             target, threads, alpha, kernel);
+    return bench::twoStepReduction(source, target, threads, alpha, kernel);
 }
 
 // The thread counts timed: one, two, four, what the program uses, and every core of this machine.
