@@ -98,6 +98,11 @@ bool rectsMeet(const Rect& a, const Rect& b);
 // where it is the larger. The size never changes.
 Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest);
 
+// The window of a start without a stored rectangle: landscape at 4:3, half the work area wide but at
+// least 640 x 480 (a usual picture and two collage tiles side by side fit), never beyond the work area,
+// and centred on it.
+Rect defaultWindowRect(const Rect& work);
+
 // The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
 // spaces, letters, more than 32 bits) gives 0.
 uint32_t parseUnsignedNumber(const char* text);

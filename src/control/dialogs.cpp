@@ -138,8 +138,12 @@ HelpShown showHelpFile(Viewer& viewer, const char* path, const char* textEditor)
     if (copyText(quoted, "\"") && appendText(quoted, path) && appendText(quoted, "\"") &&
         started(ShellExecuteA(viewer.window, "open", textEditor, quoted, nullptr, SW_SHOWNORMAL)))
         return HelpShown::TextEditor;
+    // What failed first, then where the help is (the path whole, on a line of its own).
+    char text[kPathSize + 256];
+    loadText(IDS_HELP_NOT_OPENED, text, sizeof text - kPathSize - 2);
+    if (!appendText(text, "\r\n") || !appendText(text, path)) copyText(text, path);
     ModalGuard held(viewer, ModalCursor::Shown);
-    messageBox(path, MB_ICONINFORMATION);
+    messageBox(text, MB_ICONINFORMATION);
     return HelpShown::PathInBox;
 }
 

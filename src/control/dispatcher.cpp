@@ -105,6 +105,7 @@ constexpr CommandRow kCommands[] = {
     {CMD_ROTATE_LEFT, CMD_ROTATE_RIGHT, rotateCommand},
     {CMD_ROTATE_LOCK, rotateLockCommand},
     {CMD_ASPECT_FILTER, &Viewer::rotateaspect},
+    {CMD_AUTOROTATE, &Viewer::autorotate},
     {CMD_LAYOUT_CENTERED, CMD_LAYOUT_ROAMING, layoutCommand},
     {CMD_COLLAGE, toggleCollageCommand},
     {CMD_COLLAGE_SIZE, collageSizeCommand, kHeldCursor},

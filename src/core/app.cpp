@@ -21,6 +21,7 @@
 #include "core/startup_marks.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
+#include "display/decoder.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/transition_steps.h"
@@ -478,6 +479,9 @@ int runVimora(HINSTANCE instance, const char* commandLine) {
     if (forwardToRunningInstance()) return 0;
     if (!a.resourceModule) a.resourceModule = instance;
     startupMark("no_running_instance");
+    // The picture named on the line is decoded while the window, the settings and the status bar
+    // are made; the first show takes it.
+    beginEarlyDecode(a.commandLine);
     if (!createMainWindow(instance)) return 0;
     startupMark("main_window_created");
     a.accelerators = LoadAcceleratorsA(a.resourceModule, MAKEINTRESOURCEA(IDA_ACCEL));
@@ -502,6 +506,8 @@ void initialiseViewer(Viewer& viewer) {
     viewer.archive[0] = '\0';
     programFilePath(viewer.settingsPath, "\\vimora.ini");
 
+    // The rectangle at start is what a settings file without one leaves in force.
+    placeDefaultWindow(viewer);
     RECT r = {};
     GetWindowRect(viewer.window, &r);
     viewer.windowRect = fromRECT(r);

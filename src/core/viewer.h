@@ -72,6 +72,7 @@ struct Viewer : SettingFields {
     // Run-time state
     uint8_t timerHeld = 0;
     uint8_t startupPending = 1;
+    uint8_t wrapOwed = 0;  // a wrap left undone while the window was maximised, done when it is restored
     int32_t paintedIndex = 99999;
     int32_t scrollStep = 100;
     int32_t scrollX = 0, scrollY = 0;

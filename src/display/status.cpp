@@ -64,13 +64,17 @@ void removeStatusBar(Viewer& viewer) {
 }
 
 StatusBarBatch::StatusBarBatch(HWND bar) : bar_(bar && IsWindowVisible(bar) ? bar : nullptr) {
-    if (bar_) SendMessageA(bar_, WM_SETREDRAW, FALSE, 0);
+    if (!bar_) return;
+    // Turning the drawing off validates the bar: a paint it still owes (after a size change, a show,
+    // an erase by its parent) is owed again afterwards.
+    owed_ = GetUpdateRect(bar_, nullptr, FALSE) != FALSE;
+    SendMessageA(bar_, WM_SETREDRAW, FALSE, 0);
 }
 
 StatusBarBatch::~StatusBarBatch() {
     if (!bar_) return;
     SendMessageA(bar_, WM_SETREDRAW, TRUE, 0);
-    if (changed_) InvalidateRect(bar_, nullptr, TRUE);
+    if (changed_ || owed_) InvalidateRect(bar_, nullptr, TRUE);
 }
 
 bool setStatusPart(Viewer& viewer, int part, const char* text) {

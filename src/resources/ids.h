@@ -59,6 +59,7 @@
 #define IDS_STATUS_V 23
 #define IDS_COLLAGE 24
 #define IDS_HELP_FILE 27
+#define IDS_HELP_NOT_OPENED 28
 #define IDS_SETTINGS_READ_ONLY 40
 #define IDS_SETTINGS_NOT_SAVED 41
 #define IDS_READ_ONLY_QUESTION 42
@@ -72,7 +73,7 @@
 #define WM_VIMORA_SCANCOUNT 1029  // from the scan worker: wParam = running number of entries, lParam = job tag
 #define WM_VIMORA_SCANDONE 1030   // from the scan worker at its end: wParam = First or Current, lParam = job tag
 #define TIMER_FRAME 1031          // the frame clock, while a transition or a glide plays
-#define WM_VIMORA_DECODED 1036    // from the decoder thread: wParam = tag of the request answered
+#define WM_VIMORA_DECODED 1036    // from the decoder thread: wParam = tag of the request answered (0: from the paint, more pixels wanted)
 #define TIMER_DECODE_AHEAD 1037   // asks for the picture ahead once the shown one has been painted
 #define WM_VIMORA_DECODING 1038   // answers 1 while a picture is being decoded or is undelivered, else 0
 #define HOTKEY_SHOWHIDE 1351
@@ -161,6 +162,7 @@
 #define CMD_ROTATE_RIGHT 1222
 #define CMD_ROTATE_LOCK 1223
 #define CMD_ASPECT_FILTER 1224
+#define CMD_AUTOROTATE 1225
 
 // Commands: Layout and Collage submenus.
 #define CMD_LAYOUT_CENTERED 1231

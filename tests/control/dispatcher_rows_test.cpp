@@ -182,7 +182,8 @@ TEST_F(DispatcherRows, PlainTogglesAndChoices) {
         uint8_t Viewer::*flag;
     } toggles[] = {
         {CMD_AUTOSCROLL, &Viewer::autoscroll},     {CMD_PEEK_REWIND, &Viewer::peekrewind},
-        {CMD_ASPECT_FILTER, &Viewer::rotateaspect}, {CMD_TRANSITIONS, &Viewer::transitions},
+        {CMD_ASPECT_FILTER, &Viewer::rotateaspect}, {CMD_AUTOROTATE, &Viewer::autorotate},
+        {CMD_TRANSITIONS, &Viewer::transitions},
         {CMD_TRANSITIONS_OVERLAP, &Viewer::overlap}, {CMD_DRAGGABLE, &Viewer::draggable},
         {CMD_CONFIRM_DELETE, &Viewer::confirmdelete}, {CMD_ARCHIVE_LOG, &Viewer::archivelog},
         {CMD_ARCHIVING, &Viewer::archiving},       {CMD_SINGLE_INSTANCE, &Viewer::singleInstance},
