@@ -96,5 +96,6 @@ bool receiveHandOff(Viewer& viewer, const char* text) {
         }
         if (!filled) scanExhibit(viewer, viewer.folder, false);
     }
+    applyWindowOptions(viewer);
     return true;
 }

@@ -19,6 +19,7 @@ bool handleCommandTokens(Viewer& viewer, char* text);
 // Tokenizes `text` in place and handles every token, then a requested Browse.
 void processCommandLine(Viewer& viewer, char* text);
 
-// The command line of a later start: the exhibit it names (or the saved root) opened; the caller
-// then brings the window in line (applyWindowOptions). False refuses it (singleInstance off).
+// The command line of a later start: the exhibit it names (or the saved root) opened, the window
+// brought in line with the options and the first picture shown. False refuses it (singleInstance
+// off).
 bool receiveHandOff(Viewer& viewer, const char* text);

@@ -155,8 +155,7 @@ void actOnHandOff(HWND window) {
     laterHandOffs.pop_front();
     if (!scanClosed(*viewer)) {
         handOffActing = true;
-        // The window is brought in line with the options the line set, and the first picture shown.
-        if (receiveHandOff(*viewer, line.c_str()) && viewerAlive(*viewer)) applyWindowOptions(*viewer);
+        receiveHandOff(*viewer, line.c_str());
         handOffActing = false;
     }
     if (!laterHandOffs.empty() && IsWindow(window)) PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, 0);
