@@ -14,9 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 recipes=$root/tools/codecs
 
-# Wave by wave, so whatever a library needs is in the prefix before it builds.
-cross_waves=("zlib jpeg gif" "png")
-native_waves=("zlib jpeg gif" "png")
+# What each target builds; each library starts as soon as what it needs is in the prefix.
+cross_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
+native_libs="zlib jpeg png gif"
 
 die() { echo "codecs: $*" >&2; exit 1; }
 
@@ -43,14 +43,19 @@ work=$(dirname "$prefix")/work/$target
 jobs=${VIMORA_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 if [ "$target" = cross ]; then
-    waves=("${cross_waves[@]}")
+    target_libs=$cross_libs
     host=x86_64-w64-mingw32
     export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
     export STRIP=$host-strip WINDRES=$host-windres
-    toolchain=$root/cmake/mingw-w64-x86_64.cmake
+    # The project's toolchain, with this prefix as a root to find libraries in, and no emulator:
+    # a library's configure checks never start Wine.
+    toolchain=$work/toolchain.cmake
+    mkdir -p "$work"
+    printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\nset(CMAKE_CROSSCOMPILING_EMULATOR "")\n' \
+        "$root/cmake/mingw-w64-x86_64.cmake" "$prefix" >"$toolchain"
     export CFLAGS="-O2" CXXFLAGS="-O2" LDFLAGS=""
 else
-    waves=("${native_waves[@]}")
+    target_libs=$native_libs
     host=
     export CC=clang CXX=clang++ AR=ar RANLIB=ranlib STRIP=strip
     toolchain=
@@ -58,7 +63,9 @@ else
     sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
     export CFLAGS="-g -O1 $sanitize" CXXFLAGS="-g -O1 $sanitize" LDFLAGS="-fsanitize=address,undefined"
 fi
-[ ${#libs[@]} -gt 0 ] || libs=(${waves[*]})
+[ ${#libs[@]} -gt 0 ] || libs=($target_libs)
+# pkg-config sees the prefix only, never the host's own libraries.
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:$prefix/share/pkgconfig PKG_CONFIG_PATH=
 
 # ---------------------------------------------------------------------------------------------
 # Helpers the recipes use (run inside a recipe's subshell: $src, $bld, $out, $jobs are set).
@@ -69,7 +76,7 @@ cmake_configure() {
                 -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_PREFIX_PATH="$prefix"
                 -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF)
     if [ -n "$toolchain" ]; then
-        args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/$host")
+        args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
     else
         args+=(-DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS_RELEASE=""
                -DCMAKE_CXX_FLAGS_RELEASE="" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
@@ -80,7 +87,7 @@ cmake_build() { cmake --build "$bld" -j"$jobs" ${1:+--target "$@"}; }
 # Copies files into the library's install tree: put <dir under $out> <file>...
 put() { local d=$out/$1; shift; mkdir -p "$d"; cp "$@" "$d/"; }
 # The LGPL libraries are DLLs that need nothing but system DLLs.
-dll_link_flags="-static -static-libgcc -static-libstdc++ -Wl,--no-undefined"
+dll_link_flags="-static -static-libgcc -static-libstdc++ -Wl,--no-undefined -s"
 
 # ---------------------------------------------------------------------------------------------
 # The private apt configuration: deb-src twins of the machine's deb entries.
@@ -177,7 +184,7 @@ recipe_var() { (. "$recipes/$1.sh"; eval "echo \"\${$2[*]:-}\""); }
 # The key of a library: its pinned version, and a hash of everything its build reads.
 compute_key() {
     local lib=$1 files=("$recipes/$1.sh" "$0")
-    [ -n "$toolchain" ] && files+=("$toolchain")
+    [ -n "$toolchain" ] && files+=("$root/cmake/mingw-w64-x86_64.cmake")
     [ -d "$recipes/patches/$lib" ] && files+=($(find "$recipes/patches/$lib" -type f | sort))
     local deps d deps_keys=""
     deps=$(recipe_var "$lib" deps)
@@ -224,6 +231,8 @@ build_lib() {
     local rc=$?
     set -e
     [ $rc -eq 0 ] || { tail -60 "$w/build.log"; die "$lib: build failed (log: $w/build.log)"; }
+    # Only what a build against the prefix reads: CMake package files would name this work folder.
+    rm -rf "$out/lib/cmake" "$out/share"
     # pkg-config files that find their own tree wherever it is copied.
     find "$out" -name '*.pc' -exec sed -i "s|^prefix=.*|prefix=\${pcfiledir}/../..|; s|$out|\${prefix}|g" {} +
     local t
@@ -275,6 +284,9 @@ add_want() {
     case " ${want[*]:-} " in *" $1 "*) ;; *) want+=("$1") ;; esac
 }
 for lib in "${libs[@]}"; do add_want "$lib"; done
+for lib in "${want[@]}"; do
+    case " $target_libs " in *" $lib "*) ;; *) die "$lib is not built for the $target target" ;; esac
+done
 keys=$(for lib in "${want[@]}"; do echo "${key[$lib]}"; done | sort)
 
 if [ -f "$prefix/.keys" ] && [ "$(cat "$prefix/.keys")" = "$keys" ]; then
@@ -289,18 +301,29 @@ for lib in "${want[@]}"; do
     fetch_source "$(recipe_var "$lib" package)" "$(recipe_var "$lib" version)" >/dev/null
 done
 [ -n "$apt_ready" ] && echo "codecs: sources fetched and checked in $((SECONDS - start)) s"
-for wave in "${waves[@]}"; do
-    pids=() names=()
-    for lib in $wave; do
-        case " ${want[*]} " in *" $lib "*) ;; *) continue ;; esac
-        provide_lib "$lib" & pids+=($!); names+=("$lib")
+# Each library starts once everything it needs is done; a failure stops the rest.
+declare -A state  # "" waiting, running, done
+declare -A pid_lib
+running=0
+while :; do
+    for lib in "${want[@]}"; do
+        [ -z "${state[$lib]:-}" ] || continue
+        ready=1
+        for d in $(recipe_var "$lib" deps); do [ "${state[$d]:-}" = done ] || ready=0; done
+        [ $ready -eq 1 ] || continue
+        provide_lib "$lib" &
+        pid_lib[$!]=$lib; state[$lib]=running; running=$((running + 1))
     done
-    failed=0
-    for i in "${!pids[@]}"; do wait "${pids[$i]}" || { echo "codecs: ${names[$i]} failed" >&2; failed=1; }; done
-    [ $failed -eq 0 ] || exit 1
-done
-for lib in "${want[@]}"; do
-    case " ${waves[*]} " in *" $lib "*) ;; *) die "$lib is in no wave of the $target target" ;; esac
+    [ $running -gt 0 ] || break
+    finished=
+    if wait -n -p finished; then
+        state[${pid_lib[$finished]}]=done
+    else
+        echo "codecs: ${pid_lib[$finished]:-a library} failed" >&2
+        wait || true
+        exit 1
+    fi
+    running=$((running - 1))
 done
 # Keep only the store entries in use, so the build folder does not grow with every recipe change.
 for lib in "${want[@]}"; do
