@@ -6,8 +6,8 @@
 #                   left empty, configuring runs the script itself into <build>/codecs/<target>.
 #
 #   vimora::zlib  vimora::png  vimora::jpeg  vimora::gif      static (png brings zlib along)
-#   cross only, static: vimora::webp (decoder; vimora::webpdemux brings it along), vimora::lcms2,
-#       vimora::dav1d, vimora::jxl (decoder, with highway and brotli; JXL_STATIC_DEFINE),
+#   vimora::webp (decoder; vimora::webpdemux brings it along)  vimora::lcms2  vimora::dav1d
+#   cross only, static: vimora::jxl (decoder, with highway and brotli; JXL_STATIC_DEFINE),
 #       vimora::jxl_threads (its thread runner; JXL_THREADS_STATIC_DEFINE)
 #   cross only, LGPL DLLs to load beside the exe: vimora::heif (needs libde265.dll), vimora::de265;
 #       VIMORA_CODEC_DLLS lists the two DLL files, and vimora_codec_dlls_beside(<target>) copies
@@ -62,11 +62,13 @@ vimora_codec(jpeg libjpeg.a)
 vimora_codec(gif  libgif.a)
 set(VIMORA_CODEC_LIBS vimora::jpeg vimora::png vimora::zlib vimora::gif)
 
+vimora_codec(webp        libwebpdecoder.a)
+vimora_codec(webpdemux   libwebpdemux.a needs vimora::webp)
+vimora_codec(lcms2       liblcms2.a)
+vimora_codec(dav1d       libdav1d.a)
+list(APPEND VIMORA_CODEC_LIBS vimora::webpdemux vimora::webp vimora::lcms2 vimora::dav1d)
+
 if(VIMORA_CODECS_TARGET STREQUAL "cross")
-  vimora_codec(webp        libwebpdecoder.a)
-  vimora_codec(webpdemux   libwebpdemux.a needs vimora::webp)
-  vimora_codec(lcms2       liblcms2.a)
-  vimora_codec(dav1d       libdav1d.a)
   vimora_codec(hwy         libhwy.a)
   vimora_codec(brotlicommon libbrotlicommon.a)
   vimora_codec(brotlidec   libbrotlidec.a needs vimora::brotlicommon)
@@ -75,8 +77,7 @@ if(VIMORA_CODECS_TARGET STREQUAL "cross")
   set_property(TARGET vimora::hwy APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS HWY_STATIC_DEFINE)
   set_property(TARGET vimora::jxl APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS JXL_STATIC_DEFINE)
   set_property(TARGET vimora::jxl_threads APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS JXL_THREADS_STATIC_DEFINE)
-  list(APPEND VIMORA_CODEC_LIBS vimora::webpdemux vimora::webp vimora::lcms2 vimora::dav1d
-       vimora::jxl_threads vimora::jxl)
+  list(APPEND VIMORA_CODEC_LIBS vimora::jxl_threads vimora::jxl)
 
   # The LGPL pair: DLLs, so a user can put their own build beside the exe.
   set(VIMORA_CODEC_DLLS)

@@ -5,9 +5,9 @@
 # Default prefix: ${VIMORA_BUILD:-build}/codecs/<target>; without libs, the target's whole set.
 # Each library is one recipe, tools/codecs/<lib>.sh: its source package, the pinned Debian version,
 # what it needs, and its build. A built library is kept under a key made of that version and a hash
-# of its recipe, its patches, this script, the toolchain and the keys of what it needs: in
-# <prefix>/../store (the build folder) and in ${VIMORA_CODEC_CACHE:-~/.cache/vimora/codecs}, so a
-# new clone on the same machine builds nothing. Checked source packages are kept in that cache too.
+# of its recipe, its patches, tools/codecs/common.sh, the toolchain file, the compilers and the keys
+# of what it needs: in <prefix>/../store (the build folder) and in
+# ${VIMORA_CODEC_CACHE:-~/.cache/vimora/codecs}, so a new clone on the same machine builds nothing. Checked source packages are kept in that cache too.
 # The sources are fetched with `apt-get source` from deb-src entries derived from this machine's own
 # apt sources, in a private apt configuration: the system's apt setup is left as it is.
 set -euo pipefail
@@ -16,7 +16,7 @@ recipes=$root/tools/codecs
 
 # What each target builds; each library starts as soon as what it needs is in the prefix.
 cross_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
-native_libs="zlib jpeg png gif"
+native_libs="zlib jpeg png gif webp lcms2 dav1d"
 
 die() { echo "codecs: $*" >&2; exit 1; }
 
@@ -41,53 +41,11 @@ cache=$(cd "$cache" && pwd)
 store=$(dirname "$prefix")/store/$target
 work=$(dirname "$prefix")/work/$target
 jobs=${VIMORA_JOBS:-$(nproc 2>/dev/null || echo 4)}
+parallel=${VIMORA_CODEC_PARALLEL:-99}  # libraries built at once (1: one after another, to time each)
 
-if [ "$target" = cross ]; then
-    target_libs=$cross_libs
-    host=x86_64-w64-mingw32
-    export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
-    export STRIP=$host-strip WINDRES=$host-windres
-    # The project's toolchain, with this prefix as a root to find libraries in, and no emulator:
-    # a library's configure checks never start Wine.
-    toolchain=$work/toolchain.cmake
-    mkdir -p "$work"
-    printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\nset(CMAKE_CROSSCOMPILING_EMULATOR "")\n' \
-        "$root/cmake/mingw-w64-x86_64.cmake" "$prefix" >"$toolchain"
-    export CFLAGS="-O2" CXXFLAGS="-O2" LDFLAGS=""
-else
-    target_libs=$native_libs
-    host=
-    export CC=clang CXX=clang++ AR=ar RANLIB=ranlib STRIP=strip
-    toolchain=
-    # The flags of tests/native: the same sources, instrumented, so the fuzzers reach the decoders.
-    sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
-    export CFLAGS="-g -O1 $sanitize" CXXFLAGS="-g -O1 $sanitize" LDFLAGS="-fsanitize=address,undefined"
-fi
+case "$target" in cross) target_libs=$cross_libs ;; native) target_libs=$native_libs ;; esac
 [ ${#libs[@]} -gt 0 ] || libs=($target_libs)
-# pkg-config sees the prefix only, never the host's own libraries.
-export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:$prefix/share/pkgconfig PKG_CONFIG_PATH=
-
-# ---------------------------------------------------------------------------------------------
-# Helpers the recipes use (run inside a recipe's subshell: $src, $bld, $out, $jobs are set).
-
-# CMake configure for the target; extra arguments are the recipe's options.
-cmake_configure() {
-    local args=(-S "${CMAKE_SOURCE:-$src}" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release
-                -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_PREFIX_PATH="$prefix"
-                -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF)
-    if [ -n "$toolchain" ]; then
-        args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-    else
-        args+=(-DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS_RELEASE=""
-               -DCMAKE_CXX_FLAGS_RELEASE="" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
-    fi
-    cmake "${args[@]}" "$@" >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log"; return 1; }
-}
-cmake_build() { cmake --build "$bld" -j"$jobs" ${1:+--target "$@"}; }
-# Copies files into the library's install tree: put <dir under $out> <file>...
-put() { local d=$out/$1; shift; mkdir -p "$d"; cp "$@" "$d/"; }
-# The LGPL libraries are DLLs that need nothing but system DLLs.
-dll_link_flags="-static -static-libgcc -static-libstdc++ -Wl,--no-undefined -s"
+. "$recipes/common.sh"
 
 # ---------------------------------------------------------------------------------------------
 # The private apt configuration: deb-src twins of the machine's deb entries.
@@ -183,7 +141,7 @@ recipe_var() { (. "$recipes/$1.sh"; eval "echo \"\${$2[*]:-}\""); }
 
 # The key of a library: its pinned version, and a hash of everything its build reads.
 compute_key() {
-    local lib=$1 files=("$recipes/$1.sh" "$0")
+    local lib=$1 files=("$recipes/$1.sh" "$recipes/common.sh")
     [ -n "$toolchain" ] && files+=("$root/cmake/mingw-w64-x86_64.cmake")
     [ -d "$recipes/patches/$lib" ] && files+=($(find "$recipes/patches/$lib" -type f | sort))
     local deps d deps_keys=""
@@ -273,7 +231,7 @@ provide_lib() {
 }
 
 for lib in "${libs[@]}"; do
-    [ -f "$recipes/$lib.sh" ] || die "no recipe tools/codecs/$lib.sh"
+    [ "$lib" != common ] && [ -f "$recipes/$lib.sh" ] || die "no recipe tools/codecs/$lib.sh"
     compute_key "$lib"
 done
 # The libraries asked for, with everything they need.
@@ -308,6 +266,7 @@ running=0
 while :; do
     for lib in "${want[@]}"; do
         [ -z "${state[$lib]:-}" ] || continue
+        [ "$running" -lt "$parallel" ] || break
         ready=1
         for d in $(recipe_var "$lib" deps); do [ "${state[$d]:-}" = done ] || ready=0; done
         [ $ready -eq 1 ] || continue
