@@ -1,7 +1,13 @@
 // Figures for our own reduction: a synthetic 6000 x 4000 picture fitted into 1280 x 1024 by the box
 // and the Lanczos3 reductions on one thread and more, from several source layouts, next to GDI+ drawing
 // the same pixels at that size (the platform's path) and to their floors: one plain pass that reads
-// every source byte, and starting the threads.
+// every source byte, starting the threads, and the older two-step reduction (our box by a whole
+// factor to within 2x to 4x of the target, then Lanczos3 on what is left). The row-streaming reducer
+// fed the same picture in bands of 16 rows.
+//
+// Then the quality table: a photo-like picture, small text and a zone plate of 2400 x 1600, reduced
+// to 10 % ... 99 %, each result's PSNR against a Lanczos3 computed in doubles at the exact ratio
+// (tests/image/downscale_reference.h), ours beside the two-step path, with the time of each.
 //
 //   bench_scale_bench.exe [--runs N]   (default 7; medians of N runs, after one warm-up)
 //
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "image/downscale.h"
+#include "image/downscale_reference.h"
 #include "display/geometry.h"
 #include "bench_kit.h"
 
@@ -94,6 +101,30 @@ const char* layoutName(PixelLayout l) {
 
 using Reduction = bool (*)(const ConstPixels&, const Pixels&, unsigned, AlphaOutput, ScaleKernel);
 
+// The older two-step path, built of today's pieces: the box reduction to lanczosPrefilterSize, held
+// whole, then the Lanczos3 reduction of that (the old one made the box rows a few at a time; the
+// pixels are the same to a level).
+bool twoStep(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha, ScaleKernel kernel) {
+    const Size middle = lanczosPrefilterSize(source.width, source.height, target.width, target.height);
+    if (middle.width == source.width && middle.height == source.height)
+        return downscaleLanczos3(source, target, threads, alpha, kernel);
+    std::vector<uint8_t> mid(size_t(middle.width) * size_t(middle.height) * 4);
+    if (!downscaleBox(source, Pixels{mid.data(), middle.width, middle.height, ptrdiff_t(middle.width) * 4}, threads,
+                      AlphaOutput::Premultiplied, kernel))
+        return false;
+    return downscaleLanczos3(ConstPixels{mid.data(), middle.width, middle.height, ptrdiff_t(middle.width) * 4,
+                                         PixelLayout::Pbgra32},
+                             target, threads, alpha, kernel);
+}
+
+// The thread counts timed: one, two, four, what the program uses, and every core of this machine.
+std::vector<unsigned> threadCounts(unsigned allThreads) {
+    std::vector<unsigned> counts = {1u, 2u, 4u, allThreads, std::max(1u, std::thread::hardware_concurrency())};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    return counts;
+}
+
 // The reduction's own figures for one source.
 void reductionFigures(const char* figure, Reduction reduce, const std::vector<uint8_t>& bits, PixelLayout layout,
                       const char* content, Size fit, unsigned allThreads, int runs) {
@@ -102,7 +133,7 @@ void reductionFigures(const char* figure, Reduction reduce, const std::vector<ui
     std::vector<uint8_t> out(size_t(fit.width) * fit.height * 4), check(out.size());
     const Pixels target{out.data(), fit.width, fit.height, ptrdiff_t(fit.width) * 4};
     char keys[160];
-    for (unsigned threads : {1u, 2u, 4u, allThreads}) {
+    for (unsigned threads : threadCounts(allThreads)) {
         const Summary s = timeRuns(runs, [&] {
             if (!reduce(source, target, threads, AlphaOutput::Premultiplied, ScaleKernel::Fastest))
                 fail("the reduction refused its input");
@@ -165,6 +196,72 @@ Summary threadFloor(unsigned threads, int runs) {
     });
 }
 
+// The streaming reducer on one thread, handed the picture in bands of 16 rows.
+void streamFigures(const std::vector<uint8_t>& bits, PixelLayout layout, Size fit, int runs) {
+    const ptrdiff_t stride = ptrdiff_t(kSourceWidth) * bytesPerPixel(layout);
+    std::vector<uint8_t> out(size_t(fit.width) * fit.height * 4), whole(out.size());
+    const Pixels target{out.data(), fit.width, fit.height, ptrdiff_t(fit.width) * 4};
+    size_t workBytes = 0;
+    const Summary s = timeRuns(runs, [&] {
+        RowReducer reducer(kSourceWidth, kSourceHeight, layout, target);
+        for (int32_t y = 0; y < kSourceHeight; y += 16) {
+            const ConstPixels band{bits.data() + ptrdiff_t(y) * stride, kSourceWidth, std::min(16, kSourceHeight - y),
+                                   stride, layout};
+            if (!reducer.push(band)) fail("the streaming reducer refused a band");
+        }
+        if (reducer.rowsMade() != fit.height) fail("the streaming reducer left rows unmade");
+        workBytes = reducer.workBytes();
+    });
+    const ConstPixels source{bits.data(), kSourceWidth, kSourceHeight, stride, layout};
+    if (!downscaleLanczos3(source, Pixels{whole.data(), fit.width, fit.height, ptrdiff_t(fit.width) * 4}, 1))
+        fail("the reduction refused its input");
+    char keys[200];
+    std::snprintf(keys, sizeof keys, "layout=%s source=%dx%d target=%dx%d band_rows=16 threads=1 work_kib=%zu same_bytes=%s",
+                  layoutName(layout), kSourceWidth, kSourceHeight, fit.width, fit.height, workBytes / 1024,
+                  out == whole ? "yes" : "no");
+    printSummary("lanczos3_stream", keys, s);
+}
+
+double psnrOf(const std::vector<uint8_t>& bgra, const std::vector<uint8_t>& reference, int32_t w, int32_t h) {
+    return psnr(ConstPixels{bgra.data(), w, h, ptrdiff_t(w) * 4, PixelLayout::Pbgra32},
+                ConstPixels{reference.data(), w, h, ptrdiff_t(w) * 4, PixelLayout::Pbgra32});
+}
+
+// PSNR against the double-precision reference and the time of ours and of the two-step path, for each
+// picture and drawn size.
+void qualityTable(unsigned threads, int runs) {
+    using namespace downscale_reference;
+    constexpr int32_t w = 2400, h = 1600;
+    constexpr double kTargetDb = 40.0;
+    struct Picture {
+        const char* name;
+        std::vector<uint8_t> bgra;
+    };
+    const Picture pictures[] = {{"photo", photo(w, h, 7)}, {"text", text(w, h, 11)}, {"zone_plate", zonePlate(w, h)}};
+    for (const Picture& p : pictures) {
+        const ConstPixels source{p.bgra.data(), w, h, ptrdiff_t(w) * 4, PixelLayout::Bgra32};
+        for (int percent : {10, 20, 32, 50, 60, 66, 90, 99}) {
+            const int32_t tw = w * percent / 100, th = h * percent / 100;
+            const std::vector<uint8_t> reference = rounded(reduce(source, tw, th));
+            std::vector<uint8_t> ours(reference.size()), floor(reference.size());
+            const Pixels oursTarget{ours.data(), tw, th, ptrdiff_t(tw) * 4}, floorTarget{floor.data(), tw, th, ptrdiff_t(tw) * 4};
+            const Summary oursTime = timeRuns(runs, [&] {
+                if (!downscaleLanczos3(source, oursTarget, threads)) fail("the reduction refused its input");
+            });
+            const Summary floorTime = timeRuns(runs, [&] {
+                if (!twoStep(source, floorTarget, threads, AlphaOutput::Premultiplied, ScaleKernel::Fastest))
+                    fail("the two-step reduction refused its input");
+            });
+            const double oursDb = psnrOf(ours, reference, tw, th), floorDb = psnrOf(floor, reference, tw, th);
+            std::printf("scale.quality picture=%s source=%dx%d percent=%d target=%dx%d threads=%u reference=lanczos3_double "
+                        "ours_db=%.1f two_step_db=%.1f ours_ms=%.1f two_step_ms=%.1f target_at_least_db=%.0f met=%s\n",
+                        p.name, w, h, percent, tw, th, threads, std::min(oursDb, 99.0), std::min(floorDb, 99.0),
+                        oursTime.median, floorTime.median, kTargetDb, oursDb >= kTargetDb ? "yes" : "no");
+            std::fflush(stdout);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +287,8 @@ int main(int argc, char** argv) {
         printSummary("floor_threads", "threads=" + std::to_string(allThreads), threadFloor(allThreads, runs));
         reductionFigures("box", downscaleBox, bgra, PixelLayout::Bgra32, "opaque", fit, allThreads, runs);
         reductionFigures("lanczos3", downscaleLanczos3, bgra, PixelLayout::Bgra32, "opaque", fit, allThreads, runs);
+        reductionFigures("lanczos3_two_step", twoStep, bgra, PixelLayout::Bgra32, "opaque", fit, allThreads, runs);
+        streamFigures(bgra, PixelLayout::Bgra32, fit, runs);
         printSummary("gdiplus_draw", "layout=bgra32 mode=high_quality_bicubic threads=1", gdiplusDraw(bgra, fit, runs));
         char keys[64];
         std::snprintf(keys, sizeof keys, "layout=bgra32 compositing=source_copy threads=%u", allThreads);
@@ -198,12 +297,15 @@ int main(int argc, char** argv) {
     {
         const std::vector<uint8_t> translucent = syntheticPicture(PixelLayout::Bgra32, true);
         reductionFigures("box", downscaleBox, translucent, PixelLayout::Bgra32, "translucent", fit, allThreads, runs);
+        reductionFigures("lanczos3", downscaleLanczos3, translucent, PixelLayout::Bgra32, "translucent", fit, allThreads,
+                         runs);
     }
     {
         const std::vector<uint8_t> bgr = syntheticPicture(PixelLayout::Bgr24, false);
         reductionFigures("box", downscaleBox, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
         reductionFigures("lanczos3", downscaleLanczos3, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
     }
+    qualityTable(allThreads, std::max(1, runs / 2));
     Gdiplus::GdiplusShutdown(token);
     return 0;
 }

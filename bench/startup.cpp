@@ -6,6 +6,9 @@
 // alternate, run by run, so that a busy machine weighs on both alike).
 //
 //   bench_startup.exe [--runs N] [--folder PATH] [--only FIGURE] [--against OTHER_VIMORA_EXE]
+//   bench_startup.exe --picture PATH [--name NAME] [--runs N]   (Vimora alone, first pixels and peak
+//     working set per run: the peer-viewer comparison of tools/bench_feh.sh; with --full-decode, the
+//     time of one whole-picture decode by our decoders in this process instead)
 //     (default 7 runs; medians of N runs, after a warm-up; FIGURE: one of the names below; another
 //     build of the program, when given, runs in every round too, as "program=against")
 //
@@ -20,6 +23,7 @@
 // and "startup.<figure> ratio=<vimora median / floor median>".
 #include <windows.h>
 #include <gdiplus.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "display/file_copy.h"
+#include "display/picture.h"
+#include "image/decode.h"
 #include "support/harness.h"
 #include "bench_kit.h"
 
@@ -256,7 +263,15 @@ Started startProcess(const std::string& exe, const std::string& arguments, const
 struct Seen {
     double firstPixelsMs = 0;
     RECT area = {};  // the picture area of the window once the picture showed
+    double peakMiB = 0;  // the process's peak working set once the picture showed
 };
+
+double peakWorkingSetMiB(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+    return double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
 
 // From just before CreateProcess to the first pixels; then the window is closed and the process
 // awaited (killed, and the figure refused, when it does not end).
@@ -281,6 +296,10 @@ Seen watch(const std::string& exe, const std::string& arguments, const std::stri
         }
         Sleep(1);
     }
+    // What the process holds once its picture is on screen, after the decode and the reduction
+    // (and any decode again the first paint asked for) had their time.
+    Sleep(300);
+    seen.peakMiB = peakWorkingSetMiB(s.process);
     PostMessageA(window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(s.process, 30000) != WAIT_OBJECT_0) {
         TerminateProcess(s.process, 255);
@@ -386,16 +405,62 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
     std::fflush(stdout);
 }
 
+// Vimora alone on a picture made elsewhere (the peer-viewer comparison, tools/bench_feh.sh, which
+// alternates it run by run with the peer): one line per run, "startup.<name> program=vimora
+// first_pixels_ms=... peak_mib=...". The picture must show kPictureColour.
+void runPicture(const std::string& picture, const std::string& name, int runs) {
+    test::TempDir dir("bench_startup_picture");
+    test::Program vimora(dir.path());
+    if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
+    Fixture f{name.c_str(), "given", 0, 0, picture, picture};
+    const std::string settings = dir.path("vimora.ini");
+    for (int run = 0; run < runs; ++run) {
+        DeleteFileA(settings.c_str());
+        Seen seen = watch(vimora.exePath(), "-notransitions \"" + picture + "\"", dir.path(), nullptr, f, "Vimora");
+        std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld\n", name.c_str(),
+                    seen.firstPixelsMs, seen.peakMiB, seen.area.right - seen.area.left, seen.area.bottom - seen.area.top);
+        std::fflush(stdout);
+    }
+    DeleteFileA(settings.c_str());
+}
+
+// The floor of the large pictures' figures: one decode of the whole picture at full size by our own
+// decoders, in this process, from a copy already in memory.
+void runFullDecode(const std::string& picture, const std::string& name, int runs) {
+    ComPtr<FileCopy> copy(copyWholeFile(picture.c_str(), kMaxPictureFileBytes));
+    if (!copy) fail("could not read " + picture);
+    for (int run = 0; run < runs; ++run) {
+        DecodedImage out;
+        const double t0 = nowMs();
+        const DecodeStatus status = decodeImage(copy->data(), size_t(copy->size()), DecodeRequest{}, out);
+        const double ms = nowMs() - t0;
+        if (status != DecodeStatus::Ok) fail("our decoders did not decode " + picture);
+        std::printf("startup.%s program=full_decode ms=%.1f size=%dx%d\n", name.c_str(), ms, out.width, out.height);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 7;
-    std::string base, only, against;
+    std::string base, only, against, picture, pictureName = "given";
+    bool fullDecode = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) base = argv[++i];
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
         else if (!std::strcmp(argv[i], "--against") && i + 1 < argc) against = bench::fromUnixPath(argv[++i]);
+        else if (!std::strcmp(argv[i], "--picture") && i + 1 < argc) picture = bench::fromUnixPath(argv[++i]);
+        else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) pictureName = argv[++i];
+        else if (!std::strcmp(argv[i], "--full-decode")) fullDecode = true;
+    }
+    if (!picture.empty()) {
+        if (fullDecode)
+            runFullDecode(picture, pictureName, runs);
+        else
+            runPicture(picture, pictureName, runs);
+        return 0;
     }
     if (base.empty()) base = test::joinPath(environment("TEMP").empty() ? "." : environment("TEMP"), "vimora-startup-bench");
     std::string floors = bench::fromUnixPath(environment("VIMORA_BENCH_FLOORS"));

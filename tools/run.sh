@@ -58,7 +58,9 @@ if [ -z "$session_xvfb" ]; then
     exit $?
 fi
 
-"$root/tools/wine-run" "$exe" ${options[@]+"${options[@]}"} "$winfolder" {session_lock}>&- &
+# The screenshot is of the first picture, held: a slide change could catch a transition halfway.
+# An option given to run.sh (-slide) still wins. The run is killed, so nothing of it is saved.
+"$root/tools/wine-run" "$exe" -noslide ${options[@]+"${options[@]}"} "$winfolder" {session_lock}>&- &
 viewer=$!
 sleep "${VIMORA_SHOT_DELAY:-6}"
 # A slow first start gets a few more chances before the check counts as failed.

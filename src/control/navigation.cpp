@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "control/control_rules.h"
+#include "control/dialogs.h"
 #include "control/layers.h"
 #include "control/timer.h"
 #include "core/app.h"
@@ -50,6 +51,9 @@ struct ShowState {
     DecodedPicture held;
     uint32_t heldIndex = 0;
     uint32_t heldGeneration = 0;
+
+    // The shown picture being decoded again at a larger scale: the tag of that request.
+    uint32_t refineTag = 0;
 };
 
 void ShowStateDelete::operator()(ShowState* state) const { delete state; }
@@ -95,7 +99,7 @@ void reportLoadFailure(Viewer& viewer, const char* path) {
     if (viewer.showErrors) {
         // A tick arriving inside the box's modal loop would start a second show under this one;
         // a successful show re-arms the timer anyway.
-        holdTimer(viewer, false);
+        ModalGuard held(viewer, ModalCursor::Kept, ModalEnd::KeepStopped);
         char title[256];
         loadText(IDS_FILE_NOT_LOADED, title, sizeof title);
         MessageBoxA(app().mainWindow, path, title, MB_OK);
@@ -222,6 +226,33 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
 }
 
+// The shown picture decoded again when it is drawn larger than its pixels (a zoom, 100 %, a larger
+// window or wallpaper, a turn): until the pixels arrive, those at hand are drawn enlarged.
+void askForMorePixels(Viewer& viewer, ShowState& s) {
+    if (s.closed || s.pending || !s.decoder.running()) return;
+    Picture& picture = viewer.picture;
+    const Size need = morePixelsWanted(picture, picture.drawnLast);
+    if (need.width <= 0 || need.height <= 0) return;
+    markPixelsAsked(picture, need);
+    s.refineTag = newTag(s);
+    s.decoder.requestMorePixels(picture.source, s.refineTag, need, picture.view);
+}
+
+// The shown picture's new pixels replace those it had, its place and turns kept.
+void takeMorePixels(Viewer& viewer, ShowState& s, DecodedPicture& result) {
+    const bool wanted = result.ok && result.tag == s.refineTag && !s.pending && result.picture.source &&
+                        result.picture.source.get() == viewer.picture.source.get();
+    if (wanted) {
+        s.refineTag = 0;
+        adoptPixels(viewer.picture, result.picture);
+        if (viewer.layer == LayerWallpaper)
+            relayout(viewer);
+        else if (viewer.window)
+            InvalidateRect(viewer.window, nullptr, FALSE);
+    }
+    letGo(s, result.picture);
+}
+
 // The per-image steps of a show that found its picture. The picture shown again after a pass
 // ended in Pause mode leaves the slideshow stopped.
 void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCountdown) {
@@ -243,13 +274,14 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
     relayout(viewer);
     if (restartCountdown && viewer.slide) restartTimer(viewer);
     scheduleAhead(viewer, s);
+    askForMorePixels(viewer, s);  // the wallpaper is drawn by now; a window asks when it paints
 }
 
 // The pass ended on failed entries: the entry shown before them is current again (the bookmark
 // names the picture last seen). Exit closes; Pause asks for that picture again (into `path`,
 // true), to be shown with the slideshow stopped.
 bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, char (&path)[kPathSize]) {
-    holdTimer(viewer, false);
+    pauseTimer(viewer);
     {
         ExhibitLock lock(viewer);
         chooseEntryLocked(viewer, s.shownBefore);
@@ -302,7 +334,7 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
         chooseEntryLocked(viewer, s.start);
     }
     // The show parks here: nothing re-arms the timer until a show succeeds.
-    holdTimer(viewer, false);
+    ModalGuard held(viewer, ModalCursor::Kept, ModalEnd::KeepStopped);
     messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
     return false;
 }
@@ -369,6 +401,10 @@ void onPictureDecoded(Viewer& viewer) {
     ShowState& s = *viewer.showState;
     DecodedPicture result;
     while (!s.closed && s.decoder.takeResult(result)) {
+        if (result.refine) {
+            takeMorePixels(viewer, s, result);
+            continue;
+        }
         if (result.ahead) {
             const bool wanted = result.tag != 0 && result.tag == s.aheadTag;
             if (wanted) s.aheadTag = 0;
@@ -391,6 +427,8 @@ void onPictureDecoded(Viewer& viewer) {
         char path[kPathSize];
         if (settleShow(viewer, s, result, path)) pursueShow(viewer, s, path);
     }
+    // Also the paint's call (a message without a tag): the picture is drawn larger than its pixels.
+    if (!s.closed) askForMorePixels(viewer, s);
 }
 
 bool onDecodeTimer(Viewer& viewer, UINT_PTR timerId) {

@@ -21,6 +21,7 @@
 #include "core/startup_marks.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
+#include "display/decoder.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/transition_steps.h"
@@ -64,15 +65,12 @@ void programFilePath(char (&out)[kPathSize], const char* name) {
 // case would hand over its name, not ours.
 LRESULT handOverByAtom(HWND other, const char* line) {
     if (!line[0]) return SendMessageA(other, WM_VIMORA_HANDOFF, 0, 0);
-    ATOM atom = GlobalAddAtomA(line);
+    ScopedGlobalAtom atom(GlobalAddAtomA(line));
     if (!atom) return -1;
     char name[kPathSize] = {};
-    const UINT n = GlobalGetAtomNameA(atom, name, sizeof name);
-    LRESULT answer = -1;
-    if (n > 0 && n < sizeof name && strcmp(name, line) == 0)
-        answer = SendMessageA(other, WM_VIMORA_HANDOFF, 0, static_cast<LPARAM>(atom));
-    GlobalDeleteAtom(atom);
-    return answer;
+    const UINT n = GlobalGetAtomNameA(atom.get(), name, sizeof name);
+    if (n == 0 || n >= sizeof name || strcmp(name, line) != 0) return -1;
+    return SendMessageA(other, WM_VIMORA_HANDOFF, 0, static_cast<LPARAM>(atom.get()));
 }
 
 // The hand-off of a line too long for an atom: the whole line and its terminator by WM_COPYDATA.
@@ -95,6 +93,9 @@ unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu;
 // embedding host destroys the window itself.
 std::unique_ptr<Viewer> retiredViewer;
 
+// Hand-offs taken and not yet acted on (see takeHandOff), oldest first.
+std::deque<std::string> laterHandOffs;
+
 void freeRetiredViewer() { retiredViewer.reset(); }
 
 void destroyViewer(HWND) {
@@ -103,6 +104,8 @@ void destroyViewer(HWND) {
     // First: the shut-down answers messages while it waits for the decoder and the scan worker,
     // and none of them may reach a record half shut down.
     setCurrentViewer(nullptr);
+    // Hand-offs still waiting were for this record; a later start runs on its own.
+    laterHandOffs.clear();
     bool freeable = shutDownViewer(*viewer);
     freeRetiredViewer();
     // A scan worker that did not end within the shut-down wait still reads the record: it is
@@ -110,23 +113,56 @@ void destroyViewer(HWND) {
     if (freeable) retiredViewer.reset(viewer);
 }
 
-// A hand-off offered while the window thread waits for the scan job runs once the wait is over:
-// its line is kept here, in the order they came, and a posted message with this mark takes the
-// first. (The line may be longer than any atom holds.)
+// A hand-off is taken at once and acted on after the sender's message has returned: acting may
+// show a box ("No .jpg files in X"), and the sender must never wait for a person. The lines wait
+// here in the order they came; a posted message with this mark takes the first. One runs at a
+// time: a hand-off that arrives while another is still being acted on, or while a box or dialog
+// of ours is up, waits for it to end, so hand-offs never nest and their boxes never stack.
 constexpr WPARAM kHandOffLater = 1;
-std::deque<std::string> laterHandOffs;
+// At most this many lines wait; a later one pushes out the oldest waiting (a burst of starts
+// wants its last line, not a queue of thousands of rescans).
+constexpr std::size_t kHandOffsWaiting = 64;
+bool handOffActing = false;
+
+// A box or dialog of ours is up: it disables the main window while it runs (the Disabled option
+// disables it too, and then only the hand-off's own acting counts).
+bool modalLoopUp(const Viewer& viewer) {
+    return handOffActing || (viewer.window && !viewer.disabled && !IsWindowEnabled(viewer.window));
+}
 
 // The receiving half, for either way the line came.
 LRESULT takeHandOff(HWND window, const char* line) {
     Viewer* viewer = currentViewer();
     // Closing: the later start runs on its own.
-    if (!viewer || scanClosed(*viewer)) return 0;
-    if (InSendMessage() && viewer->singleInstance && scanWaiting(*viewer)) {
+    if (!viewer || scanClosed(*viewer) || !viewer->singleInstance) return 0;
+    // The same line again changes nothing the first did not.
+    if (laterHandOffs.empty() || laterHandOffs.back() != line) {
+        if (laterHandOffs.size() >= kHandOffsWaiting) laterHandOffs.pop_front();
         laterHandOffs.emplace_back(line);
-        PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, 0);
-        return 65536;
     }
-    return receiveHandOff(*viewer, line) ? 65536 : 0;
+    PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, 0);
+    return 65536;
+}
+
+// Acts on the first waiting hand-off, unless one is being acted on or a box is up (then the
+// reminder comes again when that ends).
+void actOnHandOff(HWND window) {
+    Viewer* viewer = currentViewer();
+    if (laterHandOffs.empty() || !viewer || modalLoopUp(*viewer)) return;
+    const std::string line = std::move(laterHandOffs.front());
+    laterHandOffs.pop_front();
+    if (!scanClosed(*viewer)) {
+        handOffActing = true;
+        receiveHandOff(*viewer, line.c_str());
+        handOffActing = false;
+    }
+    if (!laterHandOffs.empty() && IsWindow(window)) PostMessageA(window, WM_VIMORA_HANDOFF, kHandOffLater, 0);
+}
+
+// A box or dialog has ended (its owner is enabled again): a hand-off that waited for it goes on.
+void onMainWindowEnabled() {
+    if (!laterHandOffs.empty() && app().hiddenWindow)
+        PostMessageA(app().hiddenWindow, WM_VIMORA_HANDOFF, kHandOffLater, 0);
 }
 
 // A command or close sent by another thread or process while the window thread waits for the
@@ -143,7 +179,7 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
     case SC_SCREENSAVE:
         return TRUE;  // no screen saver while the viewer is active
     case SC_MINIMIZE:
-        if (viewer) holdTimer(*viewer, false);
+        if (viewer) pauseTimer(*viewer);
         return FALSE;
     case SC_RESTORE:
         if (viewer) resumeTimer(*viewer);
@@ -229,11 +265,9 @@ bool forwardToRunningInstance() {
 LRESULT CALLBACK hiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_VIMORA_HANDOFF) {
         if (wParam == kHandOffLater && !InSendMessage()) {
-            // Our own posted reminder of a hand-off kept while the scan wait ran.
-            if (laterHandOffs.empty()) return 0;
-            const std::string line = std::move(laterHandOffs.front());
-            laterHandOffs.pop_front();
-            return takeHandOff(window, line.c_str());
+            // Our own posted reminder of a hand-off taken earlier.
+            actOnHandOff(window);
+            return 0;
         }
         // An atom's name holds 255 characters, up to 3 bytes each in UTF-8.
         char text[kPathSize];
@@ -327,8 +361,11 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MOUSEWHEEL:
         onMouseWheel(v, GET_WHEEL_DELTA_WPARAM(wParam));
         return TRUE;
+    case WM_ENABLE:
+        if (wParam) onMainWindowEnabled();
+        return FALSE;
     case WM_ENTERSIZEMOVE:
-        holdTimer(v, false);
+        pauseTimer(v);
         return TRUE;
     case WM_EXITSIZEMOVE:
         resumeTimer(v);
@@ -439,6 +476,9 @@ int runVimora(HINSTANCE instance, const char* commandLine) {
     if (forwardToRunningInstance()) return 0;
     if (!a.resourceModule) a.resourceModule = instance;
     startupMark("no_running_instance");
+    // The picture named on the line is decoded while the window, the settings and the status bar
+    // are made; the first show takes it.
+    beginEarlyDecode(a.commandLine);
     if (!createMainWindow(instance)) return 0;
     startupMark("main_window_created");
     a.accelerators = LoadAcceleratorsA(a.resourceModule, MAKEINTRESOURCEA(IDA_ACCEL));
@@ -463,6 +503,8 @@ void initialiseViewer(Viewer& viewer) {
     viewer.archive[0] = '\0';
     programFilePath(viewer.settingsPath, "\\vimora.ini");
 
+    // The rectangle at start is what a settings file without one leaves in force.
+    placeDefaultWindow(viewer);
     RECT r = {};
     GetWindowRect(viewer.window, &r);
     viewer.windowRect = fromRECT(r);
@@ -523,13 +565,13 @@ bool shutDownViewer(Viewer& viewer) {
         copyText(viewer.version, app().productVersion);
         if (viewer.layer == LayerFullscreen) viewer.layout = viewer.savedLayout;
         if (viewer.markexit) viewer.bookmark = static_cast<int32_t>(viewer.current);
-        saveSettings(viewer);
+        reportSettingsSave(viewer, saveSettings(viewer));
     } else if (viewer.markexit && strcmp(viewer.version, app().productVersion) == 0) {
         // Only the bookmark is written, and only into a file of this same version.
         uint32_t current = viewer.current;
         loadSettings(viewer);
         viewer.bookmark = static_cast<int32_t>(current);
-        saveSettings(viewer);
+        reportSettingsSave(viewer, saveSettings(viewer));
     }
 
     PostQuitMessage(0);

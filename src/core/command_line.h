@@ -50,7 +50,11 @@ struct OptionEffect {
 // or more characters beginning with "-" whose second character is a number option's letter (h, t,
 // a or z) is that number option. A number for a field that takes none below 0 (the zoom) is 0
 // when it is negative.
+// A zoom option above kZoomOptionLimit percent takes the limit, a slide interval below
+// kTimerOptionFloor milliseconds the floor.
 OptionEffect decodeOption(const char* token);
+constexpr int32_t kZoomOptionLimit = 10000;
+constexpr int32_t kTimerOptionFloor = 100;
 
 // The number after a numeric option's letter: optional sign, then decimal digits up to the
 // first non-digit; 0 when there are none. Digits beyond the 32-bit range wrap modulo 2^32

@@ -119,6 +119,12 @@ OptionEffect decodeOption(const char* token) {
         number.field = option.field;
         number.value = parseOptionNumber(token + 2);
         if (option.atLeastZero && number.value < 0) number.value = 0;
+        // The same bounds wherever the option comes from (the start or a later start's hand-off):
+        // a zoom beyond them makes pictures millions of pixels wide, an interval below them
+        // starts a new show before the last one could be seen.
+        if (option.field == OptionField::zoom && number.value > kZoomOptionLimit) number.value = kZoomOptionLimit;
+        if (option.field == OptionField::timer && static_cast<uint32_t>(number.value) < kTimerOptionFloor)
+            number.value = kTimerOptionFloor;
         number.clearsFitFlags = option.clearsFitFlags;
         return number;
     }

@@ -152,7 +152,9 @@ private:
 
 bool isSeparator(char c) { return c == '=' || c == '\r' || c == '\n'; }
 
-// Cuts the line in place into its first two pieces at runs of "=", CR and LF.
+// Cuts the line in place into a key and a value. The key runs to the first "=" (leading
+// separators skipped); the run of "=" after it is one separator; the value is the rest of the
+// line. A folder may be named "a=b", so an "=" inside a value belongs to it.
 bool splitLine(char* line, char** key, char** value) {
     char* p = line;
     while (*p && isSeparator(*p)) ++p;
@@ -164,7 +166,7 @@ bool splitLine(char* line, char** key, char** value) {
     while (*p && isSeparator(*p)) ++p;
     if (!*p) return false;
     *value = p;
-    while (*p && !isSeparator(*p)) ++p;
+    while (*p && *p != '\r' && *p != '\n') ++p;
     *p = '\0';
     return true;
 }

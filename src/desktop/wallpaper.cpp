@@ -6,6 +6,7 @@
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/geometry.h"
+#include "display/paint.h"
 #include "display/picture.h"
 #include "resources/ids.h"
 
@@ -100,6 +101,7 @@ void applyWallpaper(Viewer& viewer) {
         Rect area = wallpaperArea(viewer.screenRect, viewer.windowRect, viewer.wrap != 0, viewer.layer);
         Size size = fitSize(naturalSize(viewer.picture), area, viewer.zoomNow, true, false, viewer.stretch != 0);
         savePictureAsBitmap(viewer.picture, viewer.wallpaperBitmapPath, size.width, size.height);
+        askForMorePixelsIfWanted(viewer);
     }
     tellSystem(viewer.wallpaperBitmapPath);
 }

@@ -7,28 +7,14 @@
 #include <vector>
 #include <utility>
 
+#include "core/command_line.h"
 #include "display/picture.h"
 #include "display/picture_stamp.h"
+#include "exhibit/opening_text.h"
 
 void (*decodeStartHook)(const char* path) = nullptr;
 
 namespace {
-
-// Enough of a file's start for the size its header claims (as the loader reads it).
-constexpr DWORD kHeadBytes = 256 * 1024;
-
-// The 32-bit pixels the file's header claims, or 0 when it claims nothing we can read.
-uint64_t claimedPixelBytes(const char* path) {
-    ScopedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return 0;
-    std::unique_ptr<uint8_t[]> head(new uint8_t[kHeadBytes]);
-    DWORD got = 0;
-    if (!ReadFile(file.get(), head.get(), kHeadBytes, &got, nullptr)) return 0;
-    uint32_t w = 0, h = 0;
-    if (!claimedImageSize(head.get(), got, w, h)) return 0;
-    return uint64_t(w) * h * 4u;
-}
 
 // Some platforms decode an image only when it is first drawn, which would put the decode back
 // on the window thread. Drawing one source pixel makes them decode it here; where the image is
@@ -58,6 +44,94 @@ void planJob(DecodeJob& job, const FitPlan* plan) {
     job.plan = plan ? *plan : FitPlan{};
 }
 
+// The shown picture to decode again from its copy, for a larger drawn size.
+struct RefineJob {
+    bool waiting = false;
+    ComPtr<FileCopy> copy;
+    uint32_t tag = 0;
+    Size drawn;
+    OrientationTransform view;
+};
+
+// ---- the first picture of a start ----
+
+// Made by beginEarlyDecode on the start's thread, read by the decoder thread once `thread` has
+// ended; `lock` guards `taken` (the one decoder thread that may wait for it and take it).
+struct EarlyDecode {
+    SRWLOCK lock = SRWLOCK_INIT;
+    bool taken = false;  // guarded by lock
+    ScopedHandle thread;
+    char path[kPathSize] = {};  // the full path, as the exhibit names it
+    FileStamp stamp;            // taken before the file was read
+    FitPlan plan;
+    DecodedPicture result;
+};
+EarlyDecode theEarlyDecode;
+
+unsigned __stdcall earlyDecodeThread(void*) {
+    EarlyDecode& e = theEarlyDecode;
+    PictureRequest request;
+    request.plan = &e.plan;
+    request.platform = false;  // the imaging library is not up yet
+    e.result.picture.drawnLast = Size{};
+    if (loadPicture(e.result.picture, e.path, request) == LoadOutcome::Ok) {
+        e.result.ok = true;
+        e.result.stamp = e.stamp;
+        copyText(e.result.path, e.path);
+        if (copyText(e.result.picture.decodedPath, e.path)) e.result.picture.decodedStamp = e.stamp;
+    }
+    return 0;
+}
+
+// The early picture for `path` whose file still has `stamp`, taken into `result` (waiting here,
+// on the decoder thread, for its decode to end); false, and it is freed, for any other file. Only
+// the first shown request of a run asks.
+bool takeEarlyDecode(const char* path, const FileStamp& stamp, DecodedPicture& result) {
+    EarlyDecode& e = theEarlyDecode;
+    {
+        AcquireSRWLockExclusive(&e.lock);
+        const bool first = !e.taken && e.thread.valid();
+        e.taken = true;
+        ReleaseSRWLockExclusive(&e.lock);
+        if (!first) return false;
+    }
+    WaitForSingleObject(e.thread.get(), INFINITE);
+    e.thread.reset();
+    const bool fits = e.result.ok && lstrcmpiA(e.path, path) == 0 && sameFileStamp(e.stamp, stamp);
+    if (!fits) {
+        releasePicture(e.result.picture);
+        return false;
+    }
+    result = std::move(e.result);
+    copyText(result.path, path);
+    return true;
+}
+
+// The one path of a command line that names an existing file, as a full path; false otherwise.
+bool earlyPathOf(const char* line, char (&full)[kPathSize]) {
+    char text[kCommandLineSize];
+    if (!line || !copyText(text, line)) return false;
+    char token[kCommandLineSize];
+    char* cursor = text;
+    bool cut = false;
+    bool found = false;
+    char given[kCommandLineSize] = {};
+    while (nextToken(cursor, token, &cut)) {
+        if (token[0] == '-') continue;
+        if (cut || found) return false;  // a cut path is refused; two paths make a folder's show
+        copyText(given, token);
+        found = true;
+    }
+    if (!found) return false;
+    trimPathText(given);
+    char path[kPathSize];
+    if (!copyPathInLimit(path, given)) return false;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full && isPathInLimit(full);
+}
+
 }  // namespace
 
 // Everything the thread and the window thread share, under `lock`. The thread holds its own
@@ -70,10 +144,15 @@ struct DecoderShared {
     UINT message = 0;
     bool autorotate = true;  // taken with each job
 
-    DecodeJob shown;   // waiting to be decoded, before any ahead
+    DecodeJob shown;   // waiting to be decoded, before any other
+    RefineJob refine;  // then this, before any ahead
     DecodeJob ahead;
     uint32_t latestShown = 0;  // the tags still wanted; a result with another tag is dropped
     uint32_t latestAhead = 0;
+    uint32_t latestRefine = 0;
+    // Set to stop the decode in progress soon: its answer is no longer wanted. Read by the decoder
+    // without the lock.
+    std::atomic<bool> cancel{false};
 
     // The job being decoded; a shown request may take it over while it runs.
     bool working = false;
@@ -99,7 +178,22 @@ private:
 };
 
 bool resultWanted(const DecoderShared& s, const DecodedPicture& r) {
-    return !s.stopping && (r.ahead ? r.tag == s.latestAhead : r.tag == s.latestShown);
+    if (s.stopping) return false;
+    if (r.refine) return r.tag == s.latestRefine;
+    return r.ahead ? r.tag == s.latestAhead : r.tag == s.latestShown;
+}
+
+bool anyJobWaiting(const DecoderShared& s) { return s.shown.waiting || s.refine.waiting || s.ahead.waiting; }
+
+// The shown picture decoded again from its copy for `job`'s drawn size, made ready to be drawn.
+void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>* cancel) {
+    PictureRequest request;
+    request.drawn = job.drawn;
+    request.view = &job.view;
+    request.cancel = cancel;
+    result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
+    job.copy.reset();
+    if (result.ok) prepareDrawing(result.picture, job.drawn);
 }
 
 unsigned __stdcall decoderThread(void* parameter) {
@@ -112,10 +206,12 @@ unsigned __stdcall decoderThread(void* parameter) {
     std::vector<Picture> freeing;
     for (;;) {
         DecodeJob job;
+        RefineJob again;
+        bool refining = false;
         bool jobAutorotate = true;
         {
             SharedLock lock(s);
-            while (!s.stopping && !s.shown.waiting && !s.ahead.waiting && s.retired.empty())
+            while (!s.stopping && !anyJobWaiting(s) && s.retired.empty())
                 SleepConditionVariableSRW(&s.wake, &s.lock, INFINITE, 0);
             freeing.swap(s.retired);
         }
@@ -125,26 +221,48 @@ unsigned __stdcall decoderThread(void* parameter) {
         {
             SharedLock lock(s);
             if (s.stopping) break;
-            if (!s.shown.waiting && !s.ahead.waiting) continue;
-            DecodeJob& next = s.shown.waiting ? s.shown : s.ahead;
-            job = next;
+            if (!anyJobWaiting(s)) continue;
+            s.cancel.store(false);
+            if (!s.shown.waiting && s.refine.waiting) {
+                again = std::move(s.refine);
+                s.refine.waiting = false;
+                refining = true;
+                job = DecodeJob{};
+                job.tag = again.tag;
+            } else {
+                DecodeJob& next = s.shown.waiting ? s.shown : s.ahead;
+                job = next;
+                next.waiting = false;
+            }
             jobAutorotate = s.autorotate;
-            next.waiting = false;
             s.working = true;
             s.inProgress = job;
             s.inProgressStamped = false;
         }
 
         DecodedPicture result;
-        if (decodeStartHook) decodeStartHook(job.path);
-        copyText(result.path, job.path);
-        result.stamp = readFileStamp(job.path);
-        {
-            SharedLock lock(s);
-            s.inProgressStamp = result.stamp;
-            s.inProgressStamped = true;
+        if (refining) {
+            result.refine = true;
+            decodeAgain(again, result, &s.cancel);
+        } else {
+            if (decodeStartHook) decodeStartHook(job.path);
+            copyText(result.path, job.path);
+            result.stamp = readFileStamp(job.path);
+            {
+                SharedLock lock(s);
+                s.inProgressStamp = result.stamp;
+                s.inProgressStamped = true;
+            }
+            // The first picture of the start was decoded upright; another show, or one without
+            // turning, lets it go.
+            if (!job.ahead && takeEarlyDecode(jobAutorotate ? job.path : "", result.stamp, result)) {
+                // Decoded before the window knew its size: made ready for the size it draws at now.
+                if (job.planned) prepareDrawing(result.picture, plannedDrawSize(job.plan, naturalSize(result.picture)));
+            } else {
+                decodeFile(job.path, job.ahead ? job.budget : 0, result, jobAutorotate,
+                           job.planned ? &job.plan : nullptr, &s.cancel);
+            }
         }
-        decodeFile(job.path, job.ahead ? job.budget : 0, result, jobAutorotate, job.planned ? &job.plan : nullptr);
 
         bool post = false;
         uint32_t tag = 0;
@@ -154,7 +272,13 @@ unsigned __stdcall decoderThread(void* parameter) {
             result.tag = tag = s.inProgress.tag;
             result.ahead = s.inProgress.ahead;
             s.working = false;
-            if (resultWanted(s, result)) {
+            const bool cancelled = !result.ok && s.cancel.load();
+            if (cancelled && result.ahead && result.tag == s.latestAhead && !s.ahead.waiting) {
+                // Stopped for the picture on show: asked for again, to be decoded after it.
+                s.ahead = job;
+                s.ahead.waiting = true;
+            }
+            if (!cancelled && resultWanted(s, result)) {
                 s.results.push_back(std::move(result));
                 post = true;
             }
@@ -166,31 +290,63 @@ unsigned __stdcall decoderThread(void* parameter) {
             releasePicture(result.picture);
         }
     }
+    // The first picture of the start, if no show took it.
+    DecodedPicture early;
+    takeEarlyDecode("", FileStamp{}, early);
     return 0;
 }
 
 }  // namespace
 
-void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate, const FitPlan* plan) {
+void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate, const FitPlan* plan,
+                const std::atomic<bool>* cancel) {
     result.ok = false;
     result.skipped = false;
     releasePicture(result.picture);
-    if (budget && claimedPixelBytes(path) > budget) {
+    const FileStamp before = readFileStamp(path);
+    PictureRequest request;
+    request.autorotate = autorotate;
+    request.plan = plan;
+    request.cancel = cancel;
+    // Decoding ahead, the full-size pixels are held to the smaller budget too (our decoders then
+    // give the reduction alone), and the platform's decoders are not started on a larger picture.
+    if (budget && budget < request.budget) request.budget = budget;
+    request.platformBudget = budget;
+    const LoadOutcome outcome = loadPicture(result.picture, path, request);
+    if (outcome == LoadOutcome::OverBudget) {
         result.skipped = true;
         return;
     }
-    loadPictureNoted(result.picture, path, autorotate);
-    if (pictureEmpty(result.picture)) return;
-    NaturalSize size = naturalSize(result.picture);
-    // A header that claimed nothing (an icon, a metafile) is measured once decoded.
-    if (budget && uint64_t(size.width) * size.height * 4u > budget) {
+    if (outcome != LoadOutcome::Ok) return;
+    if (before.known && copyText(result.picture.decodedPath, path)) result.picture.decodedStamp = before;
+    decodeInFull(result.picture);
+    if (plan) prepareDrawing(result.picture, plannedDrawSize(*plan, naturalSize(result.picture)));
+    // What is really held: the pixels at the scale decoded, the reduction and the file's copy.
+    if (budget && heldBytes(result.picture) > budget) {
         releasePicture(result.picture);
         result.skipped = true;
         return;
     }
-    decodeInFull(result.picture);
-    if (plan) prepareDrawing(result.picture, plannedDrawSize(*plan, size));
     result.ok = true;
+}
+
+void beginEarlyDecode(const char* line) {
+    EarlyDecode& e = theEarlyDecode;
+    if (e.thread.valid() || e.taken) return;
+    if (!earlyPathOf(line, e.path)) return;
+    e.stamp = readFileStamp(e.path);
+    if (!e.stamp.known) return;
+    // Fitted into the work area: the most a window on this screen draws it at before a zoom.
+    RECT work = {};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        work.right = GetSystemMetrics(SM_CXSCREEN);
+        work.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    e.plan = FitPlan{};
+    e.plan.area = Rect{0, 0, work.right - work.left, work.bottom - work.top};
+    e.plan.shrink = true;
+    const uintptr_t handle = _beginthreadex(nullptr, 0, earlyDecodeThread, nullptr, 0, nullptr);
+    if (handle) e.thread.reset(reinterpret_cast<HANDLE>(handle));
 }
 
 uint64_t aheadBudgetFor(uint64_t physicalBytes) {
@@ -277,6 +433,29 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
     s.shown.ahead = false;
     s.shown.budget = 0;
     planJob(s.shown, plan);
+    // A new show: the shown picture's decode again is no longer wanted either.
+    s.latestRefine = 0;
+    s.refine.waiting = false;
+    s.refine.copy.reset();
+    if (s.working) s.cancel.store(true);
+    WakeConditionVariable(&s.wake);
+}
+
+void Decoder::requestMorePixels(const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn, OrientationTransform view) {
+    if (!copy) return;
+    copy->AddRef();
+    ComPtr<FileCopy> shared(copy.get());
+    SharedLock lock(*shared_);
+    DecoderShared& s = *shared_;
+    s.latestRefine = tag;
+    s.refine.waiting = true;
+    s.refine.copy = std::move(shared);
+    s.refine.tag = tag;
+    s.refine.drawn = drawn;
+    s.refine.view = view;
+    // A decode ahead in progress is stopped: the picture on show comes first, and the one ahead
+    // is decoded again after it.
+    if (s.working && s.inProgress.ahead) s.cancel.store(true);
     WakeConditionVariable(&s.wake);
 }
 
@@ -297,6 +476,7 @@ void Decoder::cancelAhead() {
     SharedLock lock(*shared_);
     shared_->latestAhead = 0;
     shared_->ahead.waiting = false;
+    if (shared_->working && shared_->inProgress.ahead) shared_->cancel.store(true);
 }
 
 bool Decoder::takeResult(DecodedPicture& result) {
@@ -310,7 +490,7 @@ bool Decoder::takeResult(DecodedPicture& result) {
 bool Decoder::busy() const {
     SharedLock lock(*shared_);
     const DecoderShared& s = *shared_;
-    return s.shown.waiting || s.ahead.waiting || s.working || !s.results.empty();
+    return anyJobWaiting(s) || s.working || !s.results.empty();
 }
 
 bool Decoder::stop(DWORD ms, bool answerMessages) {
@@ -320,6 +500,9 @@ bool Decoder::stop(DWORD ms, bool answerMessages) {
         shared_->stopping = true;
         shared_->shown.waiting = false;
         shared_->ahead.waiting = false;
+        shared_->refine.waiting = false;
+        shared_->refine.copy.reset();
+        shared_->cancel.store(true);
         WakeAllConditionVariable(&shared_->wake);
     }
     // The decode in progress cannot be cut short. Meanwhile this thread answers what other threads

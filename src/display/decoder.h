@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -21,18 +22,27 @@ struct DecodedPicture {
     bool ahead = false;
     bool ok = false;       // picture holds a decoded image
     bool skipped = false;  // ahead only: it would pass the memory budget, so it was not decoded
+    bool refine = false;   // the shown picture decoded again at a larger scale (requestMorePixels)
     FileStamp stamp;       // the file before it was read
     char path[kPathSize] = {};
 };
 
 // Decodes `path` here and now, as the decoder thread does: the file is read into memory and
-// closed before the image is made, and the image is decoded in full before this returns.
-// `budget` (bytes, 0 for none) refuses a picture whose 32-bit pixels would take more.
-// `autorotate` turns a photo upright by the orientation its file records. With a plan the picture
-// is also made ready to be drawn at the size the plan gives it (prepareDrawing), so that the
-// window thread's paint only copies it.
+// closed before the image is made, and the image is decoded before this returns: by our own
+// decoders at the scale the plan draws it at (full size without a plan), within kFullPixelBudget,
+// or by the platform's in full. `budget` (bytes, 0 for none) refuses a picture that would hold
+// more (heldBytes: its pixels, its reduction and its file's copy). `autorotate` turns a photo
+// upright by the orientation its file records. With a plan the picture is also made ready to be
+// drawn at the size the plan gives it (prepareDrawing), so that the window thread's paint only
+// copies it.
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true,
-                const FitPlan* plan = nullptr);
+                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr);
+
+// The first picture of a start, decoded as soon as its path is known, before there is a window or a
+// Viewer: fitted to the screen's work area (the largest a first window draws it, but for a zoom).
+// The decoder thread takes it for the first show of that file when its stamp is unchanged (waiting
+// for it there if need be, never on the window thread); one not taken by then is freed.
+void beginEarlyDecode(const char* path);
 
 // The most memory one picture decoded ahead may take: 1/16 of the physical memory, at least
 // 64 MiB and at most 512 MiB.
@@ -63,6 +73,10 @@ public:
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.
     // With a plan (how the paint will size it) the picture comes ready to be drawn at that size.
     void requestShown(const char* path, uint32_t tag, const FitPlan* plan = nullptr);
+    // The shown picture (whose file's copy is `copy`) decoded again for drawing at `drawn` (as shown,
+    // in the view `view`), before any picture ahead; the answer comes flagged `refine`. Replaces
+    // an earlier one waiting.
+    void requestMorePixels(const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn, OrientationTransform view);
     // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
     void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan = nullptr);
     // Drops a waiting decode ahead, and the result of one in progress.

@@ -104,6 +104,12 @@ Size fitSize(NaturalSize natural, const Rect& area, uint32_t zoomPercent, bool s
             }
         }
     }
+    // A picture thinner than a pixel at this size is still drawn: one pixel at least each way
+    // (an area with no room draws nothing whatever the size).
+    if (zoomPercent > 0 || (aw > 0 && ah > 0)) {
+        if (w < 1) w = 1;
+        if (h < 1) h = 1;
+    }
     return Size{static_cast<int32_t>(clampExtent(w)), static_cast<int32_t>(clampExtent(h))};
 }
 

@@ -16,6 +16,10 @@ void resizeSurface(Surface& surface, HDC referenceDC, int w, int h);
 int clientWidth(const Viewer& viewer);
 int clientHeight(const Viewer& viewer);
 
+// The picture on show was drawn larger than its decoded pixels: the window is told (a decoded
+// message without a tag), and the decoder thread decodes it again at the scale needed.
+void askForMorePixelsIfWanted(const Viewer& viewer);
+
 // The paint handler (WM_PAINT).
 void paintWindow(Viewer& viewer);
 // Clamps scrollX/scrollY and copies the visible part of the picture to the window, gliding there the

@@ -1,11 +1,13 @@
 #include "display/picture.h"
 
+#include "image/decode.h"
 #include "image/downscale.h"
 #include "image/exif.h"
 #include "display/file_copy.h"
 
 #include <gdiplus.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -70,12 +72,34 @@ bool writeBitmap32(const char* path, const Gdiplus::BitmapData& bits) {
     return true;
 }
 
-// Raster files decode as bitmaps, whose pixels can be locked and reduced; a metafile is an image only.
+// Raster files the platform decodes are bitmaps, whose pixels can be locked and reduced; a metafile
+// is an image only.
 Gdiplus::Bitmap* rasterOf(const Picture& picture) { return dynamic_cast<Gdiplus::Bitmap*>(picture.image.get()); }
+
+bool ours(const Picture& picture) { return !picture.image && picture.own.pixels; }
+
+// What the platform draws: its own image, or the bitmap over our pixels.
+Gdiplus::Image* sourceImage(const Picture& picture) {
+    if (picture.image) return picture.image.get();
+    return picture.own.platformBitmap();
+}
+
+// The extent of the decoded pixels as they lie now (after what of the view they already carry).
+NaturalSize decodedExtent(const Picture& picture) {
+    if (picture.image) return NaturalSize{picture.image->GetWidth(), picture.image->GetHeight()};
+    if (!picture.own.pixels) return {};
+    return NaturalSize{uint32_t(picture.own.size.width), uint32_t(picture.own.size.height)};
+}
 
 // What is left of the picture's view to do after what the decoded image already carries.
 OrientationTransform restOfView(const Picture& picture) {
     return composeTransforms(inverseTransform(picture.applied), picture.view);
+}
+
+// The decoded pixels' extent as shown: what drawing them at 1:1 would cover.
+Size shownExtent(const Picture& picture) {
+    const NaturalSize e = orientedSize(decodedExtent(picture), restOfView(picture));
+    return Size{int32_t(e.width), int32_t(e.height)};
 }
 
 // The GDI+ step a RotateFlipType value stands for, as documented: the turn, then the mirror. Only
@@ -84,11 +108,32 @@ OrientationTransform stepOf(int rotateFlipType) {
     return OrientationTransform{rotateFlipType & 3, (rotateFlipType & 4) != 0};
 }
 
+// Our pixels turned by `rest` into a buffer of their own; false (nothing changed) without memory.
+bool turnOwnPixels(const Picture& picture, OrientationTransform rest) {
+    OwnPixels& own = picture.own;
+    const NaturalSize turned = orientedSize(NaturalSize{uint32_t(own.size.width), uint32_t(own.size.height)}, rest);
+    const size_t bytes = size_t(turned.width) * size_t(turned.height) * 4u;
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]);
+    if (!pixels) return false;
+    const ConstPixels from{own.pixels.get(), own.size.width, own.size.height, ptrdiff_t(own.size.width) * 4,
+                           PixelLayout::Pbgra32};
+    const Pixels to{pixels.get(), int32_t(turned.width), int32_t(turned.height), ptrdiff_t(turned.width) * 4};
+    if (!orientPixels(from, to, rest)) return false;
+    own.bitmap.reset();
+    own.pixels = std::move(pixels);
+    own.size = Size{int32_t(turned.width), int32_t(turned.height)};
+    return true;
+}
+
 // Carries the rest of the view out on the decoded image itself, so that the platform draws it
-// straight. Returns what is still left: nothing, unless the platform cannot turn this image.
+// straight. Returns what is still left: nothing, unless the image cannot be turned.
 OrientationTransform turnImageToView(const Picture& picture) {
     const OrientationTransform rest = restOfView(picture);
     if (rest == OrientationTransform{}) return rest;
+    if (!picture.image) {
+        if (picture.own.pixels && turnOwnPixels(picture, rest)) picture.applied = picture.view;
+        return restOfView(picture);
+    }
     const RotateFlipSteps steps = portableRotateFlip(rest);
     for (int i = 0; i < steps.count; ++i) {
         if (picture.image->RotateFlip(Gdiplus::RotateFlipType(steps.types[i])) != Gdiplus::Ok) break;
@@ -111,15 +156,17 @@ Gdiplus::PointF orientedCorner(float u, float v, float width, float height, Orie
 }
 
 // The platform draws the whole picture into (x, y, w, h): high-quality bicubic, after the image is
-// turned to the view. An image the platform cannot turn is drawn through a parallelogram instead.
+// turned to the view. An image that cannot be turned is drawn through a parallelogram instead.
 void drawByPlatform(const Picture& picture, Gdiplus::Graphics& g, int x, int y, int w, int h) {
     const OrientationTransform rest = turnImageToView(picture);
+    Gdiplus::Image* image = sourceImage(picture);
+    if (!image) return;
     g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     if (rest == OrientationTransform{}) {
-        g.DrawImage(picture.image.get(), x, y, w, h);
+        g.DrawImage(image, x, y, w, h);
         return;
     }
-    const float sw = float(picture.image->GetWidth()), sh = float(picture.image->GetHeight());
+    const float sw = float(image->GetWidth()), sh = float(image->GetHeight());
     const bool swap = swapsAxes(rest);
     const float ow = swap ? sh : sw, oh = swap ? sw : sh;
     if (ow <= 0 || oh <= 0) return;
@@ -130,7 +177,7 @@ void drawByPlatform(const Picture& picture, Gdiplus::Graphics& g, int x, int y, 
         c.X = float(x) + c.X * float(w) / ow;
         c.Y = float(y) + c.Y * float(h) / oh;
     }
-    g.DrawImage(picture.image.get(), corners, 3);
+    g.DrawImage(image, corners, 3);
 }
 
 // The layout the reduction reads a bitmap's pixels in, and the lock format that gives it: the
@@ -155,10 +202,11 @@ bool everyAlphaOpaque(const uint8_t* pixels, size_t count) {
     return true;
 }
 
-// Our Lanczos3 reduction of the whole picture to `size` (its view applied), or null when the bitmap
-// cannot be locked or there is no memory for the result. The source is read where it lies; besides
-// the result only a second buffer of the same small size exists, while the view turns it.
-std::unique_ptr<ReducedPicture> reducePicture(const Picture& picture, Gdiplus::Bitmap& raster, Size size) {
+// Our Lanczos3 reduction of `source` (the decoded pixels) to `size` as shown (the rest of the view
+// applied), or null without memory. Besides the result only a second buffer of the same small size
+// exists, while the view turns it.
+std::unique_ptr<ReducedPicture> reducePixels(const Picture& picture, const ConstPixels& source, bool opaqueLayout,
+                                             Size size) {
     const OrientationTransform rest = restOfView(picture);
     const Size before = swapsAxes(rest) ? Size{size.height, size.width} : size;
     const size_t count = size_t(size.width) * size_t(size.height);
@@ -172,76 +220,120 @@ std::unique_ptr<ReducedPicture> reducePicture(const Picture& picture, Gdiplus::B
         unturned.reset(new (std::nothrow) uint8_t[count * 4]);
         if (!unturned) return nullptr;
     }
-
-    const LockPlan plan = lockPlanFor(raster.GetPixelFormat());
-    {
-        BitmapReadLock lock(raster, plan.format);
-        if (!lock.locked()) return nullptr;
-        const Gdiplus::BitmapData& d = lock.data();
-        const ConstPixels source{static_cast<const uint8_t*>(d.Scan0), int32_t(d.Width), int32_t(d.Height),
-                                 ptrdiff_t(d.Stride), plan.layout};
-        const Pixels target{unturned ? unturned.get() : r->pixels.get(), before.width, before.height,
-                            ptrdiff_t(before.width) * 4};
-        if (!downscaleLanczos3(source, target, scaleThreadsFor(uint64_t(d.Width) * d.Height))) return nullptr;
-    }
+    const Pixels target{unturned ? unturned.get() : r->pixels.get(), before.width, before.height,
+                        ptrdiff_t(before.width) * 4};
+    if (!downscaleLanczos3(source, target, scaleThreadsFor(uint64_t(source.width) * uint64_t(source.height))))
+        return nullptr;
     if (unturned) {
         const ConstPixels from{unturned.get(), before.width, before.height, ptrdiff_t(before.width) * 4,
                                PixelLayout::Pbgra32};
         if (!orientPixels(from, Pixels{r->pixels.get(), size.width, size.height, ptrdiff_t(size.width) * 4}, rest))
             return nullptr;
     }
-
-    r->opaque = plan.layout == PixelLayout::Bgr24 || plan.layout == PixelLayout::Bgrx32 ||
-                everyAlphaOpaque(r->pixels.get(), count);
-    r->bitmap.reset(new Gdiplus::Bitmap(size.width, size.height, size.width * 4, PixelFormat32bppPARGB, r->pixels.get()));
-    if (!r->bitmap || r->bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    r->opaque = opaqueLayout || everyAlphaOpaque(r->pixels.get(), count);
     r->size = size;
     r->view = picture.view;
     return r;
 }
 
-// The reduction for drawing the picture at `drawn`, made now or kept from the last drawing at that
-// size; null where the platform draws the picture itself (at or above half its size, a metafile).
-const ReducedPicture* reductionFor(const Picture& picture, Size drawn) {
+std::unique_ptr<ReducedPicture> reducePicture(const Picture& picture, Size size) {
+    if (!picture.image) {
+        const OwnPixels& own = picture.own;
+        const ConstPixels source{own.pixels.get(), own.size.width, own.size.height, ptrdiff_t(own.size.width) * 4,
+                                 PixelLayout::Pbgra32};
+        std::unique_ptr<ReducedPicture> r = reducePixels(picture, source, false, size);
+        if (r && own.opaque) r->opaque = true;
+        return r;
+    }
     Gdiplus::Bitmap* raster = rasterOf(picture);
     if (!raster) return nullptr;
-    const Size size = reductionSize(naturalSize(picture), drawn, ReductionMode::Exact);
-    if (size.width <= 0 || size.height <= 0) return nullptr;
+    const LockPlan plan = lockPlanFor(raster->GetPixelFormat());
+    BitmapReadLock lock(*raster, plan.format);
+    if (!lock.locked()) return nullptr;
+    const Gdiplus::BitmapData& d = lock.data();
+    const ConstPixels source{static_cast<const uint8_t*>(d.Scan0), int32_t(d.Width), int32_t(d.Height),
+                             ptrdiff_t(d.Stride), plan.layout};
+    return reducePixels(picture, source, plan.layout == PixelLayout::Bgr24 || plan.layout == PixelLayout::Bgrx32,
+                        size);
+}
+
+// The reduction for drawing the picture at `drawn`, made now or kept from the last drawing at that
+// size; null where the pixels are drawn as they are (at their own size) or enlarged by the
+// platform, and for a metafile.
+const ReducedPicture* reductionFor(const Picture& picture, Size drawn) {
+    if (picture.image ? !rasterOf(picture) : !picture.own.pixels) return nullptr;
+    if (drawn.width <= 0 || drawn.height <= 0) return nullptr;
+    const Size have = shownExtent(picture);
+    if (drawn.width > have.width || drawn.height > have.height || drawn == have) return nullptr;
     const ReducedPicture* kept = picture.reduced.get();
-    if (kept && kept->size == size && kept->view == picture.view) return kept;
+    if (kept && kept->size == drawn && kept->view == picture.view) return kept;
     picture.reduced.reset();  // the old copy goes before the next one is made
-    picture.reduced = reducePicture(picture, *raster, size);
+    picture.reduced = reducePicture(picture, drawn);
     return picture.reduced.get();
 }
 
-// The reduction into (x, y, w, h): a 1:1 copy where it has that size (a plain copy when opaque,
-// blended in premultiplied alpha otherwise); scaled by the platform the rest of the way where the
-// drawn size passes the picture's own on an axis.
-void drawReduced(Gdiplus::Graphics& g, const ReducedPicture& r, int x, int y, int w, int h) {
-    if (r.size == Size{w, h}) {
+// Our pixels drawn into (x, y, w, h) of `g`: a 1:1 copy where they have that size (a plain copy
+// when opaque, blended in premultiplied alpha otherwise); scaled by the platform otherwise.
+void drawOwn(Gdiplus::Graphics& g, const OwnPixels& p, int x, int y, int w, int h) {
+    Gdiplus::Bitmap* bitmap = p.platformBitmap();
+    if (!bitmap) return;
+    if (p.size == Size{w, h}) {
         g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
         g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        if (r.opaque) g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        if (p.opaque) g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
     } else {
         g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     }
-    g.DrawImage(r.bitmap.get(), x, y, w, h);
+    g.DrawImage(bitmap, x, y, w, h);
 }
 
-}  // namespace
+// A reference of its own to a file's copy.
+ComPtr<FileCopy> shareCopy(const ComPtr<FileCopy>& copy) {
+    if (copy) copy->AddRef();
+    return ComPtr<FileCopy>(copy.get());
+}
 
-void loadPicture(Picture& picture, const char* path, bool autorotate) {
-    // The old image goes first: only one decoded image is ever alive.
-    releasePicture(picture);
-    picture.source = ComPtr<FileCopy>(copyWholeFile(path, kMaxPictureFileBytes));
-    if (!picture.source) return;
-    const uint8_t* bytes = picture.source->data();
-    const size_t size = size_t(picture.source->size());
-    const ImageCheck check = checkImage(bytes, size);
-    if (!check.ok()) {
-        releasePicture(picture);
-        return;
+// The size (as the file stores it) to ask our decoder for: the drawn size as shown, turned back by
+// the view, at most the natural size; the natural size when nothing is drawn.
+Size storedNeed(NaturalSize stored, OrientationTransform view, Size drawn) {
+    Size need = swapsAxes(view) ? Size{drawn.height, drawn.width} : drawn;
+    if (need.width <= 0 || need.height <= 0 || uint32_t(need.width) > stored.width) need.width = int32_t(stored.width);
+    if (need.height <= 0 || need.width <= 0 || uint32_t(need.height) > stored.height)
+        need.height = int32_t(stored.height);
+    return need;
+}
+
+// `size` made smaller, keeping its shape, until its 32-bit pixels fit `budget` bytes (0: no limit).
+Size withinBudget(Size size, uint64_t budget) {
+    const uint64_t bytes = uint64_t(size.width) * uint64_t(size.height) * 4u;
+    if (budget == 0 || bytes <= budget) return size;
+    const double k = std::sqrt(double(budget) / double(bytes));
+    Size s{int32_t(double(size.width) * k), int32_t(double(size.height) * k)};
+    if (s.width < 1) s.width = 1;
+    if (s.height < 1) s.height = 1;
+    return s;
+}
+
+LoadOutcome outcomeOf(DecodeStatus status) {
+    switch (status) {
+    case DecodeStatus::Ok: return LoadOutcome::Ok;
+    case DecodeStatus::Refused: return LoadOutcome::Refused;
+    case DecodeStatus::Cancelled: return LoadOutcome::Cancelled;
+    case DecodeStatus::OutOfMemory: return LoadOutcome::OutOfMemory;
+    default: return LoadOutcome::Failed;
     }
+}
+
+// The platform decodes the copy; the depth is its pixel format's.
+LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const PictureRequest& request) {
+    if (!request.platform) return LoadOutcome::LeftToPlatform;
+    if (request.platformBudget) {
+        uint32_t w = 0, h = 0;
+        if (claimedImageSize(picture.source->data(), size_t(picture.source->size()), w, h) &&
+            uint64_t(w) * h * 4u > request.platformBudget)
+            return LoadOutcome::OverBudget;
+    }
+    const bool autorotate = request.autorotate;
     // A raster file decodes as a bitmap (its pixels can be locked for the reduction); a metafile, or
     // a kind the check does not know, as an image.
     if (check.kind == ImageKind::Emf || check.kind == ImageKind::Unknown)
@@ -250,35 +342,139 @@ void loadPicture(Picture& picture, const char* path, bool autorotate) {
         picture.image.reset(new Gdiplus::Bitmap(picture.source.get()));
     const Gdiplus::Status status = picture.image ? picture.image->GetLastStatus() : Gdiplus::OutOfMemory;
     const uint64_t pixels = status == Gdiplus::Ok ? uint64_t(picture.image->GetWidth()) * picture.image->GetHeight() : 0;
-    if (pixels == 0 || pixels > kMaxPicturePixels) {
-        releasePicture(picture);
-        return;
-    }
+    if (pixels == 0 || pixels > kMaxPicturePixels) return status == Gdiplus::OutOfMemory ? LoadOutcome::OutOfMemory
+                                                                                         : LoadOutcome::Failed;
+    picture.stored = NaturalSize{picture.image->GetWidth(), picture.image->GetHeight()};
+    picture.depth = bitsPerPixelForFormat(static_cast<int32_t>(picture.image->GetPixelFormat()));
     // Only JPEG and TIFF files carry the tag; the decoder here reports none, so it is read from the bytes.
-    picture.orientation = exifOrientation(bytes, size);
+    picture.orientation = exifOrientation(picture.source->data(), size_t(picture.source->size()));
     if (autorotate && rasterOf(picture)) picture.view = uprightTransform(picture.orientation);
+    return LoadOutcome::Ok;
+}
+
+// Decodes the picture's copy (already in picture.source): our decoders first, the platform's for
+// what they leave to it, never for a file the structure check refused.
+LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
+    const uint8_t* bytes = picture.source->data();
+    const size_t size = size_t(picture.source->size());
+    const ImageCheck check = checkImage(bytes, size);
+    if (!check.ok()) return LoadOutcome::Refused;
+
+    ImageInfo info;
+    const DecodeStatus probed = probeImage(bytes, size, info);
+    if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
+    if (probed != DecodeStatus::Ok) return outcomeOf(probed);
+    if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
+
+    picture.orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
+    const OrientationTransform view = request.view ? *request.view
+                                      : request.autorotate ? uprightTransform(picture.orientation)
+                                                           : OrientationTransform{};
+    const NaturalSize stored{uint32_t(info.width), uint32_t(info.height)};
+    Size drawn = request.drawn;
+    if (request.plan) drawn = plannedDrawSize(*request.plan, orientedSize(stored, view));
+    const Size need = storedNeed(stored, view, drawn);
+    const bool whole = uint32_t(need.width) == stored.width && uint32_t(need.height) == stored.height;
+
+    DecodeRequest ask;
+    ask.atLeastWidth = whole ? 0 : need.width;
+    ask.atLeastHeight = whole ? 0 : need.height;
+    ask.budgetBytes = request.budget;
+    const Size reduceTo = withinBudget(need, request.budget);
+    ask.reduceToWidth = reduceTo.width;
+    ask.reduceToHeight = reduceTo.height;
+    ask.cancel = request.cancel;
+    DecodedImage out;
+    const DecodeStatus decoded = decodeImage(bytes, size, ask, out);
+    if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
+    if (decoded != DecodeStatus::Ok) return outcomeOf(decoded);
+    if (out.width <= 0 || out.height <= 0 || !out.pixels) return LoadOutcome::Failed;
+
+    picture.own.size = Size{out.width, out.height};
+    picture.own.opaque = out.opaque;
+    picture.own.pixels = std::move(out.pixels);
+    picture.stored = out.fullWidth > 0 && out.fullHeight > 0 ? NaturalSize{uint32_t(out.fullWidth), uint32_t(out.fullHeight)}
+                                                             : stored;
+    picture.depth = info.bitsPerPixel;
+    picture.view = view;
+    return LoadOutcome::Ok;
+}
+
+LoadOutcome loadFromSource(Picture& picture, const PictureRequest& request) {
+    if (!picture.source) return LoadOutcome::Unreadable;
+    const LoadOutcome outcome = decodeCopy(picture, request);
+    if (outcome != LoadOutcome::Ok) releasePicture(picture);
+    return outcome;
+}
+
+}  // namespace
+
+Gdiplus::Bitmap* OwnPixels::platformBitmap() const {
+    if (bitmap || !pixels || size.width <= 0 || size.height <= 0) return bitmap.get();
+    bitmap.reset(new Gdiplus::Bitmap(size.width, size.height, size.width * 4, PixelFormat32bppPARGB, pixels.get()));
+    if (bitmap && bitmap->GetLastStatus() != Gdiplus::Ok) bitmap.reset();
+    return bitmap.get();
+}
+
+LoadOutcome loadPicture(Picture& picture, const char* path, const PictureRequest& request) {
+    // The old image goes first.
+    releasePicture(picture);
+    picture.source = ComPtr<FileCopy>(copyWholeFile(path, kMaxPictureFileBytes));
+    return loadFromSource(picture, request);
+}
+
+void loadPicture(Picture& picture, const char* path, bool autorotate) {
+    PictureRequest request;
+    request.autorotate = autorotate;
+    request.budget = 0;
+    loadPicture(picture, path, request);
 }
 
 void loadPicture(Picture& picture, const char* path) { loadPicture(picture, path, true); }
 
+LoadOutcome loadPictureFromCopy(Picture& picture, const ComPtr<FileCopy>& copy, const PictureRequest& request) {
+    releasePicture(picture);
+    picture.source = shareCopy(copy);
+    return loadFromSource(picture, request);
+}
+
 void releasePicture(Picture& picture) {
     picture.reduced.reset();
+    const bool platform = picture.image != nullptr;
     picture.image.reset();
-    // The copy is freed even when the decoder still holds its stream.
-    if (picture.source) picture.source->discard();
+    picture.own.bitmap.reset();
+    picture.own.pixels.reset();
+    picture.own.size = Size{};
+    picture.own.opaque = true;
+    // The copy the platform decoded from is freed even when its decoder still holds the stream;
+    // one our decoders read is only let go, for a decode again from it may still hold it.
+    if (picture.source && platform) picture.source->discard();
     picture.source.reset();
+    picture.stored = NaturalSize{};
+    picture.depth = 0;
     picture.decodedPath[0] = '\0';
     picture.decodedStamp = FileStamp{};
     picture.orientation = 0;
     picture.view = OrientationTransform{};
     picture.applied = OrientationTransform{};
+    picture.drawnLast = Size{};
+    picture.asked = Size{};
 }
 
-bool pictureEmpty(const Picture& picture) { return picture.image == nullptr; }
+bool pictureEmpty(const Picture& picture) { return picture.image == nullptr && picture.own.pixels == nullptr; }
+
+uint64_t heldBytes(const Picture& picture) {
+    uint64_t bytes = picture.own.bytes();
+    if (picture.reduced) bytes += picture.reduced->bytes();
+    if (picture.source) bytes += picture.source->size();
+    if (picture.image) bytes += uint64_t(picture.image->GetWidth()) * picture.image->GetHeight() * 4u;
+    return bytes;
+}
 
 NaturalSize naturalSize(const Picture& picture) {
-    if (!picture.image) return {};
-    return orientedSize(NaturalSize{picture.image->GetWidth(), picture.image->GetHeight()}, restOfView(picture));
+    if (picture.image) return orientedSize(decodedExtent(picture), restOfView(picture));
+    if (!picture.own.pixels) return {};
+    return orientedSize(picture.stored, picture.view);
 }
 
 int bitsPerPixelForFormat(int32_t pixelFormat) {
@@ -302,13 +498,13 @@ int bitsPerPixelForFormat(int32_t pixelFormat) {
 }
 
 int bitsPerPixel(const Picture& picture) {
-    if (!picture.image) return 0;
-    return bitsPerPixelForFormat(static_cast<int32_t>(picture.image->GetPixelFormat()));
+    if (picture.image) return bitsPerPixelForFormat(static_cast<int32_t>(picture.image->GetPixelFormat()));
+    return picture.own.pixels ? picture.depth : 0;
 }
 
 void rotatePicture(Picture& picture, int turn) {
-    if (!picture.image || turn < 1 || turn > 3) return;
-    if (!rasterOf(picture)) {
+    if (pictureEmpty(picture) || turn < 1 || turn > 3) return;
+    if (picture.image && !rasterOf(picture)) {
         // A metafile is turned by the platform itself, where it can.
         picture.image->RotateFlip(Gdiplus::RotateFlipType(turn));
         return;
@@ -318,18 +514,48 @@ void rotatePicture(Picture& picture, int turn) {
     picture.reduced.reset();
 }
 
+Size morePixelsWanted(const Picture& picture, Size drawn) {
+    if (!ours(picture) || !picture.source || drawn.width <= 0 || drawn.height <= 0) return {};
+    const NaturalSize natural = naturalSize(picture);
+    Size need{drawn.width < int32_t(natural.width) ? drawn.width : int32_t(natural.width),
+              drawn.height < int32_t(natural.height) ? drawn.height : int32_t(natural.height)};
+    const Size have = shownExtent(picture);
+    if (have.width >= need.width && have.height >= need.height) return {};
+    // Asked for already (as the file stores it, so a turn does not ask again).
+    const Size stored = storedNeed(picture.stored, picture.view, need);
+    if (stored.width <= picture.asked.width && stored.height <= picture.asked.height) return {};
+    return need;
+}
+
+void markPixelsAsked(Picture& picture, Size need) {
+    const Size stored = storedNeed(picture.stored, picture.view, need);
+    if (stored.width > picture.asked.width) picture.asked.width = stored.width;
+    if (stored.height > picture.asked.height) picture.asked.height = stored.height;
+}
+
+void adoptPixels(Picture& picture, Picture& fresh) {
+    if (&picture == &fresh || !ours(picture) || !ours(fresh)) return;
+    std::swap(picture.own.size, fresh.own.size);
+    std::swap(picture.own.opaque, fresh.own.opaque);
+    std::swap(picture.own.pixels, fresh.own.pixels);
+    std::swap(picture.own.bitmap, fresh.own.bitmap);
+    std::swap(picture.applied, fresh.applied);
+    std::swap(picture.reduced, fresh.reduced);
+    // A reduction made for another view or from the old pixels is no use.
+    if (picture.reduced && picture.reduced->view != picture.view) picture.reduced.reset();
+}
+
 namespace {
 
 // The whole image scaled into (x, y, w, h) of `dc`. Scaling samples around each source pixel, and at the
 // edges that reaches past the picture, which the platform reads as transparent black: an enlarged
 // picture got dark borders. Mirrored tiles there repeat the edge itself, and the half-pixel offset puts
 // the samples on pixel centres.
-void drawScaled(const Picture& picture, HDC dc, int x, int y, int w, int h) {
+void drawScaled(Gdiplus::Image* image, HDC dc, int x, int y, int w, int h) {
     GraphicsOnDC g(dc);
     Gdiplus::ImageAttributes edges;
     edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
     g.graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    Gdiplus::Image* image = picture.image.get();
     const Gdiplus::Rect target(x, y, w, h);
     g.graphics.DrawImage(image, target, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()),
                          Gdiplus::UnitPixel, &edges);
@@ -339,7 +565,7 @@ void drawScaled(const Picture& picture, HDC dc, int x, int y, int w, int h) {
 // (170 % at (115, 82) lost both). Drawn at the origin it never does: a scaled picture that lies wholly
 // inside the surface is drawn at the origin of a surface of its own, over a copy of what lies there,
 // and copied into place.
-bool drawnAside(const Picture& picture, HDC surface, int x, int y, int w, int h) {
+bool drawnAside(Gdiplus::Image* image, HDC surface, int x, int y, int w, int h) {
     if (x < 0 || y < 0 || (x == 0 && y == 0) || w <= 0 || h <= 0) return false;
     BITMAP target = {};
     HGDIOBJ selected = GetCurrentObject(surface, OBJ_BITMAP);
@@ -350,7 +576,7 @@ bool drawnAside(const Picture& picture, HDC surface, int x, int y, int w, int h)
     if (!bitmap || !aside) return false;
     SelectObjectScope chosen(aside.get(), bitmap.get());
     BitBlt(aside.get(), 0, 0, w, h, surface, x, y, SRCCOPY);  // what a transparent picture lies over
-    drawScaled(picture, aside.get(), 0, 0, w, h);
+    drawScaled(image, aside.get(), 0, 0, w, h);
     BitBlt(surface, x, y, w, h, aside.get(), 0, 0, SRCCOPY);
     return true;
 }
@@ -358,21 +584,27 @@ bool drawnAside(const Picture& picture, HDC surface, int x, int y, int w, int h)
 }  // namespace
 
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h) {
-    if (!picture.image || !surface) return;
+    if (pictureEmpty(picture) || !surface) return;
+    picture.drawnLast = Size{w, h};
     if (const ReducedPicture* r = reductionFor(picture, Size{w, h})) {
         GraphicsOnDC g(surface);
-        drawReduced(g.graphics, *r, x, y, w, h);
+        drawOwn(g.graphics, *r, x, y, w, h);
         return;
     }
     if (turnImageToView(picture) == OrientationTransform{}) {
-        Gdiplus::Image* image = picture.image.get();
+        Gdiplus::Image* image = sourceImage(picture);
+        if (!image) return;
         if (uint32_t(w) == image->GetWidth() && uint32_t(h) == image->GetHeight()) {
             // At its own size nothing is sampled past the edges, and the plain call is many times faster.
             GraphicsOnDC g(surface);
+            if (!picture.image) {
+                drawOwn(g.graphics, picture.own, x, y, w, h);
+                return;
+            }
             g.graphics.DrawImage(image, x, y, w, h);
             return;
         }
-        if (!drawnAside(picture, surface, x, y, w, h)) drawScaled(picture, surface, x, y, w, h);
+        if (!drawnAside(image, surface, x, y, w, h)) drawScaled(image, surface, x, y, w, h);
         return;
     }
     GraphicsOnDC g(surface);
@@ -382,16 +614,36 @@ void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int
 void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }
 
 void prepareDrawing(const Picture& picture, Size drawn) {
-    if (!picture.image || drawn.width <= 0 || drawn.height <= 0) return;
-    reductionFor(picture, drawn);
+    if (pictureEmpty(picture) || drawn.width <= 0 || drawn.height <= 0) return;
+    const ReducedPicture* r = reductionFor(picture, drawn);
+    if (!r) {
+        // Drawn at the pixels' own size or enlarged: they are turned to the view here, not by the paint.
+        if (picture.image ? rasterOf(picture) != nullptr : true) turnImageToView(picture);
+        return;
+    }
+    if (picture.image || picture.own.bytes() <= kKeptDecodeBytes) return;
+    // Large decoded pixels go; the reduction is what stays, as the pixels at hand.
+    std::unique_ptr<ReducedPicture> kept = std::move(picture.reduced);
+    picture.own.bitmap.reset();
+    picture.own.pixels = std::move(kept->pixels);
+    picture.own.bitmap = std::move(kept->bitmap);
+    picture.own.size = kept->size;
+    picture.own.opaque = kept->opaque;
+    picture.applied = kept->view;
 }
 
 void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h) {
-    if (!picture.image || !path || !*path || w <= 0 || h <= 0) return;
+    if (pictureEmpty(picture) || !path || !*path || w <= 0 || h <= 0) return;
+    picture.drawnLast = Size{w, h};
     const ReducedPicture* r = reductionFor(picture, Size{w, h});
-    if (r && r->size == Size{w, h}) {
-        // The reduction is the bitmap already; the platform only takes its alpha back out.
-        BitmapReadLock bits(*r->bitmap, PixelFormat32bppARGB);
+    const OwnPixels* exact = r;
+    if (!exact && !picture.image && turnImageToView(picture) == OrientationTransform{} && picture.own.size == Size{w, h})
+        exact = &picture.own;
+    if (exact && exact->size == Size{w, h}) {
+        // The pixels are the bitmap already; the platform only takes their alpha back out.
+        Gdiplus::Bitmap* bitmap = exact->platformBitmap();
+        if (!bitmap) return;
+        BitmapReadLock bits(*bitmap, PixelFormat32bppARGB);
         if (bits.locked()) writeBitmap32(path, bits.data());
         return;
     }
@@ -400,10 +652,7 @@ void savePictureAsBitmap(const Picture& picture, const char* path, int w, int h)
     {
         Gdiplus::Graphics graphics(&bitmap);
         if (graphics.GetLastStatus() != Gdiplus::Ok) return;
-        if (r)
-            drawReduced(graphics, *r, 0, 0, w, h);
-        else
-            drawByPlatform(picture, graphics, 0, 0, w, h);
+        drawByPlatform(picture, graphics, 0, 0, w, h);
     }
     BitmapReadLock bits(bitmap, PixelFormat32bppARGB);
     if (bits.locked()) writeBitmap32(path, bits.data());

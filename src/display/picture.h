@@ -1,8 +1,10 @@
-// The current picture, decoded by GDI+: load, release, facts, quarter turns, scaled drawing and the
-// scaled 32-bit BMP the wallpaper uses. Only one decoded image is alive at a time.
+// The current picture, decoded by our own decoders (image/decode.h) at the scale it is drawn at, or
+// by GDI+ for the kinds they leave to it: load, release, facts, quarter turns, scaled drawing and
+// the scaled 32-bit BMP the wallpaper uses.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -14,21 +16,39 @@
 #include "image/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
 #include "display/picture_stamp.h"
 
+// 32-bit premultiplied pixels of our own, top row first, stride width x 4, and the platform's bitmap
+// over them, made the first time they are drawn (so a picture decoded by our own decoders touches
+// the platform's imaging library only on the window thread).
+struct OwnPixels {
+    Size size;           // the pixels' extent
+    bool opaque = true;  // every alpha is 255: drawn as a plain copy
+    std::unique_ptr<uint8_t[]> pixels;
+    mutable std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
+    // The bitmap over the pixels, made now when there is none; null when it cannot be made.
+    Gdiplus::Bitmap* platformBitmap() const;
+    uint64_t bytes() const { return pixels ? uint64_t(size.width) * uint64_t(size.height) * 4u : 0; }
+};
+
 // The picture reduced by our own filter for one drawn size and turn, kept so that a repaint, a
 // transition or a scroll step at that size draws it again without reducing a second time.
-struct ReducedPicture {
-    Size size;                  // its pixels' extent: the drawn size
+struct ReducedPicture : OwnPixels {
     OrientationTransform view;  // the picture's view it was made for
-    bool opaque = true;         // every alpha is 255: drawn as a plain copy
-    std::unique_ptr<uint8_t[]> pixels;        // 32-bpp premultiplied rows, top row first
-    std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
 };
 
 // The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
-// the image belongs to it alone.
+// the image belongs to it alone. It is either decoded by our own decoders (`own`: the pixels at the
+// scale decoded, which may be less than the natural size) or by the platform (`image`: EMF, ICO,
+// TIFF and what our decoders leave to it).
 struct Picture {
     std::unique_ptr<Gdiplus::Image> image;
-    // The file's bytes the image is decoded from, alive as long as the image.
+    // Our decoded pixels, as the file stores them and then turned by `applied`. Changed by drawing
+    // (turned to the view where the platform enlarges them), hence mutable.
+    mutable OwnPixels own;
+    // The natural size as the file stores it, and the colour depth the status bar reports.
+    NaturalSize stored;
+    int32_t depth = 0;
+    // The file's bytes the image is decoded from, alive as long as the image; kept with our own
+    // pixels too, so the picture can be decoded again at a larger scale without the file.
     ComPtr<FileCopy> source;
     int32_t width = 0;
     int32_t height = 0;
@@ -44,46 +64,100 @@ struct Picture {
     // (when the setting asks for it), then the user's quarter turns. Natural size, drawing and saving
     // all see the picture through it.
     OrientationTransform view;
-    // The part of `view` already carried out on the decoded image itself (RotateFlip is costly on a
-    // large image, so it happens only where the platform draws the picture at or above half its
-    // size); the rest is applied to the reduced pixels. Changed by drawing, hence mutable.
+    // The part of `view` already carried out on the decoded pixels themselves (turning is costly on
+    // a large picture, so it happens only where the platform draws the picture enlarged); the rest is
+    // applied to the reduced pixels. Changed by drawing, hence mutable.
     mutable OrientationTransform applied;
     // The one reduced copy, or none; dropped on load, release and rotation.
     mutable std::unique_ptr<ReducedPicture> reduced;
+    // The size the picture was last drawn at (as shown), and the largest size (as shown) more of
+    // our pixels were asked for, so a picture is asked for again only when the view grows.
+    mutable Size drawnLast;
+    Size asked;
 };
 
 // The largest picture file the viewer reads: the whole file is read into memory before decoding.
 constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 30;
 
-// Afterwards picture.image is a decoded image with non-zero width and height, or null. The file is
-// read whole into a read-only copy and closed before any decoder sees it; a file whose structure
-// check fails (checkImage: a claim over kMaxPicturePixels, cut or broken structure) is refused
-// before the decoder sees it. The orientation a JPEG or TIFF records (EXIF tag 274) is read from the
-// copy; with `autorotate` the picture is shown upright by it (natural size, drawing and saving all see
-// the upright picture), without it as stored. The two-argument form turns pictures upright. Safe on
-// any thread: it shares nothing but the GDI+ session.
+// The full-size pixels a picture may be decoded to at once: a picture whose 32-bit pixels at the
+// scale it needs would take more is decoded band by band and reduced as it goes (to the drawn size,
+// or to the largest size within this budget when the view wants more). With the compressed copy,
+// the reduction and a few rows, one picture stays within 256 MiB at its peak.
+constexpr uint64_t kFullPixelBudget = uint64_t(128) << 20;
+// Decoded pixels larger than this, once reduced for the drawn size, are let go: the reduction is
+// what stays held, and a view that needs more has the picture decoded again from its copy.
+constexpr uint64_t kKeptDecodeBytes = uint64_t(32) << 20;
+
+// How a picture is to be decoded: upright by its recorded orientation or not, at least at the size
+// a plan draws it at (or `drawn`, as shown; none of either: full size), within `budget` bytes of
+// full-size pixels, stopped soon once `cancel` is set.
+struct PictureRequest {
+    bool autorotate = true;
+    const FitPlan* plan = nullptr;
+    Size drawn;
+    uint64_t budget = kFullPixelBudget;
+    const std::atomic<bool>* cancel = nullptr;
+    // The view to decode for instead of the upright one (a picture decoded again keeps its turns).
+    const OrientationTransform* view = nullptr;
+    // The platform's decoders (which give the whole picture) are not started on a file whose
+    // header claims more 32-bit pixels than this (0: no limit): OverBudget.
+    uint64_t platformBudget = 0;
+    // False: what our decoders leave to the platform is not decoded at all (LeftToPlatform), for a
+    // decode made before the imaging library is up.
+    bool platform = true;
+};
+
+// What a load came to: the answer of our decoders, or of the platform's for the files they leave
+// to it (Ok when it decoded the picture, Failed when it did not).
+enum class LoadOutcome { Ok, Unreadable, Refused, Failed, Cancelled, OutOfMemory, OverBudget, LeftToPlatform };
+
+// Afterwards the picture holds a decoded image with non-zero width and height, or is empty. The
+// file is read whole into a read-only copy and closed before any decoder sees it; a file whose
+// structure check fails (checkImage: a claim over kMaxPicturePixels, cut or broken structure) is
+// refused before any decoder sees it, and the platform's decoder sees only what ours leave to it.
+// The orientation a JPEG or TIFF records (EXIF tag 274) is read from the copy; with `autorotate`
+// the picture is shown upright by it (natural size, drawing and saving all see the upright
+// picture), without it as stored. The forms without a request decode at full size and turn
+// pictures upright unless told otherwise. Safe on any thread: it shares nothing but the GDI+
+// session, which our own decoders do not use.
+LoadOutcome loadPicture(Picture& picture, const char* path, const PictureRequest& request);
 void loadPicture(Picture& picture, const char* path, bool autorotate);
 void loadPicture(Picture& picture, const char* path);
+// The same from a copy already in memory (a picture decoded again from the copy it kept).
+LoadOutcome loadPictureFromCopy(Picture& picture, const ComPtr<FileCopy>& copy, const PictureRequest& request);
 // Destroys the decoded image and frees the copy of its file.
 void releasePicture(Picture& picture);
 bool pictureEmpty(const Picture& picture);
+// The bytes the picture holds: its decoded pixels, its reduction and its file's copy.
+uint64_t heldBytes(const Picture& picture);
 // The picture's size in pixels as it is shown: upright and after the quarter turns. Zero for an
 // empty picture.
 NaturalSize naturalSize(const Picture& picture);
-// Colour depth by the pixel-format table; 0 for an unlisted format or an empty picture.
+// Colour depth: what the platform's decoder reports for the file (our decoders give the same
+// figure); 0 for an unlisted format or an empty picture.
 int bitsPerPixel(const Picture& picture);
 int bitsPerPixelForFormat(int32_t pixelFormat);
 // Quarter turns clockwise: 1 = 90, 2 = 180, 3 = 270. Other values do nothing.
 void rotatePicture(Picture& picture, int turn);
-// The whole picture scaled into (0, 0, w, h) / (x, y, w, h) of the surface. Drawn at less than half
-// its size on an axis, a bitmap is reduced by our own Lanczos3 filter to exactly w x h (kept for the
-// next drawing at that size) and copied 1:1; otherwise, and for a metafile, the platform scales it
-// in high-quality bicubic.
+// The size (as shown) that decoding the picture again would give for drawing it at `drawn`, when
+// that is more than its pixels now give; {0, 0} when nothing more is to be had (the platform's
+// pictures are whole already, and a size asked for before is not asked again).
+Size morePixelsWanted(const Picture& picture, Size drawn);
+// Notes that `need` (as shown) was asked for, so morePixelsWanted does not ask for it again.
+void markPixelsAsked(Picture& picture, Size need);
+// Takes the pixels of `fresh` (the same file decoded again at a larger scale) into `picture`, which
+// keeps its view, turns and placement; what it held before is left in `fresh` to be freed.
+void adoptPixels(Picture& picture, Picture& fresh);
+// The whole picture scaled into (0, 0, w, h) / (x, y, w, h) of the surface. Drawn below its decoded
+// size, it is reduced by our own Lanczos3 filter to exactly w x h (kept for the next drawing at that
+// size) and copied 1:1; at that size it is copied; above it, and for a metafile, the platform
+// scales it in high-quality bicubic.
 void drawPicture(const Picture& picture, HDC surface, int w, int h);
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h);
-// Makes what drawing the picture at `drawn` will use, now: the reduction where there is one, kept
-// with the picture. Called where the picture is decoded, so that the paint that shows it only
-// copies. Nothing for an empty picture or size, or where the platform draws it itself.
+// Makes what drawing the picture at `drawn` will use, now: the reduction or the turned pixels, kept
+// with the picture; decoded pixels larger than kKeptDecodeBytes then go and the reduction stays.
+// Called where the picture is decoded, so that the paint that shows it only copies. Nothing for an
+// empty picture or size, or where the platform draws it itself.
 void prepareDrawing(const Picture& picture, Size drawn);
 // The whole picture scaled to w x h the same way, written as a 32-bit BMP at path (overwritten).
 // Nothing for an empty picture.

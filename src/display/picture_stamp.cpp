@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "display/picture.h"
-#include "display/picture.h"
 
 bool sameFileStamp(const FileStamp& a, const FileStamp& b) {
     return a.known && b.known && a.size == b.size && a.written.value() == b.written.value();

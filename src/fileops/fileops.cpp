@@ -72,6 +72,26 @@ void replaceCurrentEntry(Viewer& viewer, const char* movedTo) {
     ++viewer.exhibitGeneration;
 }
 
+// The platform's own words for an error, without their line end.
+void systemMessage(DWORD code, char* out, DWORD capacity) {
+    out[0] = '\0';
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, out,
+                             capacity, nullptr);
+    while (n > 0 && (out[n - 1] == '\r' || out[n - 1] == '\n' || out[n - 1] == ' ')) out[--n] = '\0';
+}
+
+// Asks whether the read-only file at `path` is replaced all the same: true only for Yes.
+bool confirmReadOnlyReplace(Viewer& viewer, const char* path) {
+    char refusal[256];
+    systemMessage(ERROR_ACCESS_DENIED, refusal, sizeof refusal);
+    char question[256];
+    loadText(IDS_READ_ONLY_QUESTION, question, sizeof question);
+    char text[kTextSize + 512];
+    if (!readOnlyQuestion(text, sizeof text, path, refusal, question)) return false;
+    const int answer = messageBox(text, MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING);
+    return viewerAlive(viewer) && answer == IDYES;
+}
+
 void appendArchiveLog(const char* source, const char* archiveFolder) {
     char line[kTextSize];
     if (!archiveLogLine(line, sizeof line, source, archiveFolder)) return;
@@ -119,8 +139,21 @@ void copyOrMoveCurrent(Viewer& viewer, bool move) {
     if (!askDestination(viewer, source, move, chosen) || !viewerAlive(viewer)) return;
 
     if (!move) {
+        const DWORD attributes = GetFileAttributesA(chosen);
+        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                              !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        // The dialog's "replace?" does not say the file is read-only: that is asked on its own,
+        // in the platform's words for the refusal, and only a Yes to it replaces the file.
+        if (readOnly && !confirmReadOnlyReplace(viewer, chosen)) return;
+        if (readOnly) SetFileAttributesA(chosen, attributes & ~FILE_ATTRIBUTE_READONLY);
         // Replaces an existing file: the dialog has asked. A copy onto the file itself fails.
-        if (!CopyFileA(source, chosen, FALSE)) messageBoxById(IDS_COPY_FAILED, MB_ICONWARNING);
+        if (!CopyFileA(source, chosen, FALSE)) {
+            if (readOnly) SetFileAttributesA(chosen, attributes);
+            messageBoxById(IDS_COPY_FAILED, MB_ICONWARNING);
+            return;
+        }
+        // The copy is still the read-only file the user kept.
+        if (readOnly) SetFileAttributesA(chosen, GetFileAttributesA(chosen) | FILE_ATTRIBUTE_READONLY);
         return;
     }
 

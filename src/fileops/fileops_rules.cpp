@@ -76,6 +76,14 @@ bool deleteQuestion(char* out, std::size_t capacity, const char* lead, const cha
     return joinPieces(out, capacity, {lead ? lead : "", path ? path : "", " ?"});
 }
 
+bool readOnlyQuestion(char* out, std::size_t capacity, const char* path, const char* refusal, const char* question) {
+    if (!path || !*path) {
+        if (out && capacity) out[0] = '\0';
+        return false;
+    }
+    return joinPieces(out, capacity, {path, "\n\n", refusal ? refusal : "", "\n\n", question ? question : ""});
+}
+
 bool archiveDestination(char (&out)[kPathSize], const char* archiveFolder, const char* path) {
     out[0] = '\0';
     if (!archiveFolder || !*archiveFolder || !path) return false;

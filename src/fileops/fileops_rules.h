@@ -29,3 +29,6 @@ bool deleteQuestion(char* out, std::size_t capacity, const char* lead, const cha
 bool archiveDestination(char (&out)[kPathSize], const char* archiveFolder, const char* path);
 // One line of "archived.log" without its line end: "SOURCE -> ARCHIVEFOLDER".
 bool archiveLogLine(char* out, std::size_t capacity, const char* source, const char* archiveFolder);
+// The question before a copy replaces a read-only file: the path, the platform's own words for
+// the refusal, and `question`, on lines of their own.
+bool readOnlyQuestion(char* out, std::size_t capacity, const char* path, const char* refusal, const char* question);

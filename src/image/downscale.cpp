@@ -7,7 +7,7 @@
 // that row is reduced across by the column weights into the target row. Target rows are handed out in
 // chunks to the threads as they come free, and every row is computed exactly as a single thread would.
 //
-// The Lanczos3 reduction further down takes its rows from a box reduction to an intermediate size.
+// The Lanczos3 reduction further down is a pass of its own at the exact ratio, across then down.
 #include "image/downscale.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -447,246 +448,6 @@ private:
     bool vectorDown_ = false, vectorAcross_ = false, wholeColumns_ = false;
 };
 
-// ---- Lanczos3 ----
-//
-// Weights are 16-bit with a sum of exactly 2^14 for every target pixel, so a flat colour stays exactly
-// itself. Down: premultiplied bytes x weights into 32-bit sums (at most 255 x 2^14 x 1.5), kept as
-// 16-bit values at 2^6 per level (at most about 24500); across: those x weights into 32-bit sums
-// (at most about 6 x 10^8), rounded at 2^20 per level and held to 0..255 (the filter rings a little
-// past the source range at sharp edges).
-
-constexpr int kWeightBits = 14, kMidBits = 6;
-constexpr int kDownShift = kWeightBits - kMidBits, kAcrossShift = kWeightBits + kMidBits;
-
-double lanczos3(double t) {
-    t = std::fabs(t);
-    if (t < 1e-12) return 1.0;
-    if (t >= 3.0) return 0.0;
-    const double pt = 3.14159265358979323846 * t;
-    return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
-}
-
-// The source pixels one target pixel draws on and their weights.
-struct FilterTaps {
-    int32_t first = 0, count = 0;
-    size_t weightAt = 0;
-};
-
-struct FilterAxis {
-    std::vector<FilterTaps> taps;
-    std::vector<int16_t> weights;
-    int32_t widest = 1;
-};
-
-// Target pixel j is centred at (j + 0.5) x r in the source (r = source / target extent) and draws on
-// the source pixels whose centres lie within 3r of it, clipped at the edges, each by Lanczos3 of its
-// distance / r, the weights scaled to add up to 2^14.
-FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
-    FilterAxis axis;
-    axis.taps.resize(size_t(targetExtent));
-    const double r = double(sourceExtent) / double(targetExtent), support = 3.0 * r;
-    std::vector<double> w;
-    for (int32_t j = 0; j < targetExtent; ++j) {
-        const double centre = (double(j) + 0.5) * r;
-        // The pixel holding the centre is always among them; the clamps only guard the arithmetic.
-        const int32_t first =
-            std::min(sourceExtent - 1, int32_t(std::max(0.0, std::floor(centre - support + 0.5))));
-        const int32_t end =
-            std::max(first + 1, int32_t(std::min(double(sourceExtent), std::floor(centre + support + 0.5))));
-        w.assign(size_t(std::max(1, end - first)), 0.0);
-        double sum = 0;
-        for (int32_t x = first; x < end; ++x) sum += w[size_t(x - first)] = lanczos3((double(x) + 0.5 - centre) / r);
-        FilterTaps& t = axis.taps[size_t(j)];
-        t.first = first;
-        t.count = int32_t(w.size());
-        t.weightAt = axis.weights.size();
-        int32_t quantised = 0;
-        size_t biggest = 0;
-        for (size_t k = 0; k < w.size(); ++k) {
-            const int32_t q = sum > 0 ? int32_t(std::lround(w[k] / sum * (1 << kWeightBits))) : (k == 0 ? 1 << kWeightBits : 0);
-            axis.weights.push_back(int16_t(q));
-            quantised += q;
-            if (w[k] > w[biggest]) biggest = k;
-        }
-        axis.weights[t.weightAt + biggest] = int16_t(axis.weights[t.weightAt + biggest] + ((1 << kWeightBits) - quantised));
-        axis.widest = std::max(axis.widest, t.count);
-    }
-    return axis;
-}
-
-struct LanczosJob {
-    const Job& box;  // from the source to the intermediate size
-    Pixels target;
-    AlphaOutput alpha;
-    ScaleKernel kernel;
-    FilterAxis across, down;
-    bool opaque;
-    LanczosJob(const Job& b, const Pixels& t, AlphaOutput a, ScaleKernel k)
-        : box(b),
-          target(t),
-          alpha(a),
-          kernel(k),
-          across(lanczosAxis(b.target.width, t.width)),
-          down(lanczosAxis(b.target.height, t.height)),
-          opaque(b.source.layout == PixelLayout::Bgrx32 || b.source.layout == PixelLayout::Bgr24) {}
-    size_t ringBytes() const { return size_t(down.widest) * size_t(box.target.width) * 4; }
-};
-
-// A Lanczos target pixel from its four sums at 2^20 per level.
-inline void lanczosPixel(uint8_t* px, const int32_t sum[4], bool opaque, bool straight) {
-    int32_t v[4];
-    for (int c = 0; c < 4; ++c) v[c] = std::min(255, std::max(0, (sum[c] + (1 << (kAcrossShift - 1))) >> kAcrossShift));
-    const int32_t a = opaque ? 255 : v[3];
-    uint32_t packed = uint32_t(a) << 24;
-    for (int c = 0; c < 3; ++c) {
-        int32_t x = std::min(v[c], a);  // no premultiplied colour above its alpha
-        if (straight && a < 255) x = a ? std::min(255, (x * 255 + a / 2) / a) : 0;
-        packed |= uint32_t(x) << (8 * c);
-    }
-    std::memcpy(px, &packed, 4);  // as in the box's Output::pixel
-}
-
-// One band of the Lanczos step: the box band that makes intermediate rows on demand into a ring just
-// tall enough for one target row's taps, and a 16-bit row of the down pass.
-template <typename Acc>
-class LanczosBand {
-public:
-    explicit LanczosBand(const LanczosJob& job)
-        : job_(job),
-          box_(job.box),
-          width_(size_t(job.box.target.width)),
-          ring_(size_t(job.down.widest) * width_ * 4),
-          ringRow_(size_t(job.down.widest), -1),
-          mid_(width_ * 4 + 8) {}  // + 8: a pair load at the last pixel reads one more
-    LanczosBand(const LanczosBand&) = delete;
-    LanczosBand& operator=(const LanczosBand&) = delete;
-
-    void run(int32_t rowBegin, int32_t rowEnd) {
-        for (int32_t i = rowBegin; i < rowEnd; ++i) {
-            const FilterTaps& t = job_.down.taps[size_t(i)];
-            const uint8_t* rows[64];
-            std::vector<const uint8_t*> many;
-            const uint8_t** rowAt = rows;
-            if (t.count > 64) {
-                many.resize(size_t(t.count));
-                rowAt = many.data();
-            }
-            for (int32_t k = 0; k < t.count; ++k) rowAt[k] = intermediateRow(t.first + k);
-            const int16_t* w = job_.down.weights.data() + t.weightAt;
-#if defined(__SSE2__)
-            if (job_.kernel == ScaleKernel::Fastest)
-                downVector(rowAt, w, t.count);
-            else
-#endif
-                down(rowAt, w, t.count);
-            across(job_.target.row(i));
-        }
-    }
-
-private:
-    const uint8_t* intermediateRow(int32_t y) {
-        const size_t slot = size_t(y) % ringRow_.size();
-        uint8_t* row = ring_.data() + slot * width_ * 4;
-        if (ringRow_[slot] != y) {
-            box_.reduceRow(y, row);
-            ringRow_[slot] = y;
-        }
-        return row;
-    }
-
-    static int16_t toMid(int32_t sum) {
-        const int32_t v = (sum + (1 << (kDownShift - 1))) >> kDownShift;
-        return int16_t(std::min(32767, std::max(-32768, v)));
-    }
-
-    void down(const uint8_t* const* rows, const int16_t* w, int32_t count) {
-        const size_t n = width_ * 4;
-        for (size_t b = 0; b < n; ++b) {
-            int32_t sum = 0;
-            for (int32_t k = 0; k < count; ++k) sum += int32_t(w[k]) * rows[k][b];
-            mid_[b] = toMid(sum);
-        }
-    }
-
-#if defined(__SSE2__)
-    // Two rows at a time: their bytes interleaved as 16-bit pairs against a pair of weights.
-    void downVector(const uint8_t* const* rows, const int16_t* w, int32_t count) {
-        const size_t n = width_ * 4, vectorBytes = n / 16 * 16;
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kDownShift - 1));
-        for (size_t b = 0; b < vectorBytes; b += 16) {
-            __m128i acc[4] = {zero, zero, zero, zero};
-            for (int32_t k = 0; k < count; k += 2) {
-                const bool pair = k + 1 < count;
-                const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + b));
-                const __m128i rb = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + b)) : zero;
-                const uint32_t pairWeights = uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16;
-                const __m128i weights = _mm_set1_epi32(int32_t(pairWeights));
-                const __m128i aLow = _mm_unpacklo_epi8(ra, zero), aHigh = _mm_unpackhi_epi8(ra, zero);
-                const __m128i bLow = _mm_unpacklo_epi8(rb, zero), bHigh = _mm_unpackhi_epi8(rb, zero);
-                acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), weights));
-                acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), weights));
-                acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), weights));
-                acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), weights));
-            }
-            for (int q = 0; q < 4; ++q) acc[q] = _mm_srai_epi32(_mm_add_epi32(acc[q], half), kDownShift);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(mid_.data() + b), _mm_packs_epi32(acc[0], acc[1]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(mid_.data() + b + 8), _mm_packs_epi32(acc[2], acc[3]));
-        }
-        for (size_t b = vectorBytes; b < n; ++b) {
-            int32_t sum = 0;
-            for (int32_t k = 0; k < count; ++k) sum += int32_t(w[k]) * rows[k][b];
-            mid_[b] = toMid(sum);
-        }
-    }
-#endif
-
-    // Locals only in the loop, as in the box's writeRow.
-    void across(uint8_t* out) const {
-        const int16_t* mid = mid_.data();
-        const FilterTaps* taps = job_.across.taps.data();
-        const size_t count = job_.across.taps.size();
-        const int16_t* weights = job_.across.weights.data();
-        const bool opaque = job_.opaque, straight = job_.alpha == AlphaOutput::Straight;
-#if defined(__SSE2__)
-        const bool vector = job_.kernel == ScaleKernel::Fastest;
-#endif
-        for (size_t j = 0; j < count; ++j) {
-            const FilterTaps t = taps[j];
-            const int16_t* w = weights + t.weightAt;
-            alignas(16) int32_t sum[4] = {0, 0, 0, 0};
-#if defined(__SSE2__)
-            if (vector) {
-                // Two pixels at a time: b0 b1 g0 g1 r0 r1 a0 a1 against w0 w1 w0 w1 ...
-                __m128i acc = _mm_setzero_si128();
-                for (int32_t k = 0; k < t.count; k += 2) {
-                    const bool pair = k + 1 < t.count;
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + size_t(t.first + k) * 4));
-                    const uint32_t pairWeights =
-                        uint32_t(uint16_t(w[k])) | uint32_t(uint16_t(pair ? w[k + 1] : 0)) << 16;
-                    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)),
-                                                            _mm_set1_epi32(int32_t(pairWeights))));
-                }
-                _mm_store_si128(reinterpret_cast<__m128i*>(sum), acc);
-            } else
-#endif
-            {
-                for (int32_t k = 0; k < t.count; ++k) {
-                    const int16_t* p = mid + size_t(t.first + k) * 4;
-                    for (int c = 0; c < 4; ++c) sum[c] += int32_t(w[k]) * p[c];
-                }
-            }
-            lanczosPixel(out + j * 4, sum, opaque, straight);
-        }
-    }
-
-    const LanczosJob& job_;
-    Band<Acc> box_;
-    size_t width_;
-    std::vector<uint8_t> ring_;
-    std::vector<int32_t> ringRow_;
-    std::vector<int16_t> mid_;
-};
-
 // A row of sums holds at most 255 x unitTarget per byte: 32 bits unless the source is millions of
 // rows tall.
 bool narrowSums(const Job& job) { return 255 * job.down.unitTarget <= std::numeric_limits<uint32_t>::max(); }
@@ -769,6 +530,422 @@ bool validRequest(const ConstPixels& source, const Pixels& target) {
     return magnitude(target.stride) >= ptrdiff_t(target.width) * 4;
 }
 
+// ---- Lanczos3 ----
+//
+// One pass at the exact ratio, across first: each source row is reduced to the target width as it
+// comes (into a ring of 16-bit rows just tall enough for one target row's taps), and each target row
+// is made down from the ring as soon as its last row is in. The filter's support is widened by the
+// ratio (3r source pixels each side of a target pixel's centre), so it cuts off at the target's own
+// Nyquist frequency and fine detail does not alias.
+//
+// Weights are 16-bit with a sum of exactly 2^14 for every target pixel, so a flat colour stays exactly
+// itself. Across: premultiplied bytes x weights into 32-bit sums, kept as 16-bit values at 2^6 per
+// level (the filter rings a little past 0..255 at sharp edges: at most about +-21000); down: those x
+// weights into 32-bit sums, rounded at 2^20 per level and held to 0..255. The plain and the vector
+// loops do the same whole-number arithmetic, so they give the same bytes.
+
+constexpr int kWeightBits = 14, kMidBits = 6;
+constexpr int kAcrossShift = kWeightBits - kMidBits, kDownShift = kWeightBits + kMidBits;
+
+double lanczos3(double t) {
+    t = std::fabs(t);
+    if (t < 1e-12) return 1.0;
+    if (t >= 3.0) return 0.0;
+    const double pt = 3.14159265358979323846 * t;
+    return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
+}
+
+// The source pixels one target pixel draws on and where its weights start (an even index: each
+// pixel's weights are padded with a zero to an even count, so the vector loops take them in pairs).
+struct FilterTaps {
+    int32_t first = 0, count = 0;
+    size_t weightAt = 0;
+};
+
+struct FilterAxis {
+    std::vector<FilterTaps> taps;
+    std::vector<int16_t> weights;
+    int32_t widest = 1;
+    int32_t last(int32_t j) const { return taps[size_t(j)].first + taps[size_t(j)].count - 1; }
+};
+
+// Weights k and k + 1 of a padded run as one 32-bit lane: the low half first, as madd wants them.
+inline int32_t weightPair(const int16_t* w) {
+    int32_t pair;
+    std::memcpy(&pair, w, 4);
+    return pair;
+}
+
+// Where source pixel x lies for a filter reaching past the edges: the picture mirrored about its
+// first and last pixels (..., 2, 1, 0, 1, 2, ... at the start), so a pattern runs on past the edge in
+// its own phase (one-pixel stripes stay flat to the last pixel) and an edge pixel's window stays
+// centred on it.
+int64_t mirrored(int64_t x, int64_t extent) {
+    if (extent == 1) return 0;
+    const int64_t period = 2 * (extent - 1);
+    x %= period;
+    if (x < 0) x += period;
+    return x < extent ? x : period - x;
+}
+
+// Target pixel j is centred at (j + 0.5) x r in the source (r = source / target extent, at least 1)
+// and draws on the source pixels whose centres lie within 3r of it, each by Lanczos3 of its distance
+// / r; a pixel past the edge gives its weight to its mirror image inside. The weights are scaled to
+// add up to 2^14.
+FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
+    FilterAxis axis;
+    axis.taps.resize(size_t(targetExtent));
+    const double r = double(sourceExtent) / double(targetExtent), support = 3.0 * r;
+    std::vector<double> w;
+    for (int32_t j = 0; j < targetExtent; ++j) {
+        const double centre = (double(j) + 0.5) * r;
+        const int64_t from = int64_t(std::floor(centre - support + 0.5)), to = int64_t(std::floor(centre + support + 0.5));
+        // The mirrored window: from the nearest to the farthest pixel it lands on.
+        int64_t first = sourceExtent, last = -1;
+        for (int64_t x = from; x < to; ++x) {
+            const int64_t m = mirrored(x, sourceExtent);
+            first = std::min(first, m);
+            last = std::max(last, m);
+        }
+        if (last < first) first = last = std::min<int64_t>(sourceExtent - 1, int64_t(centre));  // guards only
+        w.assign(size_t(last - first + 1), 0.0);
+        double sum = 0;
+        for (int64_t x = from; x < to; ++x) {
+            const double v = lanczos3((double(x) + 0.5 - centre) / r);
+            w[size_t(mirrored(x, sourceExtent) - first)] += v;
+            sum += v;
+        }
+        FilterTaps& t = axis.taps[size_t(j)];
+        t.first = int32_t(first);
+        t.count = int32_t(w.size());
+        t.weightAt = axis.weights.size();
+        int32_t quantised = 0;
+        size_t biggest = 0;
+        for (size_t k = 0; k < w.size(); ++k) {
+            const int32_t q = sum > 0 ? int32_t(std::lround(w[k] / sum * (1 << kWeightBits))) : 0;
+            axis.weights.push_back(int16_t(q));
+            quantised += q;
+            if (w[k] > w[biggest]) biggest = k;
+        }
+        axis.weights[t.weightAt + biggest] = int16_t(axis.weights[t.weightAt + biggest] + ((1 << kWeightBits) - quantised));
+        if (w.size() % 2) axis.weights.push_back(0);
+        axis.widest = std::max(axis.widest, t.count);
+    }
+    return axis;
+}
+
+#if defined(__SSE2__)
+// A vector in a struct, so a std::vector of them keeps its alignment (and the compiler its peace).
+struct Lanes {
+    __m128i v;
+};
+#endif
+
+// What every band of one reduction shares, read-only.
+struct LanczosPlan {
+    int32_t sourceWidth, sourceHeight;
+    PixelLayout layout;
+    Pixels target;
+    AlphaOutput alpha;
+    ScaleKernel kernel;
+    FilterAxis across, down;
+    bool opaque;
+    LanczosPlan(int32_t sw, int32_t sh, PixelLayout l, const Pixels& t, AlphaOutput a, ScaleKernel k)
+        : sourceWidth(sw),
+          sourceHeight(sh),
+          layout(l),
+          target(t),
+          alpha(a),
+          kernel(k),
+          across(lanczosAxis(sw, t.width)),
+          down(lanczosAxis(sh, t.height)),
+          opaque(l == PixelLayout::Bgrx32 || l == PixelLayout::Bgr24) {
+#if defined(__SSE2__)
+        if (vector()) {
+            acrossPairs.resize(across.weights.size() / 2);
+            for (size_t k = 0; k < acrossPairs.size(); ++k)
+                acrossPairs[k].v = _mm_set1_epi32(weightPair(across.weights.data() + 2 * k));
+        }
+#endif
+    }
+#if defined(__SSE2__)
+    std::vector<Lanes> acrossPairs;  // the across weights in pairs, each pair in all four lanes
+#endif
+    bool converts() const { return layout == PixelLayout::Bgra32 || layout == PixelLayout::Bgr24; }
+    // The ring of 16-bit rows and the converted source row.
+    size_t bandBytes() const {
+        return size_t(down.widest) * size_t(target.width) * 8 + (converts() ? size_t(sourceWidth) * 4 : 0) +
+               (vector() ? size_t(sourceWidth) * 16 : 0);
+    }
+    bool vector() const {
+#if defined(__SSE2__)
+        return kernel == ScaleKernel::Fastest;
+#else
+        return false;
+#endif
+    }
+};
+
+// Whether every pixel of a straight-alpha row is opaque.
+inline bool rowOpaque(const uint8_t* row, size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    __m128i all = _mm_set1_epi8(-1);
+    for (; x + 4 <= n; x += 4) all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4)));
+    const __m128i alphas = _mm_cmpeq_epi8(_mm_or_si128(all, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi8(-1));
+    if (_mm_movemask_epi8(alphas) != 0xFFFF) return false;
+#endif
+    uint8_t opaque = 0xFF;
+    for (; x < n; ++x) opaque &= row[x * 4 + 3];
+    return opaque == 0xFF;
+}
+
+// Saturates a 32-bit sum to the 16 bits the vector loops pack it into.
+inline int16_t saturate16(int32_t v) { return int16_t(std::min(32767, std::max(-32768, v))); }
+
+// One band of target rows, made from the source rows they need as those are handed in one by one.
+// The whole-picture reduction runs one per thread; the row-streaming reducer runs one over every row.
+class LanczosRows {
+public:
+    explicit LanczosRows(const LanczosPlan& plan)
+        : plan_(plan),
+          width_(size_t(plan.target.width)),
+          ring_(size_t(plan.down.widest) * width_ * 4),
+          converted_(plan.converts() ? size_t(plan.sourceWidth) * 4 : 0),
+          rows_(size_t(plan.down.widest)) {
+#if defined(__SSE2__)
+        if (plan.vector()) pairs_.resize(size_t(plan.sourceWidth));
+#endif
+    }
+    LanczosRows(const LanczosRows&) = delete;
+    LanczosRows& operator=(const LanczosRows&) = delete;
+
+    // Makes target rows [rowBegin, rowEnd) next.
+    void start(int32_t rowBegin, int32_t rowEnd) {
+        next_ = rowBegin;
+        end_ = rowEnd;
+    }
+    // The source rows [sourceBegin, sourceEnd) the band needs, to be handed in order.
+    int32_t sourceBegin() const { return next_ < end_ ? plan_.down.taps[size_t(next_)].first : 0; }
+    int32_t sourceEnd() const { return next_ < end_ ? plan_.down.last(end_ - 1) + 1 : 0; }
+    int32_t nextRow() const { return next_; }
+
+    // Takes source row y, the next the band needs (its pixels in the plan's layout), and writes every
+    // target row it completes.
+    void take(int32_t y, const uint8_t* row) {
+        const uint8_t* px = premultiplied(row);
+        int16_t* mid = ring_.data() + size_t(y % plan_.down.widest) * width_ * 4;
+#if defined(__SSE2__)
+        if (plan_.vector())
+            acrossVector(px, mid);
+        else
+#endif
+            across(px, mid);
+        while (next_ < end_ && plan_.down.last(next_) <= y) {
+            down(next_, plan_.target.row(next_));
+            ++next_;
+        }
+    }
+
+private:
+    // The row as premultiplied blue, green, red, alpha bytes: the row itself where it already is
+    // (Bgrx32's fourth byte is read but never written out: opaque output is alpha 255).
+    const uint8_t* premultiplied(const uint8_t* row) {
+        const size_t n = size_t(plan_.sourceWidth);
+        uint8_t* out = converted_.data();
+        if (plan_.layout == PixelLayout::Bgr24) {
+            for (size_t x = 0; x < n; ++x) {
+                out[x * 4 + 0] = row[x * 3 + 0];
+                out[x * 4 + 1] = row[x * 3 + 1];
+                out[x * 4 + 2] = row[x * 3 + 2];
+                out[x * 4 + 3] = 255;
+            }
+            return out;
+        }
+        if (plan_.layout != PixelLayout::Bgra32) return row;
+        if (rowOpaque(row, n)) return row;  // premultiplying by 255 changes nothing
+        size_t x = 0;
+#if defined(__SSE2__)
+        if (plan_.vector())
+            for (; x + 4 <= n; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                                 premultiplyFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4))));
+#endif
+        for (; x < n; ++x) {
+            const uint8_t* p = row + x * 4;
+            const uint32_t a = p[3];
+            out[x * 4 + 0] = premultiply(p[0], a);
+            out[x * 4 + 1] = premultiply(p[1], a);
+            out[x * 4 + 2] = premultiply(p[2], a);
+            out[x * 4 + 3] = uint8_t(a);
+        }
+        return out;
+    }
+
+    void across(const uint8_t* px, int16_t* mid) const {
+        const FilterAxis& axis = plan_.across;
+        for (size_t j = 0; j < width_; ++j) {
+            const FilterTaps t = axis.taps[j];
+            const int16_t* w = axis.weights.data() + t.weightAt;
+            const uint8_t* p = px + size_t(t.first) * 4;
+            int32_t sum[4] = {0, 0, 0, 0};
+            for (int32_t k = 0; k < t.count; ++k)
+                for (int c = 0; c < 4; ++c) sum[c] += int32_t(w[k]) * p[size_t(k) * 4 + size_t(c)];
+            for (int c = 0; c < 4; ++c) mid[j * 4 + size_t(c)] = saturate16((sum[c] + (1 << (kAcrossShift - 1))) >> kAcrossShift);
+        }
+    }
+
+    // Target row i from its rows in the ring.
+    void down(int32_t i, uint8_t* out) {
+        const FilterTaps t = plan_.down.taps[size_t(i)];
+        const int16_t* w = plan_.down.weights.data() + t.weightAt;
+        for (int32_t k = 0; k < t.count; ++k)
+            rows_[size_t(k)] = ring_.data() + size_t((t.first + k) % plan_.down.widest) * width_ * 4;
+        const int16_t* const* rows = rows_.data();
+        const size_t n = width_ * 4;
+        size_t b = 0;
+#if defined(__SSE2__)
+        if (plan_.vector()) b = downVector(rows, w, t.count, out);
+#endif
+        for (; b < n; b += 4) {
+            int32_t v[4];
+            for (int c = 0; c < 4; ++c) {
+                int32_t sum = 0;
+                for (int32_t k = 0; k < t.count; ++k) sum += int32_t(w[k]) * rows[k][b + size_t(c)];
+                v[c] = std::min(255, std::max(0, (sum + (1 << (kDownShift - 1))) >> kDownShift));
+            }
+            if (plan_.opaque) v[3] = 255;
+            for (int c = 0; c < 3; ++c) v[c] = std::min(v[c], v[3]);  // no premultiplied colour above its alpha
+            const uint32_t packed = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+            std::memcpy(out + b, &packed, 4);
+        }
+        if (plan_.alpha == AlphaOutput::Straight && !plan_.opaque) unpremultiply(out);
+    }
+
+    void unpremultiply(uint8_t* out) const {
+        for (size_t j = 0; j < width_; ++j) {
+            uint8_t* p = out + j * 4;
+            const int32_t a = p[3];
+            if (a == 255) continue;
+            for (int c = 0; c < 3; ++c) p[c] = uint8_t(a ? std::min(255, (p[c] * 255 + a / 2) / a) : 0);
+        }
+    }
+
+#if defined(__SSE2__)
+    // Across, one target pixel at a time, two source pixels per step. The row is first spread into
+    // pairs: entry x holds pixels x and x + 1 as b0 b1 g0 g1 r0 r1 a0 a1 (the last with a zero), so
+    // each step is one multiply of an entry by a pair of weights.
+    void acrossVector(const uint8_t* px, int16_t* mid) {
+        const size_t n = size_t(plan_.sourceWidth);
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kAcrossShift - 1));
+        Lanes* pairs = pairs_.data();
+        size_t x = 0;
+        for (; x + 5 <= n; x += 4) {  // pixels x .. x + 4
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x * 4));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x * 4 + 4));
+            const __m128i low = _mm_unpacklo_epi8(a, b), high = _mm_unpackhi_epi8(a, b);
+            pairs[x].v = _mm_unpacklo_epi8(low, zero);
+            pairs[x + 1].v = _mm_unpackhi_epi8(low, zero);
+            pairs[x + 2].v = _mm_unpacklo_epi8(high, zero);
+            pairs[x + 3].v = _mm_unpackhi_epi8(high, zero);
+        }
+        for (; x < n; ++x) {
+            alignas(16) int16_t v[8];
+            for (int c = 0; c < 4; ++c) {
+                v[2 * c] = px[x * 4 + size_t(c)];
+                v[2 * c + 1] = int16_t(x + 1 < n ? px[(x + 1) * 4 + size_t(c)] : 0);
+            }
+            pairs[x].v = _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+        }
+        const FilterTaps* taps = plan_.across.taps.data();
+        const Lanes* weights = plan_.acrossPairs.data();
+        for (size_t j = 0; j < width_; ++j) {
+            const FilterTaps t = taps[j];
+            const Lanes* w = weights + t.weightAt / 2;
+            const Lanes* p = pairs + t.first;
+            __m128i acc = zero;
+            for (int32_t k = 0, steps = (t.count + 1) / 2; k < steps; ++k)
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(w[k].v, p[2 * k].v));
+            acc = _mm_srai_epi32(_mm_add_epi32(acc, half), kAcrossShift);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(mid + j * 4), _mm_packs_epi32(acc, acc));
+        }
+    }
+
+    // Down, two pixels (eight 16-bit values) across and two rows per step, interleaved as pairs
+    // against a pair of weights. Returns how many bytes of the row it made.
+    size_t downVector(const int16_t* const* rows, const int16_t* w, int32_t count, uint8_t* out) const {
+        const size_t n = width_ * 4, vectorBytes = n / 8 * 8;
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kDownShift - 1));
+        const __m128i top = _mm_set1_epi16(255), alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i forcedAlpha = plan_.opaque ? _mm_and_si128(alphaLanes, top) : zero;
+        const __m128i kept = plan_.opaque ? _mm_andnot_si128(alphaLanes, _mm_set1_epi16(-1)) : _mm_set1_epi16(-1);
+        for (size_t b = 0; b < vectorBytes; b += 8) {
+            __m128i low = zero, high = zero;
+            int32_t k = 0;
+            for (; k + 1 < count; k += 2) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + b));
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + b));
+                const __m128i pair = _mm_set1_epi32(weightPair(w + k));
+                low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, c), pair));
+                high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, c), pair));
+            }
+            if (k < count) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + b));
+                const __m128i pair = _mm_set1_epi32(weightPair(w + k));
+                low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), pair));
+                high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), pair));
+            }
+            low = _mm_srai_epi32(_mm_add_epi32(low, half), kDownShift);
+            high = _mm_srai_epi32(_mm_add_epi32(high, half), kDownShift);
+            __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(low, high), zero), top);
+            v = _mm_or_si128(_mm_and_si128(v, kept), forcedAlpha);
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            v = _mm_min_epi16(v, alpha);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b), _mm_packus_epi16(v, v));
+        }
+        return vectorBytes;
+    }
+#endif
+
+    const LanczosPlan& plan_;
+    size_t width_;
+    std::vector<int16_t> ring_;  // down.widest rows of the target width; source row y in slot y mod widest
+    std::vector<uint8_t> converted_;
+    std::vector<const int16_t*> rows_;
+#if defined(__SSE2__)
+    std::vector<Lanes> pairs_;  // the row spread into pairs for the vector loop across
+#endif
+    int32_t next_ = 0, end_ = 0;
+};
+
+// One thread's share of a whole-picture Lanczos reduction: each chunk of target rows takes the source
+// rows it needs straight from the picture (a chunk's first few overlap the last chunk's).
+class LanczosBand {
+public:
+    LanczosBand(const LanczosPlan& plan, const ConstPixels& source) : rows_(plan), source_(source) {}
+    void run(int32_t rowBegin, int32_t rowEnd) {
+        rows_.start(rowBegin, rowEnd);
+        for (int32_t y = rows_.sourceBegin(), end = rows_.sourceEnd(); y < end; ++y) rows_.take(y, source_.row(y));
+    }
+
+private:
+    LanczosRows rows_;
+    ConstPixels source_;
+};
+
+bool validShape(int32_t sourceWidth, int32_t sourceHeight, PixelLayout layout, const Pixels& target) {
+    if (!target.bits || !layoutKnown(layout)) return false;
+    if (sourceWidth <= 0 || sourceHeight <= 0 || target.width <= 0 || target.height <= 0) return false;
+    if (target.width > sourceWidth || target.height > sourceHeight) return false;
+    if (uint64_t(sourceWidth) * uint64_t(sourceHeight) > kMaxReductionPixels) return false;
+    return magnitude(target.stride) >= ptrdiff_t(target.width) * 4;
+}
+
+bool validRows(const ConstPixels& rows) {
+    return rows.bits && rows.width > 0 && rows.height > 0 &&
+           magnitude(rows.stride) >= ptrdiff_t(rows.width) * bytesPerPixel(rows.layout);
+}
+
 }  // namespace
 
 bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
@@ -802,27 +979,61 @@ Size lanczosPrefilterSize(int32_t sourceWidth, int32_t sourceHeight, int32_t tar
 bool downscaleLanczos3(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha,
                        ScaleKernel kernel) {
     if (!validRequest(source, target)) return false;
-    const Size middle = lanczosPrefilterSize(source.width, source.height, target.width, target.height);
-    // The box step writes premultiplied rows of the intermediate size, one at a time, into the ring.
-    const Job box(source, Pixels{nullptr, middle.width, middle.height, ptrdiff_t(middle.width) * 4},
-                  AlphaOutput::Premultiplied, kernel);
-    const LanczosJob job(box, target, alpha, kernel);
-    const unsigned bands =
-        affordableBands(threads, target.height, bandMemory(box) + job.ringBytes() + size_t(middle.width) * 8);
-    // Neighbouring chunks share a few intermediate rows, which each computes for itself: larger chunks
+    const LanczosPlan plan(source.width, source.height, source.layout, target, alpha, kernel);
+    const unsigned bands = affordableBands(threads, target.height, plan.bandBytes());
+    // Neighbouring chunks share a few source rows, which each reduces across for itself: larger chunks
     // than the box's own keep that small.
     RowQueue queue(target.height, std::max<int32_t>(1, int32_t(target.height / (int64_t(bands) * 2))));
-    const RowWork work = [&job, &box](RowQueue& q) {
-        if (narrowSums(box)) {
-            LanczosBand<uint32_t> band(job);
-            takeRows(band, q);
-        } else {
-            LanczosBand<uint64_t> band(job);
-            takeRows(band, q);
-        }
+    const RowWork work = [&plan, &source](RowQueue& q) {
+        LanczosBand band(plan, source);
+        takeRows(band, q);
     };
     runThreaded(queue, work, bands);
     return true;
+}
+
+struct RowReducer::State {
+    LanczosPlan plan;
+    LanczosRows rows;
+    int32_t taken = 0;
+    State(int32_t sw, int32_t sh, PixelLayout layout, const Pixels& target, AlphaOutput alpha, ScaleKernel kernel)
+        : plan(sw, sh, layout, target, alpha, kernel), rows(plan) {
+        rows.start(0, target.height);
+    }
+};
+
+RowReducer::RowReducer(int32_t sourceWidth, int32_t sourceHeight, PixelLayout layout, const Pixels& target,
+                       AlphaOutput alpha, ScaleKernel kernel) {
+    if (!validShape(sourceWidth, sourceHeight, layout, target)) return;
+    try {
+        state_.reset(new State(sourceWidth, sourceHeight, layout, target, alpha, kernel));
+    } catch (const std::bad_alloc&) {
+        state_.reset();
+    }
+}
+
+RowReducer::~RowReducer() = default;
+
+bool RowReducer::ready() const { return state_ != nullptr; }
+
+bool RowReducer::push(const ConstPixels& rows) {
+    if (!state_ || !validRows(rows)) return false;
+    State& s = *state_;
+    if (rows.width != s.plan.sourceWidth || rows.layout != s.plan.layout) return false;
+    if (rows.height > s.plan.sourceHeight - s.taken) return false;
+    for (int32_t r = 0; r < rows.height; ++r, ++s.taken) s.rows.take(s.taken, rows.row(r));
+    return true;
+}
+
+int32_t RowReducer::rowsTaken() const { return state_ ? state_->taken : 0; }
+
+int32_t RowReducer::rowsMade() const { return state_ ? state_->rows.nextRow() : 0; }
+
+size_t RowReducer::workBytes() const {
+    if (!state_) return 0;
+    const LanczosPlan& p = state_->plan;
+    return p.bandBytes() + (p.across.weights.size() + p.down.weights.size()) * sizeof(int16_t) +
+           (p.across.taps.size() + p.down.taps.size()) * sizeof(FilterTaps);
 }
 
 unsigned scaleThreadsFor(uint64_t sourcePixels) {

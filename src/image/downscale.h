@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "display/geometry.h"
 #include "image/pixels.h"
@@ -37,19 +38,46 @@ enum class ScaleKernel {
 bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned threads,
                   AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
 
-// Reduces all of `source` to exactly the target size the way a photo editor's resize does, with a
-// Lanczos filter of three lobes, sharper than the box and without its faint aliasing of fine detail.
-// Where the reduction is 4x or more, our box reduction first divides each axis by the whole factor
-// that leaves 2x to 4x for the filter (lanczosPrefilterSize); its rows are made a few at a time as
-// the filter needs them, never held whole. Fixed point with 16-bit weights; premultiplied alpha; the
-// same threads, parameters, refusals and equal output for every thread count and kernel as
-// downscaleBox. The work memory per thread adds a ring of up to 6r + 1 intermediate rows (r the
-// factor left for the filter, so at most about 25).
+// Reduces all of `source` to exactly the target size the way a photo editor's resize does: a
+// separable Lanczos filter of three lobes at the exact ratio, its support widened by the ratio (three
+// source pixels times the ratio on each side of a target pixel's centre), so fine detail does not
+// alias; sharper than the box. One pass, across then down, in fixed point with 16-bit weights and in
+// premultiplied alpha; the same threads, parameters, refusals and equal output for every thread count
+// and kernel as downscaleBox. The work memory per thread is a ring of 16-bit rows of the target width,
+// as many as one target row's taps (6r + 1, r the ratio down), and one converted source row.
 bool downscaleLanczos3(const ConstPixels& source, const Pixels& target, unsigned threads,
                        AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
 
-// The size the box step of downscaleLanczos3 reduces to: source / k on each axis, k the largest whole
-// number with source / k at least twice the target (1, no box step, below 4x). {0, 0} for an empty size.
+// The same reduction fed a few source rows at a time, top row first, for a picture decoded band by
+// band: each target row is written as soon as the last source row it needs is in, and nothing but the
+// filter's window of rows (reduced across already) is held. Its bytes equal downscaleLanczos3's.
+class RowReducer {
+public:
+    // Reduces a sourceWidth x sourceHeight picture of `layout` into `target` (which must outlive it).
+    // Refuses (ready() false) what downscaleLanczos3 refuses, and when its few rows of memory cannot
+    // be had.
+    RowReducer(int32_t sourceWidth, int32_t sourceHeight, PixelLayout layout, const Pixels& target,
+               AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
+    ~RowReducer();
+    RowReducer(const RowReducer&) = delete;
+    RowReducer& operator=(const RowReducer&) = delete;
+
+    bool ready() const;
+    // Takes the next rows.height source rows (any count, of the picture's width and layout). False,
+    // taking nothing, when not ready, the rows do not fit or would pass the picture's last row.
+    bool push(const ConstPixels& rows);
+    int32_t rowsTaken() const;  // source rows taken so far
+    int32_t rowsMade() const;   // target rows 0 .. rowsMade() - 1 are written; all of them once every row is in
+    size_t workBytes() const;   // the memory it holds besides the target
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The intermediate size of the older two-step reduction (our box, then Lanczos on what is left),
+// kept as the floor the benchmarks compare with: source / k on each axis, k the largest whole number
+// with source / k at least twice the target (1, no box step, below 4x). {0, 0} for an empty size.
 Size lanczosPrefilterSize(int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
 
 // The number of threads worth using for a reduction from `sourcePixels` pixels: 1 for small pictures

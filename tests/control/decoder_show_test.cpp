@@ -414,7 +414,8 @@ TEST_F(DecodedShow, AChangeOfTheExhibitDropsThePictureAhead) {
 }
 
 TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudgetAndWhileSwitchedOn) {
-    const uint64_t bytesOfB = 48 * 36 * 4;
+    // What it really holds: its pixels and its file's copy (it is drawn at its own size).
+    const uint64_t bytesOfB = 48 * 36 * 4 + uint64_t(test::fileSize(pic("b.bmp")));
     struct Case {
         const char* what;
         uint8_t on;

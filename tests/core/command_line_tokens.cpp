@@ -278,16 +278,22 @@ TEST(CommandLineOptions, NumericOptionsBySecondCharacter) {
         {"-z150", OptionAction::SetNumber, OptionField::zoom, 150},
         {"-a200", OptionAction::SetNumber, OptionField::opacity, 200},
         {"-h10", OptionAction::SetNumber, OptionField::hop, 10},
-        // No range checks.
-        {"-t0", OptionAction::SetNumber, OptionField::timer, 0},
+        // Range checks only where a value would stall the show: an interval below 100 ms and a
+        // zoom above 10,000 %.
+        {"-t0", OptionAction::SetNumber, OptionField::timer, 100},
+        {"-t1", OptionAction::SetNumber, OptionField::timer, 100},
+        {"-t100", OptionAction::SetNumber, OptionField::timer, 100},
+        {"-z100000", OptionAction::SetNumber, OptionField::zoom, 10000},
+        {"-z10000", OptionAction::SetNumber, OptionField::zoom, 10000},
+        {"-z2000000000", OptionAction::SetNumber, OptionField::zoom, 10000},
         {"-a999", OptionAction::SetNumber, OptionField::opacity, 999},
         {"-h-5", OptionAction::SetNumber, OptionField::hop, -5},
-        {"-t+7", OptionAction::SetNumber, OptionField::timer, 7},
+        {"-t+700", OptionAction::SetNumber, OptionField::timer, 700},
         // Digits up to the first non-digit; 0 when there are none.
-        {"-t12abc", OptionAction::SetNumber, OptionField::timer, 12},
-        {"-tx", OptionAction::SetNumber, OptionField::timer, 0},
+        {"-t1200abc", OptionAction::SetNumber, OptionField::timer, 1200},
+        {"-tx", OptionAction::SetNumber, OptionField::timer, 100},
         {"-hop", OptionAction::SetNumber, OptionField::hop, 0},
-        {"-t-", OptionAction::SetNumber, OptionField::timer, 0},
+        {"-t-", OptionAction::SetNumber, OptionField::timer, 100},
         {"-zoom", OptionAction::SetNumber, OptionField::zoom, 0},
         // Two characters are not enough, and other letters select nothing.
         {"-h", OptionAction::None, OptionField::None, 0},
@@ -297,7 +303,7 @@ TEST(CommandLineOptions, NumericOptionsBySecondCharacter) {
         {"-x100", OptionAction::None, OptionField::None, 0},
         // Beyond 32 bits the value wraps modulo 2^32.
         {"-t4294967295", OptionAction::SetNumber, OptionField::timer, -1},
-        {"-t4294967296", OptionAction::SetNumber, OptionField::timer, 0},
+        {"-t4294967296", OptionAction::SetNumber, OptionField::timer, 100},
         {"-h2147483648", OptionAction::SetNumber, OptionField::hop, INT32_MIN},
         {"-h-2147483648", OptionAction::SetNumber, OptionField::hop, INT32_MIN},
         {"-h99999999999999999999", OptionAction::SetNumber, OptionField::hop, 1661992959},
@@ -318,7 +324,7 @@ TEST(CommandLineOptions, NumericOptionsBySecondCharacter) {
     EXPECT_EQ(f.opacity, 999);
     f.timer = 5000;
     f = applyLine(f, {"-tx"});
-    EXPECT_EQ(f.timer, 0u);
+    EXPECT_EQ(f.timer, 100u);
 
     // A number of any length stays well defined (a native sanitizer build checks the arithmetic).
     std::string huge = "-h" + std::string(250, '9');

@@ -11,6 +11,8 @@
 #include "core/settings.h"
 #include "core/settings_format.h"
 #include "core/viewer.h"
+#include "support/answerer.h"
+#include "support/windows.h"
 
 namespace {
 
@@ -271,15 +273,93 @@ TEST_F(Settings, NoFileLeavesDefaultsAndRebuildsTransitions) {
 
 namespace {
 
-TEST_F(Settings, AFailedSaveLeavesThePreviousFileWhole) {
+TEST_F(Settings, WhatBearsTheTemporaryNameIsNeverTouched) {
+    // A folder of that name once made every save fail silently; a user's file of it was overwritten.
+    ASSERT_TRUE(CreateDirectoryA((path + ".new").c_str(), nullptr));
+    EXPECT_EQ(saveSettings(*viewer), SettingsSaved::Saved);
+    EXPECT_EQ(readFile(path), kDefaultFile);
+    EXPECT_NE(GetFileAttributesA((path + ".new").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    RemoveDirectoryA((path + ".new").c_str());
+
+    writeFile(path + ".new", "the user's own notes");
+    viewer->timer = 1234;
+    EXPECT_EQ(saveSettings(*viewer), SettingsSaved::Saved);
+    EXPECT_EQ(readFile(path + ".new"), "the user's own notes");
+    EXPECT_NE(readFile(path).find("timer=1234\r\n"), std::string::npos);
+    DeleteFileA((path + ".new").c_str());
+}
+
+TEST_F(Settings, AReadOnlyFileIsLeftAsItIsAndSaidOnceInABox) {
     const std::string good = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\ntimer=7000\r\n";
     writeFile(path, good);
-    // The new file cannot be made where the save writes it first.
-    ASSERT_TRUE(CreateDirectoryA((path + ".new").c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     viewer->timer = 1;
-    saveSettings(*viewer);
-    RemoveDirectoryA((path + ".new").c_str());
+    EXPECT_EQ(saveSettings(*viewer), SettingsSaved::ReadOnly);
     EXPECT_EQ(readFile(path), good);
+    EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+
+    test::DialogAnswerer answers;
+    answers.messageBox(IDOK);
+    reportSettingsSave(*viewer, saveSettings(*viewer));
+    reportSettingsSave(*viewer, saveSettings(*viewer));  // the second failure is not said again
+    test::pumpMessages(300);
+    ASSERT_EQ(answers.answered().size(), 1u);
+    EXPECT_EQ(answers.answered()[0].text.rfind("The settings file is read-only", 0), 0u) << answers.answered()[0].text;
+    EXPECT_NE(answers.answered()[0].text.find(path), std::string::npos);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Settings, ASaveThatCannotHappenIsAFailureNotSilence) {
+    // The settings path names a folder: nothing can be written there.
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    EXPECT_EQ(saveSettings(*viewer), SettingsSaved::Failed);
+    EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    RemoveDirectoryA(path.c_str());
+}
+
+TEST_F(Settings, AHardLinkedFileIsWrittenInPlaceSoEveryNameSeesTheSave) {
+    writeFile(path, "[Slideshow]\r\ntimer=7000\r\n");
+    const std::string other = path + ".other";
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), path.c_str(), nullptr));
+    copyText(viewer->settingsPath, other.c_str());
+    EXPECT_EQ(saveSettings(*viewer), SettingsSaved::Saved);
+    EXPECT_EQ(readFile(other), kDefaultFile);
+    EXPECT_EQ(readFile(path), kDefaultFile);  // still one file under two names
+    HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info = {};
+    ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+    CloseHandle(file);
+    EXPECT_EQ(info.nNumberOfLinks, 2u);
+    DeleteFileA(other.c_str());
+}
+
+TEST_F(Settings, ASymbolicLinkStaysALinkAndItsTargetIsWritten) {
+    const std::string target = path + ".target";
+    writeFile(target, "[Slideshow]\r\ntimer=7000\r\n");
+    // Wine reports success and makes nothing.
+    if (!CreateSymbolicLinkA(path.c_str(), target.c_str(), 0) ||
+        GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DeleteFileA(target.c_str());
+        GTEST_SKIP() << "no symbolic links here";
+    }
+    EXPECT_EQ(saveSettings(*viewer), SettingsSaved::Saved);
+    EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(readFile(target), kDefaultFile);
+    DeleteFileA(target.c_str());
+}
+
+TEST_F(Settings, AFolderHoldingAnEqualsSignComesBack) {
+    copyText(viewer->folder, "C:\\Pictures\\a=b\\c=");
+    ASSERT_EQ(saveSettings(*viewer), SettingsSaved::Saved);
+    auto fresh = std::make_unique<Viewer>();
+    prepare(*fresh);
+    copyText(fresh->folder, "");
+    loadSettings(*fresh);
+    EXPECT_STREQ(fresh->folder, "C:\\Pictures\\a=b\\c=");
+    char saved[kPathSize];
+    readSavedFolder(*fresh, saved);
+    EXPECT_STREQ(saved, "C:\\Pictures\\a=b\\c=");
 }
 
 TEST_F(Settings, ASaveReplacesTheOldFileAndLeavesNothingBeside) {

@@ -230,3 +230,85 @@ TEST_F(Spine, ExitWhileADialogIsOpenEndsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The most message boxes of this process up at once (the main dialog aside), watched every few
+// milliseconds.
+struct BoxWatch {
+    std::atomic<bool> stop{false};
+    std::atomic<int> most{0};
+    std::thread thread;
+    HWND main;
+    explicit BoxWatch(HWND mainWindow) : main(mainWindow) {
+        thread = std::thread([this] {
+            while (!stop) {
+                std::pair<int, HWND> up{0, main};
+                EnumWindows(
+                    [](HWND w, LPARAM p) -> BOOL {
+                        DWORD pid = 0;
+                        GetWindowThreadProcessId(w, &pid);
+                        char cls[16] = {};
+                        GetClassNameA(w, cls, sizeof cls);
+                        auto* seen = reinterpret_cast<std::pair<int, HWND>*>(p);
+                        if (pid == GetCurrentProcessId() && w != seen->second && IsWindowVisible(w) &&
+                            strcmp(cls, "#32770") == 0)
+                            ++seen->first;
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&up));
+                if (up.first > most) most = up.first;
+                Sleep(5);
+            }
+        });
+    }
+    ~BoxWatch() {
+        stop = true;
+        thread.join();
+    }
+};
+
+// A hand-off is answered at once and acted on afterwards: the sender never waits for the box
+// its line leads to, and a burst of them shows its boxes one after another, never stacked.
+TEST_F(Spine, AHandOffAnswersAtOnceAndItsBoxesComeOneAtATime) {
+    const std::string settings = "[Vimora]\r\nversion=1.95\r\n\r\n[Shell]\r\nsingle instance=TRUE\r\n";
+    test::MainWindow window(dir.path(), settings.c_str());
+    ASSERT_NE(window.window(), nullptr);
+    HWND hidden = app().hiddenWindow;
+    ASSERT_NE(hidden, nullptr);
+
+    test::DialogAnswerer answers;
+    test::DialogRule anyBox;
+    anyBox.times = -1;
+    answers.add(anyBox);
+    BoxWatch watch(window.window());
+    struct Sent {
+        DWORD_PTR answer = 0;
+        size_t boxesAnsweredBefore = 0;
+    };
+    std::vector<Sent> sent(4);
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        for (size_t i = 0; i < sent.size(); ++i) {
+            // A folder that does not exist: "No .jpg files in ..." is shown for it.
+            const std::string line = "-z100000 -t1 " + dir.path("missing" + std::to_string(i));
+            ATOM atom = GlobalAddAtomA(line.c_str());
+            SendMessageTimeoutA(hidden, WM_VIMORA_HANDOFF, 0, atom, SMTO_NORMAL, 20000, &sent[i].answer);
+            GlobalDeleteAtom(atom);
+            sent[i].boxesAnsweredBefore = answers.answered().size();
+        }
+        done = true;
+    });
+    ASSERT_TRUE(test::pumpUntil([&] { return done.load(); }, 60000));
+    sender.join();
+    ASSERT_TRUE(test::pumpUntil([&] { return answers.answered().size() >= sent.size(); }, 30000));
+    test::pumpMessages(300);
+    for (const Sent& s : sent) EXPECT_EQ(s.answer, 65536u);
+    EXPECT_EQ(sent[0].boxesAnsweredBefore, 0u) << "the sender waited for the box";
+    EXPECT_EQ(watch.most.load(), 1) << "boxes stacked";
+    // Options by hand-off take the bounds they take at the start.
+    EXPECT_EQ(window.viewer()->zoom, 10000);
+    EXPECT_EQ(window.viewer()->timer, 100u);
+}
+
+}  // namespace

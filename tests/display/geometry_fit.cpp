@@ -93,9 +93,13 @@ TEST(FitBounds, HugeZoomsAndSizesStayWithinTheLimit) {
         {{1, 1}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0, false, false, true, {kMaxExtent, kMaxExtent}},
         // a reversed rectangle is an empty area
         {{640, 480}, {800, 600, 0, 0}, 0, true, false, false, {0, 0}},
-        // a thread of a picture stretched to cover, then squeezed into nothing across
-        {{1, 100000}, k800x600, 0, true, false, true, {0, 600}},
-        {{100000, 1}, k800x600, 0, true, false, true, {800, 0}},
+        // a thread of a picture stretched to cover, then squeezed: thinner than a pixel, drawn one wide
+        {{1, 100000}, k800x600, 0, true, false, true, {1, 600}},
+        {{100000, 1}, k800x600, 0, true, false, true, {800, 1}},
+        {{16, 4194304}, {0, 0, 1280, 977}, 0, true, true, false, {1, 977}},
+        {{4194304, 16}, {0, 0, 1280, 977}, 0, true, false, false, {1280, 1}},
+        {{16, 4194304}, k800x600, 1, false, false, false, {1, 41943}},  // a zoom of 1 %
+        {{3, 3}, k800x600, 10, false, false, false, {1, 1}},
         {{1, 4294967295u}, {0, 0, 800, 0}, 0, true, true, true, {0, 0}},
         {{4294967295u, 1}, {0, 0, 0, 600}, 0, true, true, true, {0, 0}},
         {{4294967295u, 1}, {0, 0, 1, 600}, 0, false, false, true, {kMaxExtent, 600}},

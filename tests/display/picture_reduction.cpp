@@ -207,11 +207,19 @@ TEST_F(PictureReduction, TheReductionIsMadeOnceForEachSizeAndTurn) {
     ASSERT_TRUE(picture.reduced);
     EXPECT_EQ(first, picture.reduced->pixels.get());
 
-    // Another size replaces it; the platform's own path at half size or more leaves it alone.
+    // Another size replaces it, at half size and just below the whole too; the picture drawn at its
+    // own size or enlarged leaves it alone.
+    drawPicture(picture, canvas.dc(), 200, 100);
+    ASSERT_TRUE(picture.reduced);
+    EXPECT_EQ((Size{200, 100}), picture.reduced->size);
+    drawPicture(picture, canvas.dc(), 396, 198);
+    ASSERT_TRUE(picture.reduced);
+    EXPECT_EQ((Size{396, 198}), picture.reduced->size);
     drawPicture(picture, canvas.dc(), 80, 40);
     ASSERT_TRUE(picture.reduced);
     EXPECT_EQ((Size{80, 40}), picture.reduced->size);
-    drawPicture(picture, canvas.dc(), 200, 100);
+    drawPicture(picture, canvas.dc(), 400, 200);
+    drawPicture(picture, canvas.dc(), 600, 300);
     ASSERT_TRUE(picture.reduced);
     EXPECT_EQ((Size{80, 40}), picture.reduced->size);
 

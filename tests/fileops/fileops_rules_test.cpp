@@ -58,6 +58,11 @@ TEST(FileRules, OpenWithAndQuestionTexts) {
     EXPECT_STREQ(out, "Recycle C:\\a.jpg ?");
     ASSERT_TRUE(deleteQuestion(out, sizeof out, "Delete (No Recycle) ", "C:\\a.jpg"));
     EXPECT_STREQ(out, "Delete (No Recycle) C:\\a.jpg ?");
+    ASSERT_TRUE(readOnlyQuestion(out, sizeof out, "C:\\a.jpg", "Access denied.", "Replace?"));
+    EXPECT_STREQ(out, "C:\\a.jpg\n\nAccess denied.\n\nReplace?");
+    char small[12];
+    EXPECT_FALSE(readOnlyQuestion(small, sizeof small, "C:\\a.jpg", "Access denied.", "Replace?"));
+    EXPECT_STREQ(small, "");
 }
 
 TEST(FileRules, ArchiveDestinationJoinsFolderAndNameOrRefuses) {

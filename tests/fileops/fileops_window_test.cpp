@@ -291,6 +291,50 @@ TEST_F(FileOps, CopyReplacesAnExistingFileAndLeavesTheExhibit) {
     expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 0);
 }
 
+// The save dialog's "replace?" is not enough for a read-only file: only a Yes to the question
+// that says it is read-only replaces it, and it stays read-only. Move and Archive never replace.
+TEST_F(FileOps, AReadOnlyTargetIsReplacedOnlyWhenThatVeryPointIsConfirmed) {
+    open();
+    go(0);
+    const std::string target = test::joinPath(other, "kept.bmp");
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        test::setReadOnly(target, false);
+        ASSERT_TRUE(test::writeText(target, "the user's read-only file"));
+        ASSERT_TRUE(test::setReadOnly(target));
+        Answers answers;
+        answers.openFile(target, "Copy File");
+        test::DialogRule replace;
+        replace.controlText = "&Yes";
+        replace.button = IDYES;
+        answers.add(replace).messageBox(answer, kTitle);
+        window->command(CMD_COPY);
+        answers.finish();
+        std::vector<std::string> seen = texts(answers);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[2].rfind(std::string(kTitle) + "|" + target + "\n\n", 0), 0u) << seen[2];
+        EXPECT_NE(seen[2].find("read-only"), std::string::npos) << seen[2];
+        if (answer == IDYES) EXPECT_EQ(test::readFile(target), original[0]);
+        else EXPECT_EQ(test::readText(target), "the user's read-only file");
+        EXPECT_NE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    }
+    test::setReadOnly(target, false);
+    ASSERT_TRUE(test::writeText(target, "still mine"));
+    ASSERT_TRUE(test::setReadOnly(target));
+    {
+        Answers answers;
+        answers.openFile(target, "Move/Rename File");
+        test::DialogRule replace;
+        replace.controlText = "&Yes";
+        replace.button = IDYES;
+        answers.add(replace).messageBox(IDOK, kTitle);
+        window->command(CMD_MOVE_RENAME);
+    }
+    EXPECT_EQ(test::readText(target), "still mine");
+    test::setReadOnly(target, false);
+    expectUntouched({pic("a.bmp"), pic("b.bmp"), pic("c.bmp")}, 0);
+}
+
 TEST_F(FileOps, CopyOntoItselfFailsAndKeepsTheFile) {
     open();
     go(0);

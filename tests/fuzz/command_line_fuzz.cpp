@@ -87,12 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clearZoomUnderFitFlags(fields);
         if (stored && isFlagField(fields, effect.field)) REQUIRE(fieldValue(fields, effect.field) <= 1);
         if (effect.action == OptionAction::SetNumber) {
-            // The zoom takes no number below 0; every other number is stored as given.
+            // The zoom takes no number below 0 nor above its limit, the interval none below its
+            // floor; every other number is stored as given.
             const int32_t given = parseOptionNumber(token + 2);
             const bool zoom = effect.field == OptionField::zoom;
-            REQUIRE(effect.value == (zoom && given < 0 ? 0 : given));
+            const bool timer = effect.field == OptionField::timer;
+            int32_t expected = given;
+            if (zoom) expected = given < 0 ? 0 : (given > kZoomOptionLimit ? kZoomOptionLimit : given);
+            if (timer && static_cast<uint32_t>(given) < uint32_t(kTimerOptionFloor)) expected = kTimerOptionFloor;
+            REQUIRE(effect.value == expected);
             long exact = 0;
-            if (!zoom && shortNumber(token + 2, exact)) REQUIRE(effect.value == exact);
+            if (!zoom && !timer && shortNumber(token + 2, exact)) REQUIRE(effect.value == exact);
             if (effect.field != OptionField::zoom || !(fields.squeeze || fields.shrink || fields.stretch))
                 REQUIRE(static_cast<int32_t>(fieldValue(fields, effect.field)) == effect.value);
         }

@@ -1,9 +1,10 @@
 // Random small pictures, layouts, strides (negative too), target sizes, alpha outputs and thread counts
-// through the box and Lanczos3 reductions, source and target in exactly sized heap blocks. Properties:
+// through the box and Lanczos3 reductions and the row-streaming reducer (handed random bands), source
+// and target in exactly sized heap blocks. Properties:
 // a valid request succeeds; every box target channel lies between the smallest and largest
 // premultiplied source value of the area it covers; a premultiplied colour never exceeds its alpha; opaque layouts give alpha 255;
-// the padding of the target is never written; two threads, and the plain loops, give the bytes one
-// thread of the vector loops gives.
+// the padding of the target is never written; two threads, the plain loops and the streaming reducer
+// give the bytes one thread of the vector loops gives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned threads = in.ConsumeIntegralInRange<unsigned>(2, 5);
     const bool lanczos = in.ConsumeBool();
     auto reduce = lanczos ? downscaleLanczos3 : downscaleBox;
+    const int32_t band = in.ConsumeIntegralInRange<int32_t>(1, h);
 
     // The source: the stride's worth of bytes per row but the last, which ends with its last pixel.
     const size_t sourceBytes = size_t(sourceStride) * size_t(h - 1) + size_t(w) * bpp;
@@ -81,6 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          lanczos ? "lanczos" : "box", w, h, int(layout), tw, th,
                          alpha == AlphaOutput::Straight ? "straight" : "premultiplied", i, one[i], many[i]);
     REQUIRE(std::memcmp(one.get(), many.get(), targetBytes) == 0);
+    if (lanczos) {
+        std::memset(many.get(), kPadding, targetBytes);
+        RowReducer reducer(w, h, layout, Pixels{many.get(), tw, th, targetStride}, alpha);
+        REQUIRE(reducer.ready());
+        for (int32_t y = 0; y < h; y += band) {
+            ConstPixels rows = view;
+            rows.bits = view.row(y);
+            rows.height = band < h - y ? band : h - y;
+            REQUIRE(reducer.push(rows));
+        }
+        REQUIRE(reducer.rowsMade() == th);
+        REQUIRE(std::memcmp(one.get(), many.get(), targetBytes) == 0);
+    }
 
     for (int32_t i = 0; i < th; ++i) {
         const uint8_t* row = one.get() + ptrdiff_t(i) * targetStride;

@@ -59,13 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zoom == 0 && natural.width && natural.height) {
         const int64_t nw = natural.width > uint32_t(kMaxExtent) ? kMaxExtent : natural.width;
         const int64_t nh = natural.height > uint32_t(kMaxExtent) ? kMaxExtent : natural.height;
+        // At least one pixel each way wherever the area has room.
+        if (aw > 0 && ah > 0) REQUIRE(s.width >= 1 && s.height >= 1);
         if (squeeze) REQUIRE(s.width <= aw && s.height <= ah);
         if (!stretch) REQUIRE(s.width <= nw && s.height <= nh);
         if (stretch && !squeeze && !shrink) REQUIRE(s.width >= nw || s.height >= nh);
     }
     if (zoom > 0) {
-        // A zoom is a plain scale, clamped at the limit.
-        const uint64_t w = uint64_t(natural.width) * zoom / 100u;
+        // A zoom is a plain scale, clamped at the limit, and one pixel at least.
+        uint64_t w = uint64_t(natural.width) * zoom / 100u;
+        if (w < 1) w = 1;
         REQUIRE(natural.width == 0 || natural.height == 0 ||
                 s.width == int32_t(w > uint64_t(kMaxExtent) ? kMaxExtent : w));
     }

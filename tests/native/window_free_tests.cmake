@@ -14,8 +14,11 @@ foreach(test_source
     tests/display/transition_sequences.cpp
     tests/image/image_check_test.cpp
     tests/image/exif_orientation.cpp
-    tests/display/downscale_box.cpp
-    tests/display/downscale_lanczos.cpp
+    tests/image/decode_test.cpp
+    tests/image/fixtures.cpp
+    tests/image/downscale_box.cpp
+    tests/image/downscale_lanczos.cpp
+    tests/image/downscale_stream.cpp
     tests/exhibit/exhibit_rules_test.cpp
     tests/exhibit/opening_text.cpp
     tests/desktop/desktop_rules_test.cpp

@@ -238,18 +238,34 @@ TEST(HostileSettings, StartsRunsAndSavesAWellFormedFile) {
     }
 }
 
-// A save that cannot write its new file leaves the old one as it was.
-TEST(HostileSettings, AFailedSaveLeavesTheOldFileWhole) {
-    test::TempDir dir("inisafe");
-    std::string pics = dir.path("pics");
-    ASSERT_TRUE(test::writeImage(test::joinPath(pics, "a.bmp"), 40, 30));
-    std::string old = everySectionTwice();
-    ASSERT_TRUE(test::writeText(dir.path("vimora.ini"), old));
-    // The file written beside the settings cannot be made: a folder has its name.
-    ASSERT_TRUE(test::makeFolders(dir.path("vimora.ini.new")));
-    RunResult run = runOnce(dir, pics);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.ini, old);
+// A folder or a user's file bearing the name "vimora.ini.new" is left as it is, and the save
+// happens all the same (it writes a temporary of its own name).
+TEST(HostileSettings, WhatIsNamedLikeTheNewFileIsLeftAndTheSaveHappens) {
+    for (bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder" : "a user's file");
+        test::TempDir dir("inisafe");
+        std::string pics = dir.path("pics");
+        ASSERT_TRUE(test::writeImage(test::joinPath(pics, "a.bmp"), 40, 30));
+        std::string old = everySectionTwice();
+        ASSERT_TRUE(test::writeText(dir.path("vimora.ini"), old));
+        if (folder) {
+            ASSERT_TRUE(test::makeFolders(dir.path("vimora.ini.new")));
+        } else {
+            ASSERT_TRUE(test::writeText(dir.path("vimora.ini.new"), "mine"));
+        }
+        RunResult run = runOnce(dir, pics);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.ini, old);
+        expectWellFormed(run.ini, "saved");
+        if (folder) {
+            EXPECT_TRUE(test::folderExists(dir.path("vimora.ini.new")));
+        } else {
+            EXPECT_EQ(test::readText(dir.path("vimora.ini.new")), "mine");
+        }
+        for (const std::string& name : test::listFolder(dir.path()))
+            EXPECT_TRUE(name == "vimora.ini.new" || name.size() < 4 || name.compare(name.size() - 4, 4, ".new") != 0)
+                << "left beside: " << name;
+    }
 }
 
 struct CommandLineCase {
@@ -360,11 +376,9 @@ TEST(HostileSettings, SettingsAndLogThatCannotBeWritten) {
             EXPECT_TRUE(test::folderExists(dir.path("vimora.ini")));
         }
         if (c.iniReadOnly) {
-            // Either the save is refused and the old file stays, or it replaced it whole.
-            std::string now = test::readText(dir.path("vimora.ini"));
-            if (now != old) {
-                expectWellFormed(now, c.name);
-            }
+            // The user made it read-only: it stays as it was, and stays read-only.
+            EXPECT_EQ(test::readText(dir.path("vimora.ini")), old);
+            EXPECT_NE(GetFileAttributesA(dir.path("vimora.ini").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
             test::setReadOnly(dir.path("vimora.ini"), false);
         }
         if (c.logIsFolder) {

@@ -1,14 +1,15 @@
-// The Lanczos3 reduction against a floating-point Lanczos3 of the box step's own output, and what a
-// filter must keep: flat colours exact, stripes gone, transparent edges without fringes, the same bytes
+// The Lanczos3 reduction against a Lanczos3 in doubles at the exact ratio, and what a filter must keep: flat colours exact, stripes gone, transparent edges without fringes, the same bytes
 // from every kernel and thread count. Without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "image/downscale.h"
+#include "downscale_reference.h"
 #include "pixel_fixtures.h"
 
 namespace {
@@ -26,83 +27,73 @@ Image lanczos(const Image& src, int32_t w, int32_t h, AlphaOutput alpha = AlphaO
     return out;
 }
 
-// ---- the reference ----
-
-double lanczos3(double t) {
-    t = std::fabs(t);
-    if (t < 1e-12) return 1;
-    if (t >= 3) return 0;
-    const double pi = 3.14159265358979323846;
-    return 3 * std::sin(pi * t) * std::sin(pi * t / 3) / (pi * t * pi * t);
-}
-
-// The normalised weights target pixel j of `to` takes from the pixels of `from`, as (first, weights).
-struct Weights {
-    int first = 0;
-    std::vector<double> w;
-};
-Weights weightsFor(int j, int from, int to) {
-    const double r = double(from) / to, centre = (j + 0.5) * r;
-    Weights out;
-    out.first = std::max(0, int(std::floor(centre - 3 * r + 0.5)));
-    const int end = std::min(from, int(std::floor(centre + 3 * r + 0.5)));
-    double sum = 0;
-    for (int x = out.first; x < end; ++x) {
-        out.w.push_back(lanczos3((x + 0.5 - centre) / r));
-        sum += out.w.back();
-    }
-    for (double& v : out.w) v /= sum;
-    return out;
-}
-
-// The box step made by the box reduction itself (checked on its own elsewhere), then Lanczos3 in doubles.
+// Every channel of `out` within one level of the reference reduction of `src`.
 void expectMatchesReference(const Image& src, const Image& out, const std::string& what) {
-    const Size middle = lanczosPrefilterSize(src.width, src.height, out.width, out.height);
-    Image mid(middle.width, middle.height);
-    ASSERT_TRUE(downscaleBox(src.view(), mid.target(), 1, AlphaOutput::Premultiplied));
+    const std::vector<double> want = downscale_reference::reduce(src.view(), out.width, out.height);
     int mismatches = 0;
-    for (int i = 0; i < out.height; ++i) {
-        const Weights wy = weightsFor(i, mid.height, out.height);
-        for (int j = 0; j < out.width; ++j) {
-            const Weights wx = weightsFor(j, mid.width, out.width);
-            double v[4] = {0, 0, 0, 0};
-            for (size_t a = 0; a < wy.w.size(); ++a)
-                for (size_t b = 0; b < wx.w.size(); ++b) {
-                    const uint8_t* p = mid.at(wx.first + int(b), wy.first + int(a));
-                    for (int c = 0; c < 4; ++c) v[c] += wy.w[a] * wx.w[b] * p[c];
-                }
-            const double alpha = std::min(255.0, std::max(0.0, v[3]));
+    for (int i = 0; i < out.height; ++i)
+        for (int j = 0; j < out.width; ++j)
             for (int c = 0; c < 4; ++c) {
-                const double want = std::min(c == 3 ? 255.0 : alpha, std::max(0.0, v[c]));
-                if (std::fabs(out.at(j, i)[c] - want) > 1.0 && mismatches++ < 5)
+                const double w = want[(size_t(i) * out.width + j) * 4 + c];
+                if (std::fabs(out.at(j, i)[c] - w) > 1.0 && mismatches++ < 5)
                     ADD_FAILURE() << what << ": channel " << c << " at " << j << "," << i << " is "
-                                  << int(out.at(j, i)[c]) << ", want " << want;
+                                  << int(out.at(j, i)[c]) << ", want " << w;
             }
-        }
-    }
     EXPECT_EQ(0, mismatches) << what;
 }
 
-TEST(DownscaleLanczos, MatchesAFloatingPointLanczos3) {
-    struct Case {
-        int32_t w, h, tw, th;
-        bool alpha;
+Image fromBgra(const std::vector<uint8_t>& px, int32_t w, int32_t h, PixelLayout layout = PixelLayout::Bgra32) {
+    Image img(w, h, layout, 3);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            img.set(x, y, p[0], p[1], p[2], p[3]);
+        }
+    return img;
+}
+
+// The pictures a reduction gets wrong first, at the drawn sizes that matter from 10 % to 100 % and a
+// few odd ones, against a Lanczos3 computed in doubles at the exact ratio.
+TEST(DownscaleLanczos, MatchesADoublePrecisionLanczos3AtEveryRatio) {
+    using namespace downscale_reference;
+    const int32_t w = 150, h = 100;
+    struct Picture {
+        const char* name;
+        Image image;
     };
-    const Case cases[] = {
-        {120, 80, 29, 19, false},   // over 4x: a box step of 2, then the filter
-        {90, 60, 31, 23, false},    // under 4x: the filter alone
-        {300, 40, 37, 13, true},    // a box step of 4 across, 1 down
-        {64, 64, 64, 64, false},    // the same size
-        {61, 47, 1, 1, true},       // one pixel
-        {17, 200, 5, 200, false},   // reduced across only
-        {33, 33, 32, 2, true},
+    const Picture pictures[] = {
+        {"photo", fromBgra(photo(w, h, 9), w, h)},
+        {"text", fromBgra(text(w, h, 4), w, h)},
+        {"stripes", fromBgra(stripes(w, h, 3, true), w, h)},
+        {"zone plate", fromBgra(zonePlate(w, h), w, h)},
+        {"translucent", randomImage(w, h, 77, PixelLayout::Bgra32, true, 4)},
+    };
+    const double ratios[] = {0.1, 0.2, 0.25, 0.32, 0.5, 0.6, 0.66, 0.9, 0.99, 1.0};
+    for (const Picture& p : pictures)
+        for (double ratio : ratios) {
+            const int32_t tw = std::max(1, int32_t(w * ratio)), th = std::max(1, int32_t(h * ratio));
+            expectMatchesReference(p.image, lanczos(p.image, tw, th),
+                                   std::string(p.name) + " to " + std::to_string(tw) + "x" + std::to_string(th));
+        }
+    struct Odd {
+        int32_t w, h, tw, th;
+    };
+    const Odd odd[] = {
+        {61, 47, 1, 1},     // one pixel
+        {200, 9, 1, 9},     // one column
+        {9, 200, 9, 1},     // one row
+        {1, 50, 1, 7},      // a one-pixel-wide source
+        {1000, 3, 999, 3},  // just under 1
+        {101, 37, 100, 36},
+        {300, 40, 37, 13},  // a different ratio on each axis
     };
     uint32_t seed = 40;
-    for (const Case& c : cases) {
-        const Image src = randomImage(c.w, c.h, seed++, PixelLayout::Bgra32, c.alpha, 8);
-        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + " to " + std::to_string(c.tw) +
-                                 "x" + std::to_string(c.th);
-        expectMatchesReference(src, lanczos(src, c.tw, c.th), name);
+    for (const Odd& c : odd) {
+        ++seed;
+        const Image src = randomImage(c.w, c.h, seed, PixelLayout::Bgra32, seed % 2 == 0, 8);
+        expectMatchesReference(src, lanczos(src, c.tw, c.th),
+                               std::to_string(c.w) + "x" + std::to_string(c.h) + " to " + std::to_string(c.tw) + "x" +
+                                   std::to_string(c.th));
     }
 }
 
@@ -131,7 +122,7 @@ TEST(DownscaleLanczos, TheSameSizeIsACopyAndAFlatColourStaysExact) {
 }
 
 TEST(DownscaleLanczos, OnePixelStripesComeOutFlatGrey) {
-    for (int factor : {4, 3}) {  // with a box step of 2, and the filter alone
+    for (int factor : {4, 3, 7}) {
         for (bool vertical : {true, false}) {
             Image src(24 * factor, 16 * factor);
             for (int32_t y = 0; y < src.height; ++y)
@@ -142,11 +133,9 @@ TEST(DownscaleLanczos, OnePixelStripesComeOutFlatGrey) {
             const Image out = lanczos(src, 24, 16);
             for (int32_t y = 0; y < 16; ++y)
                 for (int32_t x = 0; x < 24; ++x) {
-                    // Within the filter's reach of an edge its window is cut short and no longer cancels
-                    // the stripes exactly (as in other editors' resize); a faint trace is left there.
-                    const int32_t across = vertical ? x : y, extent = vertical ? 24 : 16;
-                    const bool edge = across < 2 || across >= extent - 2;
-                    EXPECT_NEAR(127.5, out.at(x, y)[1], edge ? 16.0 : 2.0)
+                    // The picture is mirrored about its edge pixels, so the stripes run on in phase
+                    // past the edge and the filter cancels them to the last pixel.
+                    EXPECT_NEAR(127.5, out.at(x, y)[1], 2.0)
                         << "by " << factor << (vertical ? ", columns" : ", rows") << " at " << x << "," << y;
                 }
         }
