@@ -35,6 +35,7 @@ done
 [ -n "$prefix" ] || prefix=${VIMORA_BUILD:-$root/build}/codecs/$target
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
+case "$prefix" in /|"${HOME:-/}"|"$root") die "refusing $prefix as the prefix: it is emptied before each assembly" ;; esac
 cache=${VIMORA_CODEC_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/vimora/codecs}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
@@ -208,6 +209,11 @@ provide_lib() {
     local lib=$1 k=${key[$1]} start=$SECONDS how
     if [ -d "$store/$k" ]; then
         how="from the build folder's store"
+        if [ ! -d "$cache/$target/$k" ]; then  # a build made with another cache
+            mkdir -p "$cache/$target"
+            cp -a "$store/$k" "$cache/$target/$k.tmp.$$" \
+                && { mv -T "$cache/$target/$k.tmp.$$" "$cache/$target/$k" 2>/dev/null || rm -rf "$cache/$target/$k.tmp.$$"; }
+        fi
     elif [ -d "$cache/$target/$k" ]; then
         mkdir -p "$store"
         cp -a "$cache/$target/$k" "$store/$k.tmp.$$" && { mv -T "$store/$k.tmp.$$" "$store/$k" 2>/dev/null || rm -rf "$store/$k.tmp.$$"; }
@@ -227,6 +233,12 @@ provide_lib() {
         exec {lock}>&-
     fi
     cp -a "$store/$k/." "$prefix/"
+    # The shared cache keeps what was used in the last fortnight (other clones may be on other keys).
+    if [ -d "$cache/$target/$k" ]; then
+        touch "$cache/$target/$k"
+        find "$cache/$target" -mindepth 1 -maxdepth 1 -type d -name "$lib-*" ! -name "$k" -mtime +14 \
+            -exec rm -rf {} + 2>/dev/null || true
+    fi
     echo "codecs: $target $lib ($k) $how in $((SECONDS - start)) s"
 }
 
