@@ -232,7 +232,6 @@ provide_lib() {
         fi
         exec {lock}>&-
     fi
-    cp -a "$store/$k/." "$prefix/"
     # The shared cache keeps what was used in the last fortnight (other clones may be on other keys).
     if [ -d "$cache/$target/$k" ]; then
         touch "$cache/$target/$k"
@@ -288,7 +287,10 @@ while :; do
     [ $running -gt 0 ] || break
     finished=
     if wait -n -p finished; then
-        state[${pid_lib[$finished]}]=done
+        lib=${pid_lib[$finished]}
+        state[$lib]=done
+        # Into the prefix one after another: copies side by side race to make the same folders.
+        cp -a "$store/${key[$lib]}/." "$prefix/" || exit 1
     else
         echo "codecs: ${pid_lib[$finished]:-a library} failed" >&2
         wait || true
