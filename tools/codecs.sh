@@ -232,11 +232,15 @@ provide_lib() {
         fi
         exec {lock}>&-
     fi
-    # The shared cache keeps what was used in the last fortnight (other clones may be on other keys).
+    # The shared cache keeps a library's four builds used last, none older than a fortnight (other
+    # clones may be on other keys).
     if [ -d "$cache/$target/$k" ]; then
         touch "$cache/$target/$k"
-        find "$cache/$target" -mindepth 1 -maxdepth 1 -type d -name "$lib-*" ! -name "$k" -mtime +14 \
-            -exec rm -rf {} + 2>/dev/null || true
+        local old
+        for old in $(ls -td "$cache/$target/$lib"-* 2>/dev/null | tail -n +5) \
+                   $(find "$cache/$target" -mindepth 1 -maxdepth 1 -type d -name "$lib-*" -mtime +14); do
+            case "$old" in *.tmp.*|"$cache/$target/$k") ;; *) rm -rf "$old" ;; esac
+        done
     fi
     echo "codecs: $target $lib ($k) $how in $((SECONDS - start)) s"
 }
