@@ -112,7 +112,7 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
         if (!viewer.scrollDrawn && viewer.autoscroll) {
             // The glide crosses the overflow in as many frames at every DPI.
             for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
-                                                 kScrollStepAt96)) {
+                                                 kScrollStep)) {
                 plan.steps.add(copyStep(source, p.offX, p.offY, cw, ch, g.x, g.y));
                 plan.steps.pause(1);
             }
@@ -325,7 +325,7 @@ void onMouseDown(Viewer& viewer) {
         return;
     }
     if (!viewer.draggable && !viewer.mouseScrolling) return;
-    holdTimer(viewer, false);
+    pauseTimer(viewer);
     viewer.dragCursor = cursorPosition();
     RECT r = {};
     GetWindowRect(viewer.window, &r);

@@ -49,7 +49,6 @@ void applyWindowDpi(Viewer& viewer, uint32_t dpi) {
     viewer.dpi = usableDpi(dpi);
     viewer.frameWidth = systemMetricForDpi(SM_CXFRAME, viewer.dpi);
     viewer.frameHeight = systemMetricForDpi(SM_CYFRAME, viewer.dpi);
-    viewer.scrollStep = scaleToDpi(kScrollStepAt96, viewer.dpi);
 
     ScopedFont name = nameFontFor(viewer.dpi);
     if (name) viewer.textFont = std::move(name);

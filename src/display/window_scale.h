@@ -7,11 +7,8 @@
 
 struct Viewer;
 
-// The distance the scroll keys move the picture by, at 96 DPI.
-constexpr int32_t kScrollStepAt96 = 100;
-
 // Makes everything that follows the DPI fit `dpi` (0 or an absurd value counts as 96): viewer.dpi,
-// the frame metrics, the scroll step, the fullscreen name's font, the tray icon (changed in the
+// the frame metrics, the fullscreen name's font, the tray icon (changed in the
 // notification area when it is shown) and, when there is one, the status bar. Does not move or
 // lay out the window.
 void applyWindowDpi(Viewer& viewer, uint32_t dpi);
