@@ -15,12 +15,15 @@ uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forw
 // The countdown text of part 5: a tab and the seconds left with two decimals ("\t5.00").
 void formatCountdownText(char* out, std::size_t capacity, uint32_t millisecondsLeft);
 
+// The countdown's step: the slide timer ticks this often while the countdown runs.
+constexpr uint32_t kCountdownStep = 1000;
+
 // What one tick of the slide timer does, decided from plain values. `sort` and `loop` take the
 // numbers of SortOrder and LoopMode.
 struct SlideTickState {
     uint8_t countdown = 1;
     uint32_t countdownLeft = 0;
-    uint32_t countdownStep = 1000;
+    uint32_t countdownStep = kCountdownStep;
     uint32_t current = 0;
     uint32_t count = 0;
     uint8_t loopshuffle = 0;

@@ -28,16 +28,18 @@ bool viewerAlive(const Viewer& viewer) { return currentViewer() == &viewer; }
 
 HWND dialogOwner(const Viewer& viewer) { return app().mainWindow ? app().mainWindow : viewer.window; }
 
-ModalGuard::ModalGuard(Viewer& viewer, ModalCursor cursor)
-    : viewer_(viewer), cursorShown_(cursor == ModalCursor::Shown) {
-    holdTimer(viewer_, true);
-    if (cursorShown_) ShowCursor(TRUE);
+ModalGuard::ModalGuard(Viewer& viewer, ModalCursor cursor, ModalEnd end) : viewer_(viewer), end_(end) {
+    ++viewer_.timerHeld;
+    pauseTimer(viewer_);
+    if (cursor == ModalCursor::Shown) cursor_.emplace();
 }
 
 ModalGuard::~ModalGuard() {
-    if (cursorShown_) ShowCursor(FALSE);
+    cursor_.reset();
     // A Viewer shut down inside the modal loop has no timer left to resume.
-    if (viewerAlive(viewer_)) resumeTimer(viewer_);
+    if (!viewerAlive(viewer_)) return;
+    if (viewer_.timerHeld) --viewer_.timerHeld;
+    if (end_ == ModalEnd::Resume) resumeTimer(viewer_);
 }
 
 INT_PTR CALLBACK numberDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

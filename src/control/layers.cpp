@@ -294,13 +294,13 @@ void applyWindowOptions(Viewer& viewer) {
 void toggleShown(Viewer& viewer) {
     if (viewer.layer == LayerWallpaper || !viewer.window) return;
     if (IsWindowVisible(viewer.window)) {
-        holdTimer(viewer, false);
+        pauseTimer(viewer);
         ShowWindow(viewer.window, SW_HIDE);
         return;
     }
     ShowWindow(viewer.window, SW_SHOWNORMAL);
     SetForegroundWindow(viewer.window);
-    if (!viewer.timerHeld) resumeTimer(viewer);
+    resumeTimer(viewer);
 }
 
 void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIconData); }

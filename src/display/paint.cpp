@@ -110,7 +110,7 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
         const int32_t source = plan.borrow(surface.dc());
         if (!viewer.scrollDrawn && viewer.autoscroll) {
             for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
-                                                 viewer.scrollStep)) {
+                                                 kScrollStep)) {
                 plan.steps.add(copyStep(source, p.offX, p.offY, cw, ch, g.x, g.y));
                 plan.steps.pause(1);
             }
@@ -325,7 +325,7 @@ void onMouseDown(Viewer& viewer) {
         return;
     }
     if (!viewer.draggable && !viewer.mouseScrolling) return;
-    holdTimer(viewer, false);
+    pauseTimer(viewer);
     viewer.dragCursor = cursorPosition();
     RECT r = {};
     GetWindowRect(viewer.window, &r);

@@ -130,7 +130,7 @@ void updateStatusBar(Viewer& viewer) {
         char h[kLabelTextSize], v[kLabelTextSize];
         loadText(IDS_STATUS_H, h, sizeof h);
         loadText(IDS_STATUS_V, v, sizeof v);
-        scrollStepsText(text, sizeof text, h, v, viewer.overflowX, viewer.overflowY, viewer.scrollStep);
+        scrollStepsText(text, sizeof text, h, v, viewer.overflowX, viewer.overflowY, kScrollStep);
     }
     batch.note(setStatusPart(viewer, kPartScroll, text));
 

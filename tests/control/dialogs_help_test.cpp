@@ -97,7 +97,7 @@ TEST_F(Help, TheShellsProgramThenTheTextEditorThenThePathInABox) {
             EXPECT_EQ(answers.answered()[0].text,
                       "The help could not be opened: no program for text files, and Notepad did not start. "
                       "The help is the text file\r\n" + help);
-            EXPECT_EQ(v->timerHeld, 0);  // the box ran inside the held sequence, which ended
+            EXPECT_EQ(v->timerHeld, 0u);  // the box ran inside the held sequence, which ended
             break;
         }
         if (c.shown != HelpShown::PathInBox) {

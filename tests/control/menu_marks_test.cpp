@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/context_menu.h"
+#include "control/dispatcher.h"
 #include "core/viewer.h"
 #include "resources/ids.h"
 
@@ -62,29 +63,6 @@ const std::vector<MarksCase>& marksCases() {
          {CMD_BLEND, CMD_OPACITY, CMD_ARCHIVE},
          {CMD_NEXT, CMD_LAYER_FULLSCREEN, CMD_BROWSE, CMD_CROP, CMD_HIDDEN_FOLDERS, CMD_AUTO_CENTER, CMD_TIMER,
           CMD_WALLPAPER_CLEAR, CMD_SQUEEZE, CMD_SCROLL_LEFT}},
-        {"empty exhibit grays the layers, navigation and file items",
-         [](Viewer& v) { v.entries.clear(); },
-         {},
-         {},
-         {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER, CMD_NEXT,
-          CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_CURRENT, CMD_CURRENT_FOLDER, CMD_VIEW, CMD_OPEN_WITH, CMD_COPY,
-          CMD_MOVE_RENAME, CMD_DELETE},
-         {CMD_LAYER_NORMAL, CMD_BROWSE, CMD_FILES, CMD_EXPLORE, CMD_RECYCLE, CMD_REFRESH}},
-        {"scan running grays the folder, find and exhibit-changing items",
-         [](Viewer& v) { v.scanRunning = true; },
-         {},
-         {},
-         {CMD_BROWSE, CMD_CURRENT_FOLDER, CMD_REFRESH, CMD_FILES, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK,
-          CMD_PEEK_REWIND, CMD_FIND, CMD_FIND_NEXT, CMD_BOOKMARK, CMD_GOTO_MARK, CMD_MOVE_RENAME, CMD_DELETE,
-          CMD_ARCHIVE},
-         {CMD_NEXT, CMD_SLIDESHOW, CMD_GOTO, CMD_FORMAT_JPG, CMD_SORT_NAME, CMD_COPY}},
-        {"a held operation grays what would start a second one",
-         [](Viewer& v) { v.timerHeld = 1; },
-         {},
-         {},
-         {CMD_TIMER, CMD_NEXT, CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_BROWSE, CMD_FILES, CMD_FIND, CMD_FIND_NEXT,
-          CMD_OPACITY, CMD_COPY, CMD_MOVE_RENAME, CMD_DELETE, CMD_ABOUT},
-         {CMD_COUNTDOWN, CMD_SLIDESHOW, CMD_CURRENT, CMD_RECYCLE, CMD_EXIT}},
         {"wallpaper layer",
          [](Viewer& v) { v.layer = LayerWallpaper; },
          {CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER},
@@ -217,6 +195,60 @@ const std::vector<MarksCase>& marksCases() {
          {}},
     };
     return cases;
+}
+
+// The menu greys exactly what the dispatcher refuses: every identifier with a row, in each state
+// the rows speak of. Nothing else greys in these states (the layered-window entry point is there and
+// archiving is on, so the settings' own greys stay out of the way).
+TEST(MenuMarks, GreyedExactlyWhereTheDispatcherRefuses) {
+    struct State {
+        const char* name;
+        std::function<void(Viewer&)> setup;
+        std::vector<int> greyed;     // decided cases, named so that a change of mind shows
+        std::vector<int> offered;
+    };
+    const State states[] = {
+        {"normal", [](Viewer&) {}, {}, {CMD_NEXT, CMD_RECYCLE, CMD_ARCHIVE, CMD_GOTO_MARK, CMD_HOP}},
+        {"empty", [](Viewer& v) { v.entries.clear(); },
+         // Archive and Recycle need a picture; the steps ask for a folder on an empty exhibit.
+         {CMD_ARCHIVE, CMD_RECYCLE, CMD_DELETE, CMD_LAYER_WALLPAPER, CMD_CURRENT_FOLDER, CMD_VIEW},
+         {CMD_NEXT, CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_CURRENT, CMD_BROWSE, CMD_EXPLORE, CMD_REFRESH}},
+        {"scanning", [](Viewer& v) { v.scanRunning = true; },
+         // The mark is an index into an exhibit the scan is still filling and sorting.
+         {CMD_GOTO_MARK, CMD_RECYCLE, CMD_DELETE, CMD_PEEK_REWIND, CMD_BOOKMARK, CMD_BROWSE, CMD_ARCHIVE},
+         {CMD_NEXT, CMD_GOTO, CMD_SORT_NAME, CMD_FORMAT_JPG, CMD_COPY, CMD_SLIDESHOW}},
+        {"held", [](Viewer& v) { v.timerHeld = 1; },
+         // Every dialog and file operation, and the steps that would change the picture under one.
+         {CMD_TIMER, CMD_HOP, CMD_GOTO, CMD_ZOOM_STEP, CMD_RECYCLE, CMD_DELETE, CMD_ABOUT, CMD_NEXT, CMD_FIRST,
+          CMD_ARCHIVE},
+         {CMD_COUNTDOWN, CMD_SLIDESHOW, CMD_CURRENT, CMD_EXIT, CMD_MENU}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        auto viewer = std::make_unique<Viewer>();
+        Viewer& v = *viewer;
+        addEntry(v, "C:\\pictures\\a.jpg");
+        v.setLayeredWindowAttributes = fakeLayered;
+        v.archiving = 1;
+        state.setup(v);
+        const std::vector<int> greyed = menuMarks(v).grayed;
+        const CommandConditions now = commandConditionsOf(v);
+        int rows = 0;
+        for (int id = 1; id < 65536; ++id) {
+            if (!isDispatchedCommand(id)) {
+                EXPECT_FALSE(contains(greyed, id)) << id << " has no row but is greyed";
+                continue;
+            }
+            ++rows;
+            EXPECT_EQ(contains(greyed, id), !commandAvailable(id, now)) << id;
+        }
+        EXPECT_GT(rows, 150);
+        for (int id : state.greyed) EXPECT_TRUE(contains(greyed, id)) << id << " should be greyed";
+        for (int id : state.offered) EXPECT_FALSE(contains(greyed, id)) << id << " should be offered";
+        if (std::string(state.name) == "normal") {
+            EXPECT_EQ(listed(greyed), "");
+        }
+    }
 }
 
 TEST(MenuMarks, TableOfStates) {

@@ -73,6 +73,28 @@ void infoHeader(Bytes& out, int32_t w, int32_t h, uint32_t bits, uint32_t imageB
     put32(out, 0);
 }
 
+}  // namespace
+
+Bytes zlibStored(const Bytes& raw) {
+    Bytes zlib = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        zlib.push_back(at + n == raw.size() ? 1 : 0);  // stored block, final or not
+        put16(zlib, uint32_t(n));
+        put16(zlib, uint32_t(~n & 0xFFFF));
+        zlib.insert(zlib.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+        at += n;
+    } while (at < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32be(zlib, b << 16 | a);
+    return zlib;
+}
+
 void pngChunk(Bytes& out, const char* type, const Bytes& body) {
     put32be(out, uint32_t(body.size()));
     const size_t start = out.size();
@@ -80,8 +102,6 @@ void pngChunk(Bytes& out, const char* type, const Bytes& body) {
     out.insert(out.end(), body.begin(), body.end());
     put32be(out, crc32(&out[start], out.size() - start));
 }
-
-}  // namespace
 
 Bytes bmpFile(uint32_t w, uint32_t h, uint32_t rgb) {
     const Bytes rows = dibRows24(w, h, rgb);
@@ -106,22 +126,7 @@ Bytes pngFile(uint32_t w, uint32_t h, uint32_t rgb) {
             raw.push_back(blue(rgb));
         }
     }
-    Bytes zlib = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        zlib.push_back(at + n == raw.size() ? 1 : 0);  // stored block, final or not
-        put16(zlib, uint32_t(n));
-        put16(zlib, uint32_t(~n & 0xFFFF));
-        zlib.insert(zlib.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32be(zlib, b << 16 | a);
+    const Bytes zlib = zlibStored(raw);
 
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
@@ -477,6 +482,28 @@ std::vector<NamedFile> hostileMetafiles() {
         f.resize(228);
         set32(f, kEmfTotalBytes, 0x7FFFFFFF);
         files.push_back({"hugenbytes", f});
+    }
+    // A pie and an arc-to over the whole coordinate range: the player walked their outlines into
+    // gigabytes.
+    const uint32_t low = uint32_t(INT32_MIN + 1), high = uint32_t(INT32_MAX);
+    files.push_back({"pieextreme", drawing().record(47, {low, low, high, high, 0, 0, 10, 10}).finish()});
+    files.push_back({"arctoextreme", drawing().record(55, {low, 0, high, 20, 0, 0, 10, 10}).finish()});
+    {
+        // EMF+: a bare region object, then a fill of it. The platform's player read through a null
+        // pointer on it.
+        auto plus = [](uint32_t type, uint32_t flags, std::initializer_list<uint32_t> data, std::vector<uint32_t>& out) {
+            out.push_back(type | flags << 16);
+            out.push_back(uint32_t(12 + data.size() * 4));
+            out.push_back(uint32_t(data.size() * 4));
+            out.insert(out.end(), data);
+        };
+        std::vector<uint32_t> records;
+        plus(0x4001, 1, {0xDBC01002u, 1, 96, 96}, records);  // header, dual
+        plus(0x4008, 0x0430, {0xDBC01002u, 0, 0x10000002u}, records);
+        plus(0x4013, 0x8030, {0xFF00FF00u}, records);
+        std::vector<uint32_t> body = {uint32_t(4 + records.size() * 4), 0x2B464D45u};
+        body.insert(body.end(), records.begin(), records.end());
+        files.push_back({"plusregion", drawing().record(EmrGdiComment, body).finish()});
     }
     return files;
 }
