@@ -39,7 +39,7 @@ std::vector<uint8_t> encodedPhoto(int w, int h, test::ImageFormat format) {
                 seed = seed * 1664525u + 1013904223u;
                 const double u = double(x) / w, v = double(y) / h;
                 const double base = 128 + 80 * std::sin(9 * u + 2 * k) * std::cos(7 * v - k) + 30 * std::sin(60 * u * v);
-                row[x * 3 + k] = uint8_t(std::min(255.0, std::max(0.0, base + double(seed >> 28) - 8)));
+                row[x * 3 + k] = uint8_t(std::min(255.0, std::max(0.0, base + double(int(seed >> 24) % 49 - 24))));
             }
     }
     bitmap.UnlockBits(&d);
@@ -59,6 +59,18 @@ double gdiplusDecode(const std::vector<uint8_t>& file) {
         if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &d) == Gdiplus::Ok) bitmap.UnlockBits(&d);
     }
     stream->Release();
+    return bench::nowMs() - start;
+}
+
+// Decoded band by band over a budget, reduced as the rows come to `drawn`.
+double bandDecode(const std::vector<uint8_t>& file, Size drawn, uint64_t budget) {
+    const double start = bench::nowMs();
+    DecodeRequest request;
+    request.budgetBytes = budget;
+    request.reduceToWidth = drawn.width;
+    request.reduceToHeight = drawn.height;
+    DecodedImage out;
+    if (decodeImage(file.data(), file.size(), request, out) != DecodeStatus::Ok) return -1;
     return bench::nowMs() - start;
 }
 
@@ -124,5 +136,10 @@ int main(int argc, char** argv) {
     print("PNG 4000 x 3000 decode, libpng", pngOurs);
     print("  GDI+ decode", pngPlatform);
     std::printf("  ratio %.2fx\n", pngOurs.median / pngPlatform.median);
+    // Over a 16 MiB budget: the picture is never held whole (46 MiB), only its reduction.
+    const bench::Summary pngBand = timed(runs, [&] { return bandDecode(png, Size{1280, 960}, 16u << 20); });
+    const bench::Summary pngWhole = timed(runs, [&] { return ourDecode(png, Size{0, 0}, Size{1280, 960}); });
+    print("PNG 4000 x 3000 band by band to 1280 x 960", pngBand);
+    print("  floor: whole decode + ours", pngWhole);
     return 0;
 }

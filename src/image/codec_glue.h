@@ -74,6 +74,9 @@ int glue_png_header(const uint8_t* data, size_t size, const GluePngLimits* limit
    `row` for every row of the picture before the first pass and writes each pass into them, calling
    rows_done once at the end. */
 int glue_png_decode(const uint8_t* data, size_t size, const GluePngLimits* limits, const GlueRows* rows);
+/* An interlaced file's last pass alone, as a picture of its own: the odd rows (1, 3, 5, ...) at full
+   width, width x (height / 2) pixels, row by row. The earlier passes are read and dropped. */
+int glue_png_decode_last_pass(const uint8_t* data, size_t size, const GluePngLimits* limits, const GlueRows* rows);
 
 #ifdef __cplusplus
 }

@@ -90,21 +90,24 @@ int glue_png_header(const uint8_t* data, size_t size, const GluePngLimits* limit
 }
 
 /* The decode proper, called under the setjmp of glue_png_decode: its locals die with a jump. */
+/* To 8-bit blue, green, red, alpha whatever the file holds: palettes, low-depth gray and tRNS
+   expand, 16-bit samples keep their high byte, gray becomes colour, and a file without alpha gets an
+   opaque filler. */
+static void setTransforms(Session* s, const GluePngHeader* h) {
+    png_set_expand(s->png);
+    png_set_strip_16(s->png);
+    png_set_gray_to_rgb(s->png);
+    png_set_bgr(s->png);
+    if (!(h->color_type & PNG_COLOR_MASK_ALPHA) && !h->has_trns) png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
+}
+
 static int decodeRows(Session* s, const GlueRows* rows) {
     GluePngHeader h;
     int status = GLUE_OK, passes, pass;
     int32_t y;
     png_read_info(s->png, s->info);
     fillHeader(s, &h);
-
-    /* To 8-bit blue, green, red, alpha whatever the file holds: palettes, low-depth gray and tRNS
-       expand, 16-bit samples keep their high byte, gray becomes colour, and a file without alpha
-       gets an opaque filler. */
-    png_set_expand(s->png);
-    png_set_strip_16(s->png);
-    png_set_gray_to_rgb(s->png);
-    png_set_bgr(s->png);
-    if (!(h.color_type & PNG_COLOR_MASK_ALPHA) && !h.has_trns) png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
+    setTransforms(s, &h);
     passes = png_set_interlace_handling(s->png);
     png_read_update_info(s->png, s->info);
     if (png_get_rowbytes(s->png, s->info) != (size_t)h.width * 4) return GLUE_FAILED;
@@ -140,6 +143,63 @@ int glue_png_decode(const uint8_t* data, size_t size, const GluePngLimits* limit
         return GLUE_FAILED;
     }
     s.status = decodeRows(&s, rows);
+    closeSession(&s);
+    return s.status;
+}
+
+/* Under the setjmp of glue_png_decode_last_pass. Without interlace handling libpng hands out each
+   pass's rows as rows of that pass alone; the first six go through one scratch row. */
+static int decodeLastPass(Session* s, const GlueRows* rows) {
+    GluePngHeader h;
+    int status = GLUE_OK, pass;
+    int32_t y, count;
+    uint8_t* scratch;
+    png_read_info(s->png, s->info);
+    fillHeader(s, &h);
+    if (!h.interlaced || h.height < 2) return GLUE_FAILED;
+    setTransforms(s, &h);
+    png_read_update_info(s->png, s->info);
+    if (rows->begin) {
+        status = rows->begin(rows->context, h.width, h.height / 2);
+        if (status != GLUE_OK) return status;
+    }
+    /* The sink's first row serves as scratch for the passes that are dropped: it is written again by
+       the last pass before anyone reads it. */
+    scratch = rows->row(rows->context, 0);
+    if (!scratch) return GLUE_FAILED;
+    for (pass = 0; pass < 6; ++pass) {
+        if (PNG_PASS_COLS(h.width, pass) == 0) continue;
+        count = (int32_t)PNG_PASS_ROWS(h.height, pass);
+        for (y = 0; y < count; ++y) {
+            png_read_row(s->png, scratch, NULL);
+            if ((y & 63) == 0 && rows->cancelled && rows->cancelled(rows->context)) return GLUE_CANCELLED;
+        }
+    }
+    count = h.height / 2;
+    for (y = 0; y < count; ++y) {
+        uint8_t* row = rows->row(rows->context, y);
+        if (!row) return GLUE_FAILED;
+        png_read_row(s->png, row, NULL);
+        if (rows->rows_done) {
+            status = rows->rows_done(rows->context, y, 1);
+            if (status != GLUE_OK) return status;
+        }
+        if ((y & 63) == 0 && rows->cancelled && rows->cancelled(rows->context)) return GLUE_CANCELLED;
+    }
+    return GLUE_OK;
+}
+
+int glue_png_decode_last_pass(const uint8_t* data, size_t size, const GluePngLimits* limits, const GlueRows* rows) {
+    Session s;
+    int status;
+    if (!data || !rows || !rows->row) return GLUE_FAILED;
+    status = openSession(&s, data, size, limits);
+    if (status != GLUE_OK) return status;
+    if (setjmp(png_jmpbuf(s.png))) {
+        closeSession(&s);
+        return GLUE_FAILED;
+    }
+    s.status = decodeLastPass(&s, rows);
     closeSession(&s);
     return s.status;
 }
