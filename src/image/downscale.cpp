@@ -1131,8 +1131,12 @@ int32_t RowReducer::rowsMade() const { return state_ ? state_->rows.nextRow() : 
 size_t RowReducer::workBytes() const {
     if (!state_) return 0;
     const LanczosPlan& p = state_->plan;
-    return p.bandBytes() + (p.across.weights.size() + p.down.weights.size()) * sizeof(int16_t) +
-           (p.across.taps.size() + p.down.taps.size()) * sizeof(FilterTaps);
+    size_t bytes = p.bandBytes() + (p.across.weights.size() + p.down.weights.size()) * sizeof(int16_t) +
+                   (p.across.taps.size() + p.down.taps.size()) * sizeof(FilterTaps);
+#if defined(__SSE2__)
+    bytes += (p.acrossPairs.size() + p.downPairs.size()) * sizeof(Lanes);
+#endif
+    return bytes;
 }
 
 unsigned scaleThreadsFor(uint64_t sourcePixels) {
