@@ -12,6 +12,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/display/paint_rules.cpp
   ${ROOT}/src/display/transition_steps.cpp
   ${ROOT}/src/image/image_check.cpp
+  ${ROOT}/src/image/platform_worker.cpp
   ${ROOT}/src/image/exif.cpp
   ${ROOT}/src/image/decode.cpp
   ${ROOT}/src/image/downscale.cpp

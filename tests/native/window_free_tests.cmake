@@ -13,6 +13,7 @@ foreach(test_source
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
     tests/image/image_check_test.cpp
+    tests/image/platform_worker_rules.cpp
     tests/image/exif_orientation.cpp
     tests/image/downscale_box.cpp
     tests/image/downscale_lanczos.cpp
