@@ -285,10 +285,10 @@ void serveJob(PlatformJobBlock& b, HANDLE input) {
             b.status = int32_t(PlatformStatus::OutOfMemory);
             return;
         }
+        // A fresh mapping is zeroed already: transparent black where nothing is drawn.
         Gdiplus::Graphics g(&canvas);
-        g.Clear(Gdiplus::Color(0, 0, 0, 0));
         g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-        g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        if (raster) g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         drawn = g.DrawImage(image.get(), 0, 0, out.width, out.height) == Gdiplus::Ok;
     }
     if (!drawn) {
