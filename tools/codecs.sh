@@ -259,7 +259,6 @@ provide_lib() {
         fi
         exec {lock}>&-
     fi
-    cp -a "$store/$k/." "$prefix/"
     echo "codecs: $target $lib ($k) $how in $((SECONDS - start)) s"
 }
 
@@ -298,6 +297,8 @@ for wave in "${waves[@]}"; do
     failed=0
     for i in "${!pids[@]}"; do wait "${pids[$i]}" || { echo "codecs: ${names[$i]} failed" >&2; failed=1; }; done
     [ $failed -eq 0 ] || exit 1
+    # Into the prefix one after another: copies side by side race to make the same folders.
+    for lib in "${names[@]}"; do cp -a "$store/${key[$lib]}/." "$prefix/" || exit 1; done
 done
 for lib in "${want[@]}"; do
     case " ${waves[*]} " in *" $lib "*) ;; *) die "$lib is in no wave of the $target target" ;; esac

@@ -15,6 +15,8 @@ foreach(test_source
     tests/image/image_check_test.cpp
     tests/image/platform_worker_rules.cpp
     tests/image/exif_orientation.cpp
+    tests/image/decode_test.cpp
+    tests/image/fixtures.cpp
     tests/image/downscale_box.cpp
     tests/image/downscale_lanczos.cpp
     tests/image/downscale_stream.cpp
