@@ -278,6 +278,11 @@ void serveJob(PlatformJobBlock& b, HANDLE input) {
             drawn = true;
         }
     }
+    if (!drawn && raster && out.width == b.fullWidth && out.height == b.fullHeight) {
+        // Its pixels could not be had whole (a cut or damaged file): a failure, as it is here.
+        b.status = int32_t(PlatformStatus::Failed);
+        return;
+    }
     if (!drawn) {
         // A metafile is played, and a bitmap scaled, at the size asked for.
         Gdiplus::Bitmap canvas(out.width, out.height, out.width * 4, PixelFormat32bppPARGB, target);
