@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -98,6 +99,34 @@ int main(int argc, char** argv) {
         const bench::Summary a = bench::summarise(here), b = bench::summarise(worker);
         std::printf("%-22s in this process (floor) %7.2f ms   through the worker %7.2f ms   added %6.2f ms  (median of %d)\n",
                     c.name, a.median, b.median, b.median - a.median, runs);
+    }
+    // The leak loop: a TIFF the platform fails on, loaded again and again, here and through the
+    // worker; what this process commits afterwards, per thousand failed loads.
+    {
+        Bytes unknown = bytes::tiffFile(64, 64, 0x808080);
+        for (size_t at = bytes::get32(unknown, 4) + 2; at + 12 <= unknown.size(); at += 12)
+            if (unknown[at] == (259 & 0xFF) && unknown[at + 1] == (259 >> 8)) bytes::set16(unknown, at + 8, 40000);
+        auto committed = [] {
+            PROCESS_MEMORY_COUNTERS c = {};
+            c.cb = sizeof c;
+            GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c);
+            return double(c.PagefileUsage) / 1024;
+        };
+        const int loads = 1000;
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 50; ++i) decodeHere(unknown, 0, 0, pixels);
+        double before = committed();
+        for (int i = 0; i < loads; ++i) decodeHere(unknown, 0, 0, pixels);
+        const double here = committed() - before;
+        PlatformPicture p;
+        for (int i = 0; i < 50; ++i) decodeOnPlatform(unknown.data(), unknown.size(), PlatformKind::Raster, 0, 0, 0, nullptr, p);
+        before = committed();
+        const double start = bench::nowMs();
+        for (int i = 0; i < loads; ++i) decodeOnPlatform(unknown.data(), unknown.size(), PlatformKind::Raster, 0, 0, 0, nullptr, p);
+        const double spent = bench::nowMs() - start;
+        std::printf("failed TIFF loads       in this process (floor) %+8.0f KiB committed   through the worker %+8.0f KiB "
+                    "(per %d loads; %.2f ms a load, %u workers started)\n",
+                    here, committed() - before, loads, spent / loads, platformWorkerFacts().starts);
     }
     stopPlatformWorker();
     Gdiplus::GdiplusShutdown(token);

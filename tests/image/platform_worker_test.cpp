@@ -132,4 +132,28 @@ TEST_F(PlatformWorker, WhatThePlatformCannotDecodeIsAFailedJobAndTheNextGoesOn) 
               PlatformOutcome::TooLarge);
 }
 
+// The platform keeps memory of every file it fails on: after kPlatformWorkerFailuresBeforeRecycle
+// failed jobs the worker is replaced by a fresh one.
+TEST_F(PlatformWorker, AWorkerIsReplacedAfterItsFailures) {
+    // A TIFF whose compression the platform does not know: well formed, never decoded.
+    Bytes unknown = bytes::tiffFile(16, 16, 0x808080);
+    bool found = false;
+    for (size_t at = bytes::get32(unknown, 4) + 2; at + 12 <= unknown.size() && !found; at += 12) {
+        if (unknown[at] == (259 & 0xFF) && unknown[at + 1] == (259 >> 8)) {
+            bytes::set16(unknown, at + 8, 40000);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    const uint32_t starts = platformWorkerFacts().starts;
+    PlatformPicture p;
+    const uint32_t jobs = 2 * kPlatformWorkerFailuresBeforeRecycle + 1;
+    for (uint32_t i = 0; i < jobs; ++i)
+        ASSERT_EQ(decodeOnPlatform(unknown.data(), unknown.size(), PlatformKind::Raster, 0, 0, 0, nullptr, p),
+                  PlatformOutcome::Failed)
+            << "job " << i;
+    EXPECT_EQ(platformWorkerFacts().starts, starts + 3);
+    EXPECT_EQ(platformWorkerFacts().failures, 1u);
+}
+
 }  // namespace
