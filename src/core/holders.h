@@ -116,6 +116,15 @@ struct RegKeyTraits {
 };
 using ScopedRegKey = ScopedValue<RegKeyTraits>;
 
+struct IconTraits {
+    using Value = HICON;
+    static Value none() { return nullptr; }
+    static bool held(Value icon) { return icon != nullptr; }
+    static void close(Value icon) { DestroyIcon(icon); }
+};
+// An icon made by LoadImage without LR_SHARED (a shared one is never destroyed).
+using ScopedIcon = ScopedValue<IconTraits>;
+
 struct DropTraits {
     using Value = HDROP;
     static Value none() { return nullptr; }

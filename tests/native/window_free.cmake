@@ -8,6 +8,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/core/text.cpp
   ${ROOT}/src/core/hand_off.cpp
   ${ROOT}/src/display/geometry.cpp
+  ${ROOT}/src/display/monitor_rules.cpp
   ${ROOT}/src/display/status_text.cpp
   ${ROOT}/src/display/paint_rules.cpp
   ${ROOT}/src/display/transition_steps.cpp

@@ -10,6 +10,7 @@ foreach(test_source
     tests/display/geometry_fit.cpp
     tests/display/geometry_place.cpp
     tests/display/status_text.cpp
+    tests/display/monitor_rules_test.cpp
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
     tests/image/image_check_test.cpp
