@@ -2,7 +2,8 @@
 # Builds the codec libraries from Debian's own source packages into a prefix, and caches them.
 #   tools/codecs.sh cross  [--prefix DIR] [lib ...]   MinGW-w64 static libraries (two LGPL DLLs)
 #   tools/codecs.sh native [--prefix DIR] [lib ...]   clang under ASan/UBSan with fuzzer coverage
-# Default prefix: ${VIMORA_BUILD:-build}/codecs/<target>; without libs, the target's whole set.
+# Default prefix: ${VIMORA_BUILD:-build}/codecs/<target>; without libs, the target's default set.
+# The prefix then holds exactly the libraries asked for and what they need.
 # Each library is one recipe, tools/codecs/<lib>.sh: its source package, the pinned Debian version,
 # what it needs, and its build. A built library is kept under a key made of that version and a hash
 # of its recipe, its patches, tools/codecs/common.sh, the toolchain file, the compilers and the keys
@@ -14,9 +15,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 recipes=$root/tools/codecs
 
-# What each target builds; each library starts as soon as what it needs is in the prefix.
+# What each target can build; each library starts as soon as what it needs is in the prefix.
+# Without library arguments a target builds its default set. Natively the HEIC and JPEG XL
+# libraries cost about twelve CPU minutes under the sanitizers: they join the default set with
+# the fuzz targets that reach them.
 cross_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
-native_libs="zlib jpeg png gif webp lcms2 dav1d"
+cross_default=$cross_libs
+native_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
+native_default="zlib jpeg png gif webp lcms2 dav1d"
 
 die() { echo "codecs: $*" >&2; exit 1; }
 
@@ -44,8 +50,11 @@ work=$(dirname "$prefix")/work/$target
 jobs=${VIMORA_JOBS:-$(nproc 2>/dev/null || echo 4)}
 parallel=${VIMORA_CODEC_PARALLEL:-99}  # libraries built at once (1: one after another, to time each)
 
-case "$target" in cross) target_libs=$cross_libs ;; native) target_libs=$native_libs ;; esac
-[ ${#libs[@]} -gt 0 ] || libs=($target_libs)
+case "$target" in
+    cross) target_libs=$cross_libs default_libs=$cross_default ;;
+    native) target_libs=$native_libs default_libs=$native_default ;;
+esac
+[ ${#libs[@]} -gt 0 ] || libs=($default_libs)
 . "$recipes/common.sh"
 
 # ---------------------------------------------------------------------------------------------
