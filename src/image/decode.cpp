@@ -219,11 +219,40 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& r
     return sink.finish(out, header.width, header.height);
 }
 
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The header of a PNG read by hand, without libpng: it allocates a chunk's claimed length before it
+// reads it, and a probe runs before the structure check has measured the chunks. The chunks before
+// the image data are walked for tRNS, each inside the file.
+bool pngHeaderOf(const uint8_t* data, size_t size, GluePngHeader& h) {
+    if (size < 33 || be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    const uint32_t w = be32(data + 16), ht = be32(data + 20);
+    if (w == 0 || ht == 0 || w > kPngMaxExtent || ht > kPngMaxExtent) return false;
+    h.width = int32_t(w);
+    h.height = int32_t(ht);
+    h.bit_depth = data[24];
+    h.color_type = data[25];
+    h.interlaced = data[28] != 0;
+    const int d = h.bit_depth;
+    const bool valid = (h.color_type == 0 && (d == 1 || d == 2 || d == 4 || d == 8 || d == 16)) ||
+                       (h.color_type == 3 && (d == 1 || d == 2 || d == 4 || d == 8)) ||
+                       ((h.color_type == 2 || h.color_type == 4 || h.color_type == 6) && (d == 8 || d == 16));
+    if (!valid || data[28] > 1) return false;
+    for (size_t at = 33; size - at >= 12;) {
+        const uint32_t length = be32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) break;
+        if (std::memcmp(data + at + 4, "tRNS", 4) == 0) h.has_trns = 1;
+        if (length > size - at - 12) break;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
 // The bytes of all IDAT chunks (the structure check has walked the chunks already).
 uint64_t pngDataBytes(const uint8_t* data, size_t size) {
     uint64_t total = 0;
     for (size_t at = 8; size - at >= 12;) {
-        const uint64_t length = uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
+        const uint64_t length = be32(data + at);
         if (std::memcmp(data + at + 4, "IDAT", 4) == 0) total += length;
         if (length > size - at - 12) break;
         at += size_t(length) + 12;
@@ -242,8 +271,7 @@ bool pngDataCanHold(const GluePngHeader& h, uint64_t dataBytes) {
 
 DecodeStatus decodePng(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
     GluePngHeader header{};
-    DecodeStatus s = statusOf(glue_png_header(data, size, &kPngLimits, &header));
-    if (s != DecodeStatus::Ok) return s;
+    if (!pngHeaderOf(data, size, header)) return DecodeStatus::Failed;
     if (!pngDataCanHold(header, pngDataBytes(data, size))) return DecodeStatus::Failed;
     // An interlaced file fills every row in each of its seven passes, so decoding it whole needs the
     // whole picture at once. Over the budget only its last pass is kept: every odd row at full width,
@@ -252,8 +280,8 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, const DecodeRequest& re
     if (lastPass && header.height < 2) return DecodeStatus::Refused;
     Sink sink(request, true, lastPass);
     const GlueRows rows = glueRows(sink);
-    s = statusOf(lastPass ? glue_png_decode_last_pass(data, size, &kPngLimits, &rows)
-                          : glue_png_decode(data, size, &kPngLimits, &rows));
+    const DecodeStatus s = statusOf(lastPass ? glue_png_decode_last_pass(data, size, &kPngLimits, &rows)
+                                             : glue_png_decode(data, size, &kPngLimits, &rows));
     if (s != DecodeStatus::Ok) return s;
     return sink.finish(out, header.width, header.height);
 }
@@ -477,8 +505,7 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
     }
     case ImageKind::Png: {
         GluePngHeader h{};
-        const DecodeStatus s = statusOf(glue_png_header(data, size, &kPngLimits, &h));
-        if (s != DecodeStatus::Ok) return s;
+        if (!pngHeaderOf(data, size, h)) return DecodeStatus::Failed;
         info.width = h.width;
         info.height = h.height;
         info.bitsPerPixel = pngBits(h);

@@ -69,27 +69,6 @@ static void fillHeader(Session* s, GluePngHeader* header) {
     header->has_trns = png_get_valid(s->png, s->info, PNG_INFO_tRNS) ? 1 : 0;
 }
 
-static void readHeader(Session* s, GluePngHeader* header) {
-    png_read_info(s->png, s->info);
-    fillHeader(s, header);
-}
-
-int glue_png_header(const uint8_t* data, size_t size, const GluePngLimits* limits, GluePngHeader* header) {
-    Session s;
-    int status;
-    if (!data || !header) return GLUE_FAILED;
-    status = openSession(&s, data, size, limits);
-    if (status != GLUE_OK) return status;
-    if (setjmp(png_jmpbuf(s.png))) {
-        closeSession(&s);
-        return GLUE_FAILED;
-    }
-    readHeader(&s, header);
-    closeSession(&s);
-    return GLUE_OK;
-}
-
-/* The decode proper, called under the setjmp of glue_png_decode: its locals die with a jump. */
 /* To 8-bit blue, green, red, alpha whatever the file holds: palettes, low-depth gray and tRNS
    expand, 16-bit samples keep their high byte, gray becomes colour, and a file without alpha gets an
    opaque filler. */

@@ -493,6 +493,22 @@ TEST(DecodePng, ClaimsItsDataCannotHoldFail) {
     EXPECT_EQ(nullptr, out.pixels);
 }
 
+// The probe reads a PNG's header itself: libpng allocates a chunk's claimed length before reading
+// it, and a probe comes before the structure check has measured the chunks.
+TEST(ProbePng, AChunkClaimingMoreThanTheFileIsNotAllocated) {
+    Bytes file = fixtures::pngBytes(randomPng(3, 4, false, true, 13, 9));
+    Bytes splt;
+    bytes::put32be(splt, 0x22000030);  // 570 MB, in a file of a hundred bytes
+    splt.insert(splt.end(), {'s', 'P', 'L', 'T', 'x', 0, 8, 1, 2});
+    file.insert(file.begin() + 33, splt.begin(), splt.end());
+    ImageInfo info;
+    ASSERT_EQ(DecodeStatus::Ok, probeImage(file.data(), file.size(), info));
+    EXPECT_EQ(13, info.width);
+    EXPECT_EQ(9, info.height);
+    DecodedImage out;
+    EXPECT_EQ(DecodeStatus::Refused, decode(file, out));  // the structure check measures it
+}
+
 // Over the budget, the picture is reduced as its rows come: the result has the size asked for and
 // the very bytes reducing the whole decode gives.
 DecodedImage reducedWhole(const DecodedImage& whole, int32_t w, int32_t h, bool oddRowsOnly = false) {
