@@ -111,12 +111,12 @@ verify_dsc() {
 
 # Fetches (once) and checks the source package; prints the folder holding it.
 fetch_source() {
-    local package=$1 version=$2
+    local package=$1 version=$2  # $3: the recipe's name
     local plain=${version#*:}
     local dir=$cache/src/${package}_$plain
     local dsc=${package}_$plain.dsc
     if [ -f "$dir/.checked" ]; then
-        verify_dsc "$dir" "$dsc" >&2 || die "the cached $package source in $dir no longer matches its .dsc"
+        verify_dsc "$dir" "$dsc" >&2 || die "the cached $package source in $dir no longer matches its .dsc (remove that folder to fetch it again)"
         echo "$dir"; return 0
     fi
     apt_prepare >&2
@@ -124,7 +124,7 @@ fetch_source() {
     served=$(apt-cache "${apt_opts[@]}" showsrc "$package" 2>/dev/null | awk -v p="$package" '/^Package:/ { ok = ($2 == p) } ok && /^Version:/ { print $2 }' | sort -u | tr '\n' ' ')
     case " $served " in
         *" $version "*) ;;
-        *) die "$package $version is pinned (tools/codecs), but Debian's sources here serve: ${served:-nothing}" ;;
+        *) die "$package $version is pinned (tools/codecs/$3.sh), but Debian's sources here serve: ${served:-nothing}" ;;
     esac
     local tmp=$cache/src/.fetch-$package-$$
     rm -rf "$tmp"; mkdir -p "$tmp"
@@ -172,7 +172,7 @@ build_lib() {
     package=$(recipe_var "$lib" package)
     version=$(recipe_var "$lib" version)
     local srcdir
-    srcdir=$(fetch_source "$package" "$version")
+    srcdir=$(fetch_source "$package" "$version" "$lib")
     local w=$work/$lib
     rm -rf "$w"; mkdir -p "$w"
     dpkg-source -q -x "$srcdir/${package}_${version#*:}.dsc" "$w/src" >"$w/unpack.log" 2>&1 \
@@ -280,7 +280,7 @@ rm -rf "$prefix"; mkdir -p "$prefix" "$store"
 # Sources first, one after another (one index update at most), for every library to be built.
 for lib in "${want[@]}"; do
     [ -d "$store/${key[$lib]}" ] || [ -d "$cache/$target/${key[$lib]}" ] && continue
-    fetch_source "$(recipe_var "$lib" package)" "$(recipe_var "$lib" version)" >/dev/null
+    fetch_source "$(recipe_var "$lib" package)" "$(recipe_var "$lib" version)" "$lib" >/dev/null
 done
 [ -n "$apt_ready" ] && echo "codecs: sources fetched and checked in $((SECONDS - start)) s"
 # Each library starts once everything it needs is done; a failure stops the rest.
