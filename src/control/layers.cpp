@@ -368,6 +368,7 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
     if (viewer.statusBarWindow) {
         SendMessageA(viewer.statusBarWindow, WM_SIZE, 0, 0);
         InvalidateRect(viewer.statusBarWindow, nullptr, TRUE);
+        UpdateWindow(viewer.statusBarWindow);
     }
     // The system keeps what the client showed at its old size: every new size is painted whole, and
     // one made for the next picture shows nothing of the old one away from where it was meanwhile.

@@ -269,8 +269,11 @@ TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
     window->command(CMD_NEXT);
     ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
     EXPECT_TRUE(pictureEmpty(v->picture));
-    EXPECT_EQ(oldCopy->data(), nullptr) << "the old picture was not freed before the next decode";
-    EXPECT_EQ(oldCopy->size(), 0u);
+    // A platform image's copy is emptied when it goes; one our decoders read is let go, so only
+    // this test's own reference may be left.
+    const ULONG holders = oldCopy->AddRef() - 1;
+    oldCopy->Release();
+    EXPECT_TRUE(oldCopy->data() == nullptr || holders == 1) << "the old picture was not freed before the next decode";
     gate().release(pic("b.bmp"));
     ASSERT_TRUE(window->waitForDecodes());
     EXPECT_EQ(shown(), pic("b.bmp"));
