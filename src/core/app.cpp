@@ -30,6 +30,7 @@
 #include "display/window_scale.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
+#include "image/platform_process.h"
 #include "resources/ids.h"
 
 namespace {
@@ -557,6 +558,8 @@ void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); 
 bool shutDownViewer(Viewer& viewer) {
     // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
     const bool decoderStopped = stopDecoding(viewer);
+    // The platform decoders' worker goes too (a job it still runs is abandoned).
+    stopPlatformWorker();
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
     endPlayback(viewer);

@@ -67,6 +67,15 @@ struct HandleTraits {
 };
 using ScopedHandle = ScopedValue<HandleTraits>;
 
+struct MappedViewTraits {
+    using Value = void*;
+    static Value none() { return nullptr; }
+    static bool held(Value view) { return view != nullptr; }
+    static void close(Value view) { UnmapViewOfFile(view); }
+};
+// A view of a file mapping (MapViewOfFile).
+using ScopedMappedView = ScopedValue<MappedViewTraits>;
+
 struct FindTraits {
     using Value = HANDLE;
     static Value none() { return INVALID_HANDLE_VALUE; }

@@ -531,3 +531,22 @@ TEST(AheadBudget, ASixteenthOfTheMachineWithinBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decode that does not end when asked (the platform's cannot be cut short): the window closes
+// within the stop's wait all the same, and the decode finishes on its own afterwards.
+TEST_F(DecodedShow, ClosingNeverWaitsLongForADecodeInProgress) {
+    showFrom({"a.bmp"}, 0);
+    gate().hold(pic("c.bmp"));
+    setExhibit({"a.bmp", "c.bmp"}, 0);  // nothing of it decoded ahead
+    window->commandWithoutWaiting(CMD_NEXT);
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
+    const DWORD start = GetTickCount();
+    window->close();
+    const DWORD spent = GetTickCount() - start;
+    EXPECT_LT(spent, Decoder::kStopWait + 500) << "the close waited " << spent << " ms";
+    gate().releaseAll();
+}
+
+}  // namespace

@@ -13,6 +13,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/display/paint_rules.cpp
   ${ROOT}/src/display/transition_steps.cpp
   ${ROOT}/src/image/image_check.cpp
+  ${ROOT}/src/image/platform_worker.cpp
   ${ROOT}/src/image/exif.cpp
   ${ROOT}/src/image/decode.cpp
   ${ROOT}/src/image/bmp_decode.cpp

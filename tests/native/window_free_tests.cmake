@@ -14,6 +14,7 @@ foreach(test_source
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
     tests/image/image_check_test.cpp
+    tests/image/platform_worker_rules.cpp
     tests/image/exif_orientation.cpp
     tests/image/decode_test.cpp
     tests/image/fixtures.cpp
