@@ -26,12 +26,17 @@
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/decoder.h"
+#include "display/monitors.h"
+#include "display/window_scale.h"
+#include "display/monitors.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/transition_steps.h"
 #include "display/transitions.h"
+#include "display/window_scale.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
+#include "image/platform_process.h"
 #include "resources/ids.h"
 
 namespace {
@@ -87,6 +92,9 @@ LRESULT handOverByCopy(HWND other, const char* line) {
 
 unsigned lowWord(LPARAM l) { return static_cast<unsigned>(l) & 0xFFFFu; }
 unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu; }
+// A screen coordinate packed in a word is signed: a monitor left of or above the primary one has
+// negative coordinates.
+int signedWord(unsigned word) { return static_cast<int16_t>(static_cast<uint16_t>(word)); }
 
 // The window can be destroyed from inside a command still running further up the stack (Exit
 // chosen while a dialog, the menu or a file operation waits). Such code goes on with its
@@ -241,6 +249,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         freeRetiredViewer();
         app().mainWindow = window;
         startupMark("dialog_created");
+        layOutDpiChangesOurselves(window);
         Viewer* created = new Viewer;
         constructViewer(*created, window);
         startupMark("viewer_constructed");
@@ -264,6 +273,9 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
         onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
         return TRUE;
+    case WM_DPICHANGED:
+        onDpiChanged(v, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return TRUE;
     case WM_PAINT:
         startupMark("first_paint");
         paintWindow(v);
@@ -280,7 +292,11 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (wParam) destroyViewer(window);
         return TRUE;
     case WM_CONTEXTMENU:
-        showContextMenu(v, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)), 0);
+        // From the keyboard (Shift+F10) there is no point: the menu opens where the menu key opens it.
+        if (static_cast<DWORD>(lParam) == 0xFFFFFFFFu)
+            menuCommand(v);
+        else
+            showContextMenu(v, signedWord(lowWord(lParam)), signedWord(highWord(lParam)), 0);
         return TRUE;
     case WM_COMMAND:
         if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
@@ -340,7 +356,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrA(window, DWLP_MSGRESULT, decodePending(v) ? 1 : 0);
         return TRUE;
     case WM_VIMORA_REOPENMENU:
-        showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
+        showContextMenu(v, signedWord(LOWORD(wParam)), signedWord(HIWORD(wParam)) - REOPENMENU_Y_BIAS,
                         static_cast<int>(lParam));
         return TRUE;
     default:
@@ -397,12 +413,9 @@ void constructViewer(Viewer& viewer, HWND window) {
     viewer.blackboxWindow = FindWindowA("BlackboxClass", "Blackbox");
     viewer.blackboxShell = viewer.blackboxWindow ? 1 : 0;
 
-    // 10. The font of the fullscreen file name.
-    LOGFONTA font = {};
-    font.lfPitchAndFamily = VARIABLE_PITCH;
-    // Any character set: the name may be in any script.
-    font.lfCharSet = DEFAULT_CHARSET;
-    viewer.textFont.reset(CreateFontIndirectA(&font));
+    // 10. The font of the fullscreen file name and the lengths that follow the window's DPI; the
+    // window tells its DPI again once it is placed (initialiseViewer) and whenever it changes.
+    applyWindowDpi(viewer, windowDpi(window));
 }
 
 HWND createMainWindow(HINSTANCE instance) {
@@ -514,9 +527,7 @@ void initialiseViewer(Viewer& viewer) {
     viewer.windowRect = fromRECT(r);
     for (Rect& preset : viewer.presets) preset = viewer.windowRect;
 
-    viewer.frameWidth = GetSystemMetrics(SM_CXFRAME);
-    viewer.frameHeight = GetSystemMetrics(SM_CYFRAME);
-    viewer.screenRect = Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    applyWindowDpi(viewer, windowDpi(viewer.window));
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
     {
         ExhibitLock lock(viewer);
@@ -548,6 +559,8 @@ void initialiseViewer(Viewer& viewer) {
 bool shutDownViewer(Viewer& viewer) {
     // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
     const bool decoderStopped = stopDecoding(viewer);
+    // The platform decoders' worker goes too (a job it still runs is abandoned).
+    stopPlatformWorker();
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
     endPlayback(viewer);

@@ -7,6 +7,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/paint_rules.h"
+#include "display/window_scale.h"
 #include "resources/ids.h"
 
 namespace {
@@ -72,7 +73,7 @@ void onMouseUp(Viewer& viewer) {
 
 void onMouseWheel(Viewer& viewer, int delta) {
     if (viewer.mouseScrolling) {
-        viewer.scrollY += wheelScroll(delta);
+        viewer.scrollY += scaledLength(viewer, wheelScroll(delta));
         scrollBlit(viewer);
     } else if (!holdsCapture(viewer)) {
         dispatchCommand(viewer, delta > 0 ? CMD_PREVIOUS : CMD_NEXT);

@@ -4,6 +4,7 @@
 #include "core/holders.h"
 #include "core/viewer.h"
 #include "display/geometry.h"
+#include "display/monitors.h"
 #include "display/picture.h"
 #include "display/transitions.h"
 #include "display/wrap.h"
@@ -42,7 +43,7 @@ void wrapWindow(Viewer& viewer) {
     // starts from that picture where it is on the screen now.
     keepOldPicture(viewer);
     const bool crop = viewer.crop != 0;
-    const Rect work = workArea();
+    const Rect work = workArea(viewer);
 
     const WrapMetrics m = wrapMetricsOf(viewer);
 
@@ -58,7 +59,7 @@ void wrapWindow(Viewer& viewer) {
         cropRegion(viewer);
     } else {
         RECT r = toRECT(viewer.windowRect);
-        AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongA(viewer.window, GWL_STYLE)), FALSE);
+        adjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongA(viewer.window, GWL_STYLE)), 0, viewer.dpi);
         viewer.windowRect = fromRECT(r);
     }
 

@@ -4,13 +4,14 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/monitors.h"
 #include "display/transitions.h"
 
 WrapMetrics wrapMetricsOf(const Viewer& viewer) {
     WrapMetrics m;
     m.frameWidth = viewer.frameWidth;
     m.frameHeight = viewer.frameHeight;
-    m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+    m.captionHeight = systemMetricForDpi(SM_CYCAPTION, viewer.dpi);
     m.statusBarHeight = viewer.statusBarWindow ? viewer.statusBarHeight : 0;
     m.blackboxShell = viewer.blackboxShell != 0;
     m.bbCaptionAdjust = viewer.bbCaptionAdjust;
@@ -38,21 +39,16 @@ uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t
 void applyLockedRotation(Viewer& viewer) {
     viewer.rotationNow = 0;
     if (viewer.rotation == 0 || pictureEmpty(viewer.picture)) return;
-    const Rect& area = (viewer.wrap || viewer.layer == LayerFullscreen) ? viewer.screenRect : viewer.windowRect;
+    const Rect area = (viewer.wrap || viewer.layer == LayerFullscreen) ? monitorArea(viewer) : viewer.windowRect;
     int turns = lockedRotationTurns(viewer.rotation, viewer.rotateaspect != 0, area, naturalSize(viewer.picture));
     if (turns == 0) return;
     rotatePicture(viewer.picture, turns);
     viewer.rotationNow = turns * 90;
 }
 
-Rect workArea() {
-    RECT r = {};
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) {
-        r.right = GetSystemMetrics(SM_CXSCREEN);
-        r.bottom = GetSystemMetrics(SM_CYSCREEN);
-    }
-    return fromRECT(r);
-}
+Rect monitorArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).area; }
+
+Rect workArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).work; }
 
 bool fitPlanFor(const Viewer& viewer, FitPlan& plan) {
     if (viewer.layer == LayerWallpaper || viewer.collage || viewer.rotation != 0 || !viewer.window) return false;
@@ -66,9 +62,10 @@ bool fitPlanFor(const Viewer& viewer, FitPlan& plan) {
     if (viewer.layer == LayerNormal && viewer.wrap) {
         plan.wrap = true;
         plan.metrics = wrapMetricsOf(viewer);
-        plan.area = wrapArea(workArea(), plan.crop, plan.metrics);
+        plan.area = wrapArea(workArea(viewer), plan.crop, plan.metrics);
     } else if (viewer.layer == LayerFullscreen) {
-        plan.area = Rect{0, 0, viewer.screenRect.width(), viewer.screenRect.height()};
+        const Rect screen = monitorArea(viewer);
+        plan.area = Rect{0, 0, screen.width(), screen.height()};
     } else {
         plan.area = Rect{0, 0, clientWidth(viewer), clientHeight(viewer)};
     }

@@ -53,6 +53,13 @@ static int openSession(Session* s, const uint8_t* data, size_t size, const GlueP
         png_set_chunk_cache_max(s->png, limits->max_chunks);
         png_set_chunk_malloc_max(s->png, (png_alloc_size_t)limits->max_chunk_bytes);
     }
+    /* The structure check has verified every critical chunk's CRC, and a CRC that matches covers the
+       image data the Adler-32 would check again: neither is computed a second time. Ancillary chunks
+       (tRNS among them) are still checked, and dropped when damaged, as before. */
+    png_set_crc_action(s->png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(s->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     /* Chunks nobody here reads are not kept at all. */
     png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
     return GLUE_OK;

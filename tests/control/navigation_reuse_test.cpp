@@ -39,10 +39,17 @@ protected:
         ASSERT_NE(window->statusBarWindow(), nullptr);
     }
 
-    Gdiplus::Bitmap* bitmap() { return static_cast<Gdiplus::Bitmap*>(v->picture.image.get()); }
-    void markPicture() { ASSERT_EQ(Gdiplus::Ok, bitmap()->SetPixel(kMarkX, kMarkY, Gdiplus::Color(255, 0, 255, 0))); }
+    // The decoded pixels: our decoder's own, or the platform's image.
+    Gdiplus::Bitmap* bitmap() {
+        if (v->picture.image) return static_cast<Gdiplus::Bitmap*>(v->picture.image.get());
+        return v->picture.own.platformBitmap();
+    }
+    void markPicture() {
+        ASSERT_NE(bitmap(), nullptr);
+        ASSERT_EQ(Gdiplus::Ok, bitmap()->SetPixel(kMarkX, kMarkY, Gdiplus::Color(255, 0, 255, 0)));
+    }
     bool marked() {
-        if (pictureEmpty(v->picture)) return false;
+        if (pictureEmpty(v->picture) || !bitmap()) return false;
         Gdiplus::Color c;
         return bitmap()->GetPixel(kMarkX, kMarkY, &c) == Gdiplus::Ok && c.GetGreen() == 255 && c.GetRed() == 0;
     }
