@@ -1,6 +1,7 @@
 // Figures for showing images: the latency of an image change (decode, fit and draw) for a large
 // JPEG and PNG, the peak working set of the program while it shows a large image, and the time to
-// the first image on a small and a large tree with and without peek.
+// the first image on a small and a large tree with and without peek; and 100 % on a 24 MP JPEG,
+// to its full-resolution pixels on the screen, beside a bare full-size decode.
 //
 //   bench_show.exe [--runs N] [--folder PATH]   (default 7; medians of N runs, after one warm-up)
 //
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "core/viewer.h"
+#include "display/file_copy.h"
 #include "display/picture.h"
+#include "image/decode.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 #include "bench_kit.h"
@@ -144,6 +147,71 @@ void changeLatency(const std::string& folder, const char* format, const std::str
     const std::string keys = std::string("format=") + format + " size=" + size + " window=1024x768";
     printSummary("change", keys, summarise(change));
     printSummary("load", keys, summarise(load));
+}
+
+// ---- 100 % on a large photo ----
+
+// The photo is shown fitted (decoded at the scale drawn), then 100 %: from the command to its
+// full-resolution pixels painted on the screen (decoded again on the decoder thread from the copy
+// the picture kept), beside one bare full-size decode by our decoders of the same bytes in this
+// process, the two alternating run by run.
+void zoomToFull(const std::string& folder, const std::string& size, int runs) {
+    NoDialogs noDialogs;
+    test::TempDir program("bench_zoom");
+    test::MainWindowOptions options;
+    options.programDirectory = program.path();
+    options.settings = settingsFor(folder, false, false);
+    options.settleMs = 0;
+    test::MainWindow window(options);
+    Viewer* v = window.viewer();
+    if (!window.window() || !v) fail("no main window");
+    v->decodeAhead = 0;
+    if (!pumpUntilQuick([&] { return !pictureEmpty(v->picture) && !v->scanRunning.load(); }, 60000)) {
+        noDialogs.check("zoom_100");
+        fail("the photo was not shown");
+    }
+    if (v->picture.image) {
+        std::printf("show.zoom_100 skipped=the platform decodes JPEG in this build\n");
+        return;
+    }
+    std::vector<double> zoom, bare;
+    for (int run = 0; run <= runs; ++run) {
+        // The other photo of the folder, fitted and decoded at the fitted scale, before each 100 %.
+        window.command(CMD_NEXT);
+        RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
+        if (!window.waitForDecodes() || pictureEmpty(v->picture)) fail("the photo's decodes did not end");
+        const NaturalSize natural = naturalSize(v->picture);
+        if (uint32_t(v->picture.own.size.width) == natural.width) fail("the fitted photo was decoded whole");
+        ComPtr<FileCopy> copy(copyWholeFile(currentPathOf(*v).c_str(), kMaxPictureFileBytes));
+        if (!copy) fail("could not read the photo");
+        const double t0 = nowMs();
+        window.command(CMD_ZOOM_100);
+        RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
+        if (!pumpUntilQuick([&] {
+                return uint32_t(v->picture.own.size.width) == natural.width &&
+                       uint32_t(v->picture.own.size.height) == natural.height;
+            }, 60000))
+            fail("100 % did not bring the full-resolution pixels");
+        RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
+        const double t1 = nowMs();
+        DecodedImage out;
+        const double b0 = nowMs();
+        if (decodeImage(copy->data(), size_t(copy->size()), DecodeRequest{}, out) != DecodeStatus::Ok)
+            fail("the bare decode failed");
+        const double b1 = nowMs();
+        out.pixels.reset();
+        if (run == 0) continue;  // warms up
+        zoom.push_back(t1 - t0);
+        bare.push_back(b1 - b0);
+    }
+    window.close();
+    noDialogs.check("zoom_100");
+    const std::string keys = "format=jpeg size=" + size + " window=1024x768";
+    const Summary z = summarise(zoom), b = summarise(bare);
+    printSummary("zoom_100", keys + " program=vimora", z);
+    printSummary("zoom_100", keys + " program=full_decode", b);
+    std::printf("show.zoom_100 ratio=%.2f\n", b.median > 0 ? z.median / b.median : 0.0);
+    std::fflush(stdout);
 }
 
 // ---- peak working set ----
@@ -324,6 +392,7 @@ int main(int argc, char** argv) {
 
     const std::string size = std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight);
     for (const LargePair& p : kLargePairs) changeLatency(fixtures.path(p.format), p.format, size, runs);
+    zoomToFull(fixtures.path("jpeg"), size, runs);
 
     const int fewRuns = std::max(1, std::min(runs, 3));
     peakMemory(fixtures.path("small"), "jpeg-640x480", fewRuns);
