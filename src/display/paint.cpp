@@ -132,7 +132,7 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
 // frame clock plays; the scroll step follows it in the same plan.
 void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     Picture& picture = viewer.picture;
-    if (!picture.image) {
+    if (pictureEmpty(picture)) {
         dropOldPicture(viewer);
         return;
     }
@@ -183,7 +183,7 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     dropOldPicture(viewer);
     Picture& picture = viewer.picture;
-    if (!picture.image) {
+    if (pictureEmpty(picture)) {
         if (viewer.title) updateCaption(viewer);
         return;
     }

@@ -264,13 +264,22 @@ TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
     ASSERT_EQ(shown(), pic("a.bmp"));
     FileCopy* oldCopy = v->picture.source.get();
     ASSERT_NE(oldCopy, nullptr);
+    const bool platform = v->picture.image != nullptr;
     oldCopy->AddRef();  // the stream object outlives the picture; its pages are what is freed
     gate().hold(pic("b.bmp"));
     window->command(CMD_NEXT);
     ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
     EXPECT_TRUE(pictureEmpty(v->picture));
-    EXPECT_EQ(oldCopy->data(), nullptr) << "the old picture was not freed before the next decode";
-    EXPECT_EQ(oldCopy->size(), 0u);
+    if (platform) {
+        // The platform's decoder may keep its stream: the pages are freed under it.
+        EXPECT_EQ(oldCopy->data(), nullptr) << "the old picture was not freed before the next decode";
+        EXPECT_EQ(oldCopy->size(), 0u);
+    } else {
+        // Our decoders keep nothing: the picture's reference is gone, ours is the last.
+        const ULONG references = oldCopy->AddRef();
+        oldCopy->Release();
+        EXPECT_EQ(references, 2u) << "the old picture was not freed before the next decode";
+    }
     gate().release(pic("b.bmp"));
     ASSERT_TRUE(window->waitForDecodes());
     EXPECT_EQ(shown(), pic("b.bmp"));
