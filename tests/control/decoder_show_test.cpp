@@ -267,7 +267,7 @@ TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
     const bool platform = v->picture.image != nullptr;
     oldCopy->AddRef();  // the stream object outlives the picture; its pages are what is freed
     gate().hold(pic("b.bmp"));
-    window->command(CMD_NEXT);
+    window->commandWithoutWaiting(CMD_NEXT);
     ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
     EXPECT_TRUE(pictureEmpty(v->picture));
     if (platform) {
@@ -561,13 +561,13 @@ TEST_F(MorePixels, AZoomWhileTheDecodeAgainRunsIsDrawnFromThePixelsAtHand) {
     EXPECT_LT(at.width, kWidth) << "fitted into the window, the photo is decoded at a smaller scale";
     const size_t before = gate().startsOf(pic("big.jpg"));
     gate().hold(pic("big.jpg"));
-    window->command(CMD_ZOOM_100);
+    window->commandWithoutWaiting(CMD_ZOOM_100);
     ASSERT_TRUE(test::pumpUntil([&] { return gate().startsOf(pic("big.jpg")) > before; }, 10000));
     // Held in its decode: the window still shows the picture, enlarged from what it has.
     EXPECT_EQ(v->zoomNow, 100u);
     EXPECT_EQ(v->picture.own.size, at);
     EXPECT_TRUE(test::sameColour(paintedCentre(), 0xC04020, 12)) << std::hex << centrePixel();
-    window->command(CMD_ZOOM_OUT);
+    window->commandWithoutWaiting(CMD_ZOOM_OUT);
     EXPECT_EQ(v->zoomNow, 90u);
     EXPECT_TRUE(test::sameColour(paintedCentre(), 0xC04020, 12)) << std::hex << centrePixel();
 
