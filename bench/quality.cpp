@@ -7,6 +7,11 @@
 //
 //   bench_quality.exe [--runs N] [--fixtures DIR]   (default 7; medians of N runs, after one warm-up)
 //
+// Then the reduction table: the PNG photo, a page of small text and a zone plate, decoded by GDI+ and
+// reduced by our Lanczos3 to 10 % ... 99 % of their size, each result's PSNR against ImageMagick's
+// Lanczos resize of the same file to the same size, beside the older two-step path (box, then
+// Lanczos) and GDI+'s high-quality bicubic draw, with the time of ours and of the two-step path.
+//
 // The photos and their references are made by tools/quality_fixtures.sh with the host's ImageMagick
 // (tools/bench.sh runs it and passes the folder in VIMORA_QUALITY_FIXTURES); without them the
 // program says so and stops.
@@ -34,6 +39,7 @@
 #include "display/wrap.h"
 #include "support/harness.h"
 #include "bench_kit.h"
+#include "two_step.h"
 
 namespace {
 
@@ -225,6 +231,69 @@ void measure(const std::string& folder, const char* name, const char* reference,
     releasePicture(picture);
 }
 
+// The file's pixels as GDI+ decodes them, 32-bpp straight alpha top row first.
+struct Decoded {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+    ConstPixels view() const { return ConstPixels{bgra.data(), width, height, ptrdiff_t(width) * 4, PixelLayout::Bgra32}; }
+};
+
+Decoded decode(const std::string& path) {
+    Gdiplus::Bitmap bitmap(widen(path).c_str());
+    if (bitmap.GetLastStatus() != Gdiplus::Ok) fail("could not decode " + path + " (run tools/quality_fixtures.sh)");
+    Decoded d;
+    d.width = int32_t(bitmap.GetWidth());
+    d.height = int32_t(bitmap.GetHeight());
+    d.bgra.resize(size_t(d.width) * d.height * 4);
+    Gdiplus::Rect all(0, 0, d.width, d.height);
+    Gdiplus::BitmapData data = {};
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        fail("could not read " + path);
+    for (int32_t y = 0; y < d.height; ++y)
+        std::memcpy(&d.bgra[size_t(y) * d.width * 4], static_cast<const uint8_t*>(data.Scan0) + ptrdiff_t(y) * data.Stride,
+                    size_t(d.width) * 4);
+    bitmap.UnlockBits(&data);
+    return d;
+}
+
+// GDI+'s best draw of the decoded pixels at w x h, read back as 32-bpp.
+std::vector<uint8_t> gdiplusResize(Decoded& d, int32_t w, int32_t h) {
+    Gdiplus::Bitmap source(d.width, d.height, d.width * 4, PixelFormat32bppARGB, d.bgra.data());
+    std::vector<uint8_t> out(size_t(w) * h * 4);
+    Gdiplus::Bitmap surface(w, h, w * 4, PixelFormat32bppARGB, out.data());
+    Gdiplus::Graphics g(&surface);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    g.DrawImage(&source, Gdiplus::Rect(0, 0, w, h), 0, 0, d.width, d.height, Gdiplus::UnitPixel);
+    return out;
+}
+
+void reductionTable(const std::string& folder, const char* name, int runs) {
+    Decoded d = decode(folder + "\\" + name);
+    const unsigned threads = scaleThreadsFor(uint64_t(d.width) * uint64_t(d.height));
+    for (int percent : {10, 20, 32, 50, 60, 66, 90, 99}) {
+        const int32_t w = d.width * percent / 100, h = d.height * percent / 100;
+        const Reference ref = readReference(folder + "\\" + name + "." + std::to_string(percent) + ".ref.png");
+        if (ref.width != w || ref.height != h) fail(std::string("the reference for ") + name + " has another size");
+        std::vector<uint8_t> ours(size_t(w) * h * 4), floor(ours.size());
+        const Pixels oursTarget{ours.data(), w, h, ptrdiff_t(w) * 4}, floorTarget{floor.data(), w, h, ptrdiff_t(w) * 4};
+        const Summary oursTime = timeRuns(runs, [] {}, [&] {
+            if (!downscaleLanczos3(d.view(), oursTarget, threads)) fail("the reduction refused its input");
+        });
+        const Summary floorTime = timeRuns(runs, [] {}, [&] {
+            if (!bench::twoStepReduction(d.view(), floorTarget, threads)) fail("the two-step reduction refused its input");
+        });
+        const std::vector<uint8_t> platform = gdiplusResize(d, w, h);
+        const double oursDb = psnrOf(ours, w, h, ref), floorDb = psnrOf(floor, w, h, ref);
+        std::printf("quality.reduction file=%s source=%dx%d percent=%d target=%dx%d threads=%u reference=imagemagick_lanczos "
+                    "ours_db=%.1f two_step_db=%.1f gdiplus_bicubic_db=%.1f ours_ms=%.1f two_step_ms=%.1f "
+                    "target_at_least_db=%.1f met=%s\n",
+                    name, d.width, d.height, percent, w, h, threads, oursDb, floorDb, psnrOf(platform, w, h, ref),
+                    oursTime.median, floorTime.median, kTargetDb, oursDb >= kTargetDb ? "yes" : "no");
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,5 +314,6 @@ int main(int argc, char** argv) {
     // The same PNG decoded to 32-bpp ARGB; ImageMagick's default for a picture with alpha is another
     // filter, so its reference is made with Lanczos named.
     measure(folder, "photo-alpha.png", "imagemagick_lanczos_resize", runs);
+    for (const char* name : {"photo.png", "text.png", "zone.png"}) reductionTable(folder, name, std::max(1, runs / 2));
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "image/downscale_reference.h"
 #include "display/geometry.h"
 #include "bench_kit.h"
+#include "two_step.h"
 
 namespace {
 
@@ -101,20 +102,8 @@ const char* layoutName(PixelLayout l) {
 
 using Reduction = bool (*)(const ConstPixels&, const Pixels&, unsigned, AlphaOutput, ScaleKernel);
 
-// The older two-step path, built of today's pieces: the box reduction to lanczosPrefilterSize, held
-// whole, then the Lanczos3 reduction of that (the old one made the box rows a few at a time; the
-// pixels are the same to a level).
 bool twoStep(const ConstPixels& source, const Pixels& target, unsigned threads, AlphaOutput alpha, ScaleKernel kernel) {
-    const Size middle = lanczosPrefilterSize(source.width, source.height, target.width, target.height);
-    if (middle.width == source.width && middle.height == source.height)
-        return downscaleLanczos3(source, target, threads, alpha, kernel);
-    std::vector<uint8_t> mid(size_t(middle.width) * size_t(middle.height) * 4);
-    if (!downscaleBox(source, Pixels{mid.data(), middle.width, middle.height, ptrdiff_t(middle.width) * 4}, threads,
-                      AlphaOutput::Premultiplied, kernel))
-        return false;
-    return downscaleLanczos3(ConstPixels{mid.data(), middle.width, middle.height, ptrdiff_t(middle.width) * 4,
-                                         PixelLayout::Pbgra32},
-                             target, threads, alpha, kernel);
+    return bench::twoStepReduction(source, target, threads, alpha, kernel);
 }
 
 // The thread counts timed: one, two, four, what the program uses, and every core of this machine.
@@ -194,6 +183,23 @@ Summary threadFloor(unsigned threads, int runs) {
         for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([] {});
         for (std::thread& t : helpers) t.join();
     });
+}
+
+// The reduction a JPEG decoded at a quarter of its size needs, 1500 x 1000 to the fit: small enough
+// that starting threads would cost as much as the work (the floor_threads figure), so the kept
+// helper threads matter.
+void smallReduction(unsigned allThreads, int runs) {
+    constexpr int32_t w = 1500, h = 1000;
+    const std::vector<uint8_t> bits = downscale_reference::photo(w, h, 3);
+    const ConstPixels source{bits.data(), w, h, ptrdiff_t(w) * 4, PixelLayout::Bgra32};
+    std::vector<uint8_t> out(size_t(1280) * 853 * 4);
+    const Pixels target{out.data(), 1280, 853, 1280 * 4};
+    for (unsigned threads : {1u, allThreads}) {
+        const Summary s = timeRuns(runs, [&] {
+            if (!downscaleLanczos3(source, target, threads)) fail("the reduction refused its input");
+        });
+        printSummary("lanczos3_small", "layout=bgra32 source=1500x1000 target=1280x853 threads=" + std::to_string(threads), s);
+    }
 }
 
 // The streaming reducer on one thread, handed the picture in bands of 16 rows.
@@ -305,6 +311,7 @@ int main(int argc, char** argv) {
         reductionFigures("box", downscaleBox, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
         reductionFigures("lanczos3", downscaleLanczos3, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
     }
+    smallReduction(allThreads, runs);
     qualityTable(allThreads, std::max(1, runs / 2));
     Gdiplus::GdiplusShutdown(token);
     return 0;

@@ -2,7 +2,9 @@
 # Makes the fixtures of the scaling-quality benchmark with the host's ImageMagick: two photos full
 # of fine detail (a 6000 x 4000 JPEG and a 4000 x 3000 PNG) and, for each, ImageMagick's default
 # resize of that very file to the size the viewer draws it at in a 1280 x 1024 client (squeezed to
-# fit), saved losslessly as "<photo>.ref.png". Kept between runs; remade when missing.
+# fit), saved losslessly as "<photo>.ref.png". For the reduction table, the PNG, a page of small
+# text and a zone plate, each with ImageMagick's Lanczos resize to 10 % ... 99 % of its size as
+# "<picture>.<percent>.ref.png". Kept between runs; remade when missing.
 #   tools/quality_fixtures.sh DIR
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,3 +84,32 @@ if [ ! -s "$dir/photo-alpha.png" ]; then
     rm -f "$dir/photo-alpha.png.ref.png"
 fi
 reference "$dir/photo-alpha.png" "$(fit 4000 3000)" -filter Lanczos
+
+# The reduction table's pictures and their references at each drawn size.
+if [ ! -s "$dir/text.png" ]; then
+    echo "quality fixtures: text.png 2400x1600"
+    lines=()
+    for ((y = 16; y < 1600; y += 17)); do
+        for ((x = 4 - (y % 40); x < 2400; x += 470)); do
+            lines+=(-draw "text $x,$y 'Ostrel Vimora shows pictures: 0123456789 gjpqy'")
+        done
+    done
+    convert -size 2400x1600 xc:'#f6f4ee' -fill '#1c1c24' -pointsize 12 "${lines[@]}" \
+        -alpha off -type TrueColor "PNG24:$dir/text.png.tmp" && mv "$dir/text.png.tmp" "$dir/text.png"
+fi
+if [ ! -s "$dir/zone.png" ]; then
+    # cos(k r^2) from the centre, reaching the pixel pitch's own frequency at the top and bottom edges.
+    echo "quality fixtures: zone.png 2400x1600"
+    convert -size 2400x1600 xc: -fx "0.5+0.43*cos(pi/1600*((i-1199.5)^2+(j-799.5)^2))" \
+        -alpha off -type TrueColor "PNG24:$dir/zone.png.tmp" && mv "$dir/zone.png.tmp" "$dir/zone.png"
+fi
+for picture in photo.png:4000:3000 text.png:2400:1600 zone.png:2400:1600; do
+    IFS=: read -r name w h <<<"$picture"
+    for percent in 10 20 32 50 60 66 90 99; do
+        out=$dir/$name.$percent.ref.png
+        size="$((w * percent / 100))x$((h * percent / 100))"
+        if [ ! -s "$out" ] || [ "$(identify -format '%wx%h' "$out")" != "$size" ]; then
+            convert "$dir/$name" -filter Lanczos -resize "${size}!" -alpha off -type TrueColor "PNG24:$out"
+        fi
+    done
+done

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "control/timer.h"
+#include "control/dialogs.h"
+#include "control/dispatcher.h"
 #include "core/app.h"
 #include "core/viewer.h"
 #include "exhibit/opening.h"
@@ -47,19 +48,6 @@ const int kGrayedInFullscreen[] = {CMD_CROP,           CMD_SAVE_POSITION1, CMD_S
                                    CMD_SAVE_POSITION3, CMD_SAVE_POSITION4, CMD_SAVE_POSITION5};
 const int kGrayedInCollage[] = {CMD_SQUEEZE,  CMD_SHRINK,  CMD_STRETCH,         CMD_ZOOM_IN,
                                 CMD_ZOOM_OUT, CMD_ZOOM_100, IDM_LABEL_ZOOM_ALT, CMD_ZOOM_LOCK};
-// Items that would start a second dialog or file operation while one is suspended.
-const int kGrayedWhileHeld[] = {CMD_TIMER, CMD_NEXT,      CMD_PREVIOUS,    CMD_FIRST, CMD_LAST,
-                                CMD_BROWSE, CMD_FILES,    CMD_FIND,        CMD_FIND_NEXT, CMD_OPACITY,
-                                CMD_COPY,  CMD_MOVE_RENAME, CMD_DELETE,    CMD_ABOUT};
-const int kGrayedWhenEmpty[] = {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER,
-                                CMD_WALLPAPER_LAYER,  CMD_NEXT,             CMD_PREVIOUS,
-                                CMD_FIRST,            CMD_LAST,             CMD_CURRENT,
-                                CMD_CURRENT_FOLDER,   CMD_VIEW,             CMD_OPEN_WITH,
-                                CMD_COPY,             CMD_MOVE_RENAME,      CMD_DELETE};
-const int kGrayedWhileScanning[] = {CMD_BROWSE,     CMD_CURRENT_FOLDER, CMD_REFRESH,    CMD_FILES,
-                                    CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK,       CMD_PEEK_REWIND,
-                                    CMD_FIND,       CMD_FIND_NEXT,      CMD_BOOKMARK,   CMD_GOTO_MARK,
-                                    CMD_MOVE_RENAME, CMD_DELETE,        CMD_ARCHIVE};
 
 template <std::size_t N>
 void addAll(std::vector<int>& list, const int (&ids)[N]) {
@@ -118,10 +106,8 @@ MenuMarks menuMarks(Viewer& viewer) {
     }
     if (viewer.pinnedMenu != -1) checked.push_back(CMD_PIN_MAIN + viewer.pinnedMenu);
     if (viewer.pinnedSubmenu != -1) checked.push_back(CMD_PIN_NESTED_BASE + viewer.pinnedSubmenu);
-    if (viewer.timerHeld) addAll(grayed, kGrayedWhileHeld);
-
-    if (exhibitEmpty(viewer)) addAll(grayed, kGrayedWhenEmpty);
-    if (viewer.scanRunning) addAll(grayed, kGrayedWhileScanning);
+    // What the dispatcher would refuse now (empty, scanning, held), from its rows.
+    addUnavailableCommands(commandConditionsOf(viewer), grayed);
     return marks;
 }
 
@@ -180,31 +166,32 @@ int unpinOneLevel(Viewer& viewer) {
 }
 
 void showContextMenu(Viewer& viewer, int x, int y, int position) {
-    holdTimer(viewer, false);
-    ShowCursor(TRUE);
-
+    ScopedCursorShown cursor;
     HWND window = viewer.window;
     int command = 0;
-    if (HMENU loaded = LoadMenuA(resourceInstance(), MAKEINTRESOURCEA(IDR_MAINMENU))) {
-        if (HMENU mainMenu = GetSubMenu(loaded, 0)) {
+    {
+        ScopedMenu loaded(LoadMenuA(resourceInstance(), MAKEINTRESOURCEA(IDR_MAINMENU)));
+        HMENU mainMenu = loaded ? GetSubMenu(loaded.get(), 0) : nullptr;
+        if (mainMenu) {
             HMENU shown = chooseMenu(viewer, mainMenu, position);
+            // Marked before the menu's own hold: "held" greys for an operation waiting behind it.
             updateMenuMarks(viewer, shown);
+            // The hold covers the tracking only; the chosen command runs after it, as from a key.
+            ModalGuard held(viewer, ModalCursor::Kept);
             SetForegroundWindow(window);
             command = static_cast<int>(TrackPopupMenuEx(
                 shown, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, x, y,
                 window, nullptr));
         }
-        DestroyMenu(loaded);
     }
+    // A log-off inside the tracking frees the Viewer.
+    if (!viewerAlive(viewer)) return;
 
     if (command != 0) {
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
         // Exit (or a log-off inside a dialog) destroys the window and frees the Viewer while
         // the command runs: then nothing of it may be touched here.
-        if (currentViewer() != &viewer || !IsWindow(window)) {
-            ShowCursor(FALSE);
-            return;
-        }
+        if (!viewerAlive(viewer) || !IsWindow(window)) return;
         int reopen = reopenPosition(viewer);
         if (reopen >= 0) postReopen(window, x, y, reopen);
     } else {
@@ -214,9 +201,6 @@ void showContextMenu(Viewer& viewer, int x, int y, int position) {
         else
             PostMessageA(window, WM_NULL, 0, 0);
     }
-
-    if (!viewer.timerHeld) resumeTimer(viewer);
-    ShowCursor(FALSE);
 }
 
 void menuCommand(Viewer& viewer) {

@@ -171,6 +171,21 @@ bool rectsMeet(const Rect& a, const Rect& b) {
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
+Rect defaultWindowRect(const Rect& work) {
+    const int64_t workW = std::max<int64_t>(0, int64_t(work.right) - work.left);
+    const int64_t workH = std::max<int64_t>(0, int64_t(work.bottom) - work.top);
+    int64_t w = std::min(workW, std::max<int64_t>(640, workW / 2));
+    int64_t h = w * 3 / 4;
+    if (h > workH) {
+        h = workH;
+        w = std::min(workW, h * 4 / 3);
+    }
+    const int64_t left = work.left + (workW - w) / 2;
+    const int64_t top = work.top + (workH - h) / 2;
+    return Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w),
+                static_cast<int32_t>(top + h)};
+}
+
 Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest) {
     for (std::size_t i = 0; workAreas && i < count; ++i)
         if (rectsMeet(r, workAreas[i])) return r;

@@ -15,12 +15,15 @@ uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forw
 // The countdown text of part 5: a tab and the seconds left with two decimals ("\t5.00").
 void formatCountdownText(char* out, std::size_t capacity, uint32_t millisecondsLeft);
 
+// The countdown's step: the slide timer ticks this often while the countdown runs.
+constexpr uint32_t kCountdownStep = 1000;
+
 // What one tick of the slide timer does, decided from plain values. `sort` and `loop` take the
 // numbers of SortOrder and LoopMode.
 struct SlideTickState {
     uint8_t countdown = 1;
     uint32_t countdownLeft = 0;
-    uint32_t countdownStep = 1000;
+    uint32_t countdownStep = kCountdownStep;
     uint32_t current = 0;
     uint32_t count = 0;
     uint8_t loopshuffle = 0;
@@ -97,6 +100,11 @@ bool rectsMeet(const Rect& a, const Rect& b);
 // area of the nearest monitor) by as little as puts it inside, or to its left and top edges
 // where it is the larger. The size never changes.
 Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest);
+
+// The window of a start without a stored rectangle: landscape at 4:3, half the work area wide but at
+// least 640 x 480 (a usual picture and two collage tiles side by side fit), never beyond the work area,
+// and centred on it.
+Rect defaultWindowRect(const Rect& work);
 
 // The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
 // spaces, letters, more than 32 bits) gives 0.

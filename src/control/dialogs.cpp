@@ -28,16 +28,18 @@ bool viewerAlive(const Viewer& viewer) { return currentViewer() == &viewer; }
 
 HWND dialogOwner(const Viewer& viewer) { return app().mainWindow ? app().mainWindow : viewer.window; }
 
-ModalGuard::ModalGuard(Viewer& viewer, ModalCursor cursor)
-    : viewer_(viewer), cursorShown_(cursor == ModalCursor::Shown) {
-    holdTimer(viewer_, true);
-    if (cursorShown_) ShowCursor(TRUE);
+ModalGuard::ModalGuard(Viewer& viewer, ModalCursor cursor, ModalEnd end) : viewer_(viewer), end_(end) {
+    ++viewer_.timerHeld;
+    pauseTimer(viewer_);
+    if (cursor == ModalCursor::Shown) cursor_.emplace();
 }
 
 ModalGuard::~ModalGuard() {
-    if (cursorShown_) ShowCursor(FALSE);
+    cursor_.reset();
     // A Viewer shut down inside the modal loop has no timer left to resume.
-    if (viewerAlive(viewer_)) resumeTimer(viewer_);
+    if (!viewerAlive(viewer_)) return;
+    if (viewer_.timerHeld) --viewer_.timerHeld;
+    if (end_ == ModalEnd::Resume) resumeTimer(viewer_);
 }
 
 INT_PTR CALLBACK numberDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -138,8 +140,12 @@ HelpShown showHelpFile(Viewer& viewer, const char* path, const char* textEditor)
     if (copyText(quoted, "\"") && appendText(quoted, path) && appendText(quoted, "\"") &&
         started(ShellExecuteA(viewer.window, "open", textEditor, quoted, nullptr, SW_SHOWNORMAL)))
         return HelpShown::TextEditor;
+    // What failed first, then where the help is (the path whole, on a line of its own).
+    char text[kPathSize + 256];
+    loadText(IDS_HELP_NOT_OPENED, text, sizeof text - kPathSize - 2);
+    if (!appendText(text, "\r\n") || !appendText(text, path)) copyText(text, path);
     ModalGuard held(viewer, ModalCursor::Shown);
-    messageBox(path, MB_ICONINFORMATION);
+    messageBox(text, MB_ICONINFORMATION);
     return HelpShown::PathInBox;
 }
 

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "control/control_rules.h"  // parseUnsignedNumber
+#include "core/holders.h"
 
 struct Viewer;
 
@@ -18,20 +20,27 @@ struct Viewer;
 bool viewerAlive(const Viewer& viewer);
 
 enum class ModalCursor { Kept, Shown };
+// What the end of the outermost hold does to the slide timer: arm it again (when the show runs), or
+// leave it off (a box after a failed picture: the next successful show re-arms it).
+enum class ModalEnd { Resume, KeepStopped };
 
-// While the guard lives the slide timer is held (no tick starts a second show under the modal
-// loop) and, when asked, the cursor is shown one step. Afterwards the cursor goes back and, when
-// the Viewer is still alive, the timer resumes.
+// The one way to hold the slide timer. While the guard lives the timer is off and counted as held
+// (`timerHeld`, a count: guards nest), so no tick starts a second show under the modal loop, the
+// menu greys and the dispatcher refuses what would start a second held operation, and nothing
+// else re-arms the timer. When asked, the cursor is shown one step meanwhile. Afterwards the cursor
+// goes back and, when the Viewer is still alive, the count goes down; the outermost guard's end
+// resumes the timer (ModalEnd::Resume).
 class ModalGuard {
 public:
-    ModalGuard(Viewer& viewer, ModalCursor cursor);
+    ModalGuard(Viewer& viewer, ModalCursor cursor, ModalEnd end = ModalEnd::Resume);
     ~ModalGuard();
     ModalGuard(const ModalGuard&) = delete;
     ModalGuard& operator=(const ModalGuard&) = delete;
 
 private:
     Viewer& viewer_;
-    bool cursorShown_;
+    ModalEnd end_;
+    std::optional<ScopedCursorShown> cursor_;
 };
 
 // ---- Dialogs -------------------------------------------------------------------------------------

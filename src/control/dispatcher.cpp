@@ -27,13 +27,18 @@ using Command = void (*)(Viewer&);
 using CommandFamily = void (*)(Viewer&, int command);
 using Flag = uint8_t Viewer::*;
 
-// What the dispatcher does around a handler.
+// When a command may run and what the dispatcher does around its handler: one set per row, read
+// by the dispatcher to refuse a command and by the context menu to grey its item.
 enum Wrap : uint8_t {
     kPlain = 0,
-    kNeedsPicture = 1,  // nothing on an empty exhibit
-    kHeld = 2,          // inside a ModalGuard: the slide timer held, resumed afterwards
-    kShowCursor = 4,    // with kHeld: the cursor shown meanwhile
+    kNeedsPicture = 1,   // refused on an empty exhibit
+    kNotWhileScanning = 2,  // refused while a scan runs: it changes or re-reads the exhibit
+    kHeld = 4,           // inside a ModalGuard: the slide timer held, resumed afterwards; refused
+                         // while another hold is in force (no second dialog or file operation)
+    kShowCursor = 8,     // with kHeld: the cursor shown meanwhile
     kHeldCursor = kHeld | kShowCursor,
+    kNotWhileHeld = 16,  // refused while a hold is in force: it would change the picture under the
+                         // operation that waits (a step), or start a file operation of its own
 };
 
 // One command, a family of consecutive commands sharing a handler that tells them apart, or an
@@ -43,7 +48,8 @@ struct CommandRow {
         : first(id), last(id), command(handler), wrap(wrap) {}
     constexpr CommandRow(int firstId, int lastId, CommandFamily handler, uint8_t wrap = kPlain)
         : first(firstId), last(lastId), family(handler), wrap(wrap) {}
-    constexpr CommandRow(int id, Flag setting) : first(id), last(id), flag(setting) {}
+    constexpr CommandRow(int id, Flag setting, uint8_t wrap = kPlain)
+        : first(id), last(id), flag(setting), wrap(wrap) {}
 
     int first;
     int last;
@@ -71,26 +77,26 @@ constexpr CommandRow kCommands[] = {
     {CMD_WALLPAPER_LAYER, wallpaperLayerCommand, kNeedsPicture},
     {CMD_STAY_ON_TOP, toggleStayOnTopCommand},
     // Navigate, Scroll
-    {CMD_NEXT, showNext},
-    {CMD_PREVIOUS, showPrevious},
-    {CMD_FIRST, showFirst},
-    {CMD_LAST, showLast},
+    {CMD_NEXT, showNext, kNotWhileHeld},
+    {CMD_PREVIOUS, showPrevious, kNotWhileHeld},
+    {CMD_FIRST, showFirst, kNotWhileHeld},
+    {CMD_LAST, showLast, kNotWhileHeld},
     {CMD_CURRENT, showCurrentAgain},
     {CMD_SCROLL_LEFT, CMD_SCROLL_DOWN, scrollCommand},
     {CMD_AUTOSCROLL, &Viewer::autoscroll},
     // Folder, Find, Formats
-    {CMD_BROWSE, browseCommand, kHeld},
-    {CMD_CURRENT_FOLDER, currentFolderCommand},
-    {CMD_REFRESH, refreshExhibit},
-    {CMD_FILES, filesCommand, kHeld},
-    {CMD_SUBFOLDERS, toggleSubfoldersCommand},
-    {CMD_HIDDEN_FOLDERS, toggleHiddenFoldersCommand},
-    {CMD_PEEK, &Viewer::peek},
-    {CMD_PEEK_REWIND, &Viewer::peekrewind},
-    {CMD_FIND, findCommand, kHeld},  // the dialog shows the cursor itself
-    {CMD_FIND_NEXT, findNextCommand, kHeld},
-    {CMD_BOOKMARK, bookmarkCurrent},
-    {CMD_GOTO_MARK, goToMarkCommand},
+    {CMD_BROWSE, browseCommand, kNotWhileScanning | kHeld},
+    {CMD_CURRENT_FOLDER, currentFolderCommand, kNeedsPicture | kNotWhileScanning},
+    {CMD_REFRESH, refreshExhibit, kNotWhileScanning},
+    {CMD_FILES, filesCommand, kNotWhileScanning | kHeld},
+    {CMD_SUBFOLDERS, toggleSubfoldersCommand, kNotWhileScanning},
+    {CMD_HIDDEN_FOLDERS, toggleHiddenFoldersCommand, kNotWhileScanning},
+    {CMD_PEEK, &Viewer::peek, kNotWhileScanning},
+    {CMD_PEEK_REWIND, &Viewer::peekrewind, kNotWhileScanning},
+    {CMD_FIND, findCommand, kNotWhileScanning | kHeld},  // the dialog shows the cursor itself
+    {CMD_FIND_NEXT, findNextCommand, kNotWhileScanning | kHeld},
+    {CMD_BOOKMARK, bookmarkCurrent, kNotWhileScanning},
+    {CMD_GOTO_MARK, goToMarkCommand, kNotWhileScanning},  // the mark is an index: the scan moves it
     {CMD_GOTO, goToCommand, kHeld},  // as does goToNumber
     {CMD_FORMAT_BMP, CMD_FORMAT_TIF, toggleFormatCommand},
     // Wrap, Crop, fit, Zoom, Rotate, Layout, Collage, Transitions, Blend
@@ -105,6 +111,7 @@ constexpr CommandRow kCommands[] = {
     {CMD_ROTATE_LEFT, CMD_ROTATE_RIGHT, rotateCommand},
     {CMD_ROTATE_LOCK, rotateLockCommand},
     {CMD_ASPECT_FILTER, &Viewer::rotateaspect},
+    {CMD_AUTOROTATE, &Viewer::autorotate},
     {CMD_LAYOUT_CENTERED, CMD_LAYOUT_ROAMING, layoutCommand},
     {CMD_COLLAGE, toggleCollageCommand},
     {CMD_COLLAGE_SIZE, collageSizeCommand, kHeldCursor},
@@ -143,10 +150,11 @@ constexpr CommandRow kCommands[] = {
     {CMD_EXPLORE, exploreCurrent},
     {CMD_OPEN_WITH, openWithCurrent, kNeedsPicture},
     {CMD_COPY, CMD_COPY, copyOrMoveCommand, kNeedsPicture | kHeldCursor},
-    {CMD_MOVE_RENAME, CMD_MOVE_RENAME, copyOrMoveCommand, kNeedsPicture | kHeldCursor},
-    {CMD_RECYCLE, CMD_DELETE, recycleOrDeleteCommand, kNeedsPicture | kHeld},
+    {CMD_MOVE_RENAME, CMD_MOVE_RENAME, copyOrMoveCommand, kNeedsPicture | kNotWhileScanning | kHeldCursor},
+    {CMD_RECYCLE, CMD_DELETE, recycleOrDeleteCommand, kNeedsPicture | kNotWhileScanning | kHeld},
     {CMD_CONFIRM_DELETE, &Viewer::confirmdelete},
-    {CMD_ARCHIVE, archiveCurrent, kNeedsPicture},  // holds the timer only around its folder dialog
+    // Holds the timer only around its folder dialog.
+    {CMD_ARCHIVE, archiveCurrent, kNeedsPicture | kNotWhileScanning | kNotWhileHeld},
     {CMD_ARCHIVE_FOLDER, archiveFolderCommand, kHeld},
     {CMD_ARCHIVE_LOG, &Viewer::archivelog},
     {CMD_ARCHIVING, &Viewer::archiving},
@@ -178,6 +186,11 @@ const CommandRow* rowFor(int command) {
     return nullptr;
 }
 
+bool refusedBy(const CommandRow& row, const CommandConditions& now) {
+    return ((row.wrap & kNeedsPicture) && now.empty) || ((row.wrap & kNotWhileScanning) && now.scanning) ||
+           ((row.wrap & (kHeld | kNotWhileHeld)) && now.held);
+}
+
 void runRow(const CommandRow& row, Viewer& viewer, int command) {
     if (row.flag)
         toggleFlag(viewer.*row.flag);
@@ -191,12 +204,36 @@ void runRow(const CommandRow& row, Viewer& viewer, int command) {
 
 bool isDispatchedCommand(int command) { return rowFor(command) != nullptr; }
 
+CommandConditions commandConditionsOf(Viewer& viewer) {
+    CommandConditions now;
+    now.empty = exhibitEmpty(viewer);
+    now.scanning = viewer.scanRunning.load();
+    now.held = viewer.timerHeld > 0;
+    return now;
+}
+
+bool commandAvailable(int command, const CommandConditions& now) {
+    const CommandRow* row = rowFor(command);
+    return row && !refusedBy(*row, now);
+}
+
+void addUnavailableCommands(const CommandConditions& now, std::vector<int>& commands) {
+    for (const CommandRow& row : kCommands)
+        if (refusedBy(row, now))
+            for (int command = row.first; command <= row.last; ++command) commands.push_back(command);
+}
+
 void dispatchCommand(Viewer& viewer, int command) {
     // A transition or glide still playing ends at once with its final picture, then the command acts.
     finishPlayback(viewer);
     const CommandRow* row = rowFor(command);
-    if (!row || scanRefuses(viewer, command)) return;
-    if ((row->wrap & kNeedsPicture) && exhibitEmpty(viewer)) return;
+    if (!row) return;
+    CommandConditions now;
+    now.scanning = viewer.scanRunning.load();
+    now.held = viewer.timerHeld > 0;
+    // The exhibit lock only for the rows that ask.
+    now.empty = (row->wrap & kNeedsPicture) && exhibitEmpty(viewer);
+    if (refusedBy(*row, now)) return;
     if (row->wrap & kHeld) {
         ModalGuard held(viewer, (row->wrap & kShowCursor) ? ModalCursor::Shown : ModalCursor::Kept);
         runRow(*row, viewer, command);

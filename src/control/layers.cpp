@@ -205,8 +205,10 @@ void relayout(Viewer& viewer) {
 void moveWindowUnlessThere(HWND window, int x, int y, int w, int h) {
     if (!window) return;
     RECT r = {};
-    // A minimised or maximised window reports another rectangle than the one it returns to.
-    const bool placed = !IsIconic(window) && !IsZoomed(window) && GetWindowRect(window, &r);
+    // A maximised window stays where it is until it is restored.
+    if (IsZoomed(window)) return;
+    // A minimised window reports another rectangle than the one it returns to.
+    const bool placed = !IsIconic(window) && GetWindowRect(window, &r);
     if (placed && r.left == x && r.top == y && r.right - r.left == w && r.bottom - r.top == h) return;
     MoveWindow(window, x, y, w, h, TRUE);
 }
@@ -232,6 +234,16 @@ void restorePreset(Viewer& viewer, int preset) {
         MoveWindow(viewer.window, r.left, r.top, r.width(), r.height(), TRUE);
     }
     if (viewer.crop && viewer.layer != LayerWallpaper) cropRegion(viewer);
+}
+
+void placeDefaultWindow(Viewer& viewer) {
+    if (!viewer.window) return;
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromWindow(viewer.window, MONITOR_DEFAULTTOPRIMARY), &info)) return;
+    const Rect r = defaultWindowRect(fromRECT(info.rcWork));
+    if (r.width() <= 0 || r.height() <= 0) return;
+    SetWindowPos(viewer.window, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void applyWindowOptions(Viewer& viewer) {
@@ -282,13 +294,13 @@ void applyWindowOptions(Viewer& viewer) {
 void toggleShown(Viewer& viewer) {
     if (viewer.layer == LayerWallpaper || !viewer.window) return;
     if (IsWindowVisible(viewer.window)) {
-        holdTimer(viewer, false);
+        pauseTimer(viewer);
         ShowWindow(viewer.window, SW_HIDE);
         return;
     }
     ShowWindow(viewer.window, SW_SHOWNORMAL);
     SetForegroundWindow(viewer.window);
-    if (!viewer.timerHeld) resumeTimer(viewer);
+    resumeTimer(viewer);
 }
 
 void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIconData); }
@@ -342,6 +354,7 @@ void onWindowMoved(Viewer& viewer) {
     // A minimised window sits far off screen: that is no place to remember.
     if (viewer.layer == LayerFullscreen || viewer.startupPending || !viewer.window || IsIconic(viewer.window)) return;
     readBackWindowRect(viewer);
+    coverMovedWindow(viewer);
 }
 
 void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
@@ -356,8 +369,17 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
         SendMessageA(viewer.statusBarWindow, WM_SIZE, 0, 0);
         InvalidateRect(viewer.statusBarWindow, nullptr, TRUE);
     }
-    // The system keeps what the client showed at its old size: every new size is painted whole.
-    if (sizeType != SIZE_MINIMIZED) invalidate(viewer);
+    // The system keeps what the client showed at its old size: every new size is painted whole, and
+    // one made for the next picture shows nothing of the old one away from where it was meanwhile.
+    if (sizeType != SIZE_MINIMIZED) {
+        coverMovedWindow(viewer);
+        invalidate(viewer);
+    }
+    // Back from maximised after a picture change there: the window wraps around the picture on show.
+    if (sizeType == SIZE_RESTORED && viewer.wrapOwed && viewer.window && !IsZoomed(viewer.window)) {
+        viewer.wrapOwed = 0;
+        if (viewer.layer == LayerNormal && viewer.wrap && !viewer.collage) relayout(viewer);
+    }
 }
 
 void onHotKey(Viewer& viewer, int hotKeyId) {

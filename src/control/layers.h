@@ -23,6 +23,9 @@ void roamWindow(Viewer& viewer);
 void moveWindowUnlessThere(HWND window, int x, int y, int w, int h);
 // Window positions 1 to 5.
 void restorePreset(Viewer& viewer, int preset);
+// Puts the new window at the size and place a start without a stored rectangle keeps: a landscape
+// window centred on its monitor's work area (defaultWindowRect), not the dialog's own small box.
+void placeDefaultWindow(Viewer& viewer);
 // Brings the window in line with the loaded settings, opens the root folder, shows the first image.
 void applyWindowOptions(Viewer& viewer);
 // Hides the visible window or shows the hidden one (nothing in the Wallpaper layer).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "control/control_rules.h"
+#include "control/dialogs.h"
 #include "control/layers.h"
 #include "control/timer.h"
 #include "core/app.h"
@@ -98,7 +99,7 @@ void reportLoadFailure(Viewer& viewer, const char* path) {
     if (viewer.showErrors) {
         // A tick arriving inside the box's modal loop would start a second show under this one;
         // a successful show re-arms the timer anyway.
-        holdTimer(viewer, false);
+        ModalGuard held(viewer, ModalCursor::Kept, ModalEnd::KeepStopped);
         char title[256];
         loadText(IDS_FILE_NOT_LOADED, title, sizeof title);
         MessageBoxA(app().mainWindow, path, title, MB_OK);
@@ -280,7 +281,7 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
 // names the picture last seen). Exit closes; Pause asks for that picture again (into `path`,
 // true), to be shown with the slideshow stopped.
 bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, char (&path)[kPathSize]) {
-    holdTimer(viewer, false);
+    pauseTimer(viewer);
     {
         ExhibitLock lock(viewer);
         chooseEntryLocked(viewer, s.shownBefore);
@@ -333,7 +334,7 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
         chooseEntryLocked(viewer, s.start);
     }
     // The show parks here: nothing re-arms the timer until a show succeeds.
-    holdTimer(viewer, false);
+    ModalGuard held(viewer, ModalCursor::Kept, ModalEnd::KeepStopped);
     messageBoxById(IDS_NO_IMAGES, MB_ICONINFORMATION);
     return false;
 }

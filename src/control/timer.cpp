@@ -12,7 +12,7 @@
 
 namespace {
 
-UINT armedInterval(const Viewer& viewer) { return viewer.countdown ? viewer.countdownStep : viewer.timer; }
+UINT armedInterval(const Viewer& viewer) { return viewer.countdown ? kCountdownStep : viewer.timer; }
 
 void armSlideTimer(Viewer& viewer, UINT interval) {
     // Re-arming an armed timer replaces its interval.
@@ -25,13 +25,11 @@ void killSlideTimer(Viewer& viewer) {
 
 }  // namespace
 
-void holdTimer(Viewer& viewer, bool hold) {
-    killSlideTimer(viewer);
-    if (hold) viewer.timerHeld = 1;
-}
+void pauseTimer(Viewer& viewer) { killSlideTimer(viewer); }
 
 void resumeTimer(Viewer& viewer) {
-    viewer.timerHeld = 0;
+    // An outer hold resumes when it ends.
+    if (viewer.timerHeld) return;
     // The Wallpaper layer keeps its show going behind the hidden window; a stopped show
     // stays stopped there too.
     if (!viewer.slide) return;
@@ -62,7 +60,7 @@ SlideTickState slideTickStateOf(const Viewer& viewer) {
     SlideTickState state;
     state.countdown = viewer.countdown;
     state.countdownLeft = viewer.countdownLeft;
-    state.countdownStep = viewer.countdownStep;
+    state.countdownStep = kCountdownStep;
     state.loopshuffle = viewer.loopshuffle;
     state.sort = viewer.sort;
     state.loop = viewer.loop;
@@ -123,7 +121,7 @@ void toggleSlideshow(Viewer& viewer) {
 }
 
 void toggleCountdown(Viewer& viewer) {
-    holdTimer(viewer, true);
+    pauseTimer(viewer);
     toggleFlag(viewer.countdown);
     restartTimer(viewer);
     resumeTimer(viewer);

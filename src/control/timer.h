@@ -8,9 +8,12 @@
 
 struct Viewer;
 
-// Kills the slide timer; with `hold` also marks a held operation.
-void holdTimer(Viewer& viewer, bool hold);
-// Ends a held operation and arms the timer again when the show should run.
+// Kills the slide timer without holding it: a drag, a move or size loop, a minimised or hidden
+// window, a show that has stopped. resumeTimer ends such a pause. A hold (a modal loop) is only
+// ever taken by a ModalGuard (control/dialogs.h).
+void pauseTimer(Viewer& viewer);
+// Arms the timer again when the show runs and no hold is in force (timerHeld is 0); the window
+// must be visible, or the layer Wallpaper.
 void resumeTimer(Viewer& viewer);
 // Starts a fresh interval: full countdown, armed when the slideshow runs, status text rewritten.
 void restartTimer(Viewer& viewer);

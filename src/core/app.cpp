@@ -65,15 +65,12 @@ void programFilePath(char (&out)[kPathSize], const char* name) {
 // case would hand over its name, not ours.
 LRESULT handOverByAtom(HWND other, const char* line) {
     if (!line[0]) return SendMessageA(other, WM_VIMORA_HANDOFF, 0, 0);
-    ATOM atom = GlobalAddAtomA(line);
+    ScopedGlobalAtom atom(GlobalAddAtomA(line));
     if (!atom) return -1;
     char name[kPathSize] = {};
-    const UINT n = GlobalGetAtomNameA(atom, name, sizeof name);
-    LRESULT answer = -1;
-    if (n > 0 && n < sizeof name && strcmp(name, line) == 0)
-        answer = SendMessageA(other, WM_VIMORA_HANDOFF, 0, static_cast<LPARAM>(atom));
-    GlobalDeleteAtom(atom);
-    return answer;
+    const UINT n = GlobalGetAtomNameA(atom.get(), name, sizeof name);
+    if (n == 0 || n >= sizeof name || strcmp(name, line) != 0) return -1;
+    return SendMessageA(other, WM_VIMORA_HANDOFF, 0, static_cast<LPARAM>(atom.get()));
 }
 
 // The hand-off of a line too long for an atom: the whole line and its terminator by WM_COPYDATA.
@@ -182,7 +179,7 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
     case SC_SCREENSAVE:
         return TRUE;  // no screen saver while the viewer is active
     case SC_MINIMIZE:
-        if (viewer) holdTimer(*viewer, false);
+        if (viewer) pauseTimer(*viewer);
         return FALSE;
     case SC_RESTORE:
         if (viewer) resumeTimer(*viewer);
@@ -368,7 +365,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (wParam) onMainWindowEnabled();
         return FALSE;
     case WM_ENTERSIZEMOVE:
-        holdTimer(v, false);
+        pauseTimer(v);
         return TRUE;
     case WM_EXITSIZEMOVE:
         resumeTimer(v);
@@ -506,6 +503,8 @@ void initialiseViewer(Viewer& viewer) {
     viewer.archive[0] = '\0';
     programFilePath(viewer.settingsPath, "\\vimora.ini");
 
+    // The rectangle at start is what a settings file without one leaves in force.
+    placeDefaultWindow(viewer);
     RECT r = {};
     GetWindowRect(viewer.window, &r);
     viewer.windowRect = fromRECT(r);

@@ -116,6 +116,39 @@ struct DropTraits {
 // The files of a WM_DROPFILES; reset() finishes the drop early.
 using ScopedDrop = ScopedValue<DropTraits>;
 
+struct MenuTraits {
+    using Value = HMENU;
+    static Value none() { return nullptr; }
+    static bool held(Value menu) { return menu != nullptr; }
+    static void close(Value menu) { DestroyMenu(menu); }
+};
+// A menu loaded from the resources (LoadMenu): destroyed with everything nested in it.
+using ScopedMenu = ScopedValue<MenuTraits>;
+
+struct GlobalAtomTraits {
+    using Value = ATOM;
+    static Value none() { return 0; }
+    static bool held(Value atom) { return atom != 0; }
+    static void close(Value atom) { GlobalDeleteAtom(atom); }
+};
+// One reference to a global atom (GlobalAddAtom).
+using ScopedGlobalAtom = ScopedValue<GlobalAtomTraits>;
+
+// A block the shell handed out through its allocator (SHGetMalloc), freed through that allocator.
+class ShellMemory {
+public:
+    ShellMemory(IMalloc* allocator, void* block) : allocator_(allocator), block_(block) {}
+    ~ShellMemory() {
+        if (allocator_ && block_) allocator_->Free(block_);
+    }
+    ShellMemory(const ShellMemory&) = delete;
+    ShellMemory& operator=(const ShellMemory&) = delete;
+
+private:
+    IMalloc* allocator_;
+    void* block_;
+};
+
 // A window's context from GetDC (null: the screen's), given back at the end of the scope.
 class ScopedWindowDC {
 public:

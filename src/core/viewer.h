@@ -46,7 +46,6 @@ struct Viewer : SettingFields {
     Point dragCursor;
     Rect dragWindowRect;
     ScopedFont textFont;
-    HANDLE scanDoneEvent = nullptr;
     NOTIFYICONDATAA trayIconData = {};
     // The imaging library's session. Declared before `picture` so that, should the record go without
     // shutDownViewer, the decoded image is destroyed before the library it belongs to shuts down.
@@ -61,7 +60,6 @@ struct Viewer : SettingFields {
 
     // Run-time companions of the settings
     uint32_t countdownLeft = 0;
-    uint32_t countdownStep = 1000;
     uint32_t zoomNow = 0;
     int32_t rotationNow = 0;
 
@@ -70,10 +68,10 @@ struct Viewer : SettingFields {
     uint8_t blackboxShell = 0;
 
     // Run-time state
-    uint8_t timerHeld = 0;
+    uint32_t timerHeld = 0;  // the ModalGuards in force (control/dialogs.h)
     uint8_t startupPending = 1;
+    uint8_t wrapOwed = 0;  // a wrap left undone while the window was maximised, done when it is restored
     int32_t paintedIndex = 99999;
-    int32_t scrollStep = 100;
     int32_t scrollX = 0, scrollY = 0;
     int32_t overflowX = 0, overflowY = 0;
     uint8_t mouseScrolling = 0;

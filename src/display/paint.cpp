@@ -110,7 +110,7 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
         const int32_t source = plan.borrow(surface.dc());
         if (!viewer.scrollDrawn && viewer.autoscroll) {
             for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
-                                                 viewer.scrollStep)) {
+                                                 kScrollStep)) {
                 plan.steps.add(copyStep(source, p.offX, p.offY, cw, ch, g.x, g.y));
                 plan.steps.pause(1);
             }
@@ -151,8 +151,14 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 
     FramePlan plan;
     if (transitionDue(viewer, current) && canvas.bitmap()) {
-        // The old picture stays where it was on the screen when the window moved or grew for this one.
-        drawOldPicture(viewer, dc, cw, ch);
+        // With overlap off every transition starts from black; with it on, from the old picture, which
+        // stays where it was on the screen when the window moved or grew for this one.
+        if (viewer.overlap) {
+            drawOldPicture(viewer, dc, cw, ch);
+        } else {
+            dropOldPicture(viewer);
+            fillBlack(dc, cw, ch);
+        }
         Surface shown = std::move(canvas);  // the plan keeps the composed canvas while it plays
         makePictureSurface(viewer, shown, dc, cw, ch);
         const int kind = pickTransition(nextRandom(), viewer.enabledTransitions);
@@ -319,7 +325,7 @@ void onMouseDown(Viewer& viewer) {
         return;
     }
     if (!viewer.draggable && !viewer.mouseScrolling) return;
-    holdTimer(viewer, false);
+    pauseTimer(viewer);
     viewer.dragCursor = cursorPosition();
     RECT r = {};
     GetWindowRect(viewer.window, &r);

@@ -6,6 +6,9 @@
 
 #include "core/types.h"
 
+// The scroll commands' step in pixels; the glide and the status bar's step counts use it too.
+constexpr int32_t kScrollStep = 100;
+
 // The scroll offsets after clamping and the offset of a picture smaller than the client.
 struct ScrollPosition {
     int32_t scrollX = 0, scrollY = 0;

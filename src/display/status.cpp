@@ -64,13 +64,17 @@ void removeStatusBar(Viewer& viewer) {
 }
 
 StatusBarBatch::StatusBarBatch(HWND bar) : bar_(bar && IsWindowVisible(bar) ? bar : nullptr) {
-    if (bar_) SendMessageA(bar_, WM_SETREDRAW, FALSE, 0);
+    if (!bar_) return;
+    // Turning the drawing off validates the bar: a paint it still owes (after a size change, a show,
+    // an erase by its parent) is owed again afterwards.
+    owed_ = GetUpdateRect(bar_, nullptr, FALSE) != FALSE;
+    SendMessageA(bar_, WM_SETREDRAW, FALSE, 0);
 }
 
 StatusBarBatch::~StatusBarBatch() {
     if (!bar_) return;
     SendMessageA(bar_, WM_SETREDRAW, TRUE, 0);
-    if (changed_) InvalidateRect(bar_, nullptr, TRUE);
+    if (changed_ || owed_) InvalidateRect(bar_, nullptr, TRUE);
 }
 
 bool setStatusPart(Viewer& viewer, int part, const char* text) {
@@ -126,7 +130,7 @@ void updateStatusBar(Viewer& viewer) {
         char h[kLabelTextSize], v[kLabelTextSize];
         loadText(IDS_STATUS_H, h, sizeof h);
         loadText(IDS_STATUS_V, v, sizeof v);
-        scrollStepsText(text, sizeof text, h, v, viewer.overflowX, viewer.overflowY, viewer.scrollStep);
+        scrollStepsText(text, sizeof text, h, v, viewer.overflowX, viewer.overflowY, kScrollStep);
     }
     batch.note(setStatusPart(viewer, kPartScroll, text));
 

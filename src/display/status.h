@@ -28,6 +28,7 @@ public:
 private:
     HWND bar_;
     bool changed_ = false;
+    bool owed_ = false;  // the bar had a paint pending when the batch began
 };
 
 // Writes one part's text (no flags); a part that shows that text already is left alone. True when

@@ -285,39 +285,59 @@ void endPlayback(Viewer& viewer) {
 }
 
 void keepOldPicture(Viewer& viewer) {
-    if (!viewer.window || !viewer.overlap || !viewer.transitions || viewer.collage || viewer.layer != LayerNormal)
-        return;
+    if (!viewer.window || viewer.collage || viewer.layer != LayerNormal) return;
     if (!IsWindowVisible(viewer.window) || IsIconic(viewer.window)) return;
     FrameClock& clock = clockOf(viewer);
     if (clock.oldKept) return;  // nothing has been painted since: the screen holds no newer picture
     finishPlayback(viewer);
+    clock.oldPicture.dropBitmap();
+    clock.oldOrigin = POINT{0, 0};
+    ClientToScreen(viewer.window, &clock.oldOrigin);
+    clock.oldKept = true;
+    // Only a transition over the old picture starts from it; otherwise the window is covered in black.
+    if (!viewer.overlap || !viewer.transitions) return;
     const int cw = clientWidth(viewer);
     const int ch = clientHeight(viewer);
     ScopedWindowDC screen(viewer.window);
     if (!screen.get() || cw <= 0 || ch <= 0) return;
     resizeSurface(clock.oldPicture, screen.get(), cw, ch);
-    if (!clock.oldPicture.bitmap()) return;
-    BitBlt(clock.oldPicture.dc(), 0, 0, cw, ch, screen.get(), 0, 0, SRCCOPY);
-    clock.oldOrigin = POINT{0, 0};
-    ClientToScreen(viewer.window, &clock.oldOrigin);
-    clock.oldKept = true;
+    if (clock.oldPicture.bitmap()) BitBlt(clock.oldPicture.dc(), 0, 0, cw, ch, screen.get(), 0, 0, SRCCOPY);
 }
 
-bool drawOldPicture(Viewer& viewer, HDC dc, int cw, int ch) {
-    if (!viewer.frameClock || !viewer.frameClock->oldKept) return false;
-    FrameClock& clock = *viewer.frameClock;
+namespace {
+
+// Black over the cw x ch drawing area of `dc`, and the kept old picture (if there is one) where it was
+// on the screen. False when the window is where the old picture was taken, at the same size.
+bool putOldPictureInPlace(Viewer& viewer, const FrameClock& clock, HDC dc, int cw, int ch) {
     POINT origin = {0, 0};
     ClientToScreen(viewer.window, &origin);
     const int dx = clock.oldOrigin.x - origin.x;
     const int dy = clock.oldOrigin.y - origin.y;
-    const bool moved = dx != 0 || dy != 0 || clock.oldPicture.width() != cw || clock.oldPicture.height() != ch;
-    if (moved && dc && cw > 0 && ch > 0) {
-        const int saved = SaveDC(dc);
-        IntersectClipRect(dc, 0, 0, cw, ch);
-        PatBlt(dc, 0, 0, cw, ch, BLACKNESS);
+    const bool sized = clock.oldPicture.bitmap() && (clock.oldPicture.width() != cw || clock.oldPicture.height() != ch);
+    if (dx == 0 && dy == 0 && !sized) return false;
+    if (!dc || cw <= 0 || ch <= 0) return true;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, 0, 0, cw, ch);
+    PatBlt(dc, 0, 0, cw, ch, BLACKNESS);
+    if (clock.oldPicture.bitmap())
         BitBlt(dc, dx, dy, clock.oldPicture.width(), clock.oldPicture.height(), clock.oldPicture.dc(), 0, 0, SRCCOPY);
-        RestoreDC(dc, saved);
-    }
+    RestoreDC(dc, saved);
+    return true;
+}
+
+}  // namespace
+
+void coverMovedWindow(Viewer& viewer) {
+    if (!viewer.frameClock || !viewer.frameClock->oldKept || !viewer.window) return;
+    const int cw = clientWidth(viewer);
+    const int ch = clientHeight(viewer);
+    ScopedWindowDC screen(viewer.window);
+    putOldPictureInPlace(viewer, *viewer.frameClock, screen.get(), cw, ch);
+}
+
+bool drawOldPicture(Viewer& viewer, HDC dc, int cw, int ch) {
+    if (!viewer.frameClock || !viewer.frameClock->oldKept) return false;
+    putOldPictureInPlace(viewer, *viewer.frameClock, dc, cw, ch);
     dropOldPicture(viewer);
     return true;
 }

@@ -69,9 +69,15 @@ void endPlayback(Viewer& viewer);
 
 // The picture on the screen, kept before the window changes place or size for a new picture, so that
 // with overlap on the next transition starts from it where it was on the screen. Kept once until the
-// next paint; nothing in collage mode, in another layer, or with overlap or transitions off.
+// next paint; nothing in collage mode or in another layer. With overlap or transitions off only the
+// place is kept: the window is covered in black until the paint.
 void keepOldPicture(Viewer& viewer);
+// Run as the window has moved or changed size with an old picture kept: the drawing area at once in
+// black, with the old picture where it was on the screen, so that no frame shows the old content where
+// the system left it (at the top left of the grown window, with its old status bar).
+void coverMovedWindow(Viewer& viewer);
 // Fills the cw x ch drawing area of `dc` with black and puts the kept old picture where it was on the
-// screen. False, drawing nothing, when none is kept. The picture is let go either way.
+// screen, when the window has moved or changed size since. False, drawing nothing, when none is kept.
+// The picture is let go either way.
 bool drawOldPicture(Viewer& viewer, HDC dc, int cw, int ch);
 void dropOldPicture(Viewer& viewer);

@@ -8,6 +8,7 @@
 #include "control/layers.h"
 #include "core/viewer.h"
 #include "display/paint.h"
+#include "display/paint_rules.h"
 #include "display/picture.h"
 #include "display/status.h"
 #include "resources/ids.h"
@@ -39,7 +40,7 @@ void zoomToSaved(Viewer& viewer) {
 
 void scrollCommand(Viewer& viewer, int command) {
     if (viewer.collage) return;
-    const int32_t step = heldScrollStep(viewer.scrollStep);
+    const int32_t step = heldScrollStep(kScrollStep);
     switch (command) {
     case CMD_SCROLL_LEFT: viewer.scrollX -= step; break;
     case CMD_SCROLL_RIGHT: viewer.scrollX += step; break;

@@ -76,6 +76,13 @@ void cropRegion(Viewer& viewer) {
 
 void wrapWindow(Viewer& viewer) {
     if (pictureEmpty(viewer.picture) || !viewer.window) return;
+    // A maximised window stays so: the paint lays the picture out for the maximised client, and the
+    // window is wrapped around the picture on show once it is restored.
+    if (IsZoomed(viewer.window)) {
+        viewer.wrapOwed = 1;
+        return;
+    }
+    viewer.wrapOwed = 0;
     // The window is about to change place or size under the picture on show: the next transition
     // starts from that picture where it is on the screen now.
     keepOldPicture(viewer);

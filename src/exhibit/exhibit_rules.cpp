@@ -1,4 +1,4 @@
-// The exhibit's window-free rules: formats, the scan's refused commands, comparators, ordering
+// The exhibit's window-free rules: formats, comparators, ordering
 // and shuffle, find and filter matching, the go-to bound. No <windows.h> here.
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +25,7 @@ bool equalIgnoringAsciiCase(const char* a, const char* b) {
 
 }  // namespace
 
-// ---- formats and the scan's refusals ----
+// ---- formats ----
 
 bool isExhibitFormat(const SettingFields& formats, const char* fileName) {
     if (!fileName) return false;
@@ -46,28 +46,6 @@ bool isExhibitFormat(const SettingFields& formats, const char* fileName) {
             if (extension && equalIgnoringAsciiCase(dot, extension)) return true;
     }
     return false;
-}
-
-bool isRefusedWhileScanning(int command) {
-    switch (command) {
-    case CMD_BROWSE:
-    case CMD_CURRENT_FOLDER:
-    case CMD_REFRESH:
-    case CMD_FILES:
-    case CMD_SUBFOLDERS:
-    case CMD_HIDDEN_FOLDERS:
-    case CMD_PEEK:
-    case CMD_FIND:
-    case CMD_FIND_NEXT:
-    case CMD_BOOKMARK:
-    case CMD_MOVE_RENAME:
-    case CMD_RECYCLE:
-    case CMD_DELETE:
-    case CMD_ARCHIVE:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // ---- comparators ----

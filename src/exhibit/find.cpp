@@ -106,14 +106,13 @@ bool openFindDialog(Viewer& viewer) {
         return false;
     }
     FindRequest& request = viewer.findRequest;
-    ShowCursor(TRUE);
+    ScopedCursorShown cursor;
     request.result = FindResultCancel;  // a dialog that never opens changes nothing
     DialogBoxParamA(resourceInstance(), MAKEINTRESOURCEA(IDD_FIND), viewer.window, findDialogProc,
                     reinterpret_cast<LPARAM>(&request));
     bool result = false;
     if (request.result != FindResultCancel && request.pattern[0] != '\0')
         result = request.result == FindResultFilter ? filterExhibit(viewer) : findNext(viewer, false);
-    ShowCursor(FALSE);
     return result;
 }
 
@@ -137,16 +136,12 @@ bool goToNumber(Viewer& viewer) {
         ExhibitLock lock(viewer);
         number = viewer.current + 1;
     }
-    ShowCursor(TRUE);
+    ScopedCursorShown cursor;
     runNumberDialog(viewer, IDD_GOTO, number);  // Esc keeps current + 1: the same image again
-    bool moved;
-    {
-        ExhibitLock lock(viewer);
-        uint32_t index = 0;
-        moved = goToIndexFor(number, viewer.entries.size(), index);
-        if (moved) chooseEntryLocked(viewer, index);
-    }
-    ShowCursor(FALSE);
+    ExhibitLock lock(viewer);
+    uint32_t index = 0;
+    const bool moved = goToIndexFor(number, viewer.entries.size(), index);
+    if (moved) chooseEntryLocked(viewer, index);
     return moved;
 }
 

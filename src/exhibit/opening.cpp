@@ -143,12 +143,12 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
         info.lpfn = browseCallback;
         info.lParam = reinterpret_cast<LPARAM>(preselect);
         LPITEMIDLIST item = SHBrowseForFolderA(&info);
+        ShellMemory itemMemory(allocator.get(), item);
         if (item) {
             choice = FolderChoice::Chosen;
             // The wide form: the narrow one gives MAX_PATH bytes at most, too few for a UTF-8 path.
             wchar_t wide[MAX_PATH] = {};
             if (!SHGetPathFromIDListW(item, wide) || !narrowPathFromWide(wide, path)) path[0] = '\0';
-            allocator->Free(item);
         }
     }
     return choice;
@@ -160,10 +160,13 @@ bool browseRoot(Viewer& viewer) {
     char title[256];
     loadText(IDS_BROWSE_ROOT, title, sizeof title);
     char path[kPathSize];
-    ShowCursor(TRUE);
-    FolderChoice choice = browseForFolder(viewer.window, title, viewer.folder, path);
-    bool shift = shiftHeld();
-    ShowCursor(FALSE);
+    FolderChoice choice;
+    bool shift;
+    {
+        ScopedCursorShown cursor;
+        choice = browseForFolder(viewer.window, title, viewer.folder, path);
+        shift = shiftHeld();
+    }
     if (choice != FolderChoice::Chosen || path[0] == '\0') return false;
 
     if (scanExhibit(viewer, path, shift)) {
@@ -175,7 +178,7 @@ bool browseRoot(Viewer& viewer) {
 }
 
 bool openFilesDialog(Viewer& viewer) {
-    ShowCursor(TRUE);
+    ScopedCursorShown cursor;
     char filter[kPathSize];
     formatFilterText(viewer, filter);
     char title[256];
@@ -192,10 +195,8 @@ bool openFilesDialog(Viewer& viewer) {
     setUp.flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
     WORD nameOffset = 0;
     // Exit inside the dialog leaves nothing to fill.
-    if (!runFileDialog(setUp, false, files.data(), kFilesBufferSize, &nameOffset) || !viewerAlive(viewer)) {
-        ShowCursor(FALSE);
+    if (!runFileDialog(setUp, false, files.data(), kFilesBufferSize, &nameOffset) || !viewerAlive(viewer))
         return false;
-    }
     bool shift = shiftHeld();
     files[kFilesBufferSize - 1] = '\0';
     if (!shift) emptyExhibit(viewer);
@@ -221,15 +222,14 @@ bool openFilesDialog(Viewer& viewer) {
         sortExhibit(viewer, false);
     }
     selectEntryByPath(viewer, select);
-    ShowCursor(FALSE);
     return true;
 }
 
 void dropFiles(Viewer& viewer, HDROP drop) {
-    ScopedDrop held(drop);
+    ScopedDrop dropped(drop);
     if (viewer.scanRunning.load()) return;
 
-    holdTimer(viewer, true);
+    ModalGuard held(viewer, ModalCursor::Kept);
     SetForegroundWindow(viewer.window);
     bool shift = shiftHeld();
     UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
@@ -238,7 +238,7 @@ void dropFiles(Viewer& viewer, HDROP drop) {
     if (count == 1) {
         char path[kPathSize];
         bool fits = droppedPath(drop, 0, path);
-        held.reset();
+        dropped.reset();
         if (fits) {
             if (isExistingFile(path)) {
                 copyText(select, path);
@@ -255,7 +255,7 @@ void dropFiles(Viewer& viewer, HDROP drop) {
             if (!isExhibitFormat(viewer, path)) continue;
             kept.push_back(makeEntryFromFile(path));
         }
-        held.reset();
+        dropped.reset();
         if (!kept.empty()) {
             if (!shift) emptyExhibit(viewer);
             appendEntries(viewer, kept);
@@ -265,7 +265,6 @@ void dropFiles(Viewer& viewer, HDROP drop) {
     }
     selectEntryByPath(viewer, select);
     showCurrent(viewer, true);
-    resumeTimer(viewer);
 }
 
 bool receiveHandOff(Viewer& viewer, const char* text) {

@@ -353,8 +353,7 @@ ExhibitEntry makeEntryFromFile(const char* path) {
     return entry;
 }
 
-void scanFolderTree(Viewer& viewer, const char* rootPath) {
-    seedRandom(GetTickCount());
+void readFolderTree(Viewer& viewer, const char* rootPath) {
     traverseTree(viewer, rootPath, scanOptionsOf(viewer), Reporting{});
 }
 
@@ -379,15 +378,13 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
     if (onWorker) {
         if (startWorker(viewer, rootPath, options)) {
             const uint32_t tag = job.tag;
-            viewer.scanDoneEvent = job.firstFolder.get();
             // The exhibit lock is not held here: the worker takes it for every folder. A nested
             // shut-down ends the wait too.
             waitPumping(viewer, job.firstFolder.get(), INFINITE, [&] { return job.closed || job.tag != tag; });
-            viewer.scanDoneEvent = nullptr;
             if (job.closed) return false;
         }
     } else {
-        traverseTree(viewer, rootPath, options, Reporting{});
+        readFolderTree(viewer, rootPath);
     }
 
     if (exhibitEmpty(viewer)) {
@@ -415,9 +412,6 @@ bool scanWaiting(const Viewer& viewer) { return viewer.scanJob.waits.load() > 0;
 
 int liveScanWorkers() { return liveWorkers.load(); }
 
-bool scanRefuses(const Viewer& viewer, int command) {
-    return viewer.scanRunning.load() && isRefusedWhileScanning(command);
-}
 
 void onScanCount(Viewer& viewer, int count) {
     if (!viewer.statusBarWindow) return;

@@ -24,8 +24,10 @@ ExhibitEntry makeEntryFromFile(const char* path);
 // messages and repainting meanwhile. An empty result shows "No .jpg files in " + rootPath.
 // Never changes `folder`. After shut-down has begun it starts nothing and returns false.
 bool scanExhibit(Viewer& viewer, const char* rootPath, bool append);
-// The breadth-first traversal itself (worker or calling thread); posts First or Current at the end.
-void scanFolderTree(Viewer& viewer, const char* rootPath);
+// The breadth-first traversal on the calling thread, with the settings in force, adding to the
+// exhibit in the order found (no sort, no message): scanExhibit's part when no worker reads the
+// tree. Posts First or Current at the end.
+void readFolderTree(Viewer& viewer, const char* rootPath);
 // Asks a running worker to stop (it looks for every file, so even a huge folder does not hold it
 // up; the folder in progress is dropped whole) and joins it, answering sent messages meanwhile.
 void stopScan(Viewer& viewer);
@@ -39,11 +41,6 @@ bool scanWaiting(const Viewer& viewer);
 // Scan workers of the process that have not ended yet, over every Viewer.
 int liveScanWorkers();
 
-// Commands that do nothing while a scan runs (Browse, Current folder, Refresh, Files,
-// Subfolders, Hidden Folders, Peek, Find/Filter, Find Next, Bookmark, Move/Rename, Recycle,
-// Delete, Archive). Window-free table; the second asks the viewer whether one runs now.
-bool isRefusedWhileScanning(int command);
-bool scanRefuses(const Viewer& viewer, int command);
 
 // Writes the running count as "\t%d" into the index part of the status bar when the bar exists.
 void onScanCount(Viewer& viewer, int count);

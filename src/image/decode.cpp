@@ -1,7 +1,406 @@
-// The decoders' front. Until the libraries are wired in, every file goes to the platform decoder.
+// The decoders' front: the structure check first, then the library for the kind, each writing rows
+// into a sink that keeps the whole picture or reduces it as it comes.
 #include "image/decode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "image/band_reduce.h"
+#include "image/bmp_decode.h"
+#include "image/exif.h"
+
+#if VIMORA_HAVE_CODECS
+#include <gif_lib.h>
+
+#include "image/codec_glue.h"
+#endif
+
+namespace {
+
+// ---- limits ----
+
+// JPEG: the library's own memory, in practice the coefficient buffer of a progressive or multi-scan
+// file (two bytes per sample, before chroma subsampling). 1 GiB is what the largest picture we
+// allow takes at 32 bits, and it takes a progressive 4:2:0 file of that size (768 MiB); only a
+// 4:4:4 progressive file near the pixel limit passes it.
+constexpr uint64_t kJpegMaxMemory = uint64_t(1) << 30;
+// JPEG: progressive scans. Encoders write about ten (libjpeg's script, 10; mozjpeg's searched
+// scripts, under 70 even with every component split); each scan is a pass over the whole
+// coefficient buffer, so a file of thousands of tiny scans takes minutes. 256 is far beyond any
+// encoder and bounds that to a few hundred passes.
+constexpr int32_t kJpegMaxScans = 256;
+// PNG: the widest and tallest picture libpng takes (its own default): a row of 16-bit RGBA is then
+// at most 8 MB. The pixel limit still applies to the product.
+constexpr uint32_t kPngMaxExtent = 1000000;
+// PNG: ancillary chunks kept (text, sPLT); nothing here reads them. A real file has a handful.
+constexpr uint32_t kPngMaxChunks = 64;
+// PNG: the memory for one chunk, a compressed text or colour profile expanded included. Real ICC
+// profiles are well under 1 MiB; 4 MiB stops a decompression bomb in a zTXt or iCCP chunk.
+constexpr uint64_t kPngMaxChunkBytes = uint64_t(4) << 20;
+// GIF: only the first frame is decoded, so the frames after it are never read. The probe counts
+// frames only as far as two: whether the file is animated (which changes the depth the platform
+// reports), not how long.
+constexpr int kGifFramesCounted = 2;
+
+uint8_t premultiply(uint32_t c, uint32_t a) { return uint8_t((c * a + 127) / 255); }
+
+// Premultiplies `count` straight BGRA pixels in place; false when one of them is not opaque.
+bool premultiplyRow(uint8_t* p, size_t count) {
+    uint32_t all = 255;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const uint32_t a = p[3];
+        all &= a;
+        if (a == 255) continue;
+        p[0] = premultiply(p[0], a);
+        p[1] = premultiply(p[1], a);
+        p[2] = premultiply(p[2], a);
+    }
+    return all == 255;
+}
+
+// Where the decoder's rows go: the whole picture, or a reduction made as they come when the whole
+// picture would pass the budget.
+class Sink {
+public:
+    Sink(const DecodeRequest& request, bool straightAlpha) : request_(request), straight_(straightAlpha) {}
+
+    DecodeStatus begin(int32_t width, int32_t height) {
+        if (width <= 0 || height <= 0) return DecodeStatus::Failed;
+        const uint64_t pixels = uint64_t(width) * uint64_t(height);
+        if (pixels > kMaxPicturePixels) return DecodeStatus::Refused;
+        width_ = width;
+        height_ = height;
+        if (request_.budgetBytes == 0 || pixels * 4 <= request_.budgetBytes) {
+            whole_.reset(new (std::nothrow) uint8_t[pixels * 4]);
+            return whole_ ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
+        }
+        // Over the budget: reduced as it comes, to exactly the size asked for.
+        const int32_t tw = request_.reduceToWidth, th = request_.reduceToHeight;
+        if (tw <= 0 || th <= 0 || tw > width || th > height) return DecodeStatus::Refused;
+        band_ = true;
+        outWidth_ = tw;
+        outHeight_ = th;
+        whole_.reset(new (std::nothrow) uint8_t[size_t(tw) * size_t(th) * 4]);
+        rows_.reset(new (std::nothrow) uint8_t[size_t(width) * 4 * kBandRows]);
+        if (!whole_ || !rows_) return DecodeStatus::OutOfMemory;
+        return reducer_.start(width, height, whole_.get(), tw, th) ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
+    }
+
+    // Row y of the picture: in the whole picture, or in the band the reduction takes next.
+    uint8_t* row(int32_t y) {
+        if (y < 0 || y >= height_) return nullptr;
+        if (!band_) return whole_.get() + size_t(y) * size_t(width_) * 4;
+        return rows_.get() + size_t(y % kBandRows) * size_t(width_) * 4;
+    }
+
+    DecodeStatus rowsDone(int32_t first, int32_t count) {
+        for (int32_t y = first; y < first + count; ++y) {
+            uint8_t* r = row(y);
+            if (!r) return DecodeStatus::Failed;
+            if (straight_ && !premultiplyRow(r, size_t(width_))) opaque_ = false;
+            if (band_) reducer_.addRow(r);
+        }
+        done_ = std::max(done_, first + count);
+        return DecodeStatus::Ok;
+    }
+
+    bool cancelled() const { return request_.cancel && request_.cancel->load(std::memory_order_relaxed); }
+
+    DecodeStatus finish(DecodedImage& out, int32_t fullWidth, int32_t fullHeight) {
+        if (done_ != height_ || (band_ && !reducer_.finished())) return DecodeStatus::Failed;
+        out.width = band_ ? outWidth_ : width_;
+        out.height = band_ ? outHeight_ : height_;
+        out.fullWidth = fullWidth;
+        out.fullHeight = fullHeight;
+        out.opaque = opaque_;
+        if (band_ && !opaque_) {
+            // The reduction of a translucent picture may still be opaque; it is what is held.
+            const uint8_t* p = whole_.get();
+            bool all = true;
+            for (size_t i = 0, n = size_t(out.width) * size_t(out.height); i < n && all; ++i) all = p[i * 4 + 3] == 255;
+            out.opaque = all;
+        }
+        out.pixels = std::move(whole_);
+        return DecodeStatus::Ok;
+    }
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
+private:
+    static constexpr int32_t kBandRows = 16;  // the JPEG decoder's largest batch
+    const DecodeRequest& request_;
+    bool straight_;
+    bool band_ = false, opaque_ = true;
+    int32_t width_ = 0, height_ = 0, outWidth_ = 0, outHeight_ = 0, done_ = 0;
+    std::unique_ptr<uint8_t[]> whole_, rows_;
+    BandReducer reducer_;
+};
+
+DecodeStatus statusOfCheck(const ImageCheck& check) { return check.ok() ? DecodeStatus::Ok : DecodeStatus::Refused; }
+
+// ---- BMP (our own reader) ----
+
+DecodeStatus decodeBmp(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    BmpLayout layout;
+    if (!readBmpLayout(data, size, layout)) return DecodeStatus::NotOurs;
+    Sink sink(request, false);
+    DecodeStatus s = sink.begin(layout.width, layout.height);
+    if (s != DecodeStatus::Ok) return s;
+    for (int32_t y = 0; y < layout.height; ++y) {
+        if ((y & 255) == 0 && sink.cancelled()) return DecodeStatus::Cancelled;
+        bmpRow(data, layout, y, sink.row(y));
+        s = sink.rowsDone(y, 1);
+        if (s != DecodeStatus::Ok) return s;
+    }
+    return sink.finish(out, layout.width, layout.height);
+}
+
+#if VIMORA_HAVE_CODECS
+
+DecodeStatus statusOf(int glue) {
+    switch (glue) {
+    case GLUE_OK: return DecodeStatus::Ok;
+    case GLUE_NOT_OURS: return DecodeStatus::NotOurs;
+    case GLUE_REFUSED: return DecodeStatus::Refused;
+    case GLUE_CANCELLED: return DecodeStatus::Cancelled;
+    case GLUE_NO_MEMORY: return DecodeStatus::OutOfMemory;
+    default: return DecodeStatus::Failed;
+    }
+}
+
+int glueOf(DecodeStatus s) {
+    switch (s) {
+    case DecodeStatus::Ok: return GLUE_OK;
+    case DecodeStatus::NotOurs: return GLUE_NOT_OURS;
+    case DecodeStatus::Refused: return GLUE_REFUSED;
+    case DecodeStatus::Cancelled: return GLUE_CANCELLED;
+    case DecodeStatus::OutOfMemory: return GLUE_NO_MEMORY;
+    default: return GLUE_FAILED;
+    }
+}
+
+// The sink seen from the C glue: plain functions that return, never throw.
+GlueRows glueRows(Sink& sink) {
+    GlueRows r{};
+    r.context = &sink;
+    r.begin = [](void* c, int32_t w, int32_t h) noexcept { return glueOf(static_cast<Sink*>(c)->begin(w, h)); };
+    r.row = [](void* c, int32_t y) noexcept { return static_cast<Sink*>(c)->row(y); };
+    r.rows_done = [](void* c, int32_t first, int32_t count) noexcept {
+        return glueOf(static_cast<Sink*>(c)->rowsDone(first, count));
+    };
+    r.cancelled = [](void* c) noexcept { return static_cast<Sink*>(c)->cancelled() ? 1 : 0; };
+    return r;
+}
+
+const GlueJpegLimits kJpegLimits{kJpegMaxMemory, kJpegMaxScans};
+const GluePngLimits kPngLimits{kPngMaxExtent, kPngMaxExtent, kPngMaxChunks, kPngMaxChunkBytes};
+
+DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    GlueJpegHeader header{};
+    DecodeStatus s = statusOf(glue_jpeg_header(data, size, &header));
+    if (s != DecodeStatus::Ok) return s;
+    Sink sink(request, false);
+    const GlueRows rows = glueRows(sink);
+    s = statusOf(glue_jpeg_decode(data, size, request.atLeastWidth, request.atLeastHeight, &kJpegLimits, &rows));
+    if (s != DecodeStatus::Ok) return s;
+    return sink.finish(out, header.width, header.height);
+}
+
+DecodeStatus decodePng(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    GluePngHeader header{};
+    DecodeStatus s = statusOf(glue_png_header(data, size, &kPngLimits, &header));
+    if (s != DecodeStatus::Ok) return s;
+    // An interlaced file fills every row in each of its seven passes, so it needs the whole picture
+    // at once: one that would pass the budget is refused rather than held.
+    const uint64_t bytes = uint64_t(header.width) * uint64_t(header.height) * 4;
+    if (header.interlaced && request.budgetBytes && bytes > request.budgetBytes) return DecodeStatus::Refused;
+    Sink sink(request, true);
+    const GlueRows rows = glueRows(sink);
+    s = statusOf(glue_png_decode(data, size, &kPngLimits, &rows));
+    if (s != DecodeStatus::Ok) return s;
+    return sink.finish(out, header.width, header.height);
+}
+
+// ---- GIF (giflib reports errors by return value: no jumps) ----
+
+struct GifSource {
+    const uint8_t* data;
+    size_t size, at;
+};
+
+int readGif(GifFileType* gif, GifByteType* out, int count) {
+    GifSource* s = static_cast<GifSource*>(gif->UserData);
+    const size_t n = std::min(size_t(count < 0 ? 0 : count), s->size - s->at);
+    std::memcpy(out, s->data + s->at, n);
+    s->at += n;
+    return int(n);
+}
+
+// Owns the open file: DGifCloseFile on every path.
+struct GifFile {
+    GifFileType* gif = nullptr;
+    ~GifFile() {
+        int error = 0;
+        if (gif) DGifCloseFile(gif, &error);
+    }
+};
+
+// The first frame, at its own size, as the platform shows a GIF: the frame's pixels through its
+// own colour table (else the global one), the transparent index of the graphic control extension
+// before it as alpha 0, interlaced rows put back in order.
+DecodeStatus decodeGif(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    GifSource source{data, size, 0};
+    GifFile file;
+    int error = 0;
+    file.gif = DGifOpen(&source, readGif, &error);
+    if (!file.gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? DecodeStatus::OutOfMemory : DecodeStatus::Failed;
+    GifFileType* gif = file.gif;
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return DecodeStatus::Failed;
+        if (type == TERMINATE_RECORD_TYPE) return DecodeStatus::Failed;  // no image at all
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return DecodeStatus::Failed;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                GraphicsControlBlock gcb;
+                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return DecodeStatus::Failed;
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) return DecodeStatus::Failed;
+        break;
+    }
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return DecodeStatus::Failed;
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map || desc.Width <= 0 || desc.Height <= 0) return DecodeStatus::Failed;
+    const int32_t width = desc.Width, height = desc.Height;
+    if (uint64_t(width) * uint64_t(height) > kMaxPicturePixels) return DecodeStatus::Refused;
+
+    // Interlaced rows arrive in four passes, so the whole frame's indices are held for them; a
+    // plain frame needs one row.
+    const bool interlaced = desc.Interlace;
+    const size_t held = interlaced ? size_t(width) * size_t(height) : size_t(width);
+    std::unique_ptr<GifPixelType[]> indices(new (std::nothrow) GifPixelType[held]);
+    if (!indices) return DecodeStatus::OutOfMemory;
+    if (interlaced) {
+        static const int32_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int32_t y = kStart[pass]; y < height; y += kStep[pass])
+                if (DGifGetLine(gif, indices.get() + size_t(y) * size_t(width), width) == GIF_ERROR)
+                    return DecodeStatus::Failed;
+    }
+
+    Sink sink(request, true);
+    DecodeStatus s = sink.begin(width, height);
+    if (s != DecodeStatus::Ok) return s;
+    for (int32_t y = 0; y < height; ++y) {
+        if ((y & 63) == 0 && sink.cancelled()) return DecodeStatus::Cancelled;
+        GifPixelType* line = interlaced ? indices.get() + size_t(y) * size_t(width) : indices.get();
+        if (!interlaced && DGifGetLine(gif, line, width) == GIF_ERROR) return DecodeStatus::Failed;
+        uint8_t* p = sink.row(y);
+        for (int32_t x = 0; x < width; ++x, p += 4) {
+            const int i = line[x];
+            if (i == transparent) {
+                p[0] = p[1] = p[2] = p[3] = 0;
+                continue;
+            }
+            const GifColorType c = i < map->ColorCount ? map->Colors[i] : GifColorType{0, 0, 0};
+            p[0] = c.Blue;
+            p[1] = c.Green;
+            p[2] = c.Red;
+            p[3] = 255;
+        }
+        s = sink.rowsDone(y, 1);
+        if (s != DecodeStatus::Ok) return s;
+    }
+    return sink.finish(out, width, height);
+}
+
+// Frames up to kGifFramesCounted, by walking the blocks without decoding anything.
+int gifFrames(const uint8_t* data, size_t size) {
+    if (size < 13) return 0;
+    size_t at = 13;
+    if (data[10] & 0x80) at += size_t(3) << ((data[10] & 7) + 1);
+    int frames = 0;
+    auto skipBlocks = [&]() {
+        while (at < size) {
+            const size_t n = data[at++];
+            if (n == 0) return true;
+            at += n;
+        }
+        return false;
+    };
+    while (at < size && frames < kGifFramesCounted) {
+        const uint8_t b = data[at++];
+        if (b == 0x3B) break;
+        if (b == 0x21) {
+            if (at >= size) break;
+            ++at;
+            if (!skipBlocks()) break;
+        } else if (b == 0x2C) {
+            if (size - at < 9) break;
+            const uint8_t flags = data[at + 8];
+            at += 9;
+            if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
+            if (at >= size) break;
+            ++at;  // the LZW minimum code size
+            if (!skipBlocks()) break;
+            ++frames;
+        } else {
+            break;
+        }
+    }
+    return frames;
+}
+
+// The first frame's size as the file states it.
+bool gifFrameSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height) {
+    GifSource source{data, size, 0};
+    GifFile file;
+    int error = 0;
+    file.gif = DGifOpen(&source, readGif, &error);
+    if (!file.gif) return false;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(file.gif, &type) == GIF_ERROR) return false;
+        if (type == IMAGE_DESC_RECORD_TYPE) break;
+        if (type != EXTENSION_RECORD_TYPE) return false;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(file.gif, &code, &block) == GIF_ERROR) return false;
+        while (block)
+            if (DGifGetExtensionNext(file.gif, &block) == GIF_ERROR) return false;
+    }
+    if (DGifGetImageDesc(file.gif) == GIF_ERROR) return false;
+    width = file.gif->Image.Width;
+    height = file.gif->Image.Height;
+    return width > 0 && height > 0;
+}
+
+// The depth the platform reports for a PNG: its indexed formats where they hold the file exactly
+// (1-bit gray, 1-, 4- and 8-bit palettes without tRNS), 24 bits for plain 8-bit RGB, 32 for the rest.
+int32_t pngBits(const GluePngHeader& h) {
+    if (h.has_trns) return 32;
+    switch (h.color_type) {
+    case 0: return h.bit_depth == 1 ? 1 : 32;
+    case 2: return h.bit_depth == 8 ? 24 : 32;
+    case 3: return h.bit_depth == 2 ? 32 : h.bit_depth;
+    default: return 32;
+    }
+}
+
+#endif  // VIMORA_HAVE_CODECS
+
+}  // namespace
 
 ImageKind imageKindOf(const uint8_t* data, size_t size) {
     if (!data) return ImageKind::Unknown;
@@ -19,13 +418,69 @@ ImageKind imageKindOf(const uint8_t* data, size_t size) {
 DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
     info = ImageInfo{};
     info.kind = imageKindOf(data, size);
-    return DecodeStatus::NotOurs;
+    if (!data || size == 0) return DecodeStatus::Failed;
+    switch (info.kind) {
+    case ImageKind::Bmp: {
+        BmpLayout layout;
+        if (!readBmpLayout(data, size, layout)) return DecodeStatus::NotOurs;
+        info.width = layout.width;
+        info.height = layout.height;
+        info.bitsPerPixel = layout.reportedBits;
+        return DecodeStatus::Ok;
+    }
+#if VIMORA_HAVE_CODECS
+    case ImageKind::Jpeg: {
+        GlueJpegHeader h{};
+        const DecodeStatus s = statusOf(glue_jpeg_header(data, size, &h));
+        if (s != DecodeStatus::Ok) return s;
+        info.width = h.width;
+        info.height = h.height;
+        info.bitsPerPixel = h.components == 1 ? 8 : h.components == 4 ? 32 : 24;
+        info.orientation = exifOrientation(data, size);
+        info.scalable = true;
+        return DecodeStatus::Ok;
+    }
+    case ImageKind::Png: {
+        GluePngHeader h{};
+        const DecodeStatus s = statusOf(glue_png_header(data, size, &kPngLimits, &h));
+        if (s != DecodeStatus::Ok) return s;
+        info.width = h.width;
+        info.height = h.height;
+        info.bitsPerPixel = pngBits(h);
+        return DecodeStatus::Ok;
+    }
+    case ImageKind::Gif:
+        if (!gifFrameSize(data, size, info.width, info.height)) return DecodeStatus::Failed;
+        // One frame is an indexed bitmap; an animation is handed out as 32-bit ARGB.
+        info.bitsPerPixel = gifFrames(data, size) > 1 ? 32 : 8;
+        return DecodeStatus::Ok;
+#endif
+    default: return DecodeStatus::NotOurs;
+    }
 }
 
 DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
-    (void)data;
-    (void)size;
-    (void)request;
     out = DecodedImage{};
-    return DecodeStatus::NotOurs;
+    if (!data || size == 0) return DecodeStatus::Failed;
+    const ImageKind kind = imageKindOf(data, size);
+    if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Png && kind != ImageKind::Gif)
+        return DecodeStatus::NotOurs;
+#if !VIMORA_HAVE_CODECS
+    if (kind != ImageKind::Bmp) return DecodeStatus::NotOurs;
+#endif
+    const DecodeStatus checked = statusOfCheck(checkImage(data, size));
+    if (checked != DecodeStatus::Ok) return checked;
+    if (request.cancel && request.cancel->load(std::memory_order_relaxed)) return DecodeStatus::Cancelled;
+    DecodeStatus s = DecodeStatus::NotOurs;
+    switch (kind) {
+    case ImageKind::Bmp: s = decodeBmp(data, size, request, out); break;
+#if VIMORA_HAVE_CODECS
+    case ImageKind::Jpeg: s = decodeJpeg(data, size, request, out); break;
+    case ImageKind::Png: s = decodePng(data, size, request, out); break;
+    case ImageKind::Gif: s = decodeGif(data, size, request, out); break;
+#endif
+    default: break;
+    }
+    if (s != DecodeStatus::Ok) out = DecodedImage{};
+    return s;
 }

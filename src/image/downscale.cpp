@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -493,13 +495,91 @@ void startAndWork(RowQueue& queue, const RowWork& work, unsigned more) {
     for (std::thread& t : helpers) t.join();
 }
 
-// Runs `work` on `bands` threads. The calling thread works at once; a starter thread starts the rest,
-// so the wait for them overlaps the work.
+// Helper threads kept for the reductions: started at the first reduction that wants them and kept
+// until the process ends, each waiting for the next one. Starting a thread costs about a millisecond
+// on some systems, as long as a whole reduction of a picture of a few megapixels on eight threads.
+class HelperPool {
+public:
+    static HelperPool& instance() {
+        static HelperPool pool;
+        return pool;
+    }
+    HelperPool() = default;
+    HelperPool(const HelperPool&) = delete;
+    HelperPool& operator=(const HelperPool&) = delete;
+    ~HelperPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Runs `work` on the calling thread and on up to `helpers` kept threads, and returns when all of
+    // them are done with it. False, having run nothing, while another reduction holds the pool.
+    bool run(RowQueue& queue, const RowWork& work, unsigned helpers) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (busy_ || stopping_) return false;
+            busy_ = true;
+            while (threads_.size() < helpers) {
+                try {
+                    threads_.emplace_back(&HelperPool::serve, this);
+                } catch (const std::system_error&) {
+                    break;  // the ones there are take the rows
+                }
+            }
+            work_ = &work;
+            queue_ = &queue;
+            seats_ = std::min<size_t>(helpers, threads_.size());
+        }
+        wake_.notify_all();
+        work(queue);
+        std::unique_lock<std::mutex> lock(mutex_);
+        seats_ = 0;  // a helper not yet awake sits this one out: the rows are gone
+        idle_.wait(lock, [this] { return running_ == 0; });
+        work_ = nullptr;
+        queue_ = nullptr;
+        busy_ = false;
+        return true;
+    }
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || seats_ > 0; });
+            if (stopping_) return;
+            --seats_;
+            ++running_;
+            const RowWork* work = work_;
+            RowQueue* queue = queue_;
+            lock.unlock();
+            (*work)(*queue);
+            lock.lock();
+            if (--running_ == 0) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;  // guards every member below
+    std::condition_variable wake_, idle_;
+    std::vector<std::thread> threads_;
+    const RowWork* work_ = nullptr;  // the reduction under way, while busy_
+    RowQueue* queue_ = nullptr;
+    size_t seats_ = 0;      // helpers that may still join it
+    unsigned running_ = 0;  // helpers working on it
+    bool busy_ = false, stopping_ = false;
+};
+
+// Runs `work` on `bands` threads: the calling thread and the kept helpers. While another reduction
+// holds them, a starter thread starts threads of this one's own, so the wait for them overlaps the work.
 void runThreaded(RowQueue& queue, const RowWork& work, unsigned bands) {
     if (bands <= 1) {
         work(queue);
         return;
     }
+    if (HelperPool::instance().run(queue, work, bands - 1)) return;
     std::thread starter;
     try {
         starter = std::thread(startAndWork, std::ref(queue), std::cref(work), bands - 2);

@@ -1,7 +1,12 @@
 #include "image/image_check.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,9 +70,19 @@ uint32_t crc32(const uint8_t* p, uint64_t n) {
 
 bool isPng(const Bytes& b) { return b.same(0, "\x89PNG\r\n\x1a\n", 8); }
 
+// What the PNG checks of one icon file share: the critical chunks whose CRC matched already (by
+// where they lie: the same bytes give the same answer) and the work done so far, which may not pass
+// `limit` (an icon's entries could otherwise send the check through one image's chunks again and
+// again).
+struct PngMemo {
+    std::unordered_set<const uint8_t*> verified;
+    uint64_t work = 0;
+    uint64_t limit = 0;
+};
+
 // The chunks from the signature to IEND, each inside the file; the critical ones (IHDR, PLTE,
 // IDAT, IEND: an upper-case first letter) with a matching CRC, as the decoder demands.
-ImageCheck checkPng(const Bytes& b) {
+ImageCheck checkPng(const Bytes& b, PngMemo* memo = nullptr) {
     ImageCheck c;
     c.kind = ImageKind::Png;
     if (!b.has(0, 24)) return fail(c, ImageFault::Truncated);
@@ -83,8 +98,16 @@ ImageCheck checkPng(const Bytes& b) {
         if (length > 0x7FFFFFFFu) return fail(c, ImageFault::BadStructure);
         if (!b.has(at, 12 + uint64_t(length))) return fail(c, ImageFault::Truncated);
         const bool critical = (b.p[at + 4] & 0x20) == 0;
-        if (critical && crc32(b.p + at + 4, 4 + uint64_t(length)) != b.be32(at + 8 + length))
-            return fail(c, ImageFault::BadChecksum);
+        const bool known = memo && critical && memo->verified.count(b.p + at) != 0;
+        if (memo) {
+            memo->work += 12 + (critical && !known ? uint64_t(length) : 0);
+            if (memo->work > memo->limit) return fail(c, ImageFault::TooCostly);
+        }
+        if (critical && !known) {
+            if (crc32(b.p + at + 4, 4 + uint64_t(length)) != b.be32(at + 8 + length))
+                return fail(c, ImageFault::BadChecksum);
+            if (memo) memo->verified.insert(b.p + at);
+        }
         const bool end = b.same(at + 4, "IEND", 4);
         if (b.same(at + 4, "IDAT", 4)) data = true;
         at += 12 + uint64_t(length);
@@ -417,12 +440,18 @@ ImageCheck checkIco(const Bytes& b) {
         if (at + bytes > extent) extent = at + bytes;
     }
     if (largest > kMaxPicturePixels) return fail(c, ImageFault::TooManyPixels);
+    // Each distinct image once: 65,535 entries may all name one large PNG. What the PNG checks
+    // read together stays within twice the file and a mebibyte.
+    std::set<std::pair<uint64_t, uint64_t>> checked;
+    PngMemo memo;
+    memo.limit = 2 * b.n + (uint64_t(1) << 20);
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t entry = 6 + uint64_t(i) * 16;
         const uint64_t bytes = b.le32(entry + 8), at = b.le32(entry + 12);
+        if (!checked.insert({at, bytes}).second) continue;
         const Bytes image{b.p + at, bytes};
         if (isPng(image)) {
-            const ImageCheck inner = checkPng(image);
+            const ImageCheck inner = checkPng(image, &memo);
             if (!inner.ok()) return fail(c, inner.fault);
             continue;
         }
@@ -725,6 +754,237 @@ ImageFault checkRecord(uint32_t type, const Record& r, uint32_t handles) {
     }
 }
 
+// --- Metafile playback cost ------------------------------------------------------------------
+
+// What the player will hold while it plays: the scale from logical units to the pixels of the
+// largest drawn picture (the world transform, the mapping mode's extents, the frame's scale), the
+// saved states, the EMF+ object table, and the cost so far.
+struct PlaybackState {
+    struct Transform {
+        double world = 1;     // largest factor the world transform stretches by
+        uint32_t mapMode = 1; // MM_TEXT
+        double windowX = 1, windowY = 1, viewportX = 1, viewportY = 1;
+    };
+    Transform now;
+    std::vector<Transform> saved;
+    double frameScale = 1;   // reference-device pixels to pixels of the largest drawn picture
+    uint64_t cost = 0;
+    // EMF+ object slots (ids 0 to 63): the type each holds, 0 for none.
+    std::array<uint8_t, 64> plusObjects{};
+
+    double mapScale() const {
+        // Only the scalable modes stretch; the fixed ones make a logical unit smaller than a pixel.
+        if (now.mapMode != 7 && now.mapMode != 8) return 1;
+        const double x = std::fabs(now.viewportX) / std::fmax(1, std::fabs(now.windowX));
+        const double y = std::fabs(now.viewportY) / std::fmax(1, std::fabs(now.windowY));
+        return std::fmax(1, std::fmax(x, y));
+    }
+    double scale() const { return frameScale * now.world * mapScale(); }
+    void add(uint64_t units) { cost = units > UINT64_MAX - cost ? UINT64_MAX : cost + units; }
+};
+
+constexpr uint64_t kDrawingRecordCost = 64;
+
+float floatAt(const Record& r, uint32_t at) {
+    const uint32_t bits = r.u32(at);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The most a transform stretches any direction by (an upper bound: the larger sum of a column's
+// magnitudes); a transform that is not finite counts as unbounded.
+double stretchOf(const Record& r, uint32_t at) {
+    const double m11 = floatAt(r, at), m12 = floatAt(r, at + 4), m21 = floatAt(r, at + 8), m22 = floatAt(r, at + 12);
+    if (!std::isfinite(m11) || !std::isfinite(m12) || !std::isfinite(m21) || !std::isfinite(m22)) return HUGE_VAL;
+    return std::fmax(std::fabs(m11) + std::fabs(m21), std::fabs(m12) + std::fabs(m22));
+}
+
+// An arc, pie, chord, ellipse or rounded rectangle in the box [left, right] x [top, bottom]: the
+// player walks its outline in drawn pixels before it clips anything.
+ImageFault countShape(PlaybackState& state, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const double w = std::fabs(double(right - left)), h = std::fabs(double(bottom - top));
+    const double s = state.scale();
+    const double extent = std::fmax(w, h) * s;
+    if (!(extent <= double(kMetafileShapeExtent))) return ImageFault::TooCostly;
+    // About one point of outline per 16 pixels of it.
+    state.add(kDrawingRecordCost + uint64_t(2 * (w + h) * s / 16));
+    return ImageFault::None;
+}
+
+// The rectangles of region data already known to lie inside the record (none without data).
+uint64_t regionRects(const Record& r, uint32_t offset, uint32_t bytes) { return bytes ? r.u32(offset + 8) : 0; }
+
+uint64_t dibPixels(const Record& r, uint32_t offInfo, uint32_t infoBytes) {
+    if (infoBytes < 12) return 0;
+    if (r.u32(offInfo) == 12) return uint64_t(r.u16(offInfo + 4)) * r.u16(offInfo + 6);
+    return magnitude(int32_t(r.u32(offInfo + 4))) * magnitude(int32_t(r.u32(offInfo + 8)));
+}
+
+// EMF+ object types we let the player make: brushes, pens, paths, fonts and string formats.
+// Regions have crashed it (a null read on a bare region object), and an image, its attributes or a
+// custom line cap each carry a structure of their own (a whole bitmap or metafile of any kind for
+// an image) that none of our checks sees.
+bool acceptedPlusObject(uint32_t type) { return type == 1 || type == 2 || type == 3 || type == 6 || type == 7; }
+
+// The EMF+ records of one comment [at, end), already known to be framed: only record types the
+// format defines, only objects of the accepted types, and every object a drawing record names
+// made before and of the kind it needs. Their cost joins the metafile's.
+ImageFault checkPlusRecords(const Record& r, uint32_t at, uint32_t end, PlaybackState& state) {
+    const ImageFault bad = ImageFault::Refused;
+    while (at < end) {
+        const uint32_t type = r.u16(at), flags = r.u16(at + 2), size = r.u32(at + 4), data = r.u32(at + 8);
+        const uint32_t body = at + 12;
+        at += size;
+        if (type < 0x4001 || type > 0x403A) return bad;
+        // Terminal-services records and serialized effects: nothing writes them into a picture.
+        if (type == 0x4038 || type == 0x4039 || type == 0x403A) return bad;
+        const uint32_t id = flags & 0xFF;
+        auto holds = [&](uint32_t slot, uint8_t kind) { return slot < 64 && state.plusObjects[slot] == kind; };
+        // The brush of a fill: a colour when flag S (0x8000) is set, else an object named in the data.
+        auto brushOk = [&](uint32_t offset) {
+            if (flags & 0x8000) return true;
+            return data >= offset + 4 && holds(r.u32(body + offset), 1);
+        };
+        bool ok = true;
+        switch (type) {
+        case 0x4008: {  // an object
+            const uint32_t kind = (flags >> 8) & 0x7F;
+            if (id >= 64 || !acceptedPlusObject(kind)) return bad;
+            state.plusObjects[id] = uint8_t(kind);
+            break;
+        }
+        case 0x400B: case 0x400D: case 0x400F: case 0x4011: case 0x4012: case 0x4017: case 0x4018: case 0x4019:
+            ok = holds(id, 2);  // drawn with a pen
+            break;
+        case 0x400A: case 0x400C: case 0x400E: case 0x4010: case 0x4016:
+            ok = brushOk(0);
+            break;
+        case 0x4014: ok = holds(id, 3) && brushOk(0); break;                         // fill a path
+        case 0x4015: ok = holds(id, 3) && data >= 4 && holds(r.u32(body), 2); break; // draw a path
+        case 0x4033: ok = holds(id, 3); break;                                       // clip to a path
+        case 0x4013: case 0x4034: case 0x401A: case 0x401B: ok = false; break;        // regions, images
+        case 0x401C:  // a string: its font, brush and format
+            ok = holds(id, 6) && brushOk(0) && data >= 8 && (r.u32(body + 4) == 0xFFFFFFFFu || holds(r.u32(body + 4), 7));
+            break;
+        case 0x4036: ok = holds(id, 6) && brushOk(0); break;
+        default: break;
+        }
+        if (!ok) return bad;
+        if (type >= 0x4009 && type <= 0x401C) state.add(kDrawingRecordCost + data / 8);
+        else if (type == 0x4036 || type == 0x4037) state.add(kDrawingRecordCost + data / 8);
+        else state.add(1);
+    }
+    return ImageFault::None;
+}
+
+// What one record (already checked) costs and does to the transform. Fails a record whose shape
+// or whose total goes past the limits.
+ImageFault countRecord(uint32_t type, const Record& r, PlaybackState& state) {
+    state.add(1);
+    switch (type) {
+    case 9: state.now.windowX = int32_t(r.u32(8)); state.now.windowY = int32_t(r.u32(12)); break;
+    case 11: state.now.viewportX = int32_t(r.u32(8)); state.now.viewportY = int32_t(r.u32(12)); break;
+    case 17: state.now.mapMode = r.u32(8); break;
+    case 31: case 32: {
+        const double x = double(int32_t(r.u32(8))) / std::fmax(1, std::fabs(double(int32_t(r.u32(12)))));
+        const double y = double(int32_t(r.u32(16))) / std::fmax(1, std::fabs(double(int32_t(r.u32(20)))));
+        if (type == 31) {
+            state.now.viewportX *= x;
+            state.now.viewportY *= y;
+        } else {
+            state.now.windowX *= x;
+            state.now.windowY *= y;
+        }
+        break;
+    }
+    case 33:
+        if (state.saved.size() < 4096) state.saved.push_back(state.now);
+        break;
+    case 34: {
+        // RestoreDC(-n) goes back n saves; another value is taken as the latest.
+        const int32_t n = int32_t(r.u32(8));
+        const size_t back = n < 0 ? size_t(-int64_t(n)) : 1;
+        if (back <= state.saved.size()) {
+            state.now = state.saved[state.saved.size() - back];
+            state.saved.resize(state.saved.size() - back);
+        }
+        break;
+    }
+    case 35: state.now.world = stretchOf(r, 8); break;
+    case 36:
+        switch (r.u32(32)) {
+        case 1: state.now.world = 1; break;
+        case 2: case 3: state.now.world *= stretchOf(r, 8); break;
+        case 4: state.now.world = stretchOf(r, 8); break;
+        default: break;
+        }
+        break;
+    case 41: {  // angle arc: a centre and a radius
+        const int64_t x = int32_t(r.u32(8)), y = int32_t(r.u32(12)), radius = r.u32(16);
+        return countShape(state, x - radius, y - radius, x + radius, y + radius);
+    }
+    case 42: case 44: case 45: case 46: case 47: case 55:
+        return countShape(state, int32_t(r.u32(8)), int32_t(r.u32(12)), int32_t(r.u32(16)), int32_t(r.u32(20)));
+    case 2: case 3: case 4: case 5: case 6: case 56: case 85: case 86: case 87: case 88: case 89: case 92:
+        state.add(kDrawingRecordCost + r.u32(24));
+        break;
+    case 7: case 8: case 90: case 91:
+        state.add(kDrawingRecordCost + r.u32(24) + r.u32(28));
+        break;
+    case 71: state.add(kDrawingRecordCost + regionRects(r, 32, r.u32(24))); break;
+    case 72: state.add(kDrawingRecordCost + regionRects(r, 40, r.u32(24))); break;
+    case 73: case 74: state.add(kDrawingRecordCost + regionRects(r, 28, r.u32(24))); break;
+    case 75: state.add(regionRects(r, 16, r.u32(8))); break;
+    case 76: case 77: case 114: case 116:
+        state.add(kDrawingRecordCost + dibPixels(r, r.u32(84), r.u32(88)) / 4);
+        break;
+    case 78:
+        state.add(kDrawingRecordCost + dibPixels(r, r.u32(84), r.u32(88)) / 4 + dibPixels(r, r.u32(112), r.u32(116)) / 4);
+        break;
+    case 79:
+        state.add(kDrawingRecordCost + dibPixels(r, r.u32(96), r.u32(100)) / 4 + dibPixels(r, r.u32(124), r.u32(128)) / 4);
+        break;
+    case 80: case 81: state.add(kDrawingRecordCost + dibPixels(r, r.u32(48), r.u32(52)) / 4); break;
+    case 93: case 94: state.add(dibPixels(r, r.u32(16), r.u32(20)) / 4); break;
+    case 95: state.add(dibPixels(r, r.u32(12), r.u32(16)) / 4); break;
+    case 43: case 53: case 54: case 62: case 63: case 64: state.add(kDrawingRecordCost); break;
+    case 83: case 84: state.add(kDrawingRecordCost + r.u32(36 + 8)); break;
+    case 96: case 97: {
+        const uint32_t texts = r.u32(36);
+        state.add(kDrawingRecordCost);
+        for (uint32_t i = 0; i < texts; ++i) state.add(kDrawingRecordCost + r.u32(40 + i * 40 + 8));
+        break;
+    }
+    case 108: state.add(kDrawingRecordCost + r.u32(16)); break;
+    case 118: state.add(kDrawingRecordCost + r.u32(24) + uint64_t(r.u32(28)) * kDrawingRecordCost); break;
+    case 70: {
+        const uint32_t bytes = r.u32(8);
+        if (bytes >= 4 && r.u32(12) == 0x2B464D45u) {  // "EMF+"
+            const ImageFault plus = checkPlusRecords(r, 16, 12 + bytes, state);
+            if (plus != ImageFault::None) return plus;
+        }
+        break;
+    }
+    default: break;
+    }
+    return state.cost > kMetafileCostLimit ? ImageFault::TooCostly : ImageFault::None;
+}
+
+// Reference-device pixels to pixels of the largest drawn picture: the player stretches the
+// picture's frame (hundredths of a millimetre) over what is drawn.
+double frameScaleOf(const Bytes& b) {
+    const double frameW = std::fabs(double(int32_t(b.le32(32))) - int32_t(b.le32(24)));
+    const double frameH = std::fabs(double(int32_t(b.le32(36))) - int32_t(b.le32(28)));
+    const double deviceX = int32_t(b.le32(72)), millimetresX = int32_t(b.le32(80));
+    const double deviceY = int32_t(b.le32(76)), millimetresY = int32_t(b.le32(84));
+    // Pixels per hundredth of a millimetre of the reference device; 96 dpi when it says nothing usable.
+    const double perX = deviceX > 0 && millimetresX > 0 ? deviceX / (millimetresX * 100) : 96.0 / 2540;
+    const double perY = deviceY > 0 && millimetresY > 0 ? deviceY / (millimetresY * 100) : 96.0 / 2540;
+    const double longest = std::fmax(frameW * perX, frameH * perY);
+    return double(kMetafileDrawnExtent) / std::fmax(1, longest);
+}
+
 // The header, then every record from it to the end-of-file record: each at least 8 bytes, a
 // multiple of four and inside the file's stated length, which lies inside the file; each record's
 // counts, offsets and object indexes inside the record and the handle table; no record of a type
@@ -748,6 +1008,8 @@ ImageCheck checkEmf(const Bytes& b) {
         return fail(c, ImageFault::BadHeader);
     if (headerSize >= 100 && b.le32(88) && !header.inside(b.le32(92), b.le32(88))) return fail(c, ImageFault::BadHeader);
 
+    PlaybackState state;
+    state.frameScale = frameScaleOf(b);
     uint64_t at = headerSize;
     uint32_t records = 1;
     for (;;) {
@@ -764,8 +1026,11 @@ ImageCheck checkEmf(const Bytes& b) {
             c.records = records - 1;
             return fail(c, ImageFault::TooManyRecords);
         }
-        const ImageFault fault = checkRecord(type, Record{b.p + at, size}, handles);
+        const Record record{b.p + at, size};
+        ImageFault fault = checkRecord(type, record, handles);
+        if (fault == ImageFault::None) fault = countRecord(type, record, state);
         c.records = records;
+        c.cost = state.cost;
         if (fault != ImageFault::None) return fail(c, fault);
         at += size;
         if (type == 14) break;
@@ -812,6 +1077,8 @@ const char* imageFaultName(ImageFault fault) {
     case ImageFault::NoEnd: return "no end";
     case ImageFault::TooManyRecords: return "too many records";
     case ImageFault::BadChecksum: return "bad checksum";
+    case ImageFault::TooCostly: return "too costly";
+    case ImageFault::Refused: return "refused";
     }
     return "?";
 }

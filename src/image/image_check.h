@@ -19,6 +19,20 @@ constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;
 // would keep the window from answering, and a file of tiny records is more likely an attack.
 constexpr uint32_t kMaxMetafileRecords = 1u << 20;
 
+// The most a metafile's playback may cost, in units of about one outline point or four bitmap
+// pixels each: every drawing record counts 64, its points, rectangles, characters and gradient
+// vertices one each, a gradient shape 64, a bitmap or pattern a unit per four pixels, and an arc,
+// pie, chord or ellipse the perimeter of its box on the largest drawn picture (the world transform
+// and the mapping taken into account) over 16. A million small ellipses or a gradient of a million
+// triangles passes it (and once held the window for half a minute); a drawing of a few hundred
+// thousand shapes with a 24-megapixel photo in it does not.
+constexpr uint64_t kMetafileCostLimit = uint64_t(1) << 25;
+// The widest one shape of a metafile may come out on the largest drawn picture. The players turn
+// an arc into points along it before anything is clipped: an arc of 2^31 pixels took gigabytes.
+constexpr uint64_t kMetafileShapeExtent = uint64_t(1) << 20;
+// The largest side a metafile is drawn at, for the two limits above.
+constexpr uint64_t kMetafileDrawnExtent = 16384;
+
 enum class ImageKind : int32_t { Unknown = 0, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf };
 
 enum class ImageFault : int32_t {
@@ -31,6 +45,9 @@ enum class ImageFault : int32_t {
     NoEnd,          // the walk ended without the end record (metafile EOF, GIF trailer, PNG IEND)
     TooManyRecords,  // more than kMaxMetafileRecords
     BadChecksum,    // a PNG critical chunk whose CRC does not match
+    TooCostly,      // a metafile over kMetafileCostLimit or with a shape beyond kMetafileShapeExtent;
+                    // an icon whose entries would have the check read its images over and over
+    Refused,        // a record the platform's player is known to fail on (EMF+ objects we do not take)
 };
 
 struct ImageCheck {
@@ -45,6 +62,8 @@ struct ImageCheck {
     uint64_t extent = 0;
     // Metafile records walked, the end record included.
     uint32_t records = 0;
+    // Metafile: the playback cost counted (see kMetafileCostLimit), up to where the walk stopped.
+    uint64_t cost = 0;
 
     bool ok() const { return fault == ImageFault::None; }
 };

@@ -59,22 +59,26 @@
 #define IDS_STATUS_V 23
 #define IDS_COLLAGE 24
 #define IDS_HELP_FILE 27
+#define IDS_HELP_NOT_OPENED 28
 #define IDS_SETTINGS_READ_ONLY 40
 #define IDS_SETTINGS_NOT_SAVED 41
 #define IDS_READ_ONLY_QUESTION 42
 
-// Private window messages, the slide timer and the show/hide hot key.
-#define WM_VIMORA_TRAY 1025       // WM_USER + 1: tray icon notification, lParam = mouse message
-#define TIMER_SLIDE 1026
-#define WM_VIMORA_HANDOFF 1027    // to the hidden window: lParam = atom holding a command line
-#define WM_VIMORA_REOPENMENU 1028 // wParam = MAKELONG(x, y + REOPENMENU_Y_BIAS), lParam = submenu position
+// Private window messages, the timers and the show/hide hot key. The main window is a dialog, which
+// answers WM_USER + 0..2 itself (DM_GETDEFID, DM_SETDEFID, DM_REPOSITION): the private messages
+// start at WM_APP (0x8000). The hand-off keeps the number earlier versions send to a running one.
+#define VIMORA_WM_APP 0x8000
+#define WM_VIMORA_TRAY (VIMORA_WM_APP + 1)        // tray icon notification, lParam = mouse message
+#define WM_VIMORA_REOPENMENU (VIMORA_WM_APP + 2)  // wParam = MAKELONG(x, y + REOPENMENU_Y_BIAS), lParam = submenu position
 #define REOPENMENU_Y_BIAS 100
-#define WM_VIMORA_SCANCOUNT 1029  // from the scan worker: wParam = running number of entries, lParam = job tag
-#define WM_VIMORA_SCANDONE 1030   // from the scan worker at its end: wParam = First or Current, lParam = job tag
+#define WM_VIMORA_SCANCOUNT (VIMORA_WM_APP + 3)   // from the scan worker: wParam = running number of entries, lParam = job tag
+#define WM_VIMORA_SCANDONE (VIMORA_WM_APP + 4)    // from the scan worker at its end: wParam = First or Current, lParam = job tag
+#define WM_VIMORA_DECODED (VIMORA_WM_APP + 5)     // from the decoder thread: wParam = tag of the request answered (0: from the paint, more pixels wanted)
+#define WM_VIMORA_DECODING (VIMORA_WM_APP + 6)    // answers 1 while a picture is being decoded or is undelivered, else 0
+#define WM_VIMORA_HANDOFF 1027    // to the hidden window: lParam = atom holding a command line
+#define TIMER_SLIDE 1026
 #define TIMER_FRAME 1031          // the frame clock, while a transition or a glide plays
-#define WM_VIMORA_DECODED 1036    // from the decoder thread: wParam = tag of the request answered (0: from the paint, more pixels wanted)
 #define TIMER_DECODE_AHEAD 1037   // asks for the picture ahead once the shown one has been painted
-#define WM_VIMORA_DECODING 1038   // answers 1 while a picture is being decoded or is undelivered, else 0
 #define HOTKEY_SHOWHIDE 1351
 
 // Commands: slideshow, Sort and Timer submenus.
@@ -161,6 +165,7 @@
 #define CMD_ROTATE_RIGHT 1222
 #define CMD_ROTATE_LOCK 1223
 #define CMD_ASPECT_FILTER 1224
+#define CMD_AUTOROTATE 1225
 
 // Commands: Layout and Collage submenus.
 #define CMD_LAYOUT_CENTERED 1231

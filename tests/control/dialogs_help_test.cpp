@@ -93,8 +93,11 @@ TEST_F(Help, TheShellsProgramThenTheTextEditorThenThePathInABox) {
             break;
         case HelpShown::PathInBox:
             ASSERT_EQ(answers.answered().size(), 1u);
-            EXPECT_EQ(answers.answered()[0].text, help);
-            EXPECT_EQ(v->timerHeld, 0);  // the box ran inside the held sequence, which ended
+            // What failed, then the path whole on its own line.
+            EXPECT_EQ(answers.answered()[0].text,
+                      "The help could not be opened: no program for text files, and Notepad did not start. "
+                      "The help is the text file\r\n" + help);
+            EXPECT_EQ(v->timerHeld, 0u);  // the box ran inside the held sequence, which ended
             break;
         }
         if (c.shown != HelpShown::PathInBox) {

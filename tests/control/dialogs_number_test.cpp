@@ -170,7 +170,7 @@ TEST_F(ModalDialogs, TheModalGuardHoldsTheShowAroundADialogAndResumesIt) {
     watcher.join();
     EXPECT_EQ(opacity, 999u);  // stored as typed; the Opacity command clamps it
     EXPECT_EQ(heldDuring, 1);
-    EXPECT_EQ(v->timerHeld, 0);
+    EXPECT_EQ(v->timerHeld, 0u);
     EXPECT_EQ(cursorCount(), cursor);
     EXPECT_TRUE(KillTimer(window->window(), TIMER_SLIDE));
 }

@@ -182,7 +182,8 @@ TEST_F(DispatcherRows, PlainTogglesAndChoices) {
         uint8_t Viewer::*flag;
     } toggles[] = {
         {CMD_AUTOSCROLL, &Viewer::autoscroll},     {CMD_PEEK_REWIND, &Viewer::peekrewind},
-        {CMD_ASPECT_FILTER, &Viewer::rotateaspect}, {CMD_TRANSITIONS, &Viewer::transitions},
+        {CMD_ASPECT_FILTER, &Viewer::rotateaspect}, {CMD_AUTOROTATE, &Viewer::autorotate},
+        {CMD_TRANSITIONS, &Viewer::transitions},
         {CMD_TRANSITIONS_OVERLAP, &Viewer::overlap}, {CMD_DRAGGABLE, &Viewer::draggable},
         {CMD_CONFIRM_DELETE, &Viewer::confirmdelete}, {CMD_ARCHIVE_LOG, &Viewer::archivelog},
         {CMD_ARCHIVING, &Viewer::archiving},       {CMD_SINGLE_INSTANCE, &Viewer::singleInstance},
@@ -278,14 +279,19 @@ TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
     uint8_t subfolders = v().subfolders, hidden = v().hidden, peek = v().peek, jpg = v().jpg;
     v().scanRunning = true;
     for (int id : {CMD_BOOKMARK, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK, CMD_BROWSE, CMD_FILES, CMD_FIND,
-                   CMD_FIND_NEXT, CMD_REFRESH, CMD_CURRENT_FOLDER, CMD_MOVE_RENAME, CMD_RECYCLE, CMD_DELETE})
+                   CMD_FIND_NEXT, CMD_REFRESH, CMD_CURRENT_FOLDER, CMD_MOVE_RENAME, CMD_RECYCLE, CMD_DELETE,
+                   CMD_GOTO_MARK})
         command(id);
     window->pump(300);
     EXPECT_EQ(v().bookmark, 0);
+    {
+        ExhibitLock lock(v());
+        EXPECT_EQ(v().current, 2u) << "Go To Mark ran during the scan";
+    }
     EXPECT_EQ(v().subfolders, subfolders);
     EXPECT_EQ(v().hidden, hidden);
     EXPECT_EQ(v().peek, peek);
-    EXPECT_EQ(v().timerHeld, 0);
+    EXPECT_EQ(v().timerHeld, 0u);
     // The main window is a dialog too: anything else that came up is a refused command's dialog.
     std::string mainWindow = "#32770 \"" + window->caption() + "\"";
     for (const std::string& seen : answers.unexpected()) EXPECT_EQ(seen, mainWindow);
@@ -301,6 +307,33 @@ TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
     v().scanRunning = false;
     command(CMD_BOOKMARK);
     EXPECT_EQ(v().bookmark, 2);
+}
+
+// While a held operation waits (here: a hold taken by hand), a second dialog and a step that would
+// change the picture under it are refused; a plain setting still turns over.
+TEST_F(DispatcherRows, CommandsRefusedWhileHeld) {
+    test::DialogAnswerer answers;
+    {
+        ExhibitLock lock(v());
+        v().current = 1;
+    }
+    const uint8_t countdown = v().countdown;
+    v().timerHeld = 1;
+    for (int id : {CMD_NEXT, CMD_LAST, CMD_TIMER, CMD_HOP, CMD_GOTO, CMD_ABOUT}) command(id);
+    window->pump(300);
+    {
+        ExhibitLock lock(v());
+        EXPECT_EQ(v().current, 1u);
+    }
+    std::string mainWindow = "#32770 \"" + window->caption() + "\"";
+    for (const std::string& seen : answers.unexpected()) EXPECT_EQ(seen, mainWindow);
+    command(CMD_COUNTDOWN);
+    EXPECT_NE(v().countdown, countdown);
+    EXPECT_EQ(v().timerHeld, 1u);
+    v().timerHeld = 0;
+    command(CMD_NEXT);
+    ExhibitLock lock(v());
+    EXPECT_EQ(v().current, 2u);
 }
 
 // The layer commands need images.
@@ -461,7 +494,6 @@ TEST_F(DispatcherWindow, ArrowKeysScrollByTheHeldStep) {
     window->pump(300);
     ASSERT_EQ(v().squeeze, 0);
     ASSERT_GT(v().overflowX, 900);
-    ASSERT_EQ(v().scrollStep, 100);
 
     v().scrollX = 0;
     v().scrollY = 0;
@@ -509,7 +541,7 @@ TEST_F(DispatcherWindow, OpacityDialogClampsAndSetsTheWindowOpacity) {
     window->pump(250);  // let the watcher finish any message it sent this thread
     ASSERT_EQ(answers.answered().size(), 1u);
     EXPECT_EQ(v().opacity, 255);
-    EXPECT_EQ(v().timerHeld, 0);
+    EXPECT_EQ(v().timerHeld, 0u);
     BYTE alpha = 0;
     DWORD flags = 0;
     ASSERT_TRUE(GetLayeredWindowAttributes(window->window(), nullptr, &alpha, &flags));
@@ -544,7 +576,7 @@ TEST_F(DispatcherWindow, NumberDialogsWriteTheirFieldOnOkOnly) {
             window->pump(250);  // let the watcher finish any message it sent this thread
         }
         EXPECT_EQ(c.field(v()), before);
-        EXPECT_EQ(v().timerHeld, 0);
+        EXPECT_EQ(v().timerHeld, 0u);
         {
             test::DialogAnswerer answers;
             test::DialogRule rule;
@@ -556,7 +588,7 @@ TEST_F(DispatcherWindow, NumberDialogsWriteTheirFieldOnOkOnly) {
             window->pump(250);
         }
         EXPECT_EQ(c.field(v()), 25);
-        EXPECT_EQ(v().timerHeld, 0);
+        EXPECT_EQ(v().timerHeld, 0u);
     }
 }
 

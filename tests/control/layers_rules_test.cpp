@@ -78,4 +78,29 @@ TEST(StoredWindowRect, OffEveryWorkAreaItMovesOntoTheNearestKeepingItsSize) {
     }
 }
 
+// A start without a stored rectangle: a landscape window on its monitor, whatever the monitor.
+TEST(DefaultWindowRect, LandscapeFourByThreeCentredOnTheWorkArea) {
+    struct Case {
+        const char* name;
+        Rect work;
+        Rect expected;
+    } cases[] = {
+        {"1280 x 1024: the smallest size", {0, 0, 1280, 1024}, {320, 272, 960, 752}},
+        {"full HD with a taskbar: half its width", {0, 0, 1920, 1040}, {480, 160, 1440, 880}},
+        {"a second monitor to the right", {1920, 0, 4480, 1440}, {2560, 240, 3840, 1200}},
+        {"800 x 600", {0, 0, 800, 600}, {80, 60, 720, 540}},
+        {"too low for 4:3 at 640: as high as the area", {0, 0, 1000, 400}, {233, 0, 766, 400}},
+        {"smaller than 640 x 480: the whole width", {0, 0, 600, 700}, {0, 125, 600, 575}},
+        {"an empty area", {10, 10, 10, 10}, {10, 10, 10, 10}},
+        {"sides the wrong way round", {100, 100, 0, 0}, {100, 100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        const Rect got = defaultWindowRect(c.work);
+        EXPECT_TRUE(got == c.expected) << c.name << ": " << text(got);
+        if (got.width() > 0) {
+            EXPECT_GE(got.width(), got.height()) << c.name;
+        }
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "control/control_rules.h"
 #include "control/layers.h"
 #include "control/timer.h"
 #include "core/viewer.h"
@@ -74,6 +75,25 @@ TEST_F(Layers, StartUpPutsAnUnwrappedWindowAtItsSavedRectangle) {
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
     EXPECT_EQ(v->startupPending, 0);
     EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
+// A fresh folder, no rectangle stored: with wrap off (and in collage, which keeps the window) the window
+// is landscape and centred on its monitor, not the main dialog's own portrait box.
+TEST_F(Layers, WithoutAStoredRectangleTheWindowIsLandscapeOnItsMonitor) {
+    struct Case {
+        const char* what;
+        std::string image;
+    } cases[] = {{"wrap off", "wrap=FALSE"}, {"collage", "wrap=FALSE\r\ncollage=TRUE"}};
+    for (const Case& c : cases) {
+        open(section("[Slideshow]", "slide=FALSE") + section("[Image]", c.image));
+        RECT work = {};
+        ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+        EXPECT_EQ(rect(), defaultWindowRect(fromRECT(work))) << c.what;
+        EXPECT_GE(test::clientRect(hwnd()).right, 500) << c.what << ": two 250-pixel tiles side by side";
+        EXPECT_GT(rect().width(), rect().height()) << c.what;
+        EXPECT_EQ(fromRECT(window->rect()), v->windowRect) << c.what << ": the rectangle the settings keep";
+        window.reset();
+    }
 }
 
 // A hand-edited position far off every screen: the window comes up on the nearest work area,

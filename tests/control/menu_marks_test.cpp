@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/context_menu.h"
+#include "control/dispatcher.h"
 #include "core/viewer.h"
 #include "resources/ids.h"
 
@@ -48,7 +49,7 @@ const std::vector<MarksCase>& marksCases() {
          [](Viewer&) {},
          {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_SORT_FORWARD, CMD_SORT_NAME, CMD_LAYER_NORMAL, CMD_LOOP_LOOP,
           CMD_AUTOSCROLL, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF,
-          CMD_FORMAT_JPG, CMD_WRAP, CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_LAYOUT_CENTERED,
+          CMD_FORMAT_JPG, CMD_WRAP, CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_LAYOUT_CENTERED,
           CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP, CMD_NAME_IN_CAPTION, CMD_STATUS_BAR, CMD_AUTO_CENTER,
           CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION, CMD_FULLSCREEN_CURSOR, CMD_FULLSCREEN_CENTERED,
           CMD_ARCHIVE_LOG, CMD_CONFIRM_DELETE, CMD_TRIM_MEMORY, CMD_BB_SMART_WALLPAPER, CMD_SAVE_ON_EXIT,
@@ -62,29 +63,6 @@ const std::vector<MarksCase>& marksCases() {
          {CMD_BLEND, CMD_OPACITY, CMD_ARCHIVE},
          {CMD_NEXT, CMD_LAYER_FULLSCREEN, CMD_BROWSE, CMD_CROP, CMD_HIDDEN_FOLDERS, CMD_AUTO_CENTER, CMD_TIMER,
           CMD_WALLPAPER_CLEAR, CMD_SQUEEZE, CMD_SCROLL_LEFT}},
-        {"empty exhibit grays the layers, navigation and file items",
-         [](Viewer& v) { v.entries.clear(); },
-         {},
-         {},
-         {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER, CMD_NEXT,
-          CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_CURRENT, CMD_CURRENT_FOLDER, CMD_VIEW, CMD_OPEN_WITH, CMD_COPY,
-          CMD_MOVE_RENAME, CMD_DELETE},
-         {CMD_LAYER_NORMAL, CMD_BROWSE, CMD_FILES, CMD_EXPLORE, CMD_RECYCLE, CMD_REFRESH}},
-        {"scan running grays the folder, find and exhibit-changing items",
-         [](Viewer& v) { v.scanRunning = true; },
-         {},
-         {},
-         {CMD_BROWSE, CMD_CURRENT_FOLDER, CMD_REFRESH, CMD_FILES, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK,
-          CMD_PEEK_REWIND, CMD_FIND, CMD_FIND_NEXT, CMD_BOOKMARK, CMD_GOTO_MARK, CMD_MOVE_RENAME, CMD_DELETE,
-          CMD_ARCHIVE},
-         {CMD_NEXT, CMD_SLIDESHOW, CMD_GOTO, CMD_FORMAT_JPG, CMD_SORT_NAME, CMD_COPY}},
-        {"a held operation grays what would start a second one",
-         [](Viewer& v) { v.timerHeld = 1; },
-         {},
-         {},
-         {CMD_TIMER, CMD_NEXT, CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_BROWSE, CMD_FILES, CMD_FIND, CMD_FIND_NEXT,
-          CMD_OPACITY, CMD_COPY, CMD_MOVE_RENAME, CMD_DELETE, CMD_ABOUT},
-         {CMD_COUNTDOWN, CMD_SLIDESHOW, CMD_CURRENT, CMD_RECYCLE, CMD_EXIT}},
         {"wallpaper layer",
          [](Viewer& v) { v.layer = LayerWallpaper; },
          {CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER},
@@ -200,7 +178,7 @@ const std::vector<MarksCase>& marksCases() {
              v.singleInstance = 1;
              v.slide = v.countdown = v.autoscroll = v.peek = 0;
              v.bmp = v.gif = v.jpg = 0;
-             v.squeeze = v.shrink = v.rotateaspect = v.transitions = v.overlap = 0;
+             v.squeeze = v.shrink = v.rotateaspect = v.autorotate = v.transitions = v.overlap = 0;
              v.title = v.showStatusBar = v.autocenter = v.draggable = v.showhide = 0;
              v.fullscreenname = v.fullscreencursor = v.confirmdelete = v.trimMemory = 0;
              v.savesettings = v.menuAtCursor = 0;
@@ -209,13 +187,68 @@ const std::vector<MarksCase>& marksCases() {
           CMD_FORMAT_PNG, CMD_FORMAT_TIF, CMD_CROP, CMD_STRETCH, CMD_COLLAGE_WIPE, CMD_FULL_PATHNAME, CMD_TRAY_ICON,
           CMD_DECORATE, CMD_DISABLE, CMD_SINGLE_INSTANCE},
          {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_AUTOSCROLL, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF, CMD_FORMAT_JPG,
-          CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP, CMD_NAME_IN_CAPTION,
+          CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP,
+          CMD_NAME_IN_CAPTION,
           CMD_STATUS_BAR, CMD_AUTO_CENTER, CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION,
           CMD_FULLSCREEN_CURSOR, CMD_CONFIRM_DELETE, CMD_TRIM_MEMORY, CMD_SAVE_ON_EXIT, CMD_MENU_AT_CURSOR},
          {},
          {}},
     };
     return cases;
+}
+
+// The menu greys exactly what the dispatcher refuses: every identifier with a row, in each state
+// the rows speak of. Nothing else greys in these states (the layered-window entry point is there and
+// archiving is on, so the settings' own greys stay out of the way).
+TEST(MenuMarks, GreyedExactlyWhereTheDispatcherRefuses) {
+    struct State {
+        const char* name;
+        std::function<void(Viewer&)> setup;
+        std::vector<int> greyed;     // decided cases, named so that a change of mind shows
+        std::vector<int> offered;
+    };
+    const State states[] = {
+        {"normal", [](Viewer&) {}, {}, {CMD_NEXT, CMD_RECYCLE, CMD_ARCHIVE, CMD_GOTO_MARK, CMD_HOP}},
+        {"empty", [](Viewer& v) { v.entries.clear(); },
+         // Archive and Recycle need a picture; the steps ask for a folder on an empty exhibit.
+         {CMD_ARCHIVE, CMD_RECYCLE, CMD_DELETE, CMD_LAYER_WALLPAPER, CMD_CURRENT_FOLDER, CMD_VIEW},
+         {CMD_NEXT, CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_CURRENT, CMD_BROWSE, CMD_EXPLORE, CMD_REFRESH}},
+        {"scanning", [](Viewer& v) { v.scanRunning = true; },
+         // The mark is an index into an exhibit the scan is still filling and sorting.
+         {CMD_GOTO_MARK, CMD_RECYCLE, CMD_DELETE, CMD_PEEK_REWIND, CMD_BOOKMARK, CMD_BROWSE, CMD_ARCHIVE},
+         {CMD_NEXT, CMD_GOTO, CMD_SORT_NAME, CMD_FORMAT_JPG, CMD_COPY, CMD_SLIDESHOW}},
+        {"held", [](Viewer& v) { v.timerHeld = 1; },
+         // Every dialog and file operation, and the steps that would change the picture under one.
+         {CMD_TIMER, CMD_HOP, CMD_GOTO, CMD_ZOOM_STEP, CMD_RECYCLE, CMD_DELETE, CMD_ABOUT, CMD_NEXT, CMD_FIRST,
+          CMD_ARCHIVE},
+         {CMD_COUNTDOWN, CMD_SLIDESHOW, CMD_CURRENT, CMD_EXIT, CMD_MENU}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        auto viewer = std::make_unique<Viewer>();
+        Viewer& v = *viewer;
+        addEntry(v, "C:\\pictures\\a.jpg");
+        v.setLayeredWindowAttributes = fakeLayered;
+        v.archiving = 1;
+        state.setup(v);
+        const std::vector<int> greyed = menuMarks(v).grayed;
+        const CommandConditions now = commandConditionsOf(v);
+        int rows = 0;
+        for (int id = 1; id < 65536; ++id) {
+            if (!isDispatchedCommand(id)) {
+                EXPECT_FALSE(contains(greyed, id)) << id << " has no row but is greyed";
+                continue;
+            }
+            ++rows;
+            EXPECT_EQ(contains(greyed, id), !commandAvailable(id, now)) << id;
+        }
+        EXPECT_GT(rows, 150);
+        for (int id : state.greyed) EXPECT_TRUE(contains(greyed, id)) << id << " should be greyed";
+        for (int id : state.offered) EXPECT_FALSE(contains(greyed, id)) << id << " should be offered";
+        if (std::string(state.name) == "normal") {
+            EXPECT_EQ(listed(greyed), "");
+        }
+    }
 }
 
 TEST(MenuMarks, TableOfStates) {

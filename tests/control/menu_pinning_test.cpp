@@ -336,7 +336,7 @@ TEST_F(MenuPinning, HeldOperationGraysAndStaysHeld) {
     EXPECT_NE(stateOf(seen[0], CMD_TIMER) & MF_GRAYED, 0u);
     EXPECT_NE(stateOf(seen[0], CMD_ABOUT) & MF_GRAYED, 0u);
     EXPECT_EQ(stateOf(seen[0], CMD_COUNTDOWN) & MF_GRAYED, 0u);
-    EXPECT_EQ(v().timerHeld, 1);
+    EXPECT_EQ(v().timerHeld, 1u);
     v().timerHeld = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/dialogs.h"
 #include "control/navigation.h"
 #include "control/timer.h"
 #include "core/random.h"
@@ -325,23 +326,46 @@ TEST_F(SlideTimer, ResumeArmsOnlyARunningShowThatCanBeSeen) {
         ShowWindow(window->window(), c.visible ? SW_SHOWNOACTIVATE : SW_HIDE);
         v->slide = c.slide;
         v->layer = c.layer;
-        v->timerHeld = 1;
+        v->timerHeld = 0;
         resumeTimer(*v);
-        EXPECT_EQ(v->timerHeld, 0);
         EXPECT_EQ(timerArmed(), c.armed) << "slide " << int(c.slide) << " visible " << c.visible << " layer " << c.layer;
     }
     v->layer = LayerNormal;
 }
 
-TEST_F(SlideTimer, HoldMarksOnlyWhenAsked) {
+// A pause holds nothing; a hold is counted, and a hold inside a hold resumes only when the outer
+// one ends. A resume of a pause inside a hold leaves the timer to the hold.
+TEST_F(SlideTimer, HoldsAreCountedAndOnlyTheOutermostResumes) {
     v->slide = 1;
     restartTimer(*v);
-    holdTimer(*v, false);
-    EXPECT_EQ(v->timerHeld, 0);
+    pauseTimer(*v);
+    EXPECT_EQ(v->timerHeld, 0u);
     EXPECT_FALSE(timerArmed());
-    restartTimer(*v);
-    holdTimer(*v, true);
-    EXPECT_EQ(v->timerHeld, 1);
+    resumeTimer(*v);
+    EXPECT_TRUE(timerArmed());
+    {
+        ModalGuard outer(*v, ModalCursor::Kept);
+        EXPECT_EQ(v->timerHeld, 1u);
+        EXPECT_FALSE(timerArmed());
+        {
+            ModalGuard inner(*v, ModalCursor::Kept);
+            EXPECT_EQ(v->timerHeld, 2u);
+        }
+        EXPECT_EQ(v->timerHeld, 1u);
+        EXPECT_FALSE(timerArmed()) << "the inner hold resumed the show under the outer one";
+        pauseTimer(*v);
+        resumeTimer(*v);  // a drag or a restore that ends inside the hold
+        EXPECT_FALSE(timerArmed());
+    }
+    EXPECT_EQ(v->timerHeld, 0u);
+    EXPECT_TRUE(timerArmed());
+
+    // A box after a failed picture leaves the timer off; the next show re-arms it.
+    {
+        ModalGuard box(*v, ModalCursor::Kept, ModalEnd::KeepStopped);
+        EXPECT_EQ(v->timerHeld, 1u);
+    }
+    EXPECT_EQ(v->timerHeld, 0u);
     EXPECT_FALSE(timerArmed());
 }
 
@@ -360,7 +384,7 @@ TEST_F(SlideTimer, SlideshowAndCountdownCommands) {
     v->countdown = 1;
     toggleCountdown(*v);
     EXPECT_EQ(v->countdown, 0);
-    EXPECT_EQ(v->timerHeld, 0);
+    EXPECT_EQ(v->timerHeld, 0u);
     EXPECT_EQ(v->countdownLeft, v->timer);
     EXPECT_TRUE(timerArmed());
 }
@@ -381,7 +405,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
     }
     EXPECT_EQ(v->timer, 5000u);
     EXPECT_EQ(v->countdownLeft, 3000u);
-    EXPECT_EQ(v->timerHeld, 0);
+    EXPECT_EQ(v->timerHeld, 0u);
     EXPECT_TRUE(timerArmed());
     {
         test::DialogAnswerer answers;

@@ -1,6 +1,7 @@
 // The sectioned settings file: reading, writing and the rules of the format.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -431,14 +432,24 @@ TEST_F(SettingsFormat, BadTypeCodeIsNotCountedOnReadNorWritten) {
     EXPECT_EQ(readFile(path), "[S]\r\nslide=FALSE\r\n");
 }
 
+// Every byte value, NULs and a runaway line before and inside the section: the reader finds the
+// section, skips what is not a line of it, and takes the rows that follow intact.
 TEST_F(SettingsFormat, HostileBytesDoNotBreakTheReader) {
     std::string junk;
     for (int i = 0; i < 100000; ++i) junk.push_back(static_cast<char>((i * 7919) & 0xFF));
-    junk += std::string("\0\0[Slideshow]\0timer=1\r\n", 24);
-    junk += "[Slideshow]\r\n" + std::string(100000, 'x') + "\r\ntimer=99999999999999999999999\r\n";
-    writeFile(path, junk);
-    readSection(path.c_str(), table.rows, "[Slideshow]");
-    SUCCEED();
+    junk += std::string("\0\0[Slideshow\0timer=1\r\n", 22);
+    std::string lower = junk;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(lower.find("\n[slideshow]"), std::string::npos) << "the junk must not hold the header itself";
+    ASSERT_EQ(lower.find("\r[slideshow]"), std::string::npos);
+
+    std::string file = junk + "\r\n[Slideshow]\r\n" + std::string(100000, 'x') + "\r\n" +
+                       "zoom=99999999999999999999999\r\n" + std::string("ar\0chive=lost\r\n", 15) + "layer=3\r\n";
+    EXPECT_EQ(read(file), 2);  // zoom and layer; the key cut by a NUL names no row
+    EXPECT_EQ(fields.layer, 3);
+    EXPECT_STREQ(fields.archive, "keep");
+    EXPECT_EQ(fields.timer, 5000u);
+    EXPECT_EQ(fields.slide, 1);
 }
 
 TEST_F(SettingsFormat, UnwritableFileIsMinusOne) {

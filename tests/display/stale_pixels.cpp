@@ -38,6 +38,23 @@ protected:
         }
     }
 
+    // The first of `paths` shown in its wrapped window; returns where the client is on the screen.
+    POINT showWrapped(const std::vector<std::string>& paths) {
+        show(paths, 0);
+        relayout(*v);
+        window->pump();
+        repaint();
+        POINT origin = {0, 0};
+        ClientToScreen(hwnd, &origin);
+        return origin;
+    }
+    // From here on a change of picture plays a transition of `kind`, by the stopped clock.
+    void playTransitions(int kind) {
+        stopTheClock();
+        v->transitions = 1;
+        v->enabledTransitions = {kind};
+    }
+
     void setOuter(int w, int h) {
         SetWindowPos(hwnd, nullptr, 40, 60, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
         window->pump();
@@ -133,19 +150,11 @@ TEST_F(StalePixels, AGrowingWindowKeepsTheOldPictureWhereItWasOnTheScreen) {
     v->wrap = 1;
     v->autocenter = 1;
     v->overlap = 1;
-    show({small, large}, 0);
-    relayout(*v);
-    window->pump();
-    repaint();
+    const POINT before = showWrapped({small, large});
     ASSERT_EQ(160, area().right);
     ASSERT_EQ(120, area().bottom);
     ASSERT_TRUE(window->pixels().uniform(kRed, area()));
-    POINT before = {0, 0};
-    ClientToScreen(hwnd, &before);
-
-    stopTheClock();
-    v->transitions = 1;
-    v->enabledTransitions = {TransitionShuttersRight};
+    playTransitions(TransitionShuttersRight);
     window->command(CMD_NEXT);
     UpdateWindow(hwnd);
     ASSERT_TRUE(playbackRunning(*v));
@@ -169,6 +178,124 @@ TEST_F(StalePixels, AGrowingWindowKeepsTheOldPictureWhereItWasOnTheScreen) {
 
     playOut();
     EXPECT_TRUE(window->pixels().uniform(kBlue, area()));
+    removeStatusBar(*v);
+}
+
+// Every frame of a transition over a window that grows (and moves, to stay centred) for the next picture
+// of a slideshow, from the moment it has grown to the end, with overlap on and off. With overlap on the
+// old picture shows nowhere but where it was on the screen; with overlap off it shows nowhere at all:
+// the transition starts from black. The old status bar shows inside the drawing area in no frame.
+// (The pictures are red and blue: a pixel with green in it is the old bar, one with red outside the old
+// place is the old picture moved.)
+TEST_F(StalePixels, EveryFrameOverAGrowingWindowShowsTheOldPictureOnlyWhereItWas) {
+    const std::string small = image("small.bmp", 160, 120, test::Pattern::solid(kRed));
+    const std::string large = image("large.bmp", 420, 320, test::Pattern::solid(kBlue));
+    createStatusBar(*v);
+    v->wrap = 1;
+    v->autocenter = 1;
+
+    struct Frame {
+        std::string when;
+        test::ClientPixels pixels;
+    };
+    static std::vector<Frame>* frames = nullptr;
+    static HWND watched = nullptr;
+    std::vector<Frame> taken;
+    auto take = [&](const std::string& when) { taken.push_back(Frame{when, window->pixels()}); };
+    // The screen as each paint of the window begins, however the paint arrives.
+    struct PaintHooks {
+        static LRESULT CALLBACK sent(int code, WPARAM w, LPARAM l) {
+            const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+            if (code == HC_ACTION && frames && m->hwnd == watched && m->message == WM_PAINT)
+                frames->push_back(Frame{"as the paint begins", test::captureClient(watched)});
+            return CallNextHookEx(nullptr, code, w, l);
+        }
+        static LRESULT CALLBACK fetched(int code, WPARAM w, LPARAM l) {
+            const auto* m = reinterpret_cast<const MSG*>(l);
+            if (code == HC_ACTION && w == PM_REMOVE && frames && m->hwnd == watched && m->message == WM_PAINT)
+                frames->push_back(Frame{"as the paint begins", test::captureClient(watched)});
+            return CallNextHookEx(nullptr, code, w, l);
+        }
+    };
+
+    struct Case {
+        const char* what;
+        bool overlap;
+        int kind;
+    };
+    const Case cases[] = {{"overlap on, shutters", true, TransitionShuttersRight},
+                          {"overlap off, shutters", false, TransitionShuttersRight},
+                          {"overlap on, crossfade", true, TransitionCrossfade},
+                          {"overlap off, crossfade", false, TransitionCrossfade},
+                          {"overlap off, wipe", false, TransitionWipeDownUp}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->transitions = 0;
+        v->overlap = c.overlap ? 1 : 0;
+        const POINT before = showWrapped({small, large});
+        ASSERT_EQ(160, area().right);
+        ASSERT_TRUE(window->pixels().uniform(kRed, area()));
+        playTransitions(c.kind);
+        taken.clear();
+        seamProbe = [&](const SeamCall&) { take("before a copy"); };
+        frames = &taken;
+        watched = hwnd;
+        HHOOK sentHook = SetWindowsHookExA(WH_CALLWNDPROC, PaintHooks::sent, nullptr, GetCurrentThreadId());
+        HHOOK fetchedHook = SetWindowsHookExA(WH_GETMESSAGE, PaintHooks::fetched, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(sentHook && fetchedHook);
+        window->command(CMD_NEXT);
+        UpdateWindow(hwnd);
+        for (int i = 0; i < 1000 && playbackRunning(*v); ++i) {
+            manualNow += 40;
+            window->send(WM_TIMER, TIMER_FRAME, 0);
+            take("after a frame");
+        }
+        UnhookWindowsHookEx(sentHook);
+        UnhookWindowsHookEx(fetchedHook);
+        frames = nullptr;
+        seamProbe = nullptr;
+        take("at the end");
+
+        ASSERT_EQ(420, area().right);
+        ASSERT_EQ(320, area().bottom);
+        POINT after = {0, 0};
+        ClientToScreen(hwnd, &after);
+        ASSERT_TRUE(before.x != after.x || before.y != after.y) << "the window did not move";
+        const RECT old{before.x - after.x, before.y - after.y, before.x - after.x + 160, before.y - after.y + 120};
+        ASSERT_GE(taken.size(), 3u);
+        EXPECT_EQ("as the paint begins", taken.front().when) << "no paint seen";
+
+        // Each fault is told once, at the first frame that shows it, with the number of frames that do.
+        const RECT a = area();
+        struct Fault {
+            const char* what;
+            int frames = 0;
+            std::size_t first = 0;
+        } bar{"the old status bar"}, moved{"the old picture away from its place"},
+            shown{"the old picture with overlap off"};
+        auto note = [&](Fault& fault, bool seen, std::size_t f) {
+            if (seen && fault.frames++ == 0) fault.first = f;
+        };
+        for (std::size_t f = 0; f < taken.size(); ++f) {
+            const test::ClientPixels& p = taken[f].pixels;
+            int oldMoved = 0, oldShown = 0, barPixels = 0;
+            for (int y = a.top; y < a.bottom; ++y)
+                for (int x = a.left; x < a.right; ++x) {
+                    const uint32_t rgb = p.pixelAt(x, y);
+                    const bool red = (rgb >> 16) != 0, green = ((rgb >> 8) & 255) != 0;
+                    if (green) ++barPixels;
+                    if (red && !green) ++(PtInRect(&old, POINT{x, y}) ? oldShown : oldMoved);
+                }
+            note(bar, barPixels > 0, f);
+            note(moved, oldMoved > 0, f);
+            note(shown, !c.overlap && oldShown > 0, f);
+        }
+        for (const Fault* fault : {&bar, &moved, &shown})
+            EXPECT_EQ(0, fault->frames) << fault->what << " in " << fault->frames << " of " << taken.size()
+                                        << " frames, first in frame " << fault->first << " ("
+                                        << taken[fault->first].when << ")";
+        EXPECT_TRUE(taken.back().pixels.uniform(kBlue, a));
+    }
     removeStatusBar(*v);
 }
 

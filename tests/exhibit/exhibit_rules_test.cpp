@@ -100,14 +100,6 @@ TEST(ExhibitFormat, EachFlagEnablesOnlyItsOwnRows) {
     }
 }
 
-TEST(ScanRefusals, ExhibitChangingCommandsOnly) {
-    for (int refused : {1101, 1102, 1103, 1111, 1112, 1113, 1121, 1131, 1132, 1141, 1512, 1521, 1522, 1531})
-        EXPECT_TRUE(isRefusedWhileScanning(refused)) << refused;
-    // Sorting, navigation, Go To, Go To Mark, Peek-and-rewind and the formats keep working.
-    for (int allowed : {1002, 1004, 1005, 1008, 1034, 1041, 1042, 1043, 1045, 1122, 1142, 1143, 1151, 1155, 1805})
-        EXPECT_FALSE(isRefusedWhileScanning(allowed)) << allowed;
-}
-
 TEST(Comparators, PathsCompareAsUnsignedBytes) {
     struct Case {
         const char* a;

@@ -280,7 +280,7 @@ TEST_F(Opening, CancelledFilesDialogChangesNothing) {
     window->command(CMD_FILES);
     ASSERT_EQ(answers.answered().size(), 1u);
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{program + "\\start.bmp"}));
-    EXPECT_EQ(viewer->timerHeld, 0);
+    EXPECT_EQ(viewer->timerHeld, 0u);
 }
 
 // ---- Browse ------------------------------------------------------------------------------------
@@ -430,7 +430,7 @@ TEST_F(Opening, FolderCommandsAreRefusedWhileAScanRuns) {
     for (const std::string& seen : answers.unexpected()) EXPECT_NE(seen.find("- Ostrel Vimora"), std::string::npos) << seen;
     EXPECT_EQ(viewer->subfolders, 0);
     EXPECT_EQ(viewer->peek, 0);
-    EXPECT_EQ(viewer->peekrewind, 1);  // not refused
+    EXPECT_EQ(viewer->peekrewind, 0);  // refused with Peek, as the menu greys both
     EXPECT_EQ(viewer->gif, 0);         // the flag changes; the rescan waits
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{program + "\\start.bmp"}));
 }

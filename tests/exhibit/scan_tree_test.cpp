@@ -48,7 +48,7 @@ TEST(ScanTree, BreadthFirstDiscoveryOrder) {
     ASSERT_TRUE(test::makeTree(dir.path(), {"z.jpg", "one/a.jpg", "one/deep/d.jpg", "one/deep/deeper/e.jpg",
                                             "two/b.jpg", "two/inner/c.jpg", "three/"}));
     auto viewer = makeViewer(false, true);  // peek off: no sorting inside the traversal
-    scanFolderTree(*viewer, dir.path().c_str());
+    readFolderTree(*viewer, dir.path().c_str());
     std::vector<std::string> got = relative(entryPaths(*viewer), dir.path());
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0], "z.jpg") << "the root's files come before any subfolder's";
@@ -68,7 +68,7 @@ TEST(ScanTree, FormatsByExtension) {
                                             "e.emf", "noext", "folder.jpg/inside.txt"}));
     auto viewer = makeViewer(false, true);
     viewer->tif = 1;  // bmp, gif, jpg are on by default; png, ico, emf off
-    scanFolderTree(*viewer, dir.path().c_str());
+    readFolderTree(*viewer, dir.path().c_str());
     EXPECT_EQ(sorted(relative(entryPaths(*viewer), dir.path())),
               (std::vector<std::string>{".gif", "A.JPEG", "c.Bmp", "x.tiff"}))
         << "a folder named like an image is entered, not taken";
@@ -105,7 +105,7 @@ TEST(ScanTree, HiddenFoldersSkippedHiddenAndSystemFilesTaken) {
     };
     for (const Case& c : cases) {
         auto viewer = makeViewer(false, c.subfolders, c.hidden);
-        scanFolderTree(*viewer, dir.path().c_str());
+        readFolderTree(*viewer, dir.path().c_str());
         EXPECT_EQ(sorted(relative(entryPaths(*viewer), dir.path())), c.expected)
             << "subfolders " << c.subfolders << " hidden " << c.hidden;
     }
@@ -116,7 +116,7 @@ TEST(ScanTree, RootSpellingsNeverDoubleTheBackslash) {
     ASSERT_TRUE(test::makeTree(dir.path(), {"r.jpg", "sub/s.jpg"}));
     for (const std::string& root : {dir.path(), dir.path() + "\\"}) {
         auto viewer = makeViewer(false, true);
-        scanFolderTree(*viewer, root.c_str());
+        readFolderTree(*viewer, root.c_str());
         EXPECT_EQ(sorted(entryPaths(*viewer)),
                   (std::vector<std::string>{dir.path("r.jpg"), dir.path("sub\\s.jpg")}))
             << root;
@@ -130,7 +130,7 @@ TEST(ScanTree, DriveRootIsScannedAsItIs) {
     std::string atRoot = drive + "vimora-scan-" + std::to_string(GetCurrentProcessId()) + ".jpg";
     ASSERT_TRUE(test::writeText(atRoot, "x"));
     auto viewer = makeViewer(false, false);  // the root folder alone: the drive's top level
-    scanFolderTree(*viewer, drive.c_str());
+    readFolderTree(*viewer, drive.c_str());
     std::vector<std::string> got = entryPaths(*viewer);
     DeleteFileA(atRoot.c_str());
     EXPECT_NE(std::find(got.begin(), got.end(), atRoot), got.end());
@@ -176,7 +176,7 @@ TEST(ScanTree, OverlongPathsAreSkippedNeverCut) {
     ASSERT_TRUE(make("abcde.jpg"));                        // 260 characters: one too many
 
     auto viewer = makeViewer(false, true);
-    scanFolderTree(*viewer, dir.path().c_str());
+    readFolderTree(*viewer, dir.path().c_str());
     EXPECT_EQ(sorted(entryPaths(*viewer)),
               (std::vector<std::string>{folder + "\\abc.jpg", folder + "\\abcd.jpg", folder + "\\ok.jpg"}));
 
@@ -261,7 +261,7 @@ TEST(ScanTree, EntryFromFileReadsTheThreeTimes) {
 
     // The scan reads the same times from the enumeration record.
     auto viewer = makeViewer(false, false);
-    scanFolderTree(*viewer, dir.path().c_str());
+    readFolderTree(*viewer, dir.path().c_str());
     ASSERT_EQ(viewer->entries.size(), 1u);
     EXPECT_EQ(viewer->entries[0].modified.value(), e.modified.value());
     EXPECT_EQ(viewer->entries[0].accessed.value(), e.accessed.value());

@@ -161,7 +161,6 @@ TEST(ScanWorker, ContinuesAfterTheFirstFolderWithImagesAndCountsUp) {
     // Whole folders only, and at least the first leaf (the root and branches hold no images).
     EXPECT_GE(atReturn.size(), static_cast<size_t>(kFilesPerLeaf));
     EXPECT_EQ(atReturn.size() % kFilesPerLeaf, 0u);
-    EXPECT_EQ(viewer->scanDoneEvent, nullptr);
 
     ASSERT_TRUE(waitForWorker(*viewer));
     test::pumpMessages(50);

@@ -45,7 +45,7 @@ void holdProperties(const Bytes& file) {
     if (!v.ok() || v.kind == ImageKind::Unknown) return;
     REQUIRE(v.extent <= file.size());
     if (v.sized) REQUIRE(uint64_t(v.width) * v.height <= kMaxPicturePixels);
-    if (v.kind == ImageKind::Emf) REQUIRE(v.records >= 2 && v.records <= kMaxMetafileRecords);
+    if (v.kind == ImageKind::Emf) REQUIRE(v.records >= 2 && v.records <= kMaxMetafileRecords && v.cost <= kMetafileCostLimit);
     // Bytes after the structure change nothing.
     Bytes longer = file;
     longer.insert(longer.end(), {0, 0x3B, 0xFF, 0xD9, 0x0E, 0, 0, 0});
@@ -85,6 +85,36 @@ Bytes metafileFrom(FuzzedDataProvider& in) {
     return in.ConsumeBool() ? emf.finish() : emf.finishWithoutEnd();
 }
 
+// A metafile whose comments carry EMF+ records of input-chosen types, flags and data: object
+// types, object ids and the records that name them.
+Bytes plusMetafileFrom(FuzzedDataProvider& in) {
+    bytes::Emf emf(in.ConsumeIntegralInRange<uint32_t>(1, 64), in.ConsumeIntegralInRange<uint32_t>(1, 64));
+    const int comments = in.ConsumeIntegralInRange<int>(1, 3);
+    for (int c = 0; c < comments && in.remaining_bytes() > 0; ++c) {
+        std::vector<uint32_t> plus;
+        const int records = in.ConsumeIntegralInRange<int>(0, 8);
+        for (int i = 0; i < records; ++i) {
+            const uint32_t type = 0x4000u + in.ConsumeIntegralInRange<uint32_t>(0, 0x40);
+            const uint32_t flags = in.ConsumeBool() ? (in.ConsumeIntegralInRange<uint32_t>(0, 10) << 8 |
+                                                       in.ConsumeIntegralInRange<uint32_t>(0, 66))
+                                                    : in.ConsumeIntegral<uint16_t>();
+            std::vector<uint32_t> data(in.ConsumeIntegralInRange<size_t>(0, 8));
+            for (uint32_t& word : data) word = in.ConsumeBool() ? in.ConsumeIntegralInRange<uint32_t>(0, 66) : in.ConsumeIntegral<uint32_t>();
+            plus.push_back(type | flags << 16);
+            plus.push_back(uint32_t(12 + data.size() * 4));
+            plus.push_back(uint32_t(data.size() * 4));
+            plus.insert(plus.end(), data.begin(), data.end());
+        }
+        std::vector<uint32_t> body = {uint32_t(4 + plus.size() * 4), 0x2B464D45u};
+        body.insert(body.end(), plus.begin(), plus.end());
+        emf.record(70, body);
+        if (in.ConsumeBool()) emf.record(in.ConsumeIntegralInRange<uint32_t>(41, 47), {in.ConsumeIntegral<uint32_t>(),
+                                         in.ConsumeIntegral<uint32_t>(), in.ConsumeIntegral<uint32_t>(),
+                                         in.ConsumeIntegral<uint32_t>(), 0, 0, 0, 0});
+    }
+    return emf.finish();
+}
+
 // A valid file of a kind chosen by the input, which passes untouched.
 Bytes validFrom(FuzzedDataProvider& in) {
     const uint32_t w = in.ConsumeIntegralInRange<uint32_t>(1, 12), h = in.ConsumeIntegralInRange<uint32_t>(1, 12);
@@ -111,12 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FuzzedDataProvider in(data + 1, size - 1);
     Bytes file;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:  // the bytes as they are
         file.assign(data + 1, data + size);
         break;
     case 1:
         file = metafileFrom(in);
+        break;
+    case 4:
+        file = plusMetafileFrom(in);
         break;
     default: {  // a valid file, damaged
         file = validFrom(in);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/downscale.h"
@@ -178,6 +179,27 @@ TEST(DownscaleLanczos, OpaqueLayoutsGiveTheSamePixels) {
     const Image want = lanczos(bgra, 16, 11);
     EXPECT_EQ(want.bytes, lanczos(bgr, 16, 11).bytes);
     EXPECT_EQ(want.bytes, lanczos(bgrx, 16, 11).bytes);
+}
+
+TEST(DownscaleLanczos, TwoReductionsAtOnceEachGetTheirOwnBytes) {
+    // The decoder thread and the window thread may reduce at the same time: one takes the kept helper
+    // threads, the other starts its own.
+    const Image a = randomImage(300, 200, 21, PixelLayout::Bgra32, true), b = randomImage(240, 320, 22, PixelLayout::Bgr24, false);
+    Image wantA(70, 45), wantB(61, 80);
+    ASSERT_TRUE(downscaleLanczos3(a.view(), wantA.target(), 1));
+    ASSERT_TRUE(downscaleLanczos3(b.view(), wantB.target(), 1));
+    auto repeat = [](const Image& src, const Image& want, int* differing) {
+        for (int i = 0; i < 30; ++i) {
+            Image out(want.width, want.height);
+            if (!downscaleLanczos3(src.view(), out.target(), 4) || out.bytes != want.bytes) ++*differing;
+        }
+    };
+    int differingA = 0, differingB = 0;
+    std::thread other(repeat, std::cref(b), std::cref(wantB), &differingB);
+    repeat(a, wantA, &differingA);
+    other.join();
+    EXPECT_EQ(0, differingA);
+    EXPECT_EQ(0, differingB);
 }
 
 TEST(DownscaleLanczos, RefusesWhatTheBoxRefuses) {

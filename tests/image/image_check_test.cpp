@@ -3,6 +3,7 @@
 // metadata, cut files the decoder keeps) gets its fault. Window-free: the native build runs it too.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -432,3 +433,209 @@ TEST(ImageCheck, CutAndDamagedFilesGetTheirFault) {
 }
 
 }  // namespace
+
+// --- playback cost -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kEmrSetWorldTransform = 35, kEmrEllipse = 42, kEmrPie = 47, kEmrArcTo = 55, kEmrAngleArc = 41;
+
+uint32_t floatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// An EMF+ record: type, flags, its data.
+void plusRecord(std::vector<uint32_t>& words, uint32_t type, uint32_t flags, const std::vector<uint32_t>& data) {
+    words.push_back(type | flags << 16);
+    words.push_back(uint32_t(12 + data.size() * 4));
+    words.push_back(uint32_t(data.size() * 4));
+    words.insert(words.end(), data.begin(), data.end());
+}
+
+// A comment record carrying these EMF+ records after an EMF+ header record.
+bytes::Emf& plusComment(bytes::Emf& e, const std::vector<uint32_t>& records) {
+    std::vector<uint32_t> plus;
+    plusRecord(plus, 0x4001, 0, {0xDBC01002u, 0, 96, 96});  // header: version, dual flag, dpi
+    plus.insert(plus.end(), records.begin(), records.end());
+    std::vector<uint32_t> body = {uint32_t(4 + plus.size() * 4), 0x2B464D45u};
+    body.insert(body.end(), plus.begin(), plus.end());
+    return e.record(bytes::EmrGdiComment, body);
+}
+
+}  // namespace
+
+TEST(MetafileCost, WhatPlaybackWouldDoIsCountedAndTooMuchIsRefused) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        ImageFault fault;
+    };
+    std::vector<Case> cases;
+    {
+        // 1,048,574 small ellipses fit the record limit and once held the window 25 s on every show.
+        bytes::Emf e(400, 300);
+        for (uint32_t i = 0; i < kMaxMetafileRecords - 2; ++i) e.record(kEmrEllipse, {i % 390, 10, i % 390 + 4, 14});
+        cases.push_back({"1,048,574 ellipses", e.finish(), ImageFault::TooCostly});
+    }
+    {
+        // One gradient of 2^20 triangles over three vertices.
+        std::vector<uint32_t> body = {0, 0, 400, 300, 3, 1u << 20, 2};
+        for (uint32_t v = 0; v < 3; ++v) body.insert(body.end(), {v * 100, v * 50, 0xFF00, 0xFF000000u});
+        for (uint32_t t = 0; t < (1u << 20); ++t) body.insert(body.end(), {0, 1, 2});
+        cases.push_back({"a gradient of 2^20 triangles", bytes::Emf(400, 300).record(bytes::EmrGradientFill, body).finish(),
+                         ImageFault::TooCostly});
+    }
+    const uint32_t low = uint32_t(INT32_MIN + 1), high = uint32_t(INT32_MAX);
+    cases.push_back({"a pie over the whole coordinate range",
+                     bytes::Emf(40, 30).record(kEmrPie, {low, low, high, high, 0, 0, 10, 10}).finish(),
+                     ImageFault::TooCostly});
+    cases.push_back({"an arc-to over the whole coordinate range",
+                     bytes::Emf(40, 30).record(kEmrArcTo, {low, 0, high, 20, 0, 0, 10, 10}).finish(),
+                     ImageFault::TooCostly});
+    cases.push_back({"an angle arc of radius 2^31",
+                     bytes::Emf(40, 30).record(kEmrAngleArc, {20, 15, 0x80000000u, 0, floatBits(360)}).finish(),
+                     ImageFault::TooCostly});
+    // A small pie stretched by the world transform: what counts is its size once drawn.
+    cases.push_back({"a small pie under a transform of 10^6",
+                     bytes::Emf(40, 30)
+                         .record(kEmrSetWorldTransform, {floatBits(1e6f), 0, 0, floatBits(1e6f), 0, 0})
+                         .record(kEmrPie, {0, 0, 20, 20, 0, 0, 10, 10})
+                         .finish(),
+                     ImageFault::TooCostly});
+    cases.push_back({"a transform that is not a number",
+                     bytes::Emf(40, 30)
+                         .record(kEmrSetWorldTransform, {0x7FC00000u, 0, 0, floatBits(1), 0, 0})
+                         .record(kEmrEllipse, {0, 0, 20, 20})
+                         .finish(),
+                     ImageFault::TooCostly});
+    {
+        // What a drawing does: a few thousand shapes, a bitmap and a gradient pass.
+        bytes::Emf e(400, 300);
+        for (uint32_t i = 0; i < 3000; ++i) e.record(i % 2 ? kEmrEllipse : kEmrPie, {i % 300, i % 200, i % 300 + 90, i % 200 + 90, 0, 0, 5, 5});
+        e.stretchDibits(4, 4, 64, 48, 0x00FF00);
+        std::vector<uint32_t> body = {0, 0, 400, 300, 3, 2, 2};
+        for (uint32_t v = 0; v < 3; ++v) body.insert(body.end(), {v * 100, v * 50, 0xFF00, 0xFF000000u});
+        body.insert(body.end(), {0, 1, 2, 2, 1, 0});
+        e.record(bytes::EmrGradientFill, body);
+        e.record(kEmrSetWorldTransform, {floatBits(2), 0, 0, floatBits(2), 0, 0});
+        e.record(kEmrPie, {0, 0, 400, 300, 0, 0, 10, 10});
+        cases.push_back({"a drawing of 3,000 arcs", e.finish(), ImageFault::None});
+    }
+    for (const Case& c : cases) {
+        const ImageCheck v = check(c.file);
+        EXPECT_EQ(v.fault, c.fault) << c.name << ": got " << describe(v) << ", cost " << v.cost;
+        if (c.fault == ImageFault::None) {
+            EXPECT_GT(v.cost, 3000u * 64) << c.name;
+            EXPECT_LE(v.cost, kMetafileCostLimit) << c.name;
+        }
+    }
+}
+
+// EMF+ objects: the ones the player has crashed on, or that carry a picture of their own, are
+// refused; a drawing record must name an object made before it, of the kind it needs.
+TEST(MetafileCost, OnlyTheEmfPlusObjectsWeTakeAndTheirUsesPass) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> records;
+        ImageFault fault;
+    };
+    std::vector<Case> cases;
+    auto with = [](std::initializer_list<std::vector<uint32_t>> parts) {
+        std::vector<uint32_t> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    auto rec = [](uint32_t type, uint32_t flags, const std::vector<uint32_t>& data) {
+        std::vector<uint32_t> w;
+        plusRecord(w, type, flags, data);
+        return w;
+    };
+    const std::vector<uint32_t> pen = rec(0x4008, 0x0200 | 3, {0xDBC01002u, 0, 0, 0, floatBits(1), 0, 0xFF000000u});
+    const std::vector<uint32_t> lines = rec(0x400D, 3, {2, 0, 0, 10, 10});
+    cases.push_back({"a region object (flags 0x0430)", rec(0x4008, 0x0430, {0xDBC01002u, 0, 0x10000002u}),
+                     ImageFault::Refused});
+    cases.push_back({"an image object", rec(0x4008, 0x0501, {0xDBC01002u, 1, 1, 1, 4, 0x26200A, 0, 0}),
+                     ImageFault::Refused});
+    cases.push_back({"a custom line cap", rec(0x4008, 0x0901, {0xDBC01002u, 0}), ImageFault::Refused});
+    cases.push_back({"an object id past the table", rec(0x4008, 0x0200 | 64, {0xDBC01002u, 0, 0, 0, floatBits(1), 0, 0}),
+                     ImageFault::Refused});
+    cases.push_back({"a pen, then lines drawn with it", with({pen, lines}), ImageFault::None});
+    cases.push_back({"lines with a pen never made", lines, ImageFault::Refused});
+    cases.push_back({"a path drawn with a pen slot that holds a brush",
+                     with({rec(0x4008, 0x0100 | 5, {0xDBC01002u, 0, 0xFF00FF00u}),
+                           rec(0x4008, 0x0300 | 6, {0xDBC01002u, 0, 0}), rec(0x4015, 6, {5})}),
+                     ImageFault::Refused});
+    cases.push_back({"a region filled", rec(0x4013, 0x8000 | 1, {0xFF000000u}), ImageFault::Refused});
+    cases.push_back({"a clip to a region", rec(0x4034, 1, {}), ImageFault::Refused});
+    cases.push_back({"a solid fill of rectangles", rec(0x400A, 0x8000, {0xFF00FF00u, 1, 0, 0, 10, 10}), ImageFault::None});
+    cases.push_back({"a record type the format has not", rec(0x4100, 0, {}), ImageFault::Refused});
+    for (const Case& c : cases) {
+        bytes::Emf e(40, 30);
+        const ImageCheck v = check(plusComment(e, c.records).finish());
+        EXPECT_EQ(v.fault, c.fault) << c.name << ": got " << describe(v);
+    }
+}
+
+// An icon whose 65,535 entries all name one PNG: each distinct image is checked once (it took
+// 241 s per load), and entries that would walk one image's chunks over and over are refused.
+TEST(IconCheck, EachDistinctImageIsCheckedOnce) {
+    const Bytes png = bytes::pngFile(256, 256, 0x3366CC);
+    Bytes ico;
+    const uint32_t count = 65535;
+    bytes::put16(ico, 0);
+    bytes::put16(ico, 1);
+    bytes::put16(ico, count);
+    const uint32_t at = 6 + count * 16;
+    for (uint32_t i = 0; i < count; ++i) {
+        ico.insert(ico.end(), {0, 0, 0, 0});
+        bytes::put16(ico, 1);
+        bytes::put16(ico, 32);
+        bytes::put32(ico, uint32_t(png.size()));
+        bytes::put32(ico, at);
+    }
+    ico.insert(ico.end(), png.begin(), png.end());
+    const ImageCheck c = check(ico);
+    EXPECT_TRUE(c.ok()) << describe(c);
+    EXPECT_EQ(c.width, 256u);
+
+    // Many PNG starts, each with its own header, all led through one run of 20,000 tiny chunks.
+    Bytes shared;
+    const uint32_t starts = 4000, tiny = 20000;
+    Bytes chain;
+    for (uint32_t i = 0; i < tiny; ++i) {
+        const Bytes chunk = {0, 0, 0, 0, 't', 'E', 'X', 't'};
+        chain.insert(chain.end(), chunk.begin(), chunk.end());
+        bytes::put32be(chain, 0);  // an ancillary chunk's CRC is not checked
+    }
+    const Bytes tail(png.begin() + 33, png.end());  // the real IDAT and IEND
+    bytes::put16(shared, 0);
+    bytes::put16(shared, 1);
+    bytes::put16(shared, starts);
+    const uint32_t directory = 6 + starts * 16, headerBytes = 33 + 12;  // signature + IHDR + a leading chunk
+    const uint32_t chainAt = directory + starts * headerBytes;
+    const uint32_t total = chainAt + uint32_t(chain.size() + tail.size());
+    for (uint32_t i = 0; i < starts; ++i) {
+        shared.insert(shared.end(), {0, 0, 0, 0});
+        bytes::put16(shared, 1);
+        bytes::put16(shared, 32);
+        const uint32_t start = directory + i * headerBytes;
+        bytes::put32(shared, total - start);
+        bytes::put32(shared, start);
+    }
+    for (uint32_t i = 0; i < starts; ++i) {
+        const uint32_t start = directory + i * headerBytes;
+        shared.insert(shared.end(), png.begin(), png.begin() + 33);
+        // An ancillary chunk whose length runs to the shared chain.
+        bytes::put32be(shared, chainAt - (start + 33 + 12));
+        shared.insert(shared.end(), {'s', 'k', 'I', 'p'});
+        bytes::put32be(shared, 0);
+    }
+    // The skip chunks overlap what follows them; only their lengths matter to the walk.
+    shared.resize(chainAt);
+    shared.insert(shared.end(), chain.begin(), chain.end());
+    shared.insert(shared.end(), tail.begin(), tail.end());
+    const ImageCheck d = check(shared);
+    EXPECT_EQ(d.fault, ImageFault::TooCostly) << describe(d);
+}

@@ -14,6 +14,8 @@ foreach(test_source
     tests/display/transition_sequences.cpp
     tests/image/image_check_test.cpp
     tests/image/exif_orientation.cpp
+    tests/image/decode_test.cpp
+    tests/image/fixtures.cpp
     tests/image/downscale_box.cpp
     tests/image/downscale_lanczos.cpp
     tests/image/downscale_stream.cpp

@@ -237,7 +237,7 @@ TEST_F(FolderTrees, ScanEndsTakesEveryFileThatFitsAndNoCutPath) {
     viewer->subfolders = 1;
     viewer->hidden = 1;
     DWORD start = GetTickCount();
-    scanFolderTree(*viewer, tree.root.c_str());
+    readFolderTree(*viewer, tree.root.c_str());
     DWORD took = GetTickCount() - start;
     std::vector<std::string> paths;
     for (const ExhibitEntry& e : viewer->entries) paths.push_back(e.path);

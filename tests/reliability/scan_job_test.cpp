@@ -145,7 +145,7 @@ TEST_F(ScanJobTree, StopIsHonouredInsideABigFolder) {
     reader->peek = 0;
     reader->subfolders = 0;
     began = GetTickCount();
-    scanFolderTree(*reader, (*root_ + "\\big").c_str());
+    readFolderTree(*reader, (*root_ + "\\big").c_str());
     DWORD whole = GetTickCount() - began;
     EXPECT_EQ(test::exhibitPaths(*reader).size(), size_t(kBigFolder));
     std::printf("[ scanjob  ] stop inside the big folder took %lu ms; reading it whole %lu ms\n", stopped, whole);

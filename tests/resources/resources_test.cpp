@@ -189,7 +189,7 @@ TEST(MainMenu, SubmenuMembersInOrderWithTheirPinItems) {
         {MENUPOS_FIND, {CMD_PIN_FIND, 1131, 1132, 1141, 1142, 1143}},
         {MENUPOS_FORMATS, concat({{CMD_PIN_FORMATS}, range(1151, 1157)})},
         {MENUPOS_ZOOM, {CMD_PIN_ZOOM, 1211, 1212, 1213, 1214, 1215, 1216}},
-        {MENUPOS_ROTATE, concat({{CMD_PIN_ROTATE}, range(1221, 1224)})},
+        {MENUPOS_ROTATE, concat({{CMD_PIN_ROTATE}, range(1221, 1225)})},
         {MENUPOS_LAYOUT, concat({{CMD_PIN_LAYOUT}, range(1231, 1236)})},
         {MENUPOS_COLLAGE, {CMD_PIN_COLLAGE, 1241, 1242, 1243}},
         {MENUPOS_TRANSITIONS, concat({{CMD_PIN_TRANSITIONS, 1250}, range(1251, 1268)})},
@@ -268,7 +268,8 @@ TEST(MainMenu, EveryItemTextAndIdIsUnique) {
         {1211, "Zoom In\t+"}, {1212, "Zoom Out\t-"}, {1213, "Zoom 100%\t="},
         {1214, "Zoom 1%\tAlt +/-"}, {1215, "Zoom Step...\tCtrl+Z"}, {1216, "Zoom Lock\tShift+Z"},
         {1221, "Left\tL"}, {1222, "Right\tR"}, {1223, "Rotate Lock\tShift+R"},
-        {1224, "Aspect Filter\tShift+A"}, {1231, "Centered\tCtrl+0"}, {1232, "Top Left\tCtrl+1"},
+        {1224, "Aspect Filter\tShift+A"}, {1225, "Autorotate"}, {1231, "Centered\tCtrl+0"},
+        {1232, "Top Left\tCtrl+1"},
         {1233, "Top Right\tCtrl+2"}, {1234, "Bottom Left\tCtrl+3"}, {1235, "Bottom Right\tCtrl+4"},
         {1236, "Roaming\tCtrl+5"}, {1241, "Colla&ge\tG"}, {1242, "Collage Size..."},
         {1243, "Always Wipe"}, {1250, "Transitions\tT"}, {1251, "Shutters Right"},
@@ -509,6 +510,8 @@ TEST(StringTable, EveryTextExactly) {
         {23, " V:"},
         {24, "Collage"},
         {27, "Vimora.txt"},
+        {28, "The help could not be opened: no program for text files, and Notepad did not start. The help is "
+             "the text file"},
     };
     for (const auto& [id, text] : texts) {
         char buffer[256] = {};
@@ -516,7 +519,7 @@ TEST(StringTable, EveryTextExactly) {
         EXPECT_EQ(length, static_cast<int>(std::strlen(text))) << id;
         EXPECT_STREQ(buffer, text) << id;
     }
-    for (UINT absent : {0u, 25u, 26u, 28u}) {
+    for (UINT absent : {0u, 25u, 26u, 29u}) {
         char buffer[16] = "x";
         EXPECT_EQ(LoadStringA(module(), absent, buffer, sizeof buffer), 0) << absent;
     }

@@ -478,6 +478,28 @@ std::vector<NamedFile> hostileMetafiles() {
         set32(f, kEmfTotalBytes, 0x7FFFFFFF);
         files.push_back({"hugenbytes", f});
     }
+    // A pie and an arc-to over the whole coordinate range: the player walked their outlines into
+    // gigabytes.
+    const uint32_t low = uint32_t(INT32_MIN + 1), high = uint32_t(INT32_MAX);
+    files.push_back({"pieextreme", drawing().record(47, {low, low, high, high, 0, 0, 10, 10}).finish()});
+    files.push_back({"arctoextreme", drawing().record(55, {low, 0, high, 20, 0, 0, 10, 10}).finish()});
+    {
+        // EMF+: a bare region object, then a fill of it. The platform's player read through a null
+        // pointer on it.
+        auto plus = [](uint32_t type, uint32_t flags, std::initializer_list<uint32_t> data, std::vector<uint32_t>& out) {
+            out.push_back(type | flags << 16);
+            out.push_back(uint32_t(12 + data.size() * 4));
+            out.push_back(uint32_t(data.size() * 4));
+            out.insert(out.end(), data);
+        };
+        std::vector<uint32_t> records;
+        plus(0x4001, 1, {0xDBC01002u, 1, 96, 96}, records);  // header, dual
+        plus(0x4008, 0x0430, {0xDBC01002u, 0, 0x10000002u}, records);
+        plus(0x4013, 0x8030, {0xFF00FF00u}, records);
+        std::vector<uint32_t> body = {uint32_t(4 + records.size() * 4), 0x2B464D45u};
+        body.insert(body.end(), records.begin(), records.end());
+        files.push_back({"plusregion", drawing().record(EmrGdiComment, body).finish()});
+    }
     return files;
 }
 

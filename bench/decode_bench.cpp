@@ -1,0 +1,128 @@
+// The decoders in process, each figure beside its floor in the same run (medians):
+//   a 6000 x 4000 q90 JPEG to 1280 x 853: our scaled decode + reduction against a full-size
+//   libjpeg-turbo decode + the same reduction (target: at most 0.6x), and GDI+'s full decode;
+//   a 4000 x 3000 PNG: our decode against GDI+'s.
+// The pictures are written by the platform's encoders from photo-like pixels (smooth shapes and
+// sensor noise), so their entropy is a photo's rather than a gradient's.
+#include <windows.h>
+#include <gdiplus.h>
+#include <shlwapi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_kit.h"
+#include "image/decode.h"
+#include "image/downscale.h"
+#include "support/files.h"
+#include "support/images.h"
+
+namespace {
+
+std::vector<uint8_t> encodedPhoto(int w, int h, test::ImageFormat format) {
+    test::ensureGdiplus();
+    Gdiplus::Bitmap bitmap(w, h, PixelFormat24bppRGB);
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData d;
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &d) != Gdiplus::Ok) return {};
+    uint32_t seed = 1;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(d.Scan0) + ptrdiff_t(y) * d.Stride;
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                const double u = double(x) / w, v = double(y) / h;
+                const double base = 128 + 80 * std::sin(9 * u + 2 * k) * std::cos(7 * v - k) + 30 * std::sin(60 * u * v);
+                row[x * 3 + k] = uint8_t(std::min(255.0, std::max(0.0, base + double(seed >> 28) - 8)));
+            }
+    }
+    bitmap.UnlockBits(&d);
+    test::TempDir folder("decode-bench");
+    const std::string path = folder.path(format == test::ImageFormat::Jpeg ? "photo.jpg" : "photo.png");
+    if (!test::saveBitmap(bitmap, path, format, 90)) return {};
+    return test::readFile(path);
+}
+
+double gdiplusDecode(const std::vector<uint8_t>& file) {
+    const double start = bench::nowMs();
+    IStream* stream = SHCreateMemStream(file.data(), UINT(file.size()));
+    {
+        Gdiplus::Bitmap bitmap(stream);
+        Gdiplus::Rect all(0, 0, int(bitmap.GetWidth()), int(bitmap.GetHeight()));
+        Gdiplus::BitmapData d;
+        if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &d) == Gdiplus::Ok) bitmap.UnlockBits(&d);
+    }
+    stream->Release();
+    return bench::nowMs() - start;
+}
+
+// Decode (at least `atLeast`), then our Lanczos to `drawn` where the decode is larger.
+double ourDecode(const std::vector<uint8_t>& file, Size atLeast, Size drawn, Size* decoded = nullptr) {
+    const double start = bench::nowMs();
+    DecodeRequest request;
+    request.atLeastWidth = atLeast.width;
+    request.atLeastHeight = atLeast.height;
+    DecodedImage out;
+    if (decodeImage(file.data(), file.size(), request, out) != DecodeStatus::Ok) return -1;
+    if (decoded) *decoded = Size{out.width, out.height};
+    if (drawn.width > 0 && (out.width > drawn.width || out.height > drawn.height)) {
+        std::unique_ptr<uint8_t[]> reduced(new uint8_t[size_t(drawn.width) * drawn.height * 4]);
+        downscaleLanczos3(ConstPixels{out.pixels.get(), out.width, out.height, ptrdiff_t(out.width) * 4, PixelLayout::Pbgra32},
+                          Pixels{reduced.get(), drawn.width, drawn.height, ptrdiff_t(drawn.width) * 4},
+                          scaleThreadsFor(uint64_t(out.width) * out.height));
+    }
+    return bench::nowMs() - start;
+}
+
+template <typename F>
+bench::Summary timed(int runs, F f) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) samples.push_back(f());
+    return bench::summarise(samples);
+}
+
+void print(const char* name, const bench::Summary& s) {
+    std::printf("%-46s %8.1f ms  (min %.1f, max %.1f, %zu runs)\n", name, s.median, s.min, s.max, s.runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+
+    const std::vector<uint8_t> jpeg = encodedPhoto(6000, 4000, test::ImageFormat::Jpeg);
+    const std::vector<uint8_t> png = encodedPhoto(4000, 3000, test::ImageFormat::Png);
+    if (jpeg.empty() || png.empty()) {
+        std::printf("decode bench: the fixtures could not be written\n");
+        return 1;
+    }
+    std::printf("JPEG 6000 x 4000 q90: %zu bytes; PNG 4000 x 3000: %zu bytes\n", jpeg.size(), png.size());
+    const Size drawn{1280, 853};
+    Size decoded{};
+    ourDecode(jpeg, drawn, drawn, &decoded);
+    const bench::Summary scaled = timed(runs, [&] { return ourDecode(jpeg, drawn, drawn); });
+    const bench::Summary full = timed(runs, [&] { return ourDecode(jpeg, Size{0, 0}, drawn); });
+    const bench::Summary fullOnly = timed(runs, [&] { return ourDecode(jpeg, Size{0, 0}, Size{0, 0}); });
+    const bench::Summary platform = timed(runs, [&] { return gdiplusDecode(jpeg); });
+    char line[96];
+    std::snprintf(line, sizeof line, "JPEG to 1280 x 853, scaled decode (%d x %d) + ours", decoded.width, decoded.height);
+    print(line, scaled);
+    print("  floor: full-size libjpeg-turbo + ours", full);
+    std::printf("  ratio %.2fx (target at most 0.6x)\n", scaled.median / full.median);
+    print("JPEG full-size decode, libjpeg-turbo", fullOnly);
+    print("  GDI+ full-size decode", platform);
+    const bench::Summary pngOurs = timed(runs, [&] { return ourDecode(png, Size{0, 0}, Size{0, 0}); });
+    const bench::Summary pngPlatform = timed(runs, [&] { return gdiplusDecode(png); });
+    print("PNG 4000 x 3000 decode, libpng", pngOurs);
+    print("  GDI+ decode", pngPlatform);
+    std::printf("  ratio %.2fx\n", pngOurs.median / pngPlatform.median);
+    return 0;
+}
