@@ -380,7 +380,8 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     ask.atLeastWidth = whole ? 0 : need.width;
     ask.atLeastHeight = whole ? 0 : need.height;
     ask.budgetBytes = request.budget;
-    const Size reduceTo = withinBudget(need, request.budget);
+    if (!whole && (ask.budgetBytes == 0 || ask.budgetBytes > kKeptDecodeBytes)) ask.budgetBytes = kKeptDecodeBytes;
+    const Size reduceTo = withinBudget(need, ask.budgetBytes);
     ask.reduceToWidth = reduceTo.width;
     ask.reduceToHeight = reduceTo.height;
     ask.cancel = request.cancel;

@@ -85,7 +85,9 @@ constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 30;
 // the reduction and a few rows, one picture stays within 256 MiB at its peak.
 constexpr uint64_t kFullPixelBudget = uint64_t(128) << 20;
 // Decoded pixels larger than this, once reduced for the drawn size, are let go: the reduction is
-// what stays held, and a view that needs more has the picture decoded again from its copy.
+// what stays held, and a view that needs more has the picture decoded again from its copy. A
+// picture drawn below its natural size whose pixels at the decoded scale would take more is
+// reduced band by band as it is decoded, to the drawn size, so they are never held at all.
 constexpr uint64_t kKeptDecodeBytes = uint64_t(32) << 20;
 
 // How a picture is to be decoded: upright by its recorded orientation or not, at least at the size
