@@ -3,7 +3,8 @@
 // the first image on a small and a large tree with and without peek; and 100 % on a 24 MP JPEG,
 // to its full-resolution pixels on the screen, beside a bare full-size decode.
 //
-//   bench_show.exe [--runs N] [--folder PATH]   (default 7; medians of N runs, after one warm-up)
+//   bench_show.exe [--runs N] [--folder PATH] [--only change|zoom|memory|first]
+//     (default 7; medians of N runs, after one warm-up)
 //
 // The images and trees are generated once under %TEMP%\vimora-show-bench (or PATH) and kept.
 //
@@ -379,10 +380,13 @@ void makeFixtures(const Fixtures& f) {
 int main(int argc, char** argv) {
     int runs = 7;
     Fixtures fixtures;
+    std::string only;  // change, zoom, memory or first: that part alone
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) fixtures.base = argv[++i];
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     }
+    auto wanted = [&](const char* part) { return only.empty() || only == part; };
     if (fixtures.base.empty()) {
         const char* temp = std::getenv("TEMP");
         fixtures.base = test::joinPath(temp ? temp : ".", "vimora-show-bench");
@@ -391,14 +395,18 @@ int main(int argc, char** argv) {
     makeFixtures(fixtures);
 
     const std::string size = std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight);
-    for (const LargePair& p : kLargePairs) changeLatency(fixtures.path(p.format), p.format, size, runs);
-    zoomToFull(fixtures.path("jpeg"), size, runs);
+    if (wanted("change"))
+        for (const LargePair& p : kLargePairs) changeLatency(fixtures.path(p.format), p.format, size, runs);
+    if (wanted("zoom")) zoomToFull(fixtures.path("jpeg"), size, runs);
 
     const int fewRuns = std::max(1, std::min(runs, 3));
-    peakMemory(fixtures.path("small"), "jpeg-640x480", fewRuns);
-    peakMemory(fixtures.path("jpeg"), "jpeg-" + size, fewRuns);
+    if (wanted("memory")) {
+        peakMemory(fixtures.path("small"), "jpeg-640x480", fewRuns);
+        peakMemory(fixtures.path("jpeg"), "jpeg-" + size, fewRuns);
+    }
 
     for (const TreeShape& t : kTrees) {
+        if (!wanted("first")) break;
         const std::string root = fixtures.path(std::string("tree_") + t.label);
         const size_t files = size_t(t.folders) * size_t(t.files);
         const int treeRuns = files > 10000 ? fewRuns : runs;
