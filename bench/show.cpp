@@ -345,9 +345,9 @@ struct TreeShape {
 };
 const TreeShape kTrees[] = {{"small", 10, 10}, {"large", 100, 1000}};
 
-void makeFixtures(const Fixtures& f) {
-    const std::string marker = f.path(".complete");
-    if (test::fileExists(marker)) return;
+void makeFixtures(const Fixtures& f, bool trees) {
+    const std::string marker = f.path(trees ? ".complete" : ".pictures");
+    if (test::fileExists(marker) || test::fileExists(f.path(".complete"))) return;
     test::removeTree(f.base);
     const double t0 = nowMs();
     // Two different large images of each format, so that every Next loads and draws a new one.
@@ -369,7 +369,7 @@ void makeFixtures(const Fixtures& f) {
     if (!test::writeImage(tile, test::ImageFormat::Jpeg, 160, 120, test::Pattern::checker(0x336699, 0xFFCC00, 10)))
         fail("could not write the trees' image");
     for (const TreeShape& t : kTrees)
-        if (!makeLinkedTree(f.path(std::string("tree_") + t.label), t.folders, t.files, tile))
+        if (trees && !makeLinkedTree(f.path(std::string("tree_") + t.label), t.folders, t.files, tile))
             fail(std::string("could not make the ") + t.label + " tree");
     test::writeText(marker, "");
     std::printf("show.fixtures generated_ms=%.0f\n", nowMs() - t0);
@@ -392,7 +392,7 @@ int main(int argc, char** argv) {
         fixtures.base = test::joinPath(temp ? temp : ".", "vimora-show-bench");
     }
     test::ensureGdiplus();
-    makeFixtures(fixtures);
+    makeFixtures(fixtures, wanted("first"));
 
     const std::string size = std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight);
     if (wanted("change"))
