@@ -33,11 +33,14 @@ bool writeHostileFolder(const test::TempDir& dir, const std::string& pics, std::
     for (const auto& w : whole) {
         std::string source = test::joinPath(scratch, w.first);
         ok = ok && test::writeImage(source, w.second, 200, 150, test::Pattern::checker(0xFF0000, 0x0000FF, 10));
-        std::string target = test::joinPath(pics, std::string("cut_") + w.first);
+        // The caption shows the name without its extension: each cut file has a name of its own.
+        std::string name = w.first;
+        name[name.rfind('.')] = '_';
+        std::string target = test::joinPath(pics, "cut_" + name + std::string(w.first).substr(std::string(w.first).rfind('.')));
         ok = ok && test::writeTruncatedCopy(source, target, 0.5);
     }
-    files = {{"cut_whole.jpg", false}, {"cut_whole.png", false}, {"cut_whole.gif", false},
-             {"cut_whole.tif", false}, {"cut_whole.bmp", false}};
+    files = {{"cut_whole_jpg.jpg", false}, {"cut_whole_png.png", false}, {"cut_whole_gif.gif", false},
+             {"cut_whole_tif.tif", false}, {"cut_whole_bmp.bmp", false}};
     ok = ok && test::writeZeroSize(test::joinPath(pics, "empty.jpg"));
     files.push_back({"empty.jpg", true});
     ok = ok && test::writeRandomBytes(test::joinPath(pics, "noise.png"), 5000, 7);
