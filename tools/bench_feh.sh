@@ -47,7 +47,7 @@ make_fixture() {
     [ -s "$file" ] && return 0
     case $name in
     jpeg) convert -size 6000x4000 "xc:#$colour" -attenuate 10 +noise Uniform -quality 90 "$file" ;;
-    png) convert -size 4000x3000 "xc:#$colour" -attenuate 5 +noise Uniform "$file" ;;
+    png) convert -size 4000x3000 "xc:#$colour" -attenuate 5 +noise Uniform -depth 8 "$file" ;;
     png16k) convert -size 16384x16384 "gradient:#C838A8-#D848B8" -alpha set -depth 16 -define png:color-type=6 \
         -define png:compression-level=1 "PNG64:$file" ;;
     bmp1g) python3 - "$file" <<'EOF'
