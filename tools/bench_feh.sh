@@ -45,6 +45,7 @@ mkdir -p "$fixtures"
 make_fixture() {
     local name=$1 file=$fixtures/$2
     [ -s "$file" ] && return 0
+    mkdir -p "$(dirname "$file")"
     case $name in
     jpeg) convert -size 6000x4000 "xc:#$colour" -attenuate 10 +noise Uniform -quality 90 "$file" ;;
     png) convert -size 4000x3000 "xc:#$colour" -attenuate 5 +noise Uniform -depth 8 "$file" ;;
@@ -65,8 +66,10 @@ EOF
     ;;
     esac
 }
+# Each in a folder of its own: Vimora opens the folder of the file it is given.
 file_of() {
-    case $1 in jpeg) echo photo.jpg ;; png) echo photo.png ;; png16k) echo large16k.png ;; bmp1g) echo large1g.bmp ;; esac
+    case $1 in jpeg) echo jpeg/photo.jpg ;; png) echo png/photo.png ;; png16k) echo png16k/large.png ;;
+    bmp1g) echo bmp1g/large.bmp ;; esac
 }
 for p in "${pictures[@]}"; do
     make_fixture "$p" "$(file_of "$p")" || { echo "peer.error the $p fixture could not be made"; exit 1; }
