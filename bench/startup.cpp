@@ -416,7 +416,8 @@ void runPicture(const std::string& picture, const std::string& name, int runs) {
     Fixture f{name.c_str(), "given", 0, 0, picture, picture};
     const std::string settings = dir.path("vimora.ini");
     for (int run = 0; run < runs; ++run) {
-        DeleteFileA(settings.c_str());
+        // A first start's settings, but for the formats: PNG and BMP are off by default.
+        test::writeText(settings, "[Vimora]\r\nversion=1.95\r\n\r\n[Formats]\r\nbmp=TRUE\r\njpg=TRUE\r\npng=TRUE\r\n");
         Seen seen = watch(vimora.exePath(), "-notransitions \"" + picture + "\"", dir.path(), nullptr, f, "Vimora");
         std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld\n", name.c_str(),
                     seen.firstPixelsMs, seen.peakMiB, seen.area.right - seen.area.left, seen.area.bottom - seen.area.top);
