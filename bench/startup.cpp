@@ -418,9 +418,20 @@ void runPicture(const std::string& picture, const std::string& name, int runs) {
     for (int run = 0; run < runs; ++run) {
         // A first start's settings, but for the formats: PNG and BMP are off by default.
         test::writeText(settings, "[Vimora]\r\nversion=1.95\r\n\r\n[Formats]\r\nbmp=TRUE\r\njpg=TRUE\r\npng=TRUE\r\n");
+        const std::string log = dir.path("startup.log");
+        DeleteFileA(log.c_str());
+        SetEnvironmentVariableA("VIMORA_STARTUP_LOG", log.c_str());
+        const double t0 = nowMs();
         Seen seen = watch(vimora.exePath(), "-notransitions \"" + picture + "\"", dir.path(), nullptr, f, "Vimora");
-        std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld\n", name.c_str(),
-                    seen.firstPixelsMs, seen.peakMiB, seen.area.right - seen.area.left, seen.area.bottom - seen.area.top);
+        SetEnvironmentVariableA("VIMORA_STARTUP_LOG", nullptr);
+        std::string stages;
+        for (const auto& mark : readMarks(log, t0))
+            if (mark.first == "entry" || mark.first == "first_show" || mark.first == "window_shown" ||
+                mark.first == "picture_painted")
+                stages += " " + mark.first + "_ms=" + std::to_string(int(mark.second + 0.5));
+        std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld%s\n", name.c_str(),
+                    seen.firstPixelsMs, seen.peakMiB, seen.area.right - seen.area.left, seen.area.bottom - seen.area.top,
+                    stages.c_str());
         std::fflush(stdout);
     }
     DeleteFileA(settings.c_str());
