@@ -145,6 +145,9 @@ void rotatePicture(Picture& picture, int turn);
 // that is more than its pixels now give; {0, 0} when nothing more is to be had (the platform's
 // pictures are whole already, and a size asked for before is not asked again).
 Size morePixelsWanted(const Picture& picture, Size drawn);
+// Drawn at `drawn`, the picture is enlarged from fewer pixels than decoding it again would give
+// (asked for or not): the paint draws such a picture quickly, without a filter, until they come.
+bool pixelsLacking(const Picture& picture, Size drawn);
 // Notes that `need` (as shown) was asked for, so morePixelsWanted does not ask for it again.
 void markPixelsAsked(Picture& picture, Size need);
 // Takes the pixels of `fresh` (the same file decoded again at a larger scale) into `picture`, which
