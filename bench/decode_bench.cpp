@@ -3,7 +3,7 @@
 //   libjpeg-turbo decode + the same reduction (target: at most 0.6x), and GDI+'s full decode;
 //   a 4000 x 3000 PNG: our decode against GDI+'s.
 // The pictures are written by the platform's encoders from photo-like pixels (smooth shapes and
-// sensor noise), so their entropy is a photo's rather than a gradient's.
+// strong sensor noise): the JPEG is about 10 MB at q90, the PNG about 35 MB.
 #include <windows.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
@@ -39,7 +39,7 @@ std::vector<uint8_t> encodedPhoto(int w, int h, test::ImageFormat format) {
                 seed = seed * 1664525u + 1013904223u;
                 const double u = double(x) / w, v = double(y) / h;
                 const double base = 128 + 80 * std::sin(9 * u + 2 * k) * std::cos(7 * v - k) + 30 * std::sin(60 * u * v);
-                row[x * 3 + k] = uint8_t(std::min(255.0, std::max(0.0, base + double(seed >> 28) - 8)));
+                row[x * 3 + k] = uint8_t(std::min(255.0, std::max(0.0, base + double(int(seed >> 24) % 145 - 72))));
             }
     }
     bitmap.UnlockBits(&d);
@@ -59,6 +59,18 @@ double gdiplusDecode(const std::vector<uint8_t>& file) {
         if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &d) == Gdiplus::Ok) bitmap.UnlockBits(&d);
     }
     stream->Release();
+    return bench::nowMs() - start;
+}
+
+// Decoded band by band over a budget, reduced as the rows come to `drawn`.
+double bandDecode(const std::vector<uint8_t>& file, Size drawn, uint64_t budget) {
+    const double start = bench::nowMs();
+    DecodeRequest request;
+    request.budgetBytes = budget;
+    request.reduceToWidth = drawn.width;
+    request.reduceToHeight = drawn.height;
+    DecodedImage out;
+    if (decodeImage(file.data(), file.size(), request, out) != DecodeStatus::Ok) return -1;
     return bench::nowMs() - start;
 }
 
@@ -118,11 +130,27 @@ int main(int argc, char** argv) {
     print("  floor: full-size libjpeg-turbo + ours", full);
     std::printf("  ratio %.2fx (target at most 0.6x)\n", scaled.median / full.median);
     print("JPEG full-size decode, libjpeg-turbo", fullOnly);
+    print("  of which the structure check", timed(runs, [&] {
+              const double start = bench::nowMs();
+              checkImage(jpeg.data(), jpeg.size());
+              return bench::nowMs() - start;
+          }));
     print("  GDI+ full-size decode", platform);
     const bench::Summary pngOurs = timed(runs, [&] { return ourDecode(png, Size{0, 0}, Size{0, 0}); });
     const bench::Summary pngPlatform = timed(runs, [&] { return gdiplusDecode(png); });
     print("PNG 4000 x 3000 decode, libpng", pngOurs);
+    const bench::Summary pngCheck = timed(runs, [&] {
+        const double start = bench::nowMs();
+        checkImage(png.data(), png.size());
+        return bench::nowMs() - start;
+    });
+    print("  of which the structure check", pngCheck);
     print("  GDI+ decode", pngPlatform);
     std::printf("  ratio %.2fx\n", pngOurs.median / pngPlatform.median);
+    // Over a 16 MiB budget: the picture is never held whole (46 MiB), only its reduction.
+    const bench::Summary pngBand = timed(runs, [&] { return bandDecode(png, Size{1280, 960}, 16u << 20); });
+    const bench::Summary pngWhole = timed(runs, [&] { return ourDecode(png, Size{0, 0}, Size{1280, 960}); });
+    print("PNG 4000 x 3000 band by band to 1280 x 960", pngBand);
+    print("  floor: whole decode + ours", pngWhole);
     return 0;
 }

@@ -6,6 +6,12 @@
 #                   left empty, configuring runs the script itself into <build>/codecs/<target>.
 #
 #   vimora::zlib  vimora::png  vimora::jpeg  vimora::gif      static (png brings zlib along)
+#   vimora::webp (decoder; vimora::webpdemux brings it along)  vimora::lcms2  vimora::dav1d
+#   cross only, static: vimora::jxl (decoder, with highway and brotli; JXL_STATIC_DEFINE),
+#       vimora::jxl_threads (its thread runner; JXL_THREADS_STATIC_DEFINE)
+#   cross only, LGPL DLLs to load beside the exe: vimora::heif (needs libde265.dll), vimora::de265;
+#       VIMORA_CODEC_DLLS lists the two DLL files, and vimora_codec_dlls_beside(<target>) copies
+#       them next to that target's file after each build.
 #
 # Include it after project(); VIMORA_CODECS_TARGET is cross (MinGW-w64) or native (clang, sanitizers).
 if(NOT DEFINED VIMORA_CODECS_TARGET)
@@ -55,3 +61,45 @@ vimora_codec(png  libpng.a needs vimora::zlib)
 vimora_codec(jpeg libjpeg.a)
 vimora_codec(gif  libgif.a)
 set(VIMORA_CODEC_LIBS vimora::jpeg vimora::png vimora::zlib vimora::gif)
+
+vimora_codec(webp        libwebpdecoder.a)
+vimora_codec(webpdemux   libwebpdemux.a needs vimora::webp)
+vimora_codec(lcms2       liblcms2.a)
+vimora_codec(dav1d       libdav1d.a)
+list(APPEND VIMORA_CODEC_LIBS vimora::webpdemux vimora::webp vimora::lcms2 vimora::dav1d)
+
+if(VIMORA_CODECS_TARGET STREQUAL "cross")
+  vimora_codec(hwy         libhwy.a)
+  vimora_codec(brotlicommon libbrotlicommon.a)
+  vimora_codec(brotlidec   libbrotlidec.a needs vimora::brotlicommon)
+  vimora_codec(jxl         libjxl_dec.a needs vimora::brotlidec vimora::hwy)
+  vimora_codec(jxl_threads libjxl_threads.a)
+  set_property(TARGET vimora::hwy APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS HWY_STATIC_DEFINE)
+  set_property(TARGET vimora::jxl APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS JXL_STATIC_DEFINE)
+  set_property(TARGET vimora::jxl_threads APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS JXL_THREADS_STATIC_DEFINE)
+  list(APPEND VIMORA_CODEC_LIBS vimora::jxl_threads vimora::jxl)
+
+  # The LGPL pair: DLLs, so a user can put their own build beside the exe.
+  set(VIMORA_CODEC_DLLS)
+  foreach(name heif de265)
+    set(dll ${_vimora_codecs_prefix}/bin/lib${name}.dll)
+    set(implib ${_vimora_codecs_prefix}/lib/lib${name}.dll.a)
+    if(NOT EXISTS ${dll} OR NOT EXISTS ${implib})
+      message(FATAL_ERROR "${dll} is missing: run tools/codecs.sh cross --prefix ${_vimora_codecs_prefix}")
+    endif()
+    add_library(vimora::${name} SHARED IMPORTED GLOBAL)
+    set_target_properties(vimora::${name} PROPERTIES
+      IMPORTED_LOCATION ${dll}
+      IMPORTED_IMPLIB ${implib}
+      INTERFACE_INCLUDE_DIRECTORIES ${_vimora_codecs_prefix}/include)
+    list(APPEND VIMORA_CODEC_DLLS ${dll})
+  endforeach()
+  set_property(TARGET vimora::heif PROPERTY INTERFACE_LINK_LIBRARIES vimora::de265)
+endif()
+
+function(vimora_codec_dlls_beside target)
+  if(VIMORA_CODEC_DLLS)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VIMORA_CODEC_DLLS} $<TARGET_FILE_DIR:${target}>)
+  endif()
+endfunction()

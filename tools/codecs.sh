@@ -5,18 +5,18 @@
 # Default prefix: ${VIMORA_BUILD:-build}/codecs/<target>; without libs, the target's whole set.
 # Each library is one recipe, tools/codecs/<lib>.sh: its source package, the pinned Debian version,
 # what it needs, and its build. A built library is kept under a key made of that version and a hash
-# of its recipe, its patches, this script, the toolchain and the keys of what it needs: in
-# <prefix>/../store (the build folder) and in ${VIMORA_CODEC_CACHE:-~/.cache/vimora/codecs}, so a
-# new clone on the same machine builds nothing. Checked source packages are kept in that cache too.
+# of its recipe, its patches, tools/codecs/common.sh, the toolchain file, the compilers and the keys
+# of what it needs: in <prefix>/../store (the build folder) and in
+# ${VIMORA_CODEC_CACHE:-~/.cache/vimora/codecs}, so a new clone on the same machine builds nothing. Checked source packages are kept in that cache too.
 # The sources are fetched with `apt-get source` from deb-src entries derived from this machine's own
 # apt sources, in a private apt configuration: the system's apt setup is left as it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 recipes=$root/tools/codecs
 
-# Wave by wave, so whatever a library needs is in the prefix before it builds.
-cross_waves=("zlib jpeg gif" "png")
-native_waves=("zlib jpeg gif" "png")
+# What each target builds; each library starts as soon as what it needs is in the prefix.
+cross_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
+native_libs="zlib jpeg png gif webp lcms2 dav1d"
 
 die() { echo "codecs: $*" >&2; exit 1; }
 
@@ -35,52 +35,18 @@ done
 [ -n "$prefix" ] || prefix=${VIMORA_BUILD:-$root/build}/codecs/$target
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
+case "$prefix" in /|"${HOME:-/}"|"$root") die "refusing $prefix as the prefix: it is emptied before each assembly" ;; esac
 cache=${VIMORA_CODEC_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/vimora/codecs}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
 store=$(dirname "$prefix")/store/$target
 work=$(dirname "$prefix")/work/$target
 jobs=${VIMORA_JOBS:-$(nproc 2>/dev/null || echo 4)}
+parallel=${VIMORA_CODEC_PARALLEL:-99}  # libraries built at once (1: one after another, to time each)
 
-if [ "$target" = cross ]; then
-    waves=("${cross_waves[@]}")
-    host=x86_64-w64-mingw32
-    export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
-    export STRIP=$host-strip WINDRES=$host-windres
-    toolchain=$root/cmake/mingw-w64-x86_64.cmake
-    export CFLAGS="-O2" CXXFLAGS="-O2" LDFLAGS=""
-else
-    waves=("${native_waves[@]}")
-    host=
-    export CC=clang CXX=clang++ AR=ar RANLIB=ranlib STRIP=strip
-    toolchain=
-    # The flags of tests/native: the same sources, instrumented, so the fuzzers reach the decoders.
-    sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
-    export CFLAGS="-g -O1 $sanitize" CXXFLAGS="-g -O1 $sanitize" LDFLAGS="-fsanitize=address,undefined"
-fi
-[ ${#libs[@]} -gt 0 ] || libs=(${waves[*]})
-
-# ---------------------------------------------------------------------------------------------
-# Helpers the recipes use (run inside a recipe's subshell: $src, $bld, $out, $jobs are set).
-
-# CMake configure for the target; extra arguments are the recipe's options.
-cmake_configure() {
-    local args=(-S "${CMAKE_SOURCE:-$src}" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release
-                -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_PREFIX_PATH="$prefix"
-                -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF)
-    if [ -n "$toolchain" ]; then
-        args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/$host")
-    else
-        args+=(-DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_C_FLAGS_RELEASE=""
-               -DCMAKE_CXX_FLAGS_RELEASE="" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
-    fi
-    cmake "${args[@]}" "$@" >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log"; return 1; }
-}
-cmake_build() { cmake --build "$bld" -j"$jobs" ${1:+--target "$@"}; }
-# Copies files into the library's install tree: put <dir under $out> <file>...
-put() { local d=$out/$1; shift; mkdir -p "$d"; cp "$@" "$d/"; }
-# The LGPL libraries are DLLs that need nothing but system DLLs.
-dll_link_flags="-static -static-libgcc -static-libstdc++ -Wl,--no-undefined"
+case "$target" in cross) target_libs=$cross_libs ;; native) target_libs=$native_libs ;; esac
+[ ${#libs[@]} -gt 0 ] || libs=($target_libs)
+. "$recipes/common.sh"
 
 # ---------------------------------------------------------------------------------------------
 # The private apt configuration: deb-src twins of the machine's deb entries.
@@ -176,8 +142,8 @@ recipe_var() { (. "$recipes/$1.sh"; eval "echo \"\${$2[*]:-}\""); }
 
 # The key of a library: its pinned version, and a hash of everything its build reads.
 compute_key() {
-    local lib=$1 files=("$recipes/$1.sh" "$0")
-    [ -n "$toolchain" ] && files+=("$toolchain")
+    local lib=$1 files=("$recipes/$1.sh" "$recipes/common.sh")
+    [ -n "$toolchain" ] && files+=("$root/cmake/mingw-w64-x86_64.cmake")
     [ -d "$recipes/patches/$lib" ] && files+=($(find "$recipes/patches/$lib" -type f | sort))
     local deps d deps_keys=""
     deps=$(recipe_var "$lib" deps)
@@ -224,6 +190,8 @@ build_lib() {
     local rc=$?
     set -e
     [ $rc -eq 0 ] || { tail -60 "$w/build.log"; die "$lib: build failed (log: $w/build.log)"; }
+    # Only what a build against the prefix reads: CMake package files would name this work folder.
+    rm -rf "$out/lib/cmake" "$out/share"
     # pkg-config files that find their own tree wherever it is copied.
     find "$out" -name '*.pc' -exec sed -i "s|^prefix=.*|prefix=\${pcfiledir}/../..|; s|$out|\${prefix}|g" {} +
     local t
@@ -241,6 +209,11 @@ provide_lib() {
     local lib=$1 k=${key[$1]} start=$SECONDS how
     if [ -d "$store/$k" ]; then
         how="from the build folder's store"
+        if [ ! -d "$cache/$target/$k" ]; then  # a build made with another cache
+            mkdir -p "$cache/$target"
+            cp -a "$store/$k" "$cache/$target/$k.tmp.$$" \
+                && { mv -T "$cache/$target/$k.tmp.$$" "$cache/$target/$k" 2>/dev/null || rm -rf "$cache/$target/$k.tmp.$$"; }
+        fi
     elif [ -d "$cache/$target/$k" ]; then
         mkdir -p "$store"
         cp -a "$cache/$target/$k" "$store/$k.tmp.$$" && { mv -T "$store/$k.tmp.$$" "$store/$k" 2>/dev/null || rm -rf "$store/$k.tmp.$$"; }
@@ -259,12 +232,21 @@ provide_lib() {
         fi
         exec {lock}>&-
     fi
-    cp -a "$store/$k/." "$prefix/"
+    # The shared cache keeps a library's four builds used last, none older than a fortnight (other
+    # clones may be on other keys).
+    if [ -d "$cache/$target/$k" ]; then
+        touch "$cache/$target/$k"
+        local old
+        for old in $(ls -td "$cache/$target/$lib"-* 2>/dev/null | tail -n +5) \
+                   $(find "$cache/$target" -mindepth 1 -maxdepth 1 -type d -name "$lib-*" -mtime +14); do
+            case "$old" in *.tmp.*|"$cache/$target/$k") ;; *) rm -rf "$old" ;; esac
+        done
+    fi
     echo "codecs: $target $lib ($k) $how in $((SECONDS - start)) s"
 }
 
 for lib in "${libs[@]}"; do
-    [ -f "$recipes/$lib.sh" ] || die "no recipe tools/codecs/$lib.sh"
+    [ "$lib" != common ] && [ -f "$recipes/$lib.sh" ] || die "no recipe tools/codecs/$lib.sh"
     compute_key "$lib"
 done
 # The libraries asked for, with everything they need.
@@ -275,6 +257,9 @@ add_want() {
     case " ${want[*]:-} " in *" $1 "*) ;; *) want+=("$1") ;; esac
 }
 for lib in "${libs[@]}"; do add_want "$lib"; done
+for lib in "${want[@]}"; do
+    case " $target_libs " in *" $lib "*) ;; *) die "$lib is not built for the $target target" ;; esac
+done
 keys=$(for lib in "${want[@]}"; do echo "${key[$lib]}"; done | sort)
 
 if [ -f "$prefix/.keys" ] && [ "$(cat "$prefix/.keys")" = "$keys" ]; then
@@ -289,18 +274,33 @@ for lib in "${want[@]}"; do
     fetch_source "$(recipe_var "$lib" package)" "$(recipe_var "$lib" version)" >/dev/null
 done
 [ -n "$apt_ready" ] && echo "codecs: sources fetched and checked in $((SECONDS - start)) s"
-for wave in "${waves[@]}"; do
-    pids=() names=()
-    for lib in $wave; do
-        case " ${want[*]} " in *" $lib "*) ;; *) continue ;; esac
-        provide_lib "$lib" & pids+=($!); names+=("$lib")
+# Each library starts once everything it needs is done; a failure stops the rest.
+declare -A state  # "" waiting, running, done
+declare -A pid_lib
+running=0
+while :; do
+    for lib in "${want[@]}"; do
+        [ -z "${state[$lib]:-}" ] || continue
+        [ "$running" -lt "$parallel" ] || break
+        ready=1
+        for d in $(recipe_var "$lib" deps); do [ "${state[$d]:-}" = done ] || ready=0; done
+        [ $ready -eq 1 ] || continue
+        provide_lib "$lib" &
+        pid_lib[$!]=$lib; state[$lib]=running; running=$((running + 1))
     done
-    failed=0
-    for i in "${!pids[@]}"; do wait "${pids[$i]}" || { echo "codecs: ${names[$i]} failed" >&2; failed=1; }; done
-    [ $failed -eq 0 ] || exit 1
-done
-for lib in "${want[@]}"; do
-    case " ${waves[*]} " in *" $lib "*) ;; *) die "$lib is in no wave of the $target target" ;; esac
+    [ $running -gt 0 ] || break
+    finished=
+    if wait -n -p finished; then
+        lib=${pid_lib[$finished]}
+        state[$lib]=done
+        # Into the prefix one after another: copies side by side race to make the same folders.
+        cp -a "$store/${key[$lib]}/." "$prefix/" || exit 1
+    else
+        echo "codecs: ${pid_lib[$finished]:-a library} failed" >&2
+        wait || true
+        exit 1
+    fi
+    running=$((running - 1))
 done
 # Keep only the store entries in use, so the build folder does not grow with every recipe change.
 for lib in "${want[@]}"; do

@@ -57,6 +57,7 @@ int glue_jpeg_scaled_size(const uint8_t* data, size_t size, int32_t at_least_wid
 
 /* ---- PNG (libpng) ---- */
 
+/* What the IHDR and the chunks before the image data say (read in C++, without the library). */
 typedef struct GluePngHeader {
     int32_t width, height;
     int32_t bit_depth, color_type, interlaced;
@@ -69,11 +70,13 @@ typedef struct GluePngLimits {
     uint64_t max_chunk_bytes;   /* one chunk's allocation */
 } GluePngLimits;
 
-int glue_png_header(const uint8_t* data, size_t size, const GluePngLimits* limits, GluePngHeader* header);
 /* Rows in order. An interlaced file needs the whole picture in memory for its passes: the glue asks
    `row` for every row of the picture before the first pass and writes each pass into them, calling
    rows_done once at the end. */
 int glue_png_decode(const uint8_t* data, size_t size, const GluePngLimits* limits, const GlueRows* rows);
+/* An interlaced file's last pass alone, as a picture of its own: the odd rows (1, 3, 5, ...) at full
+   width, width x (height / 2) pixels, row by row. The earlier passes are read and dropped. */
+int glue_png_decode_last_pass(const uint8_t* data, size_t size, const GluePngLimits* limits, const GlueRows* rows);
 
 #ifdef __cplusplus
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "image/band_reduce.h"
 #include "image/bmp_decode.h"
+#include "image/downscale.h"
 #include "image/exif.h"
 
 #if VIMORA_HAVE_CODECS
@@ -63,7 +63,15 @@ bool premultiplyRow(uint8_t* p, size_t count) {
 // picture would pass the budget.
 class Sink {
 public:
-    Sink(const DecodeRequest& request, bool straightAlpha) : request_(request), straight_(straightAlpha) {}
+    // `alwaysReduce`: the rows are a stand-in for a picture over the budget (an interlaced PNG's last
+    // pass), reduced whatever their own size.
+    Sink(const DecodeRequest& request, bool straightAlpha, bool alwaysReduce = false)
+        : request_(request), straight_(straightAlpha), alwaysReduce_(alwaysReduce) {}
+
+    // Whether a picture of this size is reduced as it comes rather than held whole.
+    static bool overBudget(const DecodeRequest& request, int32_t width, int32_t height) {
+        return request.budgetBytes != 0 && uint64_t(width) * uint64_t(height) * 4 > request.budgetBytes;
+    }
 
     DecodeStatus begin(int32_t width, int32_t height) {
         if (width <= 0 || height <= 0) return DecodeStatus::Failed;
@@ -71,7 +79,7 @@ public:
         if (pixels > kMaxPicturePixels) return DecodeStatus::Refused;
         width_ = width;
         height_ = height;
-        if (request_.budgetBytes == 0 || pixels * 4 <= request_.budgetBytes) {
+        if (!alwaysReduce_ && !overBudget(request_, width, height)) {
             whole_.reset(new (std::nothrow) uint8_t[pixels * 4]);
             return whole_ ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
         }
@@ -84,7 +92,9 @@ public:
         whole_.reset(new (std::nothrow) uint8_t[size_t(tw) * size_t(th) * 4]);
         rows_.reset(new (std::nothrow) uint8_t[size_t(width) * 4 * kBandRows]);
         if (!whole_ || !rows_) return DecodeStatus::OutOfMemory;
-        return reducer_.start(width, height, whole_.get(), tw, th) ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
+        reducer_.reset(new (std::nothrow) RowReducer(width, height, PixelLayout::Pbgra32,
+                                                     Pixels{whole_.get(), tw, th, ptrdiff_t(tw) * 4}));
+        return reducer_ && reducer_->ready() ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
     }
 
     // Row y of the picture: in the whole picture, or in the band the reduction takes next.
@@ -99,7 +109,8 @@ public:
             uint8_t* r = row(y);
             if (!r) return DecodeStatus::Failed;
             if (straight_ && !premultiplyRow(r, size_t(width_))) opaque_ = false;
-            if (band_) reducer_.addRow(r);
+            if (band_ && !reducer_->push(ConstPixels{r, width_, 1, ptrdiff_t(width_) * 4, PixelLayout::Pbgra32}))
+                return DecodeStatus::Failed;
         }
         done_ = std::max(done_, first + count);
         return DecodeStatus::Ok;
@@ -108,7 +119,7 @@ public:
     bool cancelled() const { return request_.cancel && request_.cancel->load(std::memory_order_relaxed); }
 
     DecodeStatus finish(DecodedImage& out, int32_t fullWidth, int32_t fullHeight) {
-        if (done_ != height_ || (band_ && !reducer_.finished())) return DecodeStatus::Failed;
+        if (done_ != height_ || (band_ && reducer_->rowsMade() != outHeight_)) return DecodeStatus::Failed;
         out.width = band_ ? outWidth_ : width_;
         out.height = band_ ? outHeight_ : height_;
         out.fullWidth = fullWidth;
@@ -131,11 +142,11 @@ public:
 private:
     static constexpr int32_t kBandRows = 16;  // the JPEG decoder's largest batch
     const DecodeRequest& request_;
-    bool straight_;
+    bool straight_, alwaysReduce_;
     bool band_ = false, opaque_ = true;
     int32_t width_ = 0, height_ = 0, outWidth_ = 0, outHeight_ = 0, done_ = 0;
     std::unique_ptr<uint8_t[]> whole_, rows_;
-    BandReducer reducer_;
+    std::unique_ptr<RowReducer> reducer_;
 };
 
 DecodeStatus statusOfCheck(const ImageCheck& check) { return check.ok() ? DecodeStatus::Ok : DecodeStatus::Refused; }
@@ -208,17 +219,69 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& r
     return sink.finish(out, header.width, header.height);
 }
 
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The header of a PNG read by hand, without libpng: it allocates a chunk's claimed length before it
+// reads it, and a probe runs before the structure check has measured the chunks. The chunks before
+// the image data are walked for tRNS, each inside the file.
+bool pngHeaderOf(const uint8_t* data, size_t size, GluePngHeader& h) {
+    if (size < 33 || be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    const uint32_t w = be32(data + 16), ht = be32(data + 20);
+    if (w == 0 || ht == 0 || w > kPngMaxExtent || ht > kPngMaxExtent) return false;
+    h.width = int32_t(w);
+    h.height = int32_t(ht);
+    h.bit_depth = data[24];
+    h.color_type = data[25];
+    h.interlaced = data[28] != 0;
+    const int d = h.bit_depth;
+    const bool valid = (h.color_type == 0 && (d == 1 || d == 2 || d == 4 || d == 8 || d == 16)) ||
+                       (h.color_type == 3 && (d == 1 || d == 2 || d == 4 || d == 8)) ||
+                       ((h.color_type == 2 || h.color_type == 4 || h.color_type == 6) && (d == 8 || d == 16));
+    if (!valid || data[28] > 1) return false;
+    for (size_t at = 33; size - at >= 12;) {
+        const uint32_t length = be32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) break;
+        if (std::memcmp(data + at + 4, "tRNS", 4) == 0) h.has_trns = 1;
+        if (length > size - at - 12) break;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
+// The bytes of all IDAT chunks (the structure check has walked the chunks already).
+uint64_t pngDataBytes(const uint8_t* data, size_t size) {
+    uint64_t total = 0;
+    for (size_t at = 8; size - at >= 12;) {
+        const uint64_t length = be32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) total += length;
+        if (length > size - at - 12) break;
+        at += size_t(length) + 12;
+    }
+    return total;
+}
+
+// Deflate makes at most 1032 bytes of one (a run of 258 from each 2-bit code, 8 per byte, less
+// the block overhead): a file whose data cannot hold the rows it claims is cut short, and fails at
+// its end after the whole picture was allocated. It fails here instead, before.
+bool pngDataCanHold(const GluePngHeader& h, uint64_t dataBytes) {
+    const int channels = h.color_type == 2 ? 3 : h.color_type == 4 ? 2 : h.color_type == 6 ? 4 : 1;
+    const uint64_t samples = uint64_t(h.width) * uint64_t(h.height) * uint64_t(channels);
+    return samples / 8 * uint64_t(h.bit_depth) <= dataBytes * 1032 + 65536;
+}
+
 DecodeStatus decodePng(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
     GluePngHeader header{};
-    DecodeStatus s = statusOf(glue_png_header(data, size, &kPngLimits, &header));
-    if (s != DecodeStatus::Ok) return s;
-    // An interlaced file fills every row in each of its seven passes, so it needs the whole picture
-    // at once: one that would pass the budget is refused rather than held.
-    const uint64_t bytes = uint64_t(header.width) * uint64_t(header.height) * 4;
-    if (header.interlaced && request.budgetBytes && bytes > request.budgetBytes) return DecodeStatus::Refused;
-    Sink sink(request, true);
+    if (!pngHeaderOf(data, size, header)) return DecodeStatus::Failed;
+    if (!pngDataCanHold(header, pngDataBytes(data, size))) return DecodeStatus::Failed;
+    // An interlaced file fills every row in each of its seven passes, so decoding it whole needs the
+    // whole picture at once. Over the budget only its last pass is kept: every odd row at full width,
+    // half the picture's rows, in order, so it is reduced as it comes like any other picture.
+    const bool lastPass = header.interlaced && Sink::overBudget(request, header.width, header.height);
+    if (lastPass && header.height < 2) return DecodeStatus::Refused;
+    Sink sink(request, true, lastPass);
     const GlueRows rows = glueRows(sink);
-    s = statusOf(glue_png_decode(data, size, &kPngLimits, &rows));
+    const DecodeStatus s = statusOf(lastPass ? glue_png_decode_last_pass(data, size, &kPngLimits, &rows)
+                                             : glue_png_decode(data, size, &kPngLimits, &rows));
     if (s != DecodeStatus::Ok) return s;
     return sink.finish(out, header.width, header.height);
 }
@@ -442,8 +505,7 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
     }
     case ImageKind::Png: {
         GluePngHeader h{};
-        const DecodeStatus s = statusOf(glue_png_header(data, size, &kPngLimits, &h));
-        if (s != DecodeStatus::Ok) return s;
+        if (!pngHeaderOf(data, size, h)) return DecodeStatus::Failed;
         info.width = h.width;
         info.height = h.height;
         info.bitsPerPixel = pngBits(h);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 namespace {
 
 // The file's bytes with bounds-checked reads. Every read below is preceded by a `has` for its range;
@@ -51,21 +53,17 @@ bool claim(ImageCheck& c, uint32_t width, uint32_t height) {
 
 // --- PNG -------------------------------------------------------------------------------------
 
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
-
+// The chunk CRC by zlib's own, several times faster than a byte-wise table: it is computed over the
+// whole file, before any decoder sees it.
 uint32_t crc32(const uint8_t* p, uint64_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (uint64_t i = 0; i < n; ++i) c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    uLong c = ::crc32(0L, Z_NULL, 0);
+    while (n > 0) {
+        const uInt piece = n > (1u << 30) ? uInt(1u << 30) : uInt(n);
+        c = ::crc32(c, p, piece);
+        p += piece;
+        n -= piece;
+    }
+    return uint32_t(c);
 }
 
 bool isPng(const Bytes& b) { return b.same(0, "\x89PNG\r\n\x1a\n", 8); }

@@ -53,6 +53,13 @@ static int openSession(Session* s, const uint8_t* data, size_t size, const GlueP
         png_set_chunk_cache_max(s->png, limits->max_chunks);
         png_set_chunk_malloc_max(s->png, (png_alloc_size_t)limits->max_chunk_bytes);
     }
+    /* The structure check has verified every critical chunk's CRC, and a CRC that matches covers the
+       image data the Adler-32 would check again: neither is computed a second time. Ancillary chunks
+       (tRNS among them) are still checked, and dropped when damaged, as before. */
+    png_set_crc_action(s->png, PNG_CRC_QUIET_USE, PNG_CRC_DEFAULT);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(s->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     /* Chunks nobody here reads are not kept at all. */
     png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
     return GLUE_OK;
@@ -69,42 +76,24 @@ static void fillHeader(Session* s, GluePngHeader* header) {
     header->has_trns = png_get_valid(s->png, s->info, PNG_INFO_tRNS) ? 1 : 0;
 }
 
-static void readHeader(Session* s, GluePngHeader* header) {
-    png_read_info(s->png, s->info);
-    fillHeader(s, header);
+/* To 8-bit blue, green, red, alpha whatever the file holds: palettes, low-depth gray and tRNS
+   expand, 16-bit samples keep their high byte, gray becomes colour, and a file without alpha gets an
+   opaque filler. */
+static void setTransforms(Session* s, const GluePngHeader* h) {
+    png_set_expand(s->png);
+    png_set_strip_16(s->png);
+    png_set_gray_to_rgb(s->png);
+    png_set_bgr(s->png);
+    if (!(h->color_type & PNG_COLOR_MASK_ALPHA) && !h->has_trns) png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
 }
 
-int glue_png_header(const uint8_t* data, size_t size, const GluePngLimits* limits, GluePngHeader* header) {
-    Session s;
-    int status;
-    if (!data || !header) return GLUE_FAILED;
-    status = openSession(&s, data, size, limits);
-    if (status != GLUE_OK) return status;
-    if (setjmp(png_jmpbuf(s.png))) {
-        closeSession(&s);
-        return GLUE_FAILED;
-    }
-    readHeader(&s, header);
-    closeSession(&s);
-    return GLUE_OK;
-}
-
-/* The decode proper, called under the setjmp of glue_png_decode: its locals die with a jump. */
 static int decodeRows(Session* s, const GlueRows* rows) {
     GluePngHeader h;
     int status = GLUE_OK, passes, pass;
     int32_t y;
     png_read_info(s->png, s->info);
     fillHeader(s, &h);
-
-    /* To 8-bit blue, green, red, alpha whatever the file holds: palettes, low-depth gray and tRNS
-       expand, 16-bit samples keep their high byte, gray becomes colour, and a file without alpha
-       gets an opaque filler. */
-    png_set_expand(s->png);
-    png_set_strip_16(s->png);
-    png_set_gray_to_rgb(s->png);
-    png_set_bgr(s->png);
-    if (!(h.color_type & PNG_COLOR_MASK_ALPHA) && !h.has_trns) png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
+    setTransforms(s, &h);
     passes = png_set_interlace_handling(s->png);
     png_read_update_info(s->png, s->info);
     if (png_get_rowbytes(s->png, s->info) != (size_t)h.width * 4) return GLUE_FAILED;
@@ -140,6 +129,63 @@ int glue_png_decode(const uint8_t* data, size_t size, const GluePngLimits* limit
         return GLUE_FAILED;
     }
     s.status = decodeRows(&s, rows);
+    closeSession(&s);
+    return s.status;
+}
+
+/* Under the setjmp of glue_png_decode_last_pass. Without interlace handling libpng hands out each
+   pass's rows as rows of that pass alone; the first six go through one scratch row. */
+static int decodeLastPass(Session* s, const GlueRows* rows) {
+    GluePngHeader h;
+    int status = GLUE_OK, pass;
+    int32_t y, count;
+    uint8_t* scratch;
+    png_read_info(s->png, s->info);
+    fillHeader(s, &h);
+    if (!h.interlaced || h.height < 2) return GLUE_FAILED;
+    setTransforms(s, &h);
+    png_read_update_info(s->png, s->info);
+    if (rows->begin) {
+        status = rows->begin(rows->context, h.width, h.height / 2);
+        if (status != GLUE_OK) return status;
+    }
+    /* The sink's first row serves as scratch for the passes that are dropped: it is written again by
+       the last pass before anyone reads it. */
+    scratch = rows->row(rows->context, 0);
+    if (!scratch) return GLUE_FAILED;
+    for (pass = 0; pass < 6; ++pass) {
+        if (PNG_PASS_COLS(h.width, pass) == 0) continue;
+        count = (int32_t)PNG_PASS_ROWS(h.height, pass);
+        for (y = 0; y < count; ++y) {
+            png_read_row(s->png, scratch, NULL);
+            if ((y & 63) == 0 && rows->cancelled && rows->cancelled(rows->context)) return GLUE_CANCELLED;
+        }
+    }
+    count = h.height / 2;
+    for (y = 0; y < count; ++y) {
+        uint8_t* row = rows->row(rows->context, y);
+        if (!row) return GLUE_FAILED;
+        png_read_row(s->png, row, NULL);
+        if (rows->rows_done) {
+            status = rows->rows_done(rows->context, y, 1);
+            if (status != GLUE_OK) return status;
+        }
+        if ((y & 63) == 0 && rows->cancelled && rows->cancelled(rows->context)) return GLUE_CANCELLED;
+    }
+    return GLUE_OK;
+}
+
+int glue_png_decode_last_pass(const uint8_t* data, size_t size, const GluePngLimits* limits, const GlueRows* rows) {
+    Session s;
+    int status;
+    if (!data || !rows || !rows->row) return GLUE_FAILED;
+    status = openSession(&s, data, size, limits);
+    if (status != GLUE_OK) return status;
+    if (setjmp(png_jmpbuf(s.png))) {
+        closeSession(&s);
+        return GLUE_FAILED;
+    }
+    s.status = decodeLastPass(&s, rows);
     closeSession(&s);
     return s.status;
 }

@@ -39,32 +39,19 @@ protected:
         ASSERT_NE(window->statusBarWindow(), nullptr);
     }
 
-    // The marked pixel, in the platform's image or among our own decoded pixels.
-    Gdiplus::Bitmap* bitmap() { return static_cast<Gdiplus::Bitmap*>(v->picture.image.get()); }
-    uint8_t* ownPixel() {
-        const OwnPixels& own = v->picture.own;
-        if (!own.pixels || kMarkX >= own.size.width || kMarkY >= own.size.height) return nullptr;
-        return own.pixels.get() + (size_t(kMarkY) * size_t(own.size.width) + kMarkX) * 4;
+    // The decoded pixels: our decoder's own, or the platform's image.
+    Gdiplus::Bitmap* bitmap() {
+        if (v->picture.image) return static_cast<Gdiplus::Bitmap*>(v->picture.image.get());
+        return v->picture.own.platformBitmap();
     }
     void markPicture() {
-        if (bitmap()) {
-            ASSERT_EQ(Gdiplus::Ok, bitmap()->SetPixel(kMarkX, kMarkY, Gdiplus::Color(255, 0, 255, 0)));
-            return;
-        }
-        uint8_t* p = ownPixel();
-        ASSERT_NE(p, nullptr);
-        p[0] = 0;  // blue, green, red
-        p[1] = 255;
-        p[2] = 0;
+        ASSERT_NE(bitmap(), nullptr);
+        ASSERT_EQ(Gdiplus::Ok, bitmap()->SetPixel(kMarkX, kMarkY, Gdiplus::Color(255, 0, 255, 0)));
     }
     bool marked() {
-        if (pictureEmpty(v->picture)) return false;
-        if (bitmap()) {
-            Gdiplus::Color c;
-            return bitmap()->GetPixel(kMarkX, kMarkY, &c) == Gdiplus::Ok && c.GetGreen() == 255 && c.GetRed() == 0;
-        }
-        const uint8_t* p = ownPixel();
-        return p && p[1] == 255 && p[2] == 0;
+        if (pictureEmpty(v->picture) || !bitmap()) return false;
+        Gdiplus::Color c;
+        return bitmap()->GetPixel(kMarkX, kMarkY, &c) == Gdiplus::Ok && c.GetGreen() == 255 && c.GetRed() == 0;
     }
     void letTheScanEnd() {
         ASSERT_TRUE(test::pumpUntil([&] { return !v->scanRunning.load(); }, 10000));

@@ -12,6 +12,7 @@
 #include "image/decode.h"
 #include "image/downscale.h"
 #include "image/fixtures.h"
+#include "support/image_bytes.h"
 
 namespace {
 
@@ -466,8 +467,63 @@ TEST(DecodeImage, RefusedAndBrokenFiles) {
     EXPECT_EQ(DecodeStatus::Failed, decodeImage(nullptr, 0, DecodeRequest(), out));
 }
 
+// A PNG whose data could not hold the rows its header claims (deflate gives at most 1032 bytes of
+// one) fails before its picture is allocated; within that ratio it is left to the library.
+TEST(DecodePng, ClaimsItsDataCannotHoldFail) {
+    Bytes file = fixtures::pngBytes(randomPng(6, 8, false, false, 10, 10));
+    const Bytes grown = [&] {
+        Bytes b = file;
+        bytes::set32(b, 16, 0);
+        b[16] = 0;
+        b[18] = 0x0F;  // 4000 x 4000
+        b[19] = 0xA0;
+        b[22] = 0x0F;
+        b[23] = 0xA0;
+        bytes::set32(b, 29, 0);
+        const uint32_t crc = bytes::crc32(b.data() + 12, 17);
+        b[29] = uint8_t(crc >> 24);
+        b[30] = uint8_t(crc >> 16);
+        b[31] = uint8_t(crc >> 8);
+        b[32] = uint8_t(crc);
+        return b;
+    }();
+    ASSERT_TRUE(checkImage(grown.data(), grown.size()).ok());
+    DecodedImage out;
+    EXPECT_EQ(DecodeStatus::Failed, decode(grown, out));
+    EXPECT_EQ(nullptr, out.pixels);
+}
+
+// The probe reads a PNG's header itself: libpng allocates a chunk's claimed length before reading
+// it, and a probe comes before the structure check has measured the chunks.
+TEST(ProbePng, AChunkClaimingMoreThanTheFileIsNotAllocated) {
+    Bytes file = fixtures::pngBytes(randomPng(3, 4, false, true, 13, 9));
+    Bytes splt;
+    bytes::put32be(splt, 0x22000030);  // 570 MB, in a file of a hundred bytes
+    splt.insert(splt.end(), {'s', 'P', 'L', 'T', 'x', 0, 8, 1, 2});
+    file.insert(file.begin() + 33, splt.begin(), splt.end());
+    ImageInfo info;
+    ASSERT_EQ(DecodeStatus::Ok, probeImage(file.data(), file.size(), info));
+    EXPECT_EQ(13, info.width);
+    EXPECT_EQ(9, info.height);
+    DecodedImage out;
+    EXPECT_EQ(DecodeStatus::Refused, decode(file, out));  // the structure check measures it
+}
+
 // Over the budget, the picture is reduced as its rows come: the result has the size asked for and
-// is what reducing the whole decode gives.
+// the very bytes reducing the whole decode gives.
+DecodedImage reducedWhole(const DecodedImage& whole, int32_t w, int32_t h, bool oddRowsOnly = false) {
+    DecodedImage out;
+    out.width = w;
+    out.height = h;
+    out.pixels.reset(new uint8_t[size_t(w) * h * 4]);
+    const ptrdiff_t stride = ptrdiff_t(whole.width) * 4;
+    const ConstPixels source{whole.pixels.get() + (oddRowsOnly ? stride : 0), whole.width,
+                             oddRowsOnly ? whole.height / 2 : whole.height, oddRowsOnly ? 2 * stride : stride,
+                             PixelLayout::Pbgra32};
+    EXPECT_TRUE(downscaleLanczos3(source, Pixels{out.pixels.get(), w, h, ptrdiff_t(w) * 4}, 1));
+    return out;
+}
+
 TEST(DecodeImage, BandsOverTheBudget) {
     fixtures::JpegSpec spec;
     spec.width = 640;
@@ -480,12 +536,15 @@ TEST(DecodeImage, BandsOverTheBudget) {
     std::vector<uint32_t> values;
     for (uint32_t i = 0; i < 300 * 200; ++i) values.push_back((i % 300) * 0x010203u & 0xFFFFFF);
     const Bytes bmp = fixtures::bmpBytes(300, 200, 24, values);
-    for (const Bytes* file : {&jpeg, &png, &bmp}) {
+    fixtures::GifFrame frame = frameOf(0, 0, 120, 90, 4);
+    frame.transparent = 3;
+    const Bytes gif = fixtures::gifBytes(gifOf(120, 90, frame));
+    for (const Bytes* file : {&jpeg, &png, &bmp, &gif}) {
         SCOPED_TRACE(imageKindName(imageKindOf(file->data(), file->size())));
         DecodedImage whole;
         ASSERT_EQ(DecodeStatus::Ok, decode(*file, whole));
         DecodeRequest request;
-        request.budgetBytes = 64 * 1024;
+        request.budgetBytes = 16 * 1024;
         request.reduceToWidth = whole.width / 3;
         request.reduceToHeight = whole.height / 4;
         DecodedImage banded;
@@ -493,23 +552,36 @@ TEST(DecodeImage, BandsOverTheBudget) {
         ASSERT_EQ(request.reduceToWidth, banded.width);
         ASSERT_EQ(request.reduceToHeight, banded.height);
         EXPECT_EQ(whole.width, banded.fullWidth);
-        std::vector<uint8_t> reduced(size_t(banded.width) * banded.height * 4);
-        ASSERT_TRUE(downscaleBox(ConstPixels{whole.pixels.get(), whole.width, whole.height, ptrdiff_t(whole.width) * 4,
-                                             PixelLayout::Pbgra32},
-                                 Pixels{reduced.data(), banded.width, banded.height, ptrdiff_t(banded.width) * 4}, 1));
-        EXPECT_GT(psnrOf(banded.pixels.get(), reduced.data(), banded.width, banded.height), 50.0);
+        EXPECT_EQ(whole.height, banded.fullHeight);
+        EXPECT_EQ(pixelsOf(reducedWhole(whole, banded.width, banded.height)), pixelsOf(banded));
         request.reduceToWidth = 0;  // over the budget with nothing to reduce to
         EXPECT_EQ(DecodeStatus::Refused, decode(*file, banded, request));
     }
-    // An interlaced PNG needs its whole picture for the passes: over the budget it is refused.
-    pngSpec.interlaced = true;
-    const Bytes interlaced = fixtures::pngBytes(pngSpec);
-    DecodeRequest request;
-    request.budgetBytes = 64 * 1024;
-    request.reduceToWidth = 100;
-    request.reduceToHeight = 50;
-    DecodedImage out;
-    EXPECT_EQ(DecodeStatus::Refused, decode(interlaced, out, request));
+}
+
+// An interlaced PNG fills every row in each pass; over the budget only its last pass (the odd rows
+// at full width) is read, and reduced to the size asked for.
+TEST(DecodeImage, InterlacedPngOverTheBudgetFromItsLastPass) {
+    for (int colorType : {2, 3, 6}) {
+        SCOPED_TRACE(colorType);
+        fixtures::PngSpec spec = randomPng(colorType, 8, true, colorType == 3, 203, 131);
+        const Bytes file = fixtures::pngBytes(spec);
+        DecodedImage whole;
+        ASSERT_EQ(DecodeStatus::Ok, decode(file, whole));
+        DecodeRequest request;
+        request.budgetBytes = 4096;
+        request.reduceToWidth = 50;
+        request.reduceToHeight = 30;
+        DecodedImage banded;
+        ASSERT_EQ(DecodeStatus::Ok, decode(file, banded, request));
+        ASSERT_EQ(50, banded.width);
+        ASSERT_EQ(30, banded.height);
+        EXPECT_EQ(203, banded.fullWidth);
+        EXPECT_EQ(131, banded.fullHeight);
+        EXPECT_EQ(pixelsOf(reducedWhole(whole, 50, 30, true)), pixelsOf(banded));
+        request.reduceToHeight = 66;  // more rows than the last pass has
+        EXPECT_EQ(DecodeStatus::Refused, decode(file, banded, request));
+    }
 }
 
 }  // namespace

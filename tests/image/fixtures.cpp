@@ -15,37 +15,6 @@ namespace {
 
 void put32be(Bytes& out, uint32_t v) { bytes::put32be(out, v); }
 
-void chunk(Bytes& out, const char* type, const Bytes& body) {
-    put32be(out, uint32_t(body.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    put32be(out, bytes::crc32(out.data() + start, out.size() - start));
-}
-
-// A zlib stream of stored blocks, with its Adler-32.
-Bytes zlibStored(const Bytes& raw) {
-    Bytes z = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.push_back(uint8_t(n));
-        z.push_back(uint8_t(n >> 8));
-        z.push_back(uint8_t(~n));
-        z.push_back(uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32be(z, b << 16 | a);
-    return z;
-}
-
 // One filtered row (filter 0) of the pixels at columns x0, x0 + dx, ... of row y.
 void packRow(Bytes& raw, const PngSpec& s, uint32_t y, uint32_t x0, uint32_t dx) {
     const int channels = pngChannels(s.colorType);
@@ -94,9 +63,9 @@ Bytes pngBytes(const PngSpec& s) {
     ihdr.push_back(0);
     ihdr.push_back(0);
     ihdr.push_back(s.interlaced ? 1 : 0);
-    chunk(out, "IHDR", ihdr);
-    if (!s.palette.empty()) chunk(out, "PLTE", s.palette);
-    if (!s.trns.empty()) chunk(out, "tRNS", s.trns);
+    bytes::pngChunk(out, "IHDR", ihdr);
+    if (!s.palette.empty()) bytes::pngChunk(out, "PLTE", s.palette);
+    if (!s.trns.empty()) bytes::pngChunk(out, "tRNS", s.trns);
     Bytes raw;
     if (!s.interlaced) {
         for (uint32_t y = 0; y < s.height; ++y) packRow(raw, s, y, 0, 1);
@@ -108,8 +77,8 @@ Bytes pngBytes(const PngSpec& s) {
             for (uint32_t y = y0[p]; y < s.height; y += dy[p]) packRow(raw, s, y, x0[p], dx[p]);
         }
     }
-    chunk(out, "IDAT", zlibStored(raw));
-    chunk(out, "IEND", {});
+    bytes::pngChunk(out, "IDAT", bytes::zlibStored(raw));
+    bytes::pngChunk(out, "IEND", {});
     return out;
 }
 

@@ -15,7 +15,6 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/image/exif.cpp
   ${ROOT}/src/image/decode.cpp
   ${ROOT}/src/image/bmp_decode.cpp
-  ${ROOT}/src/image/band_reduce.cpp
   ${ROOT}/src/image/downscale.cpp
   ${ROOT}/src/exhibit/exhibit_rules.cpp
   ${ROOT}/src/exhibit/opening_text.cpp

@@ -73,6 +73,28 @@ void infoHeader(Bytes& out, int32_t w, int32_t h, uint32_t bits, uint32_t imageB
     put32(out, 0);
 }
 
+}  // namespace
+
+Bytes zlibStored(const Bytes& raw) {
+    Bytes zlib = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        zlib.push_back(at + n == raw.size() ? 1 : 0);  // stored block, final or not
+        put16(zlib, uint32_t(n));
+        put16(zlib, uint32_t(~n & 0xFFFF));
+        zlib.insert(zlib.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+        at += n;
+    } while (at < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32be(zlib, b << 16 | a);
+    return zlib;
+}
+
 void pngChunk(Bytes& out, const char* type, const Bytes& body) {
     put32be(out, uint32_t(body.size()));
     const size_t start = out.size();
@@ -80,8 +102,6 @@ void pngChunk(Bytes& out, const char* type, const Bytes& body) {
     out.insert(out.end(), body.begin(), body.end());
     put32be(out, crc32(&out[start], out.size() - start));
 }
-
-}  // namespace
 
 Bytes bmpFile(uint32_t w, uint32_t h, uint32_t rgb) {
     const Bytes rows = dibRows24(w, h, rgb);
@@ -106,22 +126,7 @@ Bytes pngFile(uint32_t w, uint32_t h, uint32_t rgb) {
             raw.push_back(blue(rgb));
         }
     }
-    Bytes zlib = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        zlib.push_back(at + n == raw.size() ? 1 : 0);  // stored block, final or not
-        put16(zlib, uint32_t(n));
-        put16(zlib, uint32_t(~n & 0xFFFF));
-        zlib.insert(zlib.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32be(zlib, b << 16 | a);
+    const Bytes zlib = zlibStored(raw);
 
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;

@@ -20,6 +20,10 @@ void set32(Bytes& out, size_t at, uint32_t v);
 uint32_t get32(const Bytes& in, size_t at);
 // The PNG chunk CRC.
 uint32_t crc32(const uint8_t* p, size_t n);
+// A PNG chunk (length, type, body, CRC) appended to `out`.
+void pngChunk(Bytes& out, const char* type, const Bytes& body);
+// A zlib stream of stored (uncompressed) deflate blocks holding `raw`.
+Bytes zlibStored(const Bytes& raw);
 
 // Colours are 0xRRGGBB.
 Bytes bmpFile(uint32_t w, uint32_t h, uint32_t rgb);                 // 24-bit, bottom-up

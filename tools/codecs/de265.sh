@@ -1,0 +1,11 @@
+# libde265 (LGPL): a DLL beside the exe, with our patches: its exports marked for MinGW, and
+# slim locks in place of kernel mutexes on Windows.
+package=libde265
+version=1.0.11-1+deb12u4
+deps=()
+build() {
+    cmake_configure -DBUILD_SHARED_LIBS=ON -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF \
+        -DCMAKE_SHARED_LINKER_FLAGS="$dll_link_flags"
+    cmake_build
+    cmake --install "$bld" >/dev/null
+}
