@@ -22,12 +22,15 @@
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/decoder.h"
+#include "display/monitors.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/transition_steps.h"
 #include "display/transitions.h"
+#include "display/window_scale.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
+#include "image/platform_process.h"
 #include "resources/ids.h"
 
 namespace {
@@ -294,6 +297,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         freeRetiredViewer();
         app().mainWindow = window;
         startupMark("dialog_created");
+        layOutDpiChangesOurselves(window);
         Viewer* created = new Viewer;
         constructViewer(*created, window);
         startupMark("viewer_constructed");
@@ -316,6 +320,9 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case WM_SIZE:
         onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
+        return TRUE;
+    case WM_DPICHANGED:
+        onDpiChanged(v, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return TRUE;
     case WM_PAINT:
         startupMark("first_paint");
@@ -510,9 +517,7 @@ void initialiseViewer(Viewer& viewer) {
     viewer.windowRect = fromRECT(r);
     for (Rect& preset : viewer.presets) preset = viewer.windowRect;
 
-    viewer.frameWidth = GetSystemMetrics(SM_CXFRAME);
-    viewer.frameHeight = GetSystemMetrics(SM_CYFRAME);
-    viewer.screenRect = Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    applyWindowDpi(viewer, windowDpi(viewer.window));
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
     {
         ExhibitLock lock(viewer);
@@ -546,6 +551,8 @@ void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); 
 bool shutDownViewer(Viewer& viewer) {
     // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
     const bool decoderStopped = stopDecoding(viewer);
+    // The platform decoders' worker goes too (a job it still runs is abandoned).
+    stopPlatformWorker();
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
     endPlayback(viewer);
