@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,23 +103,31 @@ size_t entryCount(Viewer& v) {
 
 // Next in a folder of two large images, alternating: the command shows the next image, then the
 // pending paint is run at once. Also the load alone (loadPicture), for its share.
-void changeLatency(const std::string& folder, const char* format, const std::string& size, int runs) {
-    NoDialogs noDialogs;
-    test::TempDir program("bench_change");
+// The main window on `folder`, nothing decoded ahead, once it shows its first image.
+std::unique_ptr<test::MainWindow> windowShowing(const std::string& folder, const test::TempDir& program,
+                                                const NoDialogs& noDialogs, const char* figure) {
     test::MainWindowOptions options;
     options.programDirectory = program.path();
     options.settings = settingsFor(folder, false, false);
     options.settleMs = 0;
-    test::MainWindow window(options);
-    Viewer* v = window.viewer();
-    if (!window.window() || !v) fail("no main window");
-    // Each Next decodes, fits and draws its image: nothing is decoded ahead (the warm-up run may
-    // still find its image held).
+    std::unique_ptr<test::MainWindow> window(new test::MainWindow(options));
+    Viewer* v = window->viewer();
+    if (!window->window() || !v) fail("no main window");
+    // Each Next decodes, fits and draws its image (the warm-up run may still find its image held).
     v->decodeAhead = 0;
     if (!pumpUntilQuick([&] { return !pictureEmpty(v->picture) && !v->scanRunning.load(); }, 60000)) {
-        noDialogs.check("change");
-        fail(std::string("the first ") + format + " image was not shown");
+        noDialogs.check(figure);
+        fail(std::string(figure) + ": the first image was not shown");
     }
+    return window;
+}
+
+void changeLatency(const std::string& folder, const char* format, const std::string& size, int runs) {
+    NoDialogs noDialogs;
+    test::TempDir program("bench_change");
+    std::unique_ptr<test::MainWindow> shown = windowShowing(folder, program, noDialogs, "change");
+    test::MainWindow& window = *shown;
+    Viewer* v = window.viewer();
     RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
 
     std::vector<double> change;
@@ -159,18 +168,9 @@ void changeLatency(const std::string& folder, const char* format, const std::str
 void zoomToFull(const std::string& folder, const std::string& size, int runs) {
     NoDialogs noDialogs;
     test::TempDir program("bench_zoom");
-    test::MainWindowOptions options;
-    options.programDirectory = program.path();
-    options.settings = settingsFor(folder, false, false);
-    options.settleMs = 0;
-    test::MainWindow window(options);
+    std::unique_ptr<test::MainWindow> shown = windowShowing(folder, program, noDialogs, "zoom_100");
+    test::MainWindow& window = *shown;
     Viewer* v = window.viewer();
-    if (!window.window() || !v) fail("no main window");
-    v->decodeAhead = 0;
-    if (!pumpUntilQuick([&] { return !pictureEmpty(v->picture) && !v->scanRunning.load(); }, 60000)) {
-        noDialogs.check("zoom_100");
-        fail("the photo was not shown");
-    }
     if (v->picture.image) {
         std::printf("show.zoom_100 skipped=the platform decodes JPEG in this build\n");
         return;
