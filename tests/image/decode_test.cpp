@@ -559,13 +559,20 @@ TEST(DecodeImage, BandsOverTheBudget) {
     }
 }
 
-// An interlaced PNG fills every row in each pass; over the budget only its last pass (the odd rows
-// at full width) is read, and reduced to the size asked for.
-TEST(DecodeImage, InterlacedPngOverTheBudgetFromItsLastPass) {
-    for (int colorType : {2, 3, 6}) {
-        SCOPED_TRACE(colorType);
-        fixtures::PngSpec spec = randomPng(colorType, 8, true, colorType == 3, 203, 131);
-        const Bytes file = fixtures::pngBytes(spec);
+// An interlaced PNG or GIF fills every row in each pass; over the budget only its last pass (the odd
+// rows at full width) is read, and reduced to the size asked for.
+TEST(DecodeImage, InterlacedFilesOverTheBudgetFromTheirLastPass) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (int colorType : {2, 3, 6})
+        files.emplace_back("PNG type " + std::to_string(colorType),
+                           fixtures::pngBytes(randomPng(colorType, 8, true, colorType == 3, 203, 131)));
+    fixtures::GifFrame frame = frameOf(0, 0, 203, 131, 8);
+    frame.interlaced = true;
+    frame.transparent = 1;
+    files.emplace_back("GIF", fixtures::gifBytes(gifOf(203, 131, frame)));
+    for (const auto& named : files) {
+        SCOPED_TRACE(named.first);
+        const Bytes& file = named.second;
         DecodedImage whole;
         ASSERT_EQ(DecodeStatus::Ok, decode(file, whole));
         DecodeRequest request;
