@@ -461,6 +461,12 @@ TEST(DecodeImage, RefusedAndBrokenFiles) {
             decode(damaged, out);  // any verdict, but no crash, leak or overrun
         }
     }
+    // A JPEG cut inside its scan passes the structure check; it fails, as it does with the platform.
+    const Bytes cutScan(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 4 / 5));
+    ASSERT_TRUE(checkImage(cutScan.data(), cutScan.size()).ok());
+    DecodedImage cut;
+    EXPECT_EQ(DecodeStatus::Failed, decode(cutScan, cut));
+    EXPECT_EQ(nullptr, cut.pixels);
     const Bytes text = {'h', 'e', 'l', 'l', 'o'};
     DecodedImage out;
     EXPECT_EQ(DecodeStatus::NotOurs, decode(text, out));
