@@ -3,7 +3,7 @@
 // the same pixels at that size (the platform's path) and to their floors: one plain pass that reads
 // every source byte, starting the threads, and the older two-step reduction (our box by a whole
 // factor to within 2x to 4x of the target, then Lanczos3 on what is left). The row-streaming reducer
-// fed the same picture in bands of 16 rows.
+// fed the same picture in bands of 16 rows, and a 16384 x 16384 picture the same way.
 //
 // Then the quality table: a photo-like picture, small text and a zone plate of 2400 x 1600, reduced
 // to 10 % ... 99 %, each result's PSNR against a Lanczos3 computed in doubles at the exact ratio
@@ -228,6 +228,47 @@ void streamFigures(const std::vector<uint8_t>& bits, PixelLayout layout, Size fi
     printSummary("lanczos3_stream", keys, s);
 }
 
+// A picture too large to hold, 16384 x 16384 (1 GiB at 32 bpp), handed to the streaming reducer in
+// bands of 16 rows as a decoder would, to the 1280 x 1280 fit: the cost is the reduction and the
+// memory it holds a few rows. Beside it, the floor of one pass over the same bytes. The bands are one
+// 16-row buffer filled once (a decoder's output buffer), so only the reduction is timed.
+void hugeStream(int runs) {
+    constexpr int32_t w = 16384, h = 16384, band = 16, tw = 1280, th = 1280;
+    std::vector<uint8_t> rows(size_t(w) * band * 4);
+    for (int32_t y = 0; y < band; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = &rows[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 7 + y * 3);
+            p[1] = uint8_t(x ^ y);
+            p[2] = uint8_t((x * x) >> 5);
+            p[3] = 255;
+        }
+    std::vector<uint8_t> out(size_t(tw) * th * 4);
+    size_t workBytes = 0;
+    const Summary s = timeRuns(runs, [&] {
+        RowReducer reducer(w, h, PixelLayout::Pbgra32, Pixels{out.data(), tw, th, ptrdiff_t(tw) * 4});
+        const ConstPixels bandRows{rows.data(), w, band, ptrdiff_t(w) * 4, PixelLayout::Pbgra32};
+        for (int32_t y = 0; y < h; y += band)
+            if (!reducer.push(bandRows)) fail("the streaming reducer refused a band");
+        if (reducer.rowsMade() != th) fail("the streaming reducer left rows unmade");
+        workBytes = reducer.workBytes();
+    });
+    char keys[200];
+    std::snprintf(keys, sizeof keys, "layout=pbgra32 source=%dx%d target=%dx%d band_rows=%d threads=1 work_kib=%zu picture_mib=%d",
+                  w, h, tw, th, band, workBytes / 1024, int(uint64_t(w) * h * 4 >> 20));
+    printSummary("lanczos3_stream_huge", keys, s);
+    volatile uint64_t sink = 0;
+    const Summary floor = timeRuns(runs, [&] {
+        uint64_t sum = 0;
+        for (int32_t y = 0; y < h; y += band) {
+            const uint64_t* words = reinterpret_cast<const uint64_t*>(rows.data());
+            for (size_t i = 0, n = rows.size() / 8; i < n; ++i) sum += words[i];
+        }
+        sink = sink + sum;
+    });
+    printSummary("floor_read_huge", "bytes=1073741824 threads=1", floor);
+}
+
 double psnrOf(const std::vector<uint8_t>& bgra, const std::vector<uint8_t>& reference, int32_t w, int32_t h) {
     return psnr(ConstPixels{bgra.data(), w, h, ptrdiff_t(w) * 4, PixelLayout::Pbgra32},
                 ConstPixels{reference.data(), w, h, ptrdiff_t(w) * 4, PixelLayout::Pbgra32});
@@ -312,6 +353,7 @@ int main(int argc, char** argv) {
         reductionFigures("lanczos3", downscaleLanczos3, bgr, PixelLayout::Bgr24, "opaque", fit, allThreads, runs);
     }
     smallReduction(allThreads, runs);
+    hugeStream(std::max(1, runs / 3));
     qualityTable(allThreads, std::max(1, runs / 2));
     Gdiplus::GdiplusShutdown(token);
     return 0;

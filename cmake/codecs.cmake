@@ -68,7 +68,11 @@ vimora_codec(lcms2       liblcms2.a)
 vimora_codec(dav1d       libdav1d.a)
 list(APPEND VIMORA_CODEC_LIBS vimora::webpdemux vimora::webp vimora::lcms2 vimora::dav1d)
 
-if(VIMORA_CODECS_TARGET STREQUAL "cross")
+# Natively these come when the script was asked for them (tools/codecs.sh native ... jxl heif).
+if(VIMORA_CODECS_TARGET STREQUAL "native" AND EXISTS ${_vimora_codecs_prefix}/lib/libjxl_dec.a)
+  set(_vimora_jxl ON)
+endif()
+if(VIMORA_CODECS_TARGET STREQUAL "cross" OR _vimora_jxl)
   vimora_codec(hwy         libhwy.a)
   vimora_codec(brotlicommon libbrotlicommon.a)
   vimora_codec(brotlidec   libbrotlidec.a needs vimora::brotlicommon)
@@ -78,6 +82,14 @@ if(VIMORA_CODECS_TARGET STREQUAL "cross")
   set_property(TARGET vimora::jxl APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS JXL_STATIC_DEFINE)
   set_property(TARGET vimora::jxl_threads APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS JXL_THREADS_STATIC_DEFINE)
   list(APPEND VIMORA_CODEC_LIBS vimora::jxl_threads vimora::jxl)
+endif()
+if(VIMORA_CODECS_TARGET STREQUAL "native" AND EXISTS ${_vimora_codecs_prefix}/lib/libheif.a)
+  vimora_codec(de265 libde265.a)
+  vimora_codec(heif  libheif.a needs vimora::de265)
+  list(APPEND VIMORA_CODEC_LIBS vimora::heif vimora::de265)
+endif()
+
+if(VIMORA_CODECS_TARGET STREQUAL "cross")
 
   # The LGPL pair: DLLs, so a user can put their own build beside the exe.
   set(VIMORA_CODEC_DLLS)

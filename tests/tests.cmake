@@ -41,6 +41,20 @@ foreach(area core resources exhibit image display control desktop fileops reliab
   endif()
 endforeach()
 
+# The DPI paths for real: the window-level DPI tests of the display program again, each in a
+# prefix of its own made at that LogPixels (Wine reads it when a process starts, so one prefix
+# cannot serve two DPIs at once). A prefix is made once per build tree, about 6 s each.
+if(TARGET test_display)
+  foreach(dpi 144 192)
+    add_test(NAME display_dpi${dpi} COMMAND test_display --gtest_color=no --gtest_filter=DpiWindow.*)
+    set_tests_properties(display_dpi${dpi} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "VIMORA_EXE=$<TARGET_FILE:Vimora>;VIMORA_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-dpi${dpi};VIMORA_LOGPIXELS=${dpi};VIMORA_EXPECT_DPI=${dpi}")
+    if(VIMORA_TESTS_SERIAL)
+      set_tests_properties(display_dpi${dpi} PROPERTIES RESOURCE_LOCK vimora_desktop)
+    endif()
+  endforeach()
+endif()
+
 # A second process for the desktop, file-operation and control tests: the stand-in Blackbox
 # shell and a harmless program for Explore and Help to start. It lands beside the test programs.
 if(TARGET test_desktop OR TARGET test_fileops OR TARGET test_control)

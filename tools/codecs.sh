@@ -2,7 +2,8 @@
 # Builds the codec libraries from Debian's own source packages into a prefix, and caches them.
 #   tools/codecs.sh cross  [--prefix DIR] [lib ...]   MinGW-w64 static libraries (two LGPL DLLs)
 #   tools/codecs.sh native [--prefix DIR] [lib ...]   clang under ASan/UBSan with fuzzer coverage
-# Default prefix: ${VIMORA_BUILD:-build}/codecs/<target>; without libs, the target's whole set.
+# Default prefix: ${VIMORA_BUILD:-build}/codecs/<target>; without libs, the target's default set.
+# The prefix then holds exactly the libraries asked for and what they need.
 # Each library is one recipe, tools/codecs/<lib>.sh: its source package, the pinned Debian version,
 # what it needs, and its build. A built library is kept under a key made of that version and a hash
 # of its recipe, its patches, tools/codecs/common.sh, the toolchain file, the compilers and the keys
@@ -14,9 +15,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 recipes=$root/tools/codecs
 
-# What each target builds; each library starts as soon as what it needs is in the prefix.
+# What each target can build; each library starts as soon as what it needs is in the prefix.
+# Without library arguments a target builds its default set. Natively the HEIC and JPEG XL
+# libraries cost about twelve CPU minutes under the sanitizers: they join the default set with
+# the fuzz targets that reach them.
 cross_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
-native_libs="zlib jpeg png gif webp lcms2 dav1d"
+cross_default=$cross_libs
+native_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
+native_default="zlib jpeg png gif webp lcms2 dav1d"
 
 die() { echo "codecs: $*" >&2; exit 1; }
 
@@ -44,8 +50,11 @@ work=$(dirname "$prefix")/work/$target
 jobs=${VIMORA_JOBS:-$(nproc 2>/dev/null || echo 4)}
 parallel=${VIMORA_CODEC_PARALLEL:-99}  # libraries built at once (1: one after another, to time each)
 
-case "$target" in cross) target_libs=$cross_libs ;; native) target_libs=$native_libs ;; esac
-[ ${#libs[@]} -gt 0 ] || libs=($target_libs)
+case "$target" in
+    cross) target_libs=$cross_libs default_libs=$cross_default ;;
+    native) target_libs=$native_libs default_libs=$native_default ;;
+esac
+[ ${#libs[@]} -gt 0 ] || libs=($default_libs)
 . "$recipes/common.sh"
 
 # ---------------------------------------------------------------------------------------------
@@ -102,12 +111,12 @@ verify_dsc() {
 
 # Fetches (once) and checks the source package; prints the folder holding it.
 fetch_source() {
-    local package=$1 version=$2
+    local package=$1 version=$2  # $3: the recipe's name
     local plain=${version#*:}
     local dir=$cache/src/${package}_$plain
     local dsc=${package}_$plain.dsc
     if [ -f "$dir/.checked" ]; then
-        verify_dsc "$dir" "$dsc" >&2 || die "the cached $package source in $dir no longer matches its .dsc"
+        verify_dsc "$dir" "$dsc" >&2 || die "the cached $package source in $dir no longer matches its .dsc (remove that folder to fetch it again)"
         echo "$dir"; return 0
     fi
     apt_prepare >&2
@@ -115,7 +124,7 @@ fetch_source() {
     served=$(apt-cache "${apt_opts[@]}" showsrc "$package" 2>/dev/null | awk -v p="$package" '/^Package:/ { ok = ($2 == p) } ok && /^Version:/ { print $2 }' | sort -u | tr '\n' ' ')
     case " $served " in
         *" $version "*) ;;
-        *) die "$package $version is pinned (tools/codecs), but Debian's sources here serve: ${served:-nothing}" ;;
+        *) die "$package $version is pinned (tools/codecs/$3.sh), but Debian's sources here serve: ${served:-nothing}" ;;
     esac
     local tmp=$cache/src/.fetch-$package-$$
     rm -rf "$tmp"; mkdir -p "$tmp"
@@ -163,7 +172,7 @@ build_lib() {
     package=$(recipe_var "$lib" package)
     version=$(recipe_var "$lib" version)
     local srcdir
-    srcdir=$(fetch_source "$package" "$version")
+    srcdir=$(fetch_source "$package" "$version" "$lib")
     local w=$work/$lib
     rm -rf "$w"; mkdir -p "$w"
     dpkg-source -q -x "$srcdir/${package}_${version#*:}.dsc" "$w/src" >"$w/unpack.log" 2>&1 \
@@ -271,7 +280,7 @@ rm -rf "$prefix"; mkdir -p "$prefix" "$store"
 # Sources first, one after another (one index update at most), for every library to be built.
 for lib in "${want[@]}"; do
     [ -d "$store/${key[$lib]}" ] || [ -d "$cache/$target/${key[$lib]}" ] && continue
-    fetch_source "$(recipe_var "$lib" package)" "$(recipe_var "$lib" version)" >/dev/null
+    fetch_source "$(recipe_var "$lib" package)" "$(recipe_var "$lib" version)" "$lib" >/dev/null
 done
 [ -n "$apt_ready" ] && echo "codecs: sources fetched and checked in $((SECONDS - start)) s"
 # Each library starts once everything it needs is done; a failure stops the rest.

@@ -171,6 +171,16 @@ bool rectsMeet(const Rect& a, const Rect& b) {
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
+Rect storedRectOnMonitors(const Rect& stored, const Monitor* monitors, std::size_t count, int32_t minWidth,
+                          int32_t minHeight) {
+    const Rect r = withMinimumSize(stored, minWidth, minHeight);
+    const int nearest = monitorHolding(monitors, count, r);
+    if (nearest < 0) return r;
+    for (std::size_t i = 0; i < count; ++i)
+        if (rectsMeet(r, monitors[i].work)) return r;
+    return ontoWorkArea(r, nullptr, 0, monitors[nearest].work);
+}
+
 Rect defaultWindowRect(const Rect& work) {
     const int64_t workW = std::max<int64_t>(0, int64_t(work.right) - work.left);
     const int64_t workH = std::max<int64_t>(0, int64_t(work.bottom) - work.top);

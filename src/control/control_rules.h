@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "display/monitor_rules.h"
 
 // The navigation step: 1, 5 with Shift, 10 with Ctrl; Shift wins when both are held.
 uint32_t navigationStep(bool shiftHeld, bool ctrlHeld);
@@ -100,6 +101,13 @@ bool rectsMeet(const Rect& a, const Rect& b);
 // area of the nearest monitor) by as little as puts it inside, or to its left and top edges
 // where it is the larger. The size never changes.
 Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const Rect& nearest);
+
+// A stored window rectangle as the window can take it on the monitors there are now: sized by
+// withMinimumSize, kept where it meets a monitor's work area (its monitor is still there), and
+// otherwise moved onto the work area of the monitor nearest to it by ontoWorkArea. Unchanged but
+// for the size when the list is empty.
+Rect storedRectOnMonitors(const Rect& stored, const Monitor* monitors, std::size_t count, int32_t minWidth,
+                          int32_t minHeight);
 
 // The window of a start without a stored rectangle: landscape at 4:3, half the work area wide but at
 // least 640 x 480 (a usual picture and two collage tiles side by side fit), never beyond the work area,

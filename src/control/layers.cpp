@@ -15,10 +15,12 @@
 #include "desktop/blackbox.h"
 #include "desktop/wallpaper.h"
 #include "display/geometry.h"
+#include "display/monitors.h"
 #include "display/paint.h"
 #include "display/status.h"
 #include "display/view.h"
 #include "display/transitions.h"
+#include "display/window_scale.h"
 #include "display/wrap.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
@@ -74,7 +76,8 @@ void enterFullscreen(Viewer& viewer) {
     zoomToSaved(viewer);
     changeStyle(viewer, 0, kFrameStyles);
     if (viewer.collage) resetCanvas(viewer);
-    placeWindow(viewer, viewer.screenRect, 0);
+    // Onto the monitor that holds most of the window, as it is before it covers one.
+    placeWindow(viewer, monitorArea(viewer), 0);
     invalidate(viewer);
 }
 
@@ -112,27 +115,18 @@ void commonTail(Viewer& viewer, int32_t oldLayer, int32_t target) {
 }
 
 Rect currentPlacementArea(const Viewer& viewer) {
-    return placementArea(workArea(), viewer.blackboxShell != 0, viewer.crop != 0, viewer.bbCaptionAdjust);
-}
-
-BOOL CALLBACK collectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoA(monitor, &info)) reinterpret_cast<std::vector<Rect>*>(areas)->push_back(fromRECT(info.rcWork));
-    return TRUE;
+    return placementArea(workArea(viewer), viewer.blackboxShell != 0, viewer.crop != 0, viewer.bbCaptionAdjust);
 }
 
 // A rectangle from the settings file as the window can take it: at least the smallest size a
-// framed window is given, and on a monitor's work area (onto the nearest one when it meets none).
+// framed window is given on the monitor it comes to, and on a monitor's work area (onto the nearest
+// one when it meets none).
 Rect storedRectOnScreen(const Rect& stored) {
-    const Rect r = withMinimumSize(stored, GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK));
-    std::vector<Rect> areas;
-    EnumDisplayMonitors(nullptr, nullptr, collectWorkArea, reinterpret_cast<LPARAM>(&areas));
-    const RECT probe = toRECT(r);
-    MONITORINFO nearest = {};
-    nearest.cbSize = sizeof nearest;
-    if (!GetMonitorInfoA(MonitorFromRect(&probe, MONITOR_DEFAULTTONEAREST), &nearest)) return r;
-    return ontoWorkArea(r, areas.data(), areas.size(), fromRECT(nearest.rcWork));
+    const std::vector<Monitor> monitors = listMonitors();
+    const int holding = monitorHolding(monitors.data(), monitors.size(), stored);
+    const uint32_t dpi = holding >= 0 ? monitors[holding].dpi : kBaseDpi;
+    return storedRectOnMonitors(stored, monitors.data(), monitors.size(), systemMetricForDpi(SM_CXMINTRACK, dpi),
+                                systemMetricForDpi(SM_CYMINTRACK, dpi));
 }
 
 void moveWindowTo(Viewer& viewer, Point at) {
@@ -186,7 +180,7 @@ void relayout(Viewer& viewer) {
     if (viewer.layer == LayerWallpaper) {
         applyWallpaper(viewer);
     } else if (viewer.layer == LayerFullscreen) {
-        placeWindow(viewer, viewer.screenRect, 0);
+        placeWindow(viewer, monitorArea(viewer), 0);
         invalidate(viewer);
     } else {
         if (!viewer.collage) {
@@ -368,6 +362,7 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
     if (viewer.statusBarWindow) {
         SendMessageA(viewer.statusBarWindow, WM_SIZE, 0, 0);
         InvalidateRect(viewer.statusBarWindow, nullptr, TRUE);
+        UpdateWindow(viewer.statusBarWindow);
     }
     // The system keeps what the client showed at its old size: every new size is painted whole, and
     // one made for the next picture shows nothing of the old one away from where it was meanwhile.
@@ -380,6 +375,20 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
         viewer.wrapOwed = 0;
         if (viewer.layer == LayerNormal && viewer.wrap && !viewer.collage) relayout(viewer);
     }
+}
+
+void onDpiChanged(Viewer& viewer, uint32_t dpi, const RECT* suggested) {
+    // A transition or glide still playing was made for the old scale: it ends now.
+    finishPlayback(viewer);
+    applyWindowDpi(viewer, dpi);
+    if (viewer.layer == LayerNormal && suggested && viewer.window) {
+        placeWindow(viewer, fromRECT(*suggested), 0);
+        readBackWindowRect(viewer);
+    }
+    if (viewer.collage) resetCanvas(viewer);
+    // A fullscreen window covers its monitor again, a wrapped one fits the picture at the new
+    // frame metrics, a cropped one cuts it again.
+    relayout(viewer);
 }
 
 void onHotKey(Viewer& viewer, int hotKeyId) {

@@ -53,6 +53,9 @@ void trimWorkingSet();
 // Window events routed by the main dialog.
 void onWindowMoved(Viewer& viewer);
 void onWindowSized(Viewer& viewer, WPARAM sizeType, int width, int height);
+// The window came onto a monitor of another DPI: every length follows it, the window takes the
+// rectangle the system suggests (when there is one) and the picture is laid out again.
+void onDpiChanged(Viewer& viewer, uint32_t dpi, const RECT* suggested);
 void onHotKey(Viewer& viewer, int hotKeyId);
 void onTrayNotify(Viewer& viewer, LPARAM mouseMessage);
 

@@ -22,12 +22,15 @@
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/decoder.h"
+#include "display/monitors.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/transition_steps.h"
 #include "display/transitions.h"
+#include "display/window_scale.h"
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
+#include "image/platform_process.h"
 #include "resources/ids.h"
 
 namespace {
@@ -85,6 +88,9 @@ LRESULT handOverByCopy(HWND other, const char* line) {
 
 unsigned lowWord(LPARAM l) { return static_cast<unsigned>(l) & 0xFFFFu; }
 unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu; }
+// A screen coordinate packed in a word is signed: a monitor left of or above the primary one has
+// negative coordinates.
+int signedWord(unsigned word) { return static_cast<int16_t>(static_cast<uint16_t>(word)); }
 
 // The window can be destroyed from inside a command still running further up the stack (Exit
 // chosen while a dialog, the menu or a file operation waits). Such code goes on with its
@@ -294,6 +300,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         freeRetiredViewer();
         app().mainWindow = window;
         startupMark("dialog_created");
+        layOutDpiChangesOurselves(window);
         Viewer* created = new Viewer;
         constructViewer(*created, window);
         startupMark("viewer_constructed");
@@ -317,6 +324,9 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
         onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
         return TRUE;
+    case WM_DPICHANGED:
+        onDpiChanged(v, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return TRUE;
     case WM_PAINT:
         startupMark("first_paint");
         paintWindow(v);
@@ -333,7 +343,11 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (wParam) destroyViewer(window);
         return TRUE;
     case WM_CONTEXTMENU:
-        showContextMenu(v, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)), 0);
+        // From the keyboard (Shift+F10) there is no point: the menu opens where the menu key opens it.
+        if (static_cast<DWORD>(lParam) == 0xFFFFFFFFu)
+            menuCommand(v);
+        else
+            showContextMenu(v, signedWord(lowWord(lParam)), signedWord(highWord(lParam)), 0);
         return TRUE;
     case WM_COMMAND:
         if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
@@ -393,7 +407,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrA(window, DWLP_MSGRESULT, decodePending(v) ? 1 : 0);
         return TRUE;
     case WM_VIMORA_REOPENMENU:
-        showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
+        showContextMenu(v, signedWord(LOWORD(wParam)), signedWord(HIWORD(wParam)) - REOPENMENU_Y_BIAS,
                         static_cast<int>(lParam));
         return TRUE;
     default:
@@ -510,9 +524,7 @@ void initialiseViewer(Viewer& viewer) {
     viewer.windowRect = fromRECT(r);
     for (Rect& preset : viewer.presets) preset = viewer.windowRect;
 
-    viewer.frameWidth = GetSystemMetrics(SM_CXFRAME);
-    viewer.frameHeight = GetSystemMetrics(SM_CYFRAME);
-    viewer.screenRect = Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    applyWindowDpi(viewer, windowDpi(viewer.window));
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
     {
         ExhibitLock lock(viewer);
@@ -546,6 +558,8 @@ void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); 
 bool shutDownViewer(Viewer& viewer) {
     // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
     const bool decoderStopped = stopDecoding(viewer);
+    // The platform decoders' worker goes too (a job it still runs is abandoned).
+    stopPlatformWorker();
     // No scan starts from here on, and the worker is joined before anything it reads goes.
     const bool workerEnded = closeScan(viewer);
     endPlayback(viewer);

@@ -67,6 +67,15 @@ struct HandleTraits {
 };
 using ScopedHandle = ScopedValue<HandleTraits>;
 
+struct MappedViewTraits {
+    using Value = void*;
+    static Value none() { return nullptr; }
+    static bool held(Value view) { return view != nullptr; }
+    static void close(Value view) { UnmapViewOfFile(view); }
+};
+// A view of a file mapping (MapViewOfFile).
+using ScopedMappedView = ScopedValue<MappedViewTraits>;
+
 struct FindTraits {
     using Value = HANDLE;
     static Value none() { return INVALID_HANDLE_VALUE; }
@@ -106,6 +115,15 @@ struct RegKeyTraits {
     static void close(Value key) { RegCloseKey(key); }
 };
 using ScopedRegKey = ScopedValue<RegKeyTraits>;
+
+struct IconTraits {
+    using Value = HICON;
+    static Value none() { return nullptr; }
+    static bool held(Value icon) { return icon != nullptr; }
+    static void close(Value icon) { DestroyIcon(icon); }
+};
+// An icon made by LoadImage without LR_SHARED (a shared one is never destroyed).
+using ScopedIcon = ScopedValue<IconTraits>;
 
 struct DropTraits {
     using Value = HDROP;

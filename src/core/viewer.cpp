@@ -5,6 +5,8 @@
 #include "control/navigation.h"
 #include "core/app.h"
 #include "core/random.h"
+#include "display/monitors.h"
+#include "display/window_scale.h"
 #include "resources/ids.h"
 
 namespace {
@@ -63,10 +65,7 @@ void constructViewer(Viewer& viewer, HWND window) {
     viewer.blackboxWindow = FindWindowA("BlackboxClass", "Blackbox");
     viewer.blackboxShell = viewer.blackboxWindow ? 1 : 0;
 
-    // 10. The font of the fullscreen file name.
-    LOGFONTA font = {};
-    font.lfPitchAndFamily = VARIABLE_PITCH;
-    // Any character set: the name may be in any script.
-    font.lfCharSet = DEFAULT_CHARSET;
-    viewer.textFont.reset(CreateFontIndirectA(&font));
+    // 10. The font of the fullscreen file name and the lengths that follow the window's DPI; the
+    // window tells its DPI again once it is placed (initialiseViewer) and whenever it changes.
+    applyWindowDpi(viewer, windowDpi(window));
 }

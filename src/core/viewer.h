@@ -42,7 +42,6 @@ struct Viewer : SettingFields {
     HWND statusBarWindow = nullptr;
 
     // Geometry
-    Rect screenRect;
     Point dragCursor;
     Rect dragWindowRect;
     ScopedFont textFont;
@@ -53,6 +52,11 @@ struct Viewer : SettingFields {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     int32_t statusBarHeight = 0;
+    // The window's DPI, which every length but the picture's follows (display/window_scale.h), the
+    // status bar's font and the tray icon's picture made for it.
+    uint32_t dpi = 96;
+    ScopedFont statusFont;
+    ScopedIcon trayIcon;
 
     // Paths set at initialisation
     char wallpaperBitmapPath[kPathSize] = {};

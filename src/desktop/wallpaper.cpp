@@ -6,6 +6,7 @@
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/geometry.h"
+#include "display/monitors.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "resources/ids.h"
@@ -98,7 +99,8 @@ void applyWallpaper(Viewer& viewer) {
     // A program folder too deep for the bitmap's name leaves no path: nothing is written or set.
     if (!viewer.wallpaperBitmapPath[0]) return;
     if (!pictureEmpty(viewer.picture)) {
-        Rect area = wallpaperArea(viewer.screenRect, viewer.windowRect, viewer.wrap != 0, viewer.layer);
+        // The platform stretches, centres or tiles the bitmap on the primary monitor.
+        Rect area = wallpaperArea(primaryMonitorNow().area, viewer.windowRect, viewer.wrap != 0, viewer.layer);
         Size size = fitSize(naturalSize(viewer.picture), area, viewer.zoomNow, true, false, viewer.stretch != 0);
         savePictureAsBitmap(viewer.picture, viewer.wallpaperBitmapPath, size.width, size.height);
         askForMorePixelsIfWanted(viewer);

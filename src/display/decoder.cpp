@@ -369,7 +369,7 @@ uint64_t defaultAheadBudget() {
 
 Decoder::Decoder() : shared_(std::make_shared<DecoderShared>()) {}
 
-Decoder::~Decoder() { stop(30000, false); }
+Decoder::~Decoder() { stop(kStopWait, false); }
 
 bool Decoder::start(HWND window, UINT message, bool autorotate) {
     if (running()) return true;

@@ -90,11 +90,15 @@ public:
     // A request waits or is being decoded, or a result has not been taken yet.
     bool busy() const;
 
+    // The longest a stop waits for a decode in progress: a decoder of ours ends at once on the
+    // cancel flag, but a platform decode cannot be cut short, and a closing window must not wait
+    // for it (a progressive JPEG of 20,000 scans once held the exit for 30 s).
+    static constexpr DWORD kStopWait = 1000;
     // Asks the thread to end after the decode in progress and waits for it, for at most `ms`,
     // answering the messages sent to this thread meanwhile when asked. Results not taken are freed. False
     // when the thread did not end in time: it then finishes on its own with nothing of ours but
     // its shared state, and the imaging library must stay up.
-    bool stop(DWORD ms = 30000, bool answerMessages = true);
+    bool stop(DWORD ms = kStopWait, bool answerMessages = true);
 
 private:
     std::shared_ptr<DecoderShared> shared_;

@@ -12,6 +12,7 @@
 #include "display/picture.h"
 #include "display/status.h"
 #include "display/transitions.h"
+#include "display/window_scale.h"
 #include "display/wrap.h"
 #include "resources/ids.h"
 
@@ -109,6 +110,7 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
     if (surface.bitmap()) {
         const int32_t source = plan.borrow(surface.dc());
         if (!viewer.scrollDrawn && viewer.autoscroll) {
+            // The glide crosses the overflow in as many frames at every DPI.
             for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
                                                  kScrollStep)) {
                 plan.steps.add(copyStep(source, p.offX, p.offY, cw, ch, g.x, g.y));
@@ -197,7 +199,7 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     Surface& tile = viewer.workSurface;
 
     // Fitted into the tile box, never enlarged; the picture's own placement and zoomNow stay as they are.
-    const int32_t box = viewer.collagesize;
+    const int32_t box = scaledLength(viewer, viewer.collagesize);  // a tile is as large on every display
     Size size = fitSize(picture, Rect{0, 0, box, box}, 0, true, false, false);
     const int w = size.width > 0 ? size.width : 0;
     const int h = size.height > 0 ? size.height : 0;
@@ -307,14 +309,12 @@ void resetCanvas(Viewer& viewer) {
     int w = clientWidth(viewer);
     int h = clientHeight(viewer);
     if (viewer.layer == LayerFullscreen) {
-        w = viewer.screenRect.width();
-        h = viewer.screenRect.height();
+        const Rect screen = monitorArea(viewer);
+        w = screen.width();
+        h = screen.height();
     }
     resizeSurface(viewer.imageSurface, window.get(), w, h);
-    if (viewer.layer == LayerFullscreen)
-        fillBlack(viewer.imageSurface.dc(), viewer.screenRect.right, viewer.screenRect.bottom);
-    else
-        fillBlack(viewer.imageSurface.dc(), w, h);
+    fillBlack(viewer.imageSurface.dc(), w, h);
 }
 
 void onMouseDown(Viewer& viewer) {
@@ -365,7 +365,7 @@ void onMouseUp(Viewer& viewer) {
 
 void onMouseWheel(Viewer& viewer, int delta) {
     if (viewer.mouseScrolling) {
-        viewer.scrollY += wheelScroll(delta);
+        viewer.scrollY += scaledLength(viewer, wheelScroll(delta));
         scrollBlit(viewer);
     } else if (!holdsCapture(viewer)) {
         dispatchCommand(viewer, delta > 0 ? CMD_PREVIOUS : CMD_NEXT);

@@ -3,6 +3,7 @@
 #include "image/decode.h"
 #include "image/downscale.h"
 #include "image/exif.h"
+#include "image/platform_process.h"
 #include "display/file_copy.h"
 
 #include <gdiplus.h>
@@ -324,6 +325,49 @@ LoadOutcome outcomeOf(DecodeStatus status) {
     }
 }
 
+// The platform's decoder in its worker process (image/platform_process.h): a metafile played at the
+// size it is drawn at, a raster decoded whole (reduced to the budget), both into our own pixels. A
+// crash, hang or overrun there is a failed load.
+LoadOutcome decodeByWorker(Picture& picture, const ImageCheck& check, const PictureRequest& request) {
+    const uint8_t* bytes = picture.source->data();
+    const size_t size = size_t(picture.source->size());
+    const bool metafile = check.kind == ImageKind::Emf;
+    const PlatformKind kind = metafile ? PlatformKind::Metafile : PlatformKind::Raster;
+    const uint64_t limit = request.budget && request.budget < kPlatformOutputLimit ? request.budget : kPlatformOutputLimit;
+    Size target;
+    if (metafile) {
+        // Its natural size first (cheap: nothing is played), then the size the plan draws it at.
+        PlatformPicture probe;
+        const PlatformOutcome probed = decodeOnPlatform(bytes, size, kind, 0, 0, limit, request.cancel, probe, true);
+        if (probed != PlatformOutcome::Ok) return probed == PlatformOutcome::Cancelled ? LoadOutcome::Cancelled : LoadOutcome::Failed;
+        const NaturalSize natural{uint32_t(probe.fullWidth), uint32_t(probe.fullHeight)};
+        target = request.drawn;
+        if (request.plan) target = plannedDrawSize(*request.plan, natural);
+        if (target.width <= 0 || target.height <= 0) target = Size{probe.fullWidth, probe.fullHeight};
+        target = withinBudget(target, limit);
+    }
+    PlatformPicture out;
+    const PlatformOutcome outcome =
+        decodeOnPlatform(bytes, size, kind, target.width, target.height, limit, request.cancel, out);
+    switch (outcome) {
+    case PlatformOutcome::Ok: break;
+    case PlatformOutcome::Cancelled: return LoadOutcome::Cancelled;
+    case PlatformOutcome::OutOfMemory: return LoadOutcome::OutOfMemory;
+    case PlatformOutcome::TooLarge: return LoadOutcome::OverBudget;
+    default: return LoadOutcome::Failed;
+    }
+    picture.own.size = Size{out.width, out.height};
+    picture.own.opaque = out.opaque;
+    picture.own.pixels = std::move(out.pixels);
+    picture.stored = NaturalSize{uint32_t(out.fullWidth), uint32_t(out.fullHeight)};
+    picture.depth = bitsPerPixelForFormat(out.pixelFormat);
+    picture.orientation = metafile ? 0 : exifOrientation(bytes, size);
+    picture.view = request.view ? *request.view
+                   : (request.autorotate && !metafile) ? uprightTransform(picture.orientation)
+                                                       : OrientationTransform{};
+    return LoadOutcome::Ok;
+}
+
 // The platform decodes the copy; the depth is its pixel format's.
 LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const PictureRequest& request) {
     if (!request.platform) return LoadOutcome::LeftToPlatform;
@@ -333,6 +377,7 @@ LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const Pi
             uint64_t(w) * h * 4u > request.platformBudget)
             return LoadOutcome::OverBudget;
     }
+    if (platformWorkerEnabled()) return decodeByWorker(picture, check, request);
     const bool autorotate = request.autorotate;
     // A raster file decodes as a bitmap (its pixels can be locked for the reduction); a metafile, or
     // a kind the check does not know, as an image.

@@ -13,6 +13,8 @@ constexpr int kStatusPartHint = 6;
 
 // Creates the bar (parts, "\tF1", "\t!" while the slideshow is stopped); turns the option off on failure.
 void createStatusBar(Viewer& viewer);
+// The bar's font, height and parts for viewer.dpi and the texts it shows (nothing without a bar).
+void fitStatusBarToDpi(Viewer& viewer);
 // Destroys the bar if there is one; statusBarWindow becomes null.
 void removeStatusBar(Viewer& viewer);
 // Holds the status bar's drawing while several parts change, and has it painted once afterwards

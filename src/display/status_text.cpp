@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "core/types.h"
+#include "display/monitor_rules.h"
 
 namespace {
 
@@ -102,5 +103,22 @@ void captionText(char* out, std::size_t capacity, const char* path, bool fullnam
         char zoom[64];
         std::snprintf(zoom, sizeof zoom, "%s%d%s%d%s", " (Zoom: ", shownWidth, " x ", shownHeight, ")");
         appendTextCut(out, capacity, zoom);
+    }
+}
+
+const int32_t kStatusPartWidthsAt96[kStatusPartCountAll] = {70, 90, 40, 60, 100, 50, 30};
+
+// The text's inset on both sides and the gap between two parts.
+int32_t statusPartPadding(uint32_t dpi) { return 2 * scaleToDpi(4, dpi) + 2; }
+
+void statusPartEdges(const int32_t* needed, uint32_t dpi, int32_t (&edges)[kStatusPartCountAll]) {
+    int64_t right = 0;
+    for (std::size_t i = 0; i < kStatusPartCountAll; ++i) {
+        int64_t width = scaleToDpi(kStatusPartWidthsAt96[i], dpi);
+        // A text wider than a screen is cut anyway: no part grows beyond that.
+        constexpr int64_t kWidest = 1 << 16;
+        if (needed && needed[i] > width) width = needed[i] < kWidest ? needed[i] : kWidest;
+        right += width;
+        edges[i] = static_cast<int32_t>(right);
     }
 }

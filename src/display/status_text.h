@@ -16,6 +16,15 @@ int32_t scrollSteps(int32_t overflow, int32_t scrollStep);
 // Part 3 outside collage with scrolling possible: "\t H:13 V:5"; the labels are cut to three characters.
 void scrollStepsText(char* out, std::size_t capacity, const char* hLabel, const char* vLabel,
                      int32_t overflowX, int32_t overflowY, int32_t scrollStep);
+// The status bar's parts: their widths at 96 DPI (part 0 first).
+constexpr std::size_t kStatusPartCountAll = 7;
+extern const int32_t kStatusPartWidthsAt96[kStatusPartCountAll];
+// The space a part needs around its text at `dpi`, on both sides together.
+int32_t statusPartPadding(uint32_t dpi);
+// The parts' right edges at `dpi`: each part's width at 96 DPI scaled to `dpi`, widened where
+// `needed` (each part's text width in the bar's font with statusPartPadding; may be null) asks for
+// more, so no text is cut. At 96 DPI with texts that fit, the edges are those of the 96-DPI widths.
+void statusPartEdges(const int32_t* needed, uint32_t dpi, int32_t (&edges)[kStatusPartCountAll]);
 // Part 4: "\t5/12" for index 4 of 12.
 void positionText(char* out, std::size_t capacity, uint32_t current, std::size_t count);
 // The caption for a shown image: name without extension (or the full path), " - ", the product, and

@@ -82,6 +82,8 @@ struct FrameClock {
     bool oldKept = false;
     Surface oldPicture;
     POINT oldOrigin = {};
+    // Where the window was last covered for it (one size change brings a move and a size message).
+    RECT covered = {};
 };
 
 void FrameClockDeleter::operator()(FrameClock* clock) const { delete clock; }
@@ -293,6 +295,8 @@ void keepOldPicture(Viewer& viewer) {
     clock.oldPicture.dropBitmap();
     clock.oldOrigin = POINT{0, 0};
     ClientToScreen(viewer.window, &clock.oldOrigin);
+    clock.covered = RECT{clock.oldOrigin.x, clock.oldOrigin.y, clock.oldOrigin.x + clientWidth(viewer),
+                         clock.oldOrigin.y + clientHeight(viewer)};
     clock.oldKept = true;
     // Only a transition over the old picture starts from it; otherwise the window is covered in black.
     if (!viewer.overlap || !viewer.transitions) return;
@@ -329,10 +333,16 @@ bool putOldPictureInPlace(Viewer& viewer, const FrameClock& clock, HDC dc, int c
 
 void coverMovedWindow(Viewer& viewer) {
     if (!viewer.frameClock || !viewer.frameClock->oldKept || !viewer.window) return;
+    FrameClock& clock = *viewer.frameClock;
     const int cw = clientWidth(viewer);
     const int ch = clientHeight(viewer);
+    POINT origin = {0, 0};
+    ClientToScreen(viewer.window, &origin);
+    const RECT now = {origin.x, origin.y, origin.x + cw, origin.y + ch};
+    if (EqualRect(&now, &clock.covered)) return;
+    clock.covered = now;
     ScopedWindowDC screen(viewer.window);
-    putOldPictureInPlace(viewer, *viewer.frameClock, screen.get(), cw, ch);
+    putOldPictureInPlace(viewer, clock, screen.get(), cw, ch);
 }
 
 bool drawOldPicture(Viewer& viewer, HDC dc, int cw, int ch) {

@@ -11,6 +11,7 @@
 #include "display/paint_rules.h"
 #include "display/picture.h"
 #include "display/status.h"
+#include "display/window_scale.h"
 #include "resources/ids.h"
 
 namespace {
@@ -40,7 +41,8 @@ void zoomToSaved(Viewer& viewer) {
 
 void scrollCommand(Viewer& viewer, int command) {
     if (viewer.collage) return;
-    const int32_t step = heldScrollStep(kScrollStep);
+    // The keys move the picture as far on the screen at every DPI.
+    const int32_t step = heldScrollStep(scaledLength(viewer, kScrollStep));
     switch (command) {
     case CMD_SCROLL_LEFT: viewer.scrollX -= step; break;
     case CMD_SCROLL_RIGHT: viewer.scrollX += step; break;

@@ -5,6 +5,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
+#include "display/monitors.h"
 #include "display/transitions.h"
 
 namespace {
@@ -19,7 +20,7 @@ WrapMetrics wrapMetricsOf(const Viewer& viewer) {
     WrapMetrics m;
     m.frameWidth = viewer.frameWidth;
     m.frameHeight = viewer.frameHeight;
-    m.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+    m.captionHeight = systemMetricForDpi(SM_CYCAPTION, viewer.dpi);
     m.statusBarHeight = viewer.statusBarWindow ? viewer.statusBarHeight : 0;
     m.blackboxShell = viewer.blackboxShell != 0;
     m.bbCaptionAdjust = viewer.bbCaptionAdjust;
@@ -48,21 +49,16 @@ uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t
 void applyLockedRotation(Viewer& viewer) {
     viewer.rotationNow = 0;
     if (viewer.rotation == 0 || pictureEmpty(viewer.picture)) return;
-    const Rect& area = (viewer.wrap || viewer.layer == LayerFullscreen) ? viewer.screenRect : viewer.windowRect;
+    const Rect area = (viewer.wrap || viewer.layer == LayerFullscreen) ? monitorArea(viewer) : viewer.windowRect;
     int turns = lockedRotationTurns(viewer.rotation, viewer.rotateaspect != 0, area, naturalSize(viewer.picture));
     if (turns == 0) return;
     rotatePicture(viewer.picture, turns);
     viewer.rotationNow = turns * 90;
 }
 
-Rect workArea() {
-    RECT r = {};
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) {
-        r.right = GetSystemMetrics(SM_CXSCREEN);
-        r.bottom = GetSystemMetrics(SM_CYSCREEN);
-    }
-    return fromRECT(r);
-}
+Rect monitorArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).area; }
+
+Rect workArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).work; }
 
 void cropRegion(Viewer& viewer) {
     if (viewer.layer == LayerFullscreen || viewer.collage || pictureEmpty(viewer.picture) || !viewer.window) return;
@@ -87,7 +83,7 @@ void wrapWindow(Viewer& viewer) {
     // starts from that picture where it is on the screen now.
     keepOldPicture(viewer);
     const bool crop = viewer.crop != 0;
-    const Rect work = workArea();
+    const Rect work = workArea(viewer);
 
     const WrapMetrics m = wrapMetricsOf(viewer);
 
@@ -103,7 +99,7 @@ void wrapWindow(Viewer& viewer) {
         cropRegion(viewer);
     } else {
         RECT r = toRECT(viewer.windowRect);
-        AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongA(viewer.window, GWL_STYLE)), FALSE);
+        adjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongA(viewer.window, GWL_STYLE)), 0, viewer.dpi);
         viewer.windowRect = fromRECT(r);
     }
 
@@ -137,9 +133,10 @@ bool fitPlanFor(const Viewer& viewer, FitPlan& plan) {
     if (viewer.layer == LayerNormal && viewer.wrap) {
         plan.wrap = true;
         plan.metrics = wrapMetricsOf(viewer);
-        plan.area = wrapArea(workArea(), plan.crop, plan.metrics);
+        plan.area = wrapArea(workArea(viewer), plan.crop, plan.metrics);
     } else if (viewer.layer == LayerFullscreen) {
-        plan.area = Rect{0, 0, viewer.screenRect.width(), viewer.screenRect.height()};
+        const Rect screen = monitorArea(viewer);
+        plan.area = Rect{0, 0, screen.width(), screen.height()};
     } else {
         plan.area = Rect{0, 0, clientWidth(viewer), clientHeight(viewer)};
     }

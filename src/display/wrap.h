@@ -29,8 +29,10 @@ void wrapWindow(Viewer& viewer);
 // The window's visible region cut to the picture (nothing in Fullscreen, collage or without a picture).
 void cropRegion(Viewer& viewer);
 
-// The desktop work area.
-Rect workArea();
+// The whole monitor and the work area of the monitor that holds most of the window: where it goes
+// fullscreen, and what a wrap, a crop, centring and roaming fit into.
+Rect monitorArea(const Viewer& viewer);
+Rect workArea(const Viewer& viewer);
 
 // How the next picture shown will be sized by the paint, for a decoder that prepares its fitted copy
 // (plannedDrawSize). False where nothing can be told beforehand: the Wallpaper layer, collage mode, a

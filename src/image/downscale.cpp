@@ -635,8 +635,9 @@ double lanczos3(double t) {
     return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
 }
 
-// The source pixels one target pixel draws on and where its weights start (an even index: each
-// pixel's weights are padded with a zero to an even count, so the vector loops take them in pairs).
+// The source pixels one target pixel draws on and where its weights start (a multiple of four: each
+// pixel's weights are padded with zeros to a multiple of four, so the vector loops take them in pairs
+// and across in two pairs a step).
 struct FilterTaps {
     int32_t first = 0, count = 0;
     size_t weightAt = 0;
@@ -708,7 +709,7 @@ FilterAxis lanczosAxis(int32_t sourceExtent, int32_t targetExtent) {
             if (w[k] > w[biggest]) biggest = k;
         }
         axis.weights[t.weightAt + biggest] = int16_t(axis.weights[t.weightAt + biggest] + ((1 << kWeightBits) - quantised));
-        if (w.size() % 2) axis.weights.push_back(0);
+        while (axis.weights.size() % 4) axis.weights.push_back(0);
         axis.widest = std::max(axis.widest, t.count);
     }
     return axis;
@@ -742,14 +743,16 @@ struct LanczosPlan {
           opaque(l == PixelLayout::Bgrx32 || l == PixelLayout::Bgr24) {
 #if defined(__SSE2__)
         if (vector()) {
-            acrossPairs.resize(across.weights.size() / 2);
-            for (size_t k = 0; k < acrossPairs.size(); ++k)
-                acrossPairs[k].v = _mm_set1_epi32(weightPair(across.weights.data() + 2 * k));
+            for (const FilterAxis* axis : {&across, &down}) {
+                std::vector<Lanes>& pairs = axis == &across ? acrossPairs : downPairs;
+                pairs.resize(axis->weights.size() / 2);
+                for (size_t k = 0; k < pairs.size(); ++k) pairs[k].v = _mm_set1_epi32(weightPair(axis->weights.data() + 2 * k));
+            }
         }
 #endif
     }
 #if defined(__SSE2__)
-    std::vector<Lanes> acrossPairs;  // the across weights in pairs, each pair in all four lanes
+    std::vector<Lanes> acrossPairs, downPairs;  // the weights in pairs, each pair in all four lanes
 #endif
     bool converts() const { return layout == PixelLayout::Bgra32 || layout == PixelLayout::Bgr24; }
     // The ring of 16-bit rows and the converted source row.
@@ -792,9 +795,10 @@ public:
           width_(size_t(plan.target.width)),
           ring_(size_t(plan.down.widest) * width_ * 4),
           converted_(plan.converts() ? size_t(plan.sourceWidth) * 4 : 0),
-          rows_(size_t(plan.down.widest)) {
+          rows_(size_t(plan.down.widest) + 1),
+          zeros_(plan.vector() ? width_ * 4 : 0, 0) {
 #if defined(__SSE2__)
-        if (plan.vector()) pairs_.resize(size_t(plan.sourceWidth));
+        if (plan.vector()) pairs_.resize(size_t(plan.sourceWidth) + 3, Lanes{_mm_setzero_si128()});  // + 3: the padded taps
 #endif
     }
     LanczosRows(const LanczosRows&) = delete;
@@ -881,11 +885,12 @@ private:
         const int16_t* w = plan_.down.weights.data() + t.weightAt;
         for (int32_t k = 0; k < t.count; ++k)
             rows_[size_t(k)] = ring_.data() + size_t((t.first + k) % plan_.down.widest) * width_ * 4;
+        rows_[size_t(t.count)] = zeros_.data();
         const int16_t* const* rows = rows_.data();
         const size_t n = width_ * 4;
         size_t b = 0;
 #if defined(__SSE2__)
-        if (plan_.vector()) b = downVector(rows, w, t.count, out);
+        if (plan_.vector()) b = downVector(rows, t.weightAt, t.count, out);
 #endif
         for (; b < n; b += 4) {
             int32_t v[4];
@@ -912,9 +917,10 @@ private:
     }
 
 #if defined(__SSE2__)
-    // Across, one target pixel at a time, two source pixels per step. The row is first spread into
-    // pairs: entry x holds pixels x and x + 1 as b0 b1 g0 g1 r0 r1 a0 a1 (the last with a zero), so
-    // each step is one multiply of an entry by a pair of weights.
+    // Across, one target pixel at a time, four source pixels per step. The row is first spread into
+    // pairs: entry x holds pixels x and x + 1 as b0 b1 g0 g1 r0 r1 a0 a1 (the last with a zero, and
+    // three zero entries after it for the padded taps), so a step is two multiplies of an entry by a
+    // pair of weights.
     void acrossVector(const uint8_t* px, int16_t* mid) {
         const size_t n = size_t(plan_.sourceWidth);
         const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kAcrossShift - 1));
@@ -943,47 +949,59 @@ private:
             const FilterTaps t = taps[j];
             const Lanes* w = weights + t.weightAt / 2;
             const Lanes* p = pairs + t.first;
-            __m128i acc = zero;
-            for (int32_t k = 0, steps = (t.count + 1) / 2; k < steps; ++k)
-                acc = _mm_add_epi32(acc, _mm_madd_epi16(w[k].v, p[2 * k].v));
-            acc = _mm_srai_epi32(_mm_add_epi32(acc, half), kAcrossShift);
+            __m128i even = zero, odd = zero;
+            for (int32_t k = 0, steps = (t.count + 3) / 4; k < steps; ++k, w += 2, p += 4) {
+                even = _mm_add_epi32(even, _mm_madd_epi16(w[0].v, p[0].v));
+                odd = _mm_add_epi32(odd, _mm_madd_epi16(w[1].v, p[2].v));
+            }
+            const __m128i acc = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(even, odd), half), kAcrossShift);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(mid + j * 4), _mm_packs_epi32(acc, acc));
         }
     }
 
-    // Down, two pixels (eight 16-bit values) across and two rows per step, interleaved as pairs
-    // against a pair of weights. Returns how many bytes of the row it made.
-    size_t downVector(const int16_t* const* rows, const int16_t* w, int32_t count, uint8_t* out) const {
-        const size_t n = width_ * 4, vectorBytes = n / 8 * 8;
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << (kDownShift - 1));
-        const __m128i top = _mm_set1_epi16(255), alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    // Down, two rows per step, interleaved as 16-bit pairs against a pair of weights; `Blocks` runs of
+    // eight values (two pixels) from value b at a time, so the row pointers are loaded once for all.
+    template <int Blocks>
+    void downBlocks(const int16_t* const* rows, const Lanes* pairs, int32_t steps, size_t b, uint8_t* out) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i low[Blocks], high[Blocks];
+        for (int q = 0; q < Blocks; ++q) low[q] = high[q] = zero;
+        for (int32_t k = 0; k < steps; ++k) {
+            const int16_t* ra = rows[2 * k] + b;
+            const int16_t* rc = rows[2 * k + 1] + b;
+            const __m128i pair = pairs[k].v;
+            for (int q = 0; q < Blocks; ++q) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + 8 * q));
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rc + 8 * q));
+                low[q] = _mm_add_epi32(low[q], _mm_madd_epi16(_mm_unpacklo_epi16(a, c), pair));
+                high[q] = _mm_add_epi32(high[q], _mm_madd_epi16(_mm_unpackhi_epi16(a, c), pair));
+            }
+        }
+        const __m128i half = _mm_set1_epi32(1 << (kDownShift - 1)), top = _mm_set1_epi16(255);
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
         const __m128i forcedAlpha = plan_.opaque ? _mm_and_si128(alphaLanes, top) : zero;
         const __m128i kept = plan_.opaque ? _mm_andnot_si128(alphaLanes, _mm_set1_epi16(-1)) : _mm_set1_epi16(-1);
-        for (size_t b = 0; b < vectorBytes; b += 8) {
-            __m128i low = zero, high = zero;
-            int32_t k = 0;
-            for (; k + 1 < count; k += 2) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + b));
-                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + b));
-                const __m128i pair = _mm_set1_epi32(weightPair(w + k));
-                low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, c), pair));
-                high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, c), pair));
-            }
-            if (k < count) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + b));
-                const __m128i pair = _mm_set1_epi32(weightPair(w + k));
-                low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), pair));
-                high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), pair));
-            }
-            low = _mm_srai_epi32(_mm_add_epi32(low, half), kDownShift);
-            high = _mm_srai_epi32(_mm_add_epi32(high, half), kDownShift);
-            __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(low, high), zero), top);
+        for (int q = 0; q < Blocks; ++q) {
+            const __m128i l = _mm_srai_epi32(_mm_add_epi32(low[q], half), kDownShift);
+            const __m128i h = _mm_srai_epi32(_mm_add_epi32(high[q], half), kDownShift);
+            __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(l, h), zero), top);
             v = _mm_or_si128(_mm_and_si128(v, kept), forcedAlpha);
             const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             v = _mm_min_epi16(v, alpha);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b), _mm_packus_epi16(v, v));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b + 8 * size_t(q)), _mm_packus_epi16(v, v));
         }
-        return vectorBytes;
+    }
+
+    // Returns how many values (and bytes) of the row it made; an odd last row is paired with a row of
+    // zeros.
+    size_t downVector(const int16_t* const* rows, size_t weightAt, int32_t count, uint8_t* out) const {
+        const size_t n = width_ * 4;
+        const Lanes* pairs = plan_.downPairs.data() + weightAt / 2;
+        const int32_t steps = (count + 1) / 2;
+        size_t b = 0;
+        for (; b + 32 <= n; b += 32) downBlocks<4>(rows, pairs, steps, b, out);
+        for (; b + 8 <= n; b += 8) downBlocks<1>(rows, pairs, steps, b, out);
+        return b;
     }
 #endif
 
@@ -991,7 +1009,8 @@ private:
     size_t width_;
     std::vector<int16_t> ring_;  // down.widest rows of the target width; source row y in slot y mod widest
     std::vector<uint8_t> converted_;
-    std::vector<const int16_t*> rows_;
+    std::vector<const int16_t*> rows_;  // one target row's rows in the ring, and the zeros after them
+    std::vector<int16_t> zeros_;
 #if defined(__SSE2__)
     std::vector<Lanes> pairs_;  // the row spread into pairs for the vector loop across
 #endif
@@ -1112,8 +1131,12 @@ int32_t RowReducer::rowsMade() const { return state_ ? state_->rows.nextRow() : 
 size_t RowReducer::workBytes() const {
     if (!state_) return 0;
     const LanczosPlan& p = state_->plan;
-    return p.bandBytes() + (p.across.weights.size() + p.down.weights.size()) * sizeof(int16_t) +
-           (p.across.taps.size() + p.down.taps.size()) * sizeof(FilterTaps);
+    size_t bytes = p.bandBytes() + (p.across.weights.size() + p.down.weights.size()) * sizeof(int16_t) +
+                   (p.across.taps.size() + p.down.taps.size()) * sizeof(FilterTaps);
+#if defined(__SSE2__)
+    bytes += (p.acrossPairs.size() + p.downPairs.size()) * sizeof(Lanes);
+#endif
+    return bytes;
 }
 
 unsigned scaleThreadsFor(uint64_t sourcePixels) {

@@ -41,10 +41,13 @@ bool downscaleBox(const ConstPixels& source, const Pixels& target, unsigned thre
 // Reduces all of `source` to exactly the target size the way a photo editor's resize does: a
 // separable Lanczos filter of three lobes at the exact ratio, its support widened by the ratio (three
 // source pixels times the ratio on each side of a target pixel's centre), so fine detail does not
-// alias; sharper than the box. One pass, across then down, in fixed point with 16-bit weights and in
-// premultiplied alpha; the same threads, parameters, refusals and equal output for every thread count
-// and kernel as downscaleBox. The work memory per thread is a ring of 16-bit rows of the target width,
-// as many as one target row's taps (6r + 1, r the ratio down), and one converted source row.
+// alias; sharper than the box. Where the filter reaches past an edge, the picture is mirrored about
+// its edge pixel. One pass, across then down, in fixed point with 16-bit weights and in premultiplied
+// alpha; the same threads, parameters, refusals and equal output for every thread count and kernel
+// as downscaleBox. The work memory per thread is a ring of 16-bit rows of the target width, as many as
+// one target row's taps (6r + 1, r the ratio down), one converted source row and the row spread for
+// the vector loop (16 bytes a source pixel); the weights, shared, take about 60 bytes a source pixel
+// of one row and one column.
 bool downscaleLanczos3(const ConstPixels& source, const Pixels& target, unsigned threads,
                        AlphaOutput alpha = AlphaOutput::Premultiplied, ScaleKernel kernel = ScaleKernel::Fastest);
 

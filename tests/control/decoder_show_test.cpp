@@ -269,8 +269,11 @@ TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
     window->command(CMD_NEXT);
     ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
     EXPECT_TRUE(pictureEmpty(v->picture));
-    EXPECT_EQ(oldCopy->data(), nullptr) << "the old picture was not freed before the next decode";
-    EXPECT_EQ(oldCopy->size(), 0u);
+    // A platform image's copy is emptied when it goes; one our decoders read is let go, so only
+    // this test's own reference may be left.
+    const ULONG holders = oldCopy->AddRef() - 1;
+    oldCopy->Release();
+    EXPECT_TRUE(oldCopy->data() == nullptr || holders == 1) << "the old picture was not freed before the next decode";
     gate().release(pic("b.bmp"));
     ASSERT_TRUE(window->waitForDecodes());
     EXPECT_EQ(shown(), pic("b.bmp"));
@@ -525,6 +528,25 @@ TEST(AheadBudget, ASixteenthOfTheMachineWithinBounds) {
     for (const Case& c : cases) EXPECT_EQ(aheadBudgetFor(c.physical), c.budget) << c.physical / MiB << " MiB";
     EXPECT_GE(defaultAheadBudget(), 64 * MiB);
     EXPECT_LE(defaultAheadBudget(), 512 * MiB);
+}
+
+}  // namespace
+
+namespace {
+
+// A decode that does not end when asked (the platform's cannot be cut short): the window closes
+// within the stop's wait all the same, and the decode finishes on its own afterwards.
+TEST_F(DecodedShow, ClosingNeverWaitsLongForADecodeInProgress) {
+    showFrom({"a.bmp"}, 0);
+    gate().hold(pic("c.bmp"));
+    setExhibit({"a.bmp", "c.bmp"}, 0);  // nothing of it decoded ahead
+    window->commandWithoutWaiting(CMD_NEXT);
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
+    const DWORD start = GetTickCount();
+    window->close();
+    const DWORD spent = GetTickCount() - start;
+    EXPECT_LT(spent, Decoder::kStopWait + 500) << "the close waited " << spent << " ms";
+    gate().releaseAll();
 }
 
 }  // namespace

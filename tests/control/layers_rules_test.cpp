@@ -103,4 +103,43 @@ TEST(DefaultWindowRect, LandscapeFourByThreeCentredOnTheWorkArea) {
     }
 }
 
+// The stored rectangle on the monitors of today: kept where its monitor still is, else moved onto
+// the nearest monitor's work area. The primary at 100 %, a 150 % monitor left of it reaching above
+// it, a 200 % one above and right.
+TEST(StoredWindowRect, StaysOnItsMonitorOrMovesOntoTheNearest) {
+    const Monitor primary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true};
+    const Monitor left{{-2560, -360, 0, 1080}, {-2560, -360, 0, 1040}, 144, false};
+    const Monitor above{{1920, -2160, 5760, 0}, {1920, -2160, 5760, -60}, 192, false};
+    const std::vector<Monitor> all = {primary, left, above};
+    const std::vector<Monitor> leftGone = {primary, above};
+    const std::vector<Monitor> onlyLeft = {left};
+    struct Case {
+        const char* name;
+        const std::vector<Monitor>* monitors;
+        Rect stored;
+        Rect expected;
+    } cases[] = {
+        {"on the left monitor", &all, {-2000, -300, -1000, 400}, {-2000, -300, -1000, 400}},
+        {"on the monitor above", &all, {3000, -1500, 4000, -800}, {3000, -1500, 4000, -800}},
+        {"across two monitors", &all, {-500, 100, 500, 700}, {-500, 100, 500, 700}},
+        {"on the left monitor, now gone: onto the primary's left edge", &leftGone, {-2000, 100, -1000, 700},
+         {0, 100, 1000, 700}},
+        {"above the left monitor, now gone: onto the primary's top left", &leftGone, {-2000, -300, -1000, -100},
+         {0, 0, 1000, 200}},
+        {"only on the left one's task bar: into its work area", &onlyLeft, {-1500, 1045, -1000, 1075},
+         {-1500, 1010, -1000, 1040}},
+        {"far right of everything: onto the nearest's right edge", &all, {9000, -1000, 9800, -400},
+         {4960, -1000, 5760, -400}},
+        {"larger than the work area: at its top left", &leftGone, {-3000, 0, 0, 2000}, {0, 0, 3000, 2000}},
+        {"too small, on the primary: the smallest size", &all, {10, 10, 20, 20}, {10, 10, 122, 37}},
+        {"no monitors at all: only the size", nullptr, {-9000, -9000, -8000, -8500}, {-9000, -9000, -8000, -8500}},
+    };
+    for (const Case& c : cases) {
+        const Monitor* list = c.monitors ? c.monitors->data() : nullptr;
+        const std::size_t count = c.monitors ? c.monitors->size() : 0;
+        const Rect got = storedRectOnMonitors(c.stored, list, count, 112, 27);
+        EXPECT_TRUE(got == c.expected) << c.name << ": " << text(got);
+    }
+}
+
 }  // namespace

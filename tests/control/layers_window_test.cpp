@@ -12,6 +12,7 @@
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "desktop/desktop_testkit.h"
+#include "display/monitors.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 
@@ -138,7 +139,7 @@ TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     ASSERT_NE(v->statusBarWindow, nullptr);
     setLayer(*v, LayerFullscreen);
     EXPECT_EQ(v->layer, LayerFullscreen);
-    EXPECT_EQ(rect(), v->screenRect);
+    EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(v->statusBarWindow, nullptr);
     EXPECT_EQ(v->layout, LayoutRoaming);
@@ -295,7 +296,7 @@ TEST_F(Layers, OldSettingsFilesUseTheOldLayerNumbers) {
     {
         open(section("[Slideshow]", "slide=FALSE\r\nlayer=1"), true);
         EXPECT_EQ(v->layer, LayerFullscreen);
-        EXPECT_EQ(rect(), v->screenRect);
+        EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
         window.reset();
     }
 }
@@ -304,7 +305,7 @@ TEST_F(Layers, CommandLineLayersAreNeverConverted) {
     open(section("[Slideshow]", "slide=FALSE"), false, "-fullscreen");
     EXPECT_EQ(v->layer, LayerFullscreen);
     EXPECT_EQ(v->ontop, 0);
-    EXPECT_EQ(rect(), v->screenRect);
+    EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
 }
 
 TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
@@ -319,7 +320,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     applyWindowOptions(*v);  // a later start handed its command line over
     window->waitForDecodes();
     EXPECT_EQ(v->layer, LayerFullscreen);
-    EXPECT_EQ(rect(), v->screenRect);
+    EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
     EXPECT_EQ(cursorCount(), start - 1);
     setLayer(*v, LayerFullscreen);

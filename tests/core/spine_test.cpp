@@ -39,7 +39,7 @@ TEST_F(Spine, FreshViewerHasItsDefaultsAndPaths) {
     EXPECT_EQ(v.wallpaperStyle, WallpaperCenter);
     EXPECT_EQ(v.trayIconData.uCallbackMessage, static_cast<UINT>(WM_VIMORA_TRAY));
     EXPECT_STREQ(v.trayIconData.szTip, "Ostrel Vimora");
-    EXPECT_EQ(v.screenRect, (Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    EXPECT_EQ(v.dpi, 96u);
     EXPECT_EQ(v.frameWidth, GetSystemMetrics(SM_CXFRAME));
     // folder = the current directory at start (compare case-insensitively: the shell may change case)
     EXPECT_EQ(lstrcmpiA(v.folder, dir.path().c_str()), 0) << v.folder;

@@ -10,6 +10,7 @@
 #include "core/viewer.h"
 #include "desktop/desktop_testkit.h"
 #include "desktop/wallpaper.h"
+#include "display/monitors.h"
 #include "display/picture.h"
 #include "resources/ids.h"
 #include "support/harness.h"
@@ -106,8 +107,7 @@ TEST_F(Wallpaper, StyleCommandsWriteTheirValuesAndRenewTheBitmap) {
 TEST_F(Wallpaper, BitmapIsTheFittedPictureNeverShrunkAndStretchedOnlyWhenAsked) {
     open();
     ASSERT_EQ(std::string(v->currentPath), test::joinPath(pics, "a.bmp"));
-    ASSERT_EQ(v->screenRect.width(), 1280);
-    ASSERT_EQ(v->screenRect.height(), 1024);
+    ASSERT_EQ(primaryMonitorNow().area, (Rect{0, 0, 1280, 1024}));
     struct Case {
         uint8_t wrap, stretch;
         Rect windowRect;
@@ -143,8 +143,7 @@ TEST_F(Wallpaper, BitmapIsTheFittedPictureNeverShrunkAndStretchedOnlyWhenAsked) 
 
 TEST_F(Wallpaper, APhotoStoredOnItsSideBecomesAnUprightBitmap) {
     open();
-    ASSERT_EQ(v->screenRect.width(), 1280);
-    ASSERT_EQ(v->screenRect.height(), 1024);
+    ASSERT_EQ(primaryMonitorNow().area, (Rect{0, 0, 1280, 1024}));
     const test::Pattern quadrants = test::Pattern::quadrants(0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF);
     struct Case {
         int orientation, w, h;

@@ -101,7 +101,8 @@ TEST_F(WindowGeometry, LockedRotationComparesWithTheAreaItWillFill) {
         int32_t rotationNow;
         uint32_t naturalWidth;
     };
-    const Rect landscapeScreen{0, 0, 1280, 1024};
+    // The monitor that holds the window is the landscape screen of the test display.
+    ASSERT_EQ(monitorArea(v()), (Rect{0, 0, 1280, 1024}));
     const Rect portraitWindow{0, 0, 300, 700};
     const Row rows[] = {
         {"landscape image, wrapped on a landscape screen", 80, 40, 90, 1, LayerNormal, portraitWindow, 0, 80},
@@ -113,7 +114,6 @@ TEST_F(WindowGeometry, LockedRotationComparesWithTheAreaItWillFill) {
     };
     for (const Row& r : rows) {
         load(r.w, r.h);
-        v().screenRect = landscapeScreen;
         v().rotation = r.rotation;
         v().rotateaspect = 1;
         v().wrap = r.wrap;
@@ -141,7 +141,7 @@ TEST_F(WindowGeometry, WrapCentresAFramedWindowAroundThePictureAndTheBar) {
     EXPECT_EQ(300 + v().statusBarHeight, client.bottom);
     RECT r = win.rect();
     EXPECT_EQ(fromRECT(r), v().windowRect);
-    Rect work = workArea();
+    Rect work = workArea(v());
     EXPECT_EQ(work.left + (work.width() - (r.right - r.left)) / 2, r.left);
     EXPECT_EQ(work.top + (work.height() - (r.bottom - r.top)) / 2, r.top);
 }
@@ -163,7 +163,7 @@ TEST_F(WindowGeometry, WrapWithoutAutocenterKeepsTheTopLeft) {
 
 TEST_F(WindowGeometry, WrapOfAHugePictureFillsTheWorkAreaAtMost) {
     createStatusBar(v());
-    Rect work = workArea();
+    Rect work = workArea(v());
     struct Row { const char* name; uint8_t squeeze, shrink; };
     for (Row row : {Row{"squeezed", 1, 1}, Row{"clamped, the rest scrolls", 0, 0}}) {
         load(3000, 2500);
@@ -191,7 +191,7 @@ TEST_F(WindowGeometry, WrapUnderBlackboxIsTallerAndCentredHigher) {
     wrapWindow(v());
     EXPECT_EQ(302, win.client().bottom);
     RECT r = win.rect();
-    Rect work = workArea();
+    Rect work = workArea(v());
     EXPECT_EQ(work.top - 6 + (work.height() + 6 - (r.bottom - r.top)) / 2, r.top);
 }
 
@@ -202,7 +202,7 @@ TEST_F(WindowGeometry, WrapRoamingPlacesTheWrappedWindowInsideTheWorkArea) {
     seedRandom(7);
     wrapWindow(v());
     RECT r = win.rect();
-    Rect work = workArea();
+    Rect work = workArea(v());
     EXPECT_EQ(300, win.client().right);
     EXPECT_GE(r.left, work.left);
     EXPECT_GE(r.top, work.top);
@@ -275,7 +275,7 @@ TEST_F(CroppedWindow, WrapOfACroppedWindowSizesItToThePictureAndCutsTheRegion) {
     EXPECT_EQ(0, box.top);
     EXPECT_EQ(500, box.right);
     EXPECT_EQ(250, box.bottom);
-    Rect work = workArea();
+    Rect work = workArea(v());
     EXPECT_EQ(work.left + (work.width() - 500) / 2, r.left);
 }
 

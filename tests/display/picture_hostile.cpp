@@ -6,11 +6,13 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/viewer.h"
 #include "display/picture.h"
+#include "image/platform_process.h"
 #include "picture_testkit.h"
 #include "support/harness.h"
 #include "support/image_bytes.h"
@@ -21,7 +23,7 @@ using bytes::Bytes;
 using testkit::Canvas;
 
 class PictureHostile : public ::testing::Test {
-protected:
+public:
     void SetUp() override { test::ensureGdiplus(); }
     void TearDown() override { releasePicture(picture); }
     std::string write(const std::string& name, const Bytes& b) {
@@ -47,7 +49,23 @@ SIZE_T peakCommittedBytes() {
     return c.PeakPagefileUsage;
 }
 
-TEST_F(PictureHostile, HandBuiltFilesOfEveryKindLoadAndDraw) {
+// Every kind, loaded and drawn, here or (with `worker`) by the platform's decoders in their worker
+// process, where the picture comes back as our own pixels.
+void loadAndDrawEveryKind(PictureHostile& t, bool worker);
+
+TEST_F(PictureHostile, HandBuiltFilesOfEveryKindLoadAndDraw) { loadAndDrawEveryKind(*this, false); }
+
+TEST_F(PictureHostile, HandBuiltFilesOfEveryKindLoadAndDrawThroughTheWorker) {
+    const char* program = std::getenv("VIMORA_EXE");
+    if (!program || !*program) GTEST_SKIP() << "VIMORA_EXE names no program";
+    setPlatformWorkerProgram(program);
+    loadAndDrawEveryKind(*this, true);
+    setPlatformWorkerProgram(nullptr);
+}
+
+void loadAndDrawEveryKind(PictureHostile& t, bool worker) {
+    Picture& picture = t.picture;
+    auto write = [&](const std::string& name, const Bytes& b) { return t.write(name, b); };
     struct Case { const char* name; Bytes file; uint32_t w, h, colour; };
     const Case cases[] = {
         {"a.bmp", bytes::bmpFile(20, 10, 0x3366CC), 20, 10, 0x3366CC},
@@ -71,6 +89,9 @@ TEST_F(PictureHostile, HandBuiltFilesOfEveryKindLoadAndDraw) {
         drawPicture(picture, canvas.dc(), int(c.w), int(c.h));
         EXPECT_TRUE(test::sameColour(c.colour, canvas.rgb(int(c.w) / 2, int(c.h) / 2), 2))
             << c.name << std::hex << " " << canvas.rgb(int(c.w) / 2, int(c.h) / 2);
+        if (worker) {
+            EXPECT_EQ(picture.image, nullptr) << c.name << ": decoded in this process";
+        }
     }
 }
 

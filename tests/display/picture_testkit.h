@@ -79,7 +79,6 @@ public:
         RECT r;
         GetWindowRect(window_, &r);
         viewer_->windowRect = fromRECT(r);
-        viewer_->screenRect = Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     ~ViewerWindow() {
         releasePicture(viewer_->picture);

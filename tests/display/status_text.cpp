@@ -1,8 +1,10 @@
 // The status bar and caption texts, built without a window.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/status_text.h"
 
@@ -125,6 +127,33 @@ TEST(StatusTexts, EveryTextStaysInsideItsBuffer) {
     captionText(big, sizeof big, full.c_str(), true, "Ostrel Vimora", 7, INT32_MAX, INT32_MIN);
     EXPECT_EQ(full + " - Ostrel Vimora (Zoom: 2147483647 x -2147483648)", std::string(big));
     EXPECT_EQ('g', guard[0]);
+}
+
+TEST(StatusParts, ScaledFromTheirWidthsAtNinetySixAndWidenedForTheirTexts) {
+    struct Case {
+        const char* what;
+        uint32_t dpi;
+        std::vector<int32_t> needed;  // empty: none asked for
+        std::vector<int32_t> edges;
+    } cases[] = {
+        {"96 DPI: the edges of old", 96, {}, {70, 160, 200, 260, 360, 410, 440}},
+        {"96 DPI, texts that fit", 96, {58, 70, 33, 40, 60, 20, 22}, {70, 160, 200, 260, 360, 410, 440}},
+        {"144 DPI", 144, {}, {105, 240, 300, 390, 540, 615, 660}},
+        {"192 DPI", 192, {}, {140, 320, 400, 520, 720, 820, 880}},
+        {"288 DPI", 288, {}, {210, 480, 600, 780, 1080, 1230, 1320}},
+        {"a wide size text widens its part and moves the rest", 96, {95, 0, 0, 0, 0, 0, 0},
+         {95, 185, 225, 285, 385, 435, 465}},
+        {"a wide zoom at 192 DPI", 192, {0, 0, 90, 0, 0, 0, 0}, {140, 320, 410, 530, 730, 830, 890}},
+        {"a need wider than any screen stops there", 96, {0, 0, 0, 0, 0, 0, INT32_MAX},
+         {70, 160, 200, 260, 360, 410, 410 + 65536}},
+    };
+    for (const Case& c : cases) {
+        int32_t edges[kStatusPartCountAll] = {};
+        statusPartEdges(c.needed.empty() ? nullptr : c.needed.data(), c.dpi, edges);
+        EXPECT_EQ(std::vector<int32_t>(edges, edges + kStatusPartCountAll), c.edges) << c.what;
+    }
+    EXPECT_EQ(statusPartPadding(96), 10);
+    EXPECT_EQ(statusPartPadding(192), 18);
 }
 
 }  // namespace

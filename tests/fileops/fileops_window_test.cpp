@@ -314,8 +314,11 @@ TEST_F(FileOps, AReadOnlyTargetIsReplacedOnlyWhenThatVeryPointIsConfirmed) {
         ASSERT_EQ(seen.size(), 3u);
         EXPECT_EQ(seen[2].rfind(std::string(kTitle) + "|" + target + "\n\n", 0), 0u) << seen[2];
         EXPECT_NE(seen[2].find("read-only"), std::string::npos) << seen[2];
-        if (answer == IDYES) EXPECT_EQ(test::readFile(target), original[0]);
-        else EXPECT_EQ(test::readText(target), "the user's read-only file");
+        if (answer == IDYES) {
+            EXPECT_EQ(test::readFile(target), original[0]);
+        } else {
+            EXPECT_EQ(test::readText(target), "the user's read-only file");
+        }
         EXPECT_NE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     }
     test::setReadOnly(target, false);

@@ -86,9 +86,9 @@ TEST(RowReducer, AHugePictureCostsAFewRowsOfTheTarget) {
     Image out(1280, 1280);
     RowReducer reducer(16384, 16384, PixelLayout::Pbgra32, out.target());
     ASSERT_TRUE(reducer.ready());
-    // 6 x 12.8 + 1 rows of 1280 16-bit pixels, one converted source row and the weights: under 1.5 MiB,
-    // where the picture itself is 1 GiB.
-    EXPECT_LT(reducer.workBytes(), size_t(3) << 19);
+    // 6 x 12.8 + 1 rows of 1280 16-bit pixels, one source row spread for the vector loop and the
+    // weights (in pairs for the vector loops too): under 4 MiB, where the picture itself is 1 GiB.
+    EXPECT_LT(reducer.workBytes(), size_t(4) << 20);
     EXPECT_GT(reducer.workBytes(), size_t(77) * 1280 * 8);
 }
 

@@ -8,10 +8,12 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/core/text.cpp
   ${ROOT}/src/core/hand_off.cpp
   ${ROOT}/src/display/geometry.cpp
+  ${ROOT}/src/display/monitor_rules.cpp
   ${ROOT}/src/display/status_text.cpp
   ${ROOT}/src/display/paint_rules.cpp
   ${ROOT}/src/display/transition_steps.cpp
   ${ROOT}/src/image/image_check.cpp
+  ${ROOT}/src/image/platform_worker.cpp
   ${ROOT}/src/image/exif.cpp
   ${ROOT}/src/image/decode.cpp
   ${ROOT}/src/image/bmp_decode.cpp

@@ -10,9 +10,11 @@ foreach(test_source
     tests/display/geometry_fit.cpp
     tests/display/geometry_place.cpp
     tests/display/status_text.cpp
+    tests/display/monitor_rules_test.cpp
     tests/display/paint_arithmetic.cpp
     tests/display/transition_sequences.cpp
     tests/image/image_check_test.cpp
+    tests/image/platform_worker_rules.cpp
     tests/image/exif_orientation.cpp
     tests/image/decode_test.cpp
     tests/image/fixtures.cpp

@@ -26,18 +26,19 @@ uint16_t gradient16(uint32_t x, uint32_t y, int channel) { return uint16_t((x * 
 bool writeHostileFolder(const test::TempDir& dir, const std::string& pics, std::vector<HostileImage>& files) {
     std::string scratch = dir.path("scratch");
     bool ok = test::writeImage(test::joinPath(pics, "0good.bmp"), 64, 48, test::Pattern::solid(0x3366CC));
+    // Each truncated copy has a stem of its own: the caption names the file without its extension.
     const std::pair<const char*, test::ImageFormat> whole[] = {
-        {"whole.jpg", test::ImageFormat::Jpeg}, {"whole.png", test::ImageFormat::Png},
-        {"whole.gif", test::ImageFormat::Gif},  {"whole.tif", test::ImageFormat::Tiff},
-        {"whole.bmp", test::ImageFormat::Bmp}};
+        {"whole_j.jpg", test::ImageFormat::Jpeg}, {"whole_p.png", test::ImageFormat::Png},
+        {"whole_g.gif", test::ImageFormat::Gif},  {"whole_t.tif", test::ImageFormat::Tiff},
+        {"whole_b.bmp", test::ImageFormat::Bmp}};
     for (const auto& w : whole) {
         std::string source = test::joinPath(scratch, w.first);
         ok = ok && test::writeImage(source, w.second, 200, 150, test::Pattern::checker(0xFF0000, 0x0000FF, 10));
         std::string target = test::joinPath(pics, std::string("cut_") + w.first);
         ok = ok && test::writeTruncatedCopy(source, target, 0.5);
     }
-    files = {{"cut_whole.jpg", false}, {"cut_whole.png", false}, {"cut_whole.gif", false},
-             {"cut_whole.tif", false}, {"cut_whole.bmp", false}};
+    files = {{"cut_whole_j.jpg", false}, {"cut_whole_p.png", false}, {"cut_whole_g.gif", false},
+             {"cut_whole_t.tif", false}, {"cut_whole_b.bmp", false}};
     ok = ok && test::writeZeroSize(test::joinPath(pics, "empty.jpg"));
     files.push_back({"empty.jpg", true});
     ok = ok && test::writeRandomBytes(test::joinPath(pics, "noise.png"), 5000, 7);

@@ -10,11 +10,13 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,7 +107,23 @@ struct Sample {
     DWORD handles = 0;
     SIZE_T workingSet = 0;
     SIZE_T committed = 0;
+    // The platform decoders' worker, the program's child (0 while none runs).
+    DWORD workerId = 0;
+    SIZE_T workerWorkingSet = 0;
 };
+
+// The first process whose parent is `parent`.
+DWORD childOf(DWORD parent) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
 
 Sample sample(HANDLE process, DWORD start, const std::string& log, size_t perLap) {
     Sample s;
@@ -117,6 +135,14 @@ Sample sample(HANDLE process, DWORD start, const std::string& log, size_t perLap
     if (GetProcessMemoryInfo(process, &c, sizeof c)) {
         s.workingSet = c.WorkingSetSize;
         s.committed = c.PagefileUsage;
+    }
+    s.workerId = childOf(GetProcessId(process));
+    if (s.workerId) {
+        HANDLE worker = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, s.workerId);
+        PROCESS_MEMORY_COUNTERS w = {};
+        w.cb = sizeof w;
+        if (worker && GetProcessMemoryInfo(worker, &w, sizeof w)) s.workerWorkingSet = w.WorkingSetSize;
+        if (worker) CloseHandle(worker);
     }
     return s;
 }
@@ -161,8 +187,10 @@ TEST(HostileSoak, LoopedSlideshowKeepsHandlesAndMemoryFlat) {
         samples.push_back(sample(vimora.process(), start, log, hostile.size()));
         const Sample& now = samples.back();
         if (now.ms >= nextReport) {
-            std::printf("[ soak     ] %lu s, lap %zu: %lu handles, working set %zu KiB, committed %zu KiB\n",
-                        now.ms / 1000, now.laps, now.handles, now.workingSet / 1024, now.committed / 1024);
+            std::printf("[ soak     ] %lu s, lap %zu: %lu handles, working set %zu KiB, committed %zu KiB; "
+                        "worker %lu: working set %zu KiB\n",
+                        now.ms / 1000, now.laps, now.handles, now.workingSet / 1024, now.committed / 1024,
+                        now.workerId, now.workerWorkingSet / 1024);
             std::fflush(stdout);
             nextReport += 60000;
         }
@@ -186,6 +214,16 @@ TEST(HostileSoak, LoopedSlideshowKeepsHandlesAndMemoryFlat) {
                 first.workingSet / 1024, last.workingSet / 1024, mostWorkingSet / 1024, first.committed / 1024,
                 last.committed / 1024, mostCommitted / 1024, (double(last.handles) - first.handles) / minutes,
                 (double(last.workingSet) - double(first.workingSet)) / 1024 / minutes);
+    // The worker is replaced after its failed jobs: its memory never builds up.
+    SIZE_T mostWorker = 0;
+    std::set<DWORD> workers;
+    for (const Sample& s : samples) {
+        mostWorker = std::max(mostWorker, s.workerWorkingSet);
+        if (s.workerId) workers.insert(s.workerId);
+    }
+    std::printf("[ soak     ] the decoders' worker: %zu seen, working set at most %zu KiB\n", workers.size(),
+                mostWorker / 1024);
+    EXPECT_LE(mostWorker, SIZE_T(256) << 20);
     EXPECT_GE(last.laps, 3u) << "the show went round too few times to tell";
     EXPECT_LE(mostHandles, first.handles + 8);
     EXPECT_LE(last.handles, first.handles + 4);

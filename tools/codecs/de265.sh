@@ -4,7 +4,10 @@ package=libde265
 version=1.0.11-1+deb12u4
 deps=()
 build() {
-    cmake_configure -DBUILD_SHARED_LIBS=ON -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF \
+    # Natively a static library, for the fuzz targets.
+    local shared=ON
+    [ "$target" = native ] && shared=OFF
+    cmake_configure -DBUILD_SHARED_LIBS=$shared -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF \
         -DCMAKE_SHARED_LINKER_FLAGS="$dll_link_flags"
     cmake_build
     cmake --install "$bld" >/dev/null
