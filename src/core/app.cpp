@@ -88,6 +88,9 @@ LRESULT handOverByCopy(HWND other, const char* line) {
 
 unsigned lowWord(LPARAM l) { return static_cast<unsigned>(l) & 0xFFFFu; }
 unsigned highWord(LPARAM l) { return (static_cast<unsigned>(l) >> 16) & 0xFFFFu; }
+// A screen coordinate packed in a word is signed: a monitor left of or above the primary one has
+// negative coordinates.
+int signedWord(unsigned word) { return static_cast<int16_t>(static_cast<uint16_t>(word)); }
 
 // The window can be destroyed from inside a command still running further up the stack (Exit
 // chosen while a dialog, the menu or a file operation waits). Such code goes on with its
@@ -340,7 +343,11 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (wParam) destroyViewer(window);
         return TRUE;
     case WM_CONTEXTMENU:
-        showContextMenu(v, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)), 0);
+        // From the keyboard (Shift+F10) there is no point: the menu opens where the menu key opens it.
+        if (static_cast<DWORD>(lParam) == 0xFFFFFFFFu)
+            menuCommand(v);
+        else
+            showContextMenu(v, signedWord(lowWord(lParam)), signedWord(highWord(lParam)), 0);
         return TRUE;
     case WM_COMMAND:
         if (deferredPastScanWait(v, window, message, wParam, lParam)) return TRUE;
@@ -400,7 +407,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrA(window, DWLP_MSGRESULT, decodePending(v) ? 1 : 0);
         return TRUE;
     case WM_VIMORA_REOPENMENU:
-        showContextMenu(v, static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)) - 100,
+        showContextMenu(v, signedWord(LOWORD(wParam)), signedWord(HIWORD(wParam)) - REOPENMENU_Y_BIAS,
                         static_cast<int>(lParam));
         return TRUE;
     default:

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The longest one job may take before the worker is killed and the load fails: four times the
-// slowest decode the platform makes of a picture our checks admit here (a 16384 x 16384 TIFF,
-// about 2 s), and far beyond what a slideshow waits for a picture.
+// The longest one job may take before the worker is killed and the load fails: about what the
+// largest picture our checks admit (16384 x 16384) takes at the rate the platform decodes a
+// 1024 x 768 TIFF here (24 ms, so some 8 s), far beyond what a slideshow waits for a picture.
 constexpr uint32_t kPlatformJobTimeLimitMs = 8000;
 // The most memory the worker may commit, enforced by a job object where the system does: the
 // largest admitted picture decoded whole (1 GiB at 32 bits) and room for the player besides.

@@ -259,6 +259,34 @@ TEST_F(MenuPinning, RightClickOpensTheMainMenuAtTheClick) {
     EXPECT_EQ(seen[0].rect.top, 190);
 }
 
+// A click on a monitor left of or above the primary one has negative coordinates: the menu opens
+// there (here, with one monitor, the system keeps it on the screen's left edge), never at the far
+// right where the same bits read unsigned would put it. From the keyboard there is no point: the
+// menu opens where the menu key opens it.
+TEST_F(MenuPinning, ARightClickAtNegativeCoordinatesAndTheKeyboardsMenuOpenWhereTheyShould) {
+    {
+        MenuDriver driver({{VK_ESCAPE}}, {});
+        window->send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window->window()), MAKELPARAM(-300, 190));
+        pumpUntilQuiet(driver);
+        std::vector<SeenMenu> seen = driver.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_LE(seen[0].rect.left, 0);
+        EXPECT_EQ(seen[0].rect.top, 190);
+    }
+    {
+        v().menuAtCursor = 0;
+        POINT corner = {0, 0};
+        ClientToScreen(window->window(), &corner);
+        MenuDriver driver({{VK_ESCAPE}}, {});
+        window->send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window->window()), static_cast<LPARAM>(-1));
+        pumpUntilQuiet(driver);
+        std::vector<SeenMenu> seen = driver.seen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].rect.left, corner.x);
+        EXPECT_EQ(seen[0].rect.top, corner.y);
+    }
+}
+
 // F1 opens the main menu at the cursor when asked and the cursor is over the client area,
 // otherwise at the client area's top-left corner.
 TEST_F(MenuPinning, MenuKeyOpensAtTheCursorOrTheClientCorner) {
