@@ -1,8 +1,10 @@
 // Figures for showing images: the latency of an image change (decode, fit and draw) for a large
 // JPEG and PNG, the peak working set of the program while it shows a large image, and the time to
-// the first image on a small and a large tree with and without peek.
+// the first image on a small and a large tree with and without peek; and 100 % on a 24 MP JPEG,
+// to its full-resolution pixels on the screen, beside a bare full-size decode.
 //
-//   bench_show.exe [--runs N] [--folder PATH]   (default 7; medians of N runs, after one warm-up)
+//   bench_show.exe [--runs N] [--folder PATH] [--only change|zoom|memory|first]
+//     (default 7; medians of N runs, after one warm-up)
 //
 // The images and trees are generated once under %TEMP%\vimora-show-bench (or PATH) and kept.
 //
@@ -14,11 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/viewer.h"
+#include "display/file_copy.h"
 #include "display/picture.h"
+#include "image/decode.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 #include "bench_kit.h"
@@ -98,23 +103,31 @@ size_t entryCount(Viewer& v) {
 
 // Next in a folder of two large images, alternating: the command shows the next image, then the
 // pending paint is run at once. Also the load alone (loadPicture), for its share.
-void changeLatency(const std::string& folder, const char* format, const std::string& size, int runs) {
-    NoDialogs noDialogs;
-    test::TempDir program("bench_change");
+// The main window on `folder`, nothing decoded ahead, once it shows its first image.
+std::unique_ptr<test::MainWindow> windowShowing(const std::string& folder, const test::TempDir& program,
+                                                const NoDialogs& noDialogs, const char* figure) {
     test::MainWindowOptions options;
     options.programDirectory = program.path();
     options.settings = settingsFor(folder, false, false);
     options.settleMs = 0;
-    test::MainWindow window(options);
-    Viewer* v = window.viewer();
-    if (!window.window() || !v) fail("no main window");
-    // Each Next decodes, fits and draws its image: nothing is decoded ahead (the warm-up run may
-    // still find its image held).
+    std::unique_ptr<test::MainWindow> window(new test::MainWindow(options));
+    Viewer* v = window->viewer();
+    if (!window->window() || !v) fail("no main window");
+    // Each Next decodes, fits and draws its image (the warm-up run may still find its image held).
     v->decodeAhead = 0;
     if (!pumpUntilQuick([&] { return !pictureEmpty(v->picture) && !v->scanRunning.load(); }, 60000)) {
-        noDialogs.check("change");
-        fail(std::string("the first ") + format + " image was not shown");
+        noDialogs.check(figure);
+        fail(std::string(figure) + ": the first image was not shown");
     }
+    return window;
+}
+
+void changeLatency(const std::string& folder, const char* format, const std::string& size, int runs) {
+    NoDialogs noDialogs;
+    test::TempDir program("bench_change");
+    std::unique_ptr<test::MainWindow> shown = windowShowing(folder, program, noDialogs, "change");
+    test::MainWindow& window = *shown;
+    Viewer* v = window.viewer();
     RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
 
     std::vector<double> change;
@@ -144,6 +157,62 @@ void changeLatency(const std::string& folder, const char* format, const std::str
     const std::string keys = std::string("format=") + format + " size=" + size + " window=1024x768";
     printSummary("change", keys, summarise(change));
     printSummary("load", keys, summarise(load));
+}
+
+// ---- 100 % on a large photo ----
+
+// The photo is shown fitted (decoded at the scale drawn), then 100 %: from the command to its
+// full-resolution pixels painted on the screen (decoded again on the decoder thread from the copy
+// the picture kept), beside one bare full-size decode by our decoders of the same bytes in this
+// process, the two alternating run by run.
+void zoomToFull(const std::string& folder, const std::string& size, int runs) {
+    NoDialogs noDialogs;
+    test::TempDir program("bench_zoom");
+    std::unique_ptr<test::MainWindow> shown = windowShowing(folder, program, noDialogs, "zoom_100");
+    test::MainWindow& window = *shown;
+    Viewer* v = window.viewer();
+    if (v->picture.image) {
+        std::printf("show.zoom_100 skipped=the platform decodes JPEG in this build\n");
+        return;
+    }
+    std::vector<double> zoom, bare;
+    for (int run = 0; run <= runs; ++run) {
+        // The other photo of the folder, fitted and decoded at the fitted scale, before each 100 %.
+        window.command(CMD_NEXT);
+        RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
+        if (!window.waitForDecodes() || pictureEmpty(v->picture)) fail("the photo's decodes did not end");
+        const NaturalSize natural = naturalSize(v->picture);
+        if (uint32_t(v->picture.own.size.width) == natural.width) fail("the fitted photo was decoded whole");
+        ComPtr<FileCopy> copy(copyWholeFile(currentPathOf(*v).c_str(), kMaxPictureFileBytes));
+        if (!copy) fail("could not read the photo");
+        const double t0 = nowMs();
+        window.command(CMD_ZOOM_100);
+        RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
+        if (!pumpUntilQuick([&] {
+                return uint32_t(v->picture.own.size.width) == natural.width &&
+                       uint32_t(v->picture.own.size.height) == natural.height;
+            }, 60000))
+            fail("100 % did not bring the full-resolution pixels");
+        RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
+        const double t1 = nowMs();
+        DecodedImage out;
+        const double b0 = nowMs();
+        if (decodeImage(copy->data(), size_t(copy->size()), DecodeRequest{}, out) != DecodeStatus::Ok)
+            fail("the bare decode failed");
+        const double b1 = nowMs();
+        out.pixels.reset();
+        if (run == 0) continue;  // warms up
+        zoom.push_back(t1 - t0);
+        bare.push_back(b1 - b0);
+    }
+    window.close();
+    noDialogs.check("zoom_100");
+    const std::string keys = "format=jpeg size=" + size + " window=1024x768";
+    const Summary z = summarise(zoom), b = summarise(bare);
+    printSummary("zoom_100", keys + " program=vimora", z);
+    printSummary("zoom_100", keys + " program=full_decode", b);
+    std::printf("show.zoom_100 ratio=%.2f\n", b.median > 0 ? z.median / b.median : 0.0);
+    std::fflush(stdout);
 }
 
 // ---- peak working set ----
@@ -276,9 +345,9 @@ struct TreeShape {
 };
 const TreeShape kTrees[] = {{"small", 10, 10}, {"large", 100, 1000}};
 
-void makeFixtures(const Fixtures& f) {
-    const std::string marker = f.path(".complete");
-    if (test::fileExists(marker)) return;
+void makeFixtures(const Fixtures& f, bool trees) {
+    const std::string marker = f.path(trees ? ".complete" : ".pictures");
+    if (test::fileExists(marker) || test::fileExists(f.path(".complete"))) return;
     test::removeTree(f.base);
     const double t0 = nowMs();
     // Two different large images of each format, so that every Next loads and draws a new one.
@@ -300,7 +369,7 @@ void makeFixtures(const Fixtures& f) {
     if (!test::writeImage(tile, test::ImageFormat::Jpeg, 160, 120, test::Pattern::checker(0x336699, 0xFFCC00, 10)))
         fail("could not write the trees' image");
     for (const TreeShape& t : kTrees)
-        if (!makeLinkedTree(f.path(std::string("tree_") + t.label), t.folders, t.files, tile))
+        if (trees && !makeLinkedTree(f.path(std::string("tree_") + t.label), t.folders, t.files, tile))
             fail(std::string("could not make the ") + t.label + " tree");
     test::writeText(marker, "");
     std::printf("show.fixtures generated_ms=%.0f\n", nowMs() - t0);
@@ -311,25 +380,33 @@ void makeFixtures(const Fixtures& f) {
 int main(int argc, char** argv) {
     int runs = 7;
     Fixtures fixtures;
+    std::string only;  // change, zoom, memory or first: that part alone
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) fixtures.base = argv[++i];
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
     }
+    auto wanted = [&](const char* part) { return only.empty() || only == part; };
     if (fixtures.base.empty()) {
         const char* temp = std::getenv("TEMP");
         fixtures.base = test::joinPath(temp ? temp : ".", "vimora-show-bench");
     }
     test::ensureGdiplus();
-    makeFixtures(fixtures);
+    makeFixtures(fixtures, wanted("first"));
 
     const std::string size = std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight);
-    for (const LargePair& p : kLargePairs) changeLatency(fixtures.path(p.format), p.format, size, runs);
+    if (wanted("change"))
+        for (const LargePair& p : kLargePairs) changeLatency(fixtures.path(p.format), p.format, size, runs);
+    if (wanted("zoom")) zoomToFull(fixtures.path("jpeg"), size, runs);
 
     const int fewRuns = std::max(1, std::min(runs, 3));
-    peakMemory(fixtures.path("small"), "jpeg-640x480", fewRuns);
-    peakMemory(fixtures.path("jpeg"), "jpeg-" + size, fewRuns);
+    if (wanted("memory")) {
+        peakMemory(fixtures.path("small"), "jpeg-640x480", fewRuns);
+        peakMemory(fixtures.path("jpeg"), "jpeg-" + size, fewRuns);
+    }
 
     for (const TreeShape& t : kTrees) {
+        if (!wanted("first")) break;
         const std::string root = fixtures.path(std::string("tree_") + t.label);
         const size_t files = size_t(t.folders) * size_t(t.files);
         const int treeRuns = files > 10000 ? fewRuns : runs;

@@ -8,7 +8,8 @@
 //   bench_startup.exe [--runs N] [--folder PATH] [--only FIGURE] [--against OTHER_VIMORA_EXE]
 //   bench_startup.exe --picture PATH [--name NAME] [--runs N]   (Vimora alone, first pixels and peak
 //     working set per run: the peer-viewer comparison of tools/bench_feh.sh; with --full-decode, the
-//     time of one whole-picture decode by our decoders in this process instead)
+//     time of one whole-picture decode by our decoders in this process instead, and with
+//     --reduce-to WxH that decode reduced band by band to that size as it comes)
 //     (default 7 runs; medians of N runs, after a warm-up; FIGURE: one of the names below; another
 //     build of the program, when given, runs in every round too, as "program=against")
 //
@@ -415,10 +416,22 @@ void runPicture(const std::string& picture, const std::string& name, int runs) {
     Fixture f{name.c_str(), "given", 0, 0, picture, picture};
     const std::string settings = dir.path("vimora.ini");
     for (int run = 0; run < runs; ++run) {
-        DeleteFileA(settings.c_str());
+        // A first start's settings, but for the formats: PNG and BMP are off by default.
+        test::writeText(settings, "[Vimora]\r\nversion=1.95\r\n\r\n[Formats]\r\nbmp=TRUE\r\njpg=TRUE\r\npng=TRUE\r\n");
+        const std::string log = dir.path("startup.log");
+        DeleteFileA(log.c_str());
+        SetEnvironmentVariableA("VIMORA_STARTUP_LOG", log.c_str());
+        const double t0 = nowMs();
         Seen seen = watch(vimora.exePath(), "-notransitions \"" + picture + "\"", dir.path(), nullptr, f, "Vimora");
-        std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld\n", name.c_str(),
-                    seen.firstPixelsMs, seen.peakMiB, seen.area.right - seen.area.left, seen.area.bottom - seen.area.top);
+        SetEnvironmentVariableA("VIMORA_STARTUP_LOG", nullptr);
+        std::string stages;
+        for (const auto& mark : readMarks(log, t0))
+            if (mark.first == "entry" || mark.first == "first_show" || mark.first == "window_shown" ||
+                mark.first == "picture_painted")
+                stages += " " + mark.first + "_ms=" + std::to_string(int(mark.second + 0.5));
+        std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld%s\n", name.c_str(),
+                    seen.firstPixelsMs, seen.peakMiB, seen.area.right - seen.area.left, seen.area.bottom - seen.area.top,
+                    stages.c_str());
         std::fflush(stdout);
     }
     DeleteFileA(settings.c_str());
@@ -426,16 +439,24 @@ void runPicture(const std::string& picture, const std::string& name, int runs) {
 
 // The floor of the large pictures' figures: one decode of the whole picture at full size by our own
 // decoders, in this process, from a copy already in memory.
-void runFullDecode(const std::string& picture, const std::string& name, int runs) {
+void runFullDecode(const std::string& picture, const std::string& name, int runs, int reduceW, int reduceH) {
     ComPtr<FileCopy> copy(copyWholeFile(picture.c_str(), kMaxPictureFileBytes));
     if (!copy) fail("could not read " + picture);
     for (int run = 0; run < runs; ++run) {
         DecodedImage out;
+        DecodeRequest request;
+        if (reduceW > 0 && reduceH > 0) {
+            // Reduced band by band as it is decoded, as a picture over the budget is.
+            request.budgetBytes = 1;
+            request.reduceToWidth = reduceW;
+            request.reduceToHeight = reduceH;
+        }
         const double t0 = nowMs();
-        const DecodeStatus status = decodeImage(copy->data(), size_t(copy->size()), DecodeRequest{}, out);
+        const DecodeStatus status = decodeImage(copy->data(), size_t(copy->size()), request, out);
         const double ms = nowMs() - t0;
         if (status != DecodeStatus::Ok) fail("our decoders did not decode " + picture);
-        std::printf("startup.%s program=full_decode ms=%.1f size=%dx%d\n", name.c_str(), ms, out.width, out.height);
+        std::printf("startup.%s program=%s ms=%.1f size=%dx%d\n", name.c_str(),
+                    request.budgetBytes ? "banded_decode" : "full_decode", ms, out.width, out.height);
         std::fflush(stdout);
     }
 }
@@ -446,6 +467,7 @@ int main(int argc, char** argv) {
     int runs = 7;
     std::string base, only, against, picture, pictureName = "given";
     bool fullDecode = false;
+    int reduceW = 0, reduceH = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) base = argv[++i];
@@ -454,10 +476,11 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--picture") && i + 1 < argc) picture = bench::fromUnixPath(argv[++i]);
         else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) pictureName = argv[++i];
         else if (!std::strcmp(argv[i], "--full-decode")) fullDecode = true;
+        else if (!std::strcmp(argv[i], "--reduce-to") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &reduceW, &reduceH);
     }
     if (!picture.empty()) {
         if (fullDecode)
-            runFullDecode(picture, pictureName, runs);
+            runFullDecode(picture, pictureName, runs, reduceW, reduceH);
         else
             runPicture(picture, pictureName, runs);
         return 0;

@@ -45,11 +45,29 @@ mkdir -p "$fixtures"
 make_fixture() {
     local name=$1 file=$fixtures/$2
     [ -s "$file" ] && return 0
+    mkdir -p "$(dirname "$file")"
     case $name in
     jpeg) convert -size 6000x4000 "xc:#$colour" -attenuate 10 +noise Uniform -quality 90 "$file" ;;
-    png) convert -size 4000x3000 "xc:#$colour" -attenuate 5 +noise Uniform "$file" ;;
-    png16k) convert -size 16384x16384 "gradient:#C838A8-#D848B8" -alpha set -depth 16 -define png:color-type=6 \
-        -define png:compression-level=1 "PNG64:$file" ;;
+    png) convert -size 4000x3000 "xc:#$colour" -attenuate 5 +noise Uniform -depth 8 "$file" ;;
+    # ImageMagick's policy refuses this size: written here, a 16-bit RGBA gradient around the colour.
+    png16k) python3 - "$file" <<'EOF'
+import os, struct, sys, zlib
+w = h = 16384
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+with open(sys.argv[1] + ".part", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 16, 6, 0, 0, 0)))
+    z = zlib.compressobj(1)
+    for y in range(h):
+        shade = 0xC8 + (y * 16) // h
+        pixel = struct.pack(">HHHH", shade * 257, 0x40 * 257, 0xB0 * 257, 0xFFFF)
+        out = z.compress(b"\x00" + pixel * w)
+        if out:
+            f.write(chunk(b"IDAT", out))
+    f.write(chunk(b"IDAT", z.flush()) + chunk(b"IEND", b""))
+os.replace(sys.argv[1] + ".part", sys.argv[1])
+EOF
+    ;;
     bmp1g) python3 - "$file" <<'EOF'
 import struct, sys
 w = h = 16000
@@ -65,8 +83,10 @@ EOF
     ;;
     esac
 }
+# Each in a folder of its own: Vimora opens the folder of the file it is given.
 file_of() {
-    case $1 in jpeg) echo photo.jpg ;; png) echo photo.png ;; png16k) echo large16k.png ;; bmp1g) echo large1g.bmp ;; esac
+    case $1 in jpeg) echo jpeg/photo.jpg ;; png) echo png/photo.png ;; png16k) echo png16k/large.png ;;
+    bmp1g) echo bmp1g/large.bmp ;; esac
 }
 for p in "${pictures[@]}"; do
     make_fixture "$p" "$(file_of "$p")" || { echo "peer.error the $p fixture could not be made"; exit 1; }

@@ -181,10 +181,10 @@ Rect storedRectOnMonitors(const Rect& stored, const Monitor* monitors, std::size
     return ontoWorkArea(r, nullptr, 0, monitors[nearest].work);
 }
 
-Rect defaultWindowRect(const Rect& work) {
+Rect defaultWindowRect(const Rect& work, uint32_t dpi) {
     const int64_t workW = std::max<int64_t>(0, int64_t(work.right) - work.left);
     const int64_t workH = std::max<int64_t>(0, int64_t(work.bottom) - work.top);
-    int64_t w = std::min(workW, std::max<int64_t>(640, workW / 2));
+    int64_t w = std::min(workW, std::max<int64_t>(scaleToDpi(640, dpi), workW / 2));
     int64_t h = w * 3 / 4;
     if (h > workH) {
         h = workH;

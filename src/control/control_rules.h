@@ -110,9 +110,9 @@ Rect storedRectOnMonitors(const Rect& stored, const Monitor* monitors, std::size
                           int32_t minHeight);
 
 // The window of a start without a stored rectangle: landscape at 4:3, half the work area wide but at
-// least 640 x 480 (a usual picture and two collage tiles side by side fit), never beyond the work area,
-// and centred on it.
-Rect defaultWindowRect(const Rect& work);
+// least 640 x 480 at 96 DPI, scaled to the monitor's `dpi` (a usual picture and two collage tiles side
+// by side fit: the tiles scale too), never beyond the work area, and centred on it.
+Rect defaultWindowRect(const Rect& work, uint32_t dpi);
 
 // The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
 // spaces, letters, more than 32 bits) gives 0.

@@ -232,10 +232,8 @@ void restorePreset(Viewer& viewer, int preset) {
 
 void placeDefaultWindow(Viewer& viewer) {
     if (!viewer.window) return;
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoA(MonitorFromWindow(viewer.window, MONITOR_DEFAULTTOPRIMARY), &info)) return;
-    const Rect r = defaultWindowRect(fromRECT(info.rcWork));
+    const Monitor monitor = monitorOfWindow(viewer.window);
+    const Rect r = defaultWindowRect(monitor.work, monitor.dpi);
     if (r.width() <= 0 || r.height() <= 0) return;
     SetWindowPos(viewer.window, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }

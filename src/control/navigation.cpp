@@ -235,7 +235,7 @@ void askForMorePixels(Viewer& viewer, ShowState& s) {
     if (need.width <= 0 || need.height <= 0) return;
     markPixelsAsked(picture, need);
     s.refineTag = newTag(s);
-    s.decoder.requestMorePixels(picture.source, s.refineTag, need, picture.view);
+    s.decoder.requestMorePixels(picture.decodedPath, picture.source, s.refineTag, need, picture.view);
 }
 
 // The shown picture's new pixels replace those it had, its place and turns kept.

@@ -47,6 +47,7 @@ void planJob(DecodeJob& job, const FitPlan* plan) {
 // The shown picture to decode again from its copy, for a larger drawn size.
 struct RefineJob {
     bool waiting = false;
+    char path[kPathSize] = {};  // the file the copy was read from, for decodeStartHook
     ComPtr<FileCopy> copy;
     uint32_t tag = 0;
     Size drawn;
@@ -242,6 +243,7 @@ unsigned __stdcall decoderThread(void* parameter) {
 
         DecodedPicture result;
         if (refining) {
+            if (decodeStartHook) decodeStartHook(again.path);
             result.refine = true;
             decodeAgain(again, result, &s.cancel);
         } else {
@@ -441,7 +443,8 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
     WakeConditionVariable(&s.wake);
 }
 
-void Decoder::requestMorePixels(const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn, OrientationTransform view) {
+void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
+                                OrientationTransform view) {
     if (!copy) return;
     copy->AddRef();
     ComPtr<FileCopy> shared(copy.get());
@@ -450,6 +453,7 @@ void Decoder::requestMorePixels(const ComPtr<FileCopy>& copy, uint32_t tag, Size
     s.latestRefine = tag;
     s.refine.waiting = true;
     s.refine.copy = std::move(shared);
+    copyText(s.refine.path, path ? path : "");
     s.refine.tag = tag;
     s.refine.drawn = drawn;
     s.refine.view = view;

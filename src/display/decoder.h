@@ -73,10 +73,11 @@ public:
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.
     // With a plan (how the paint will size it) the picture comes ready to be drawn at that size.
     void requestShown(const char* path, uint32_t tag, const FitPlan* plan = nullptr);
-    // The shown picture (whose file's copy is `copy`) decoded again for drawing at `drawn` (as shown,
-    // in the view `view`), before any picture ahead; the answer comes flagged `refine`. Replaces
-    // an earlier one waiting.
-    void requestMorePixels(const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn, OrientationTransform view);
+    // The shown picture (of `path`, whose file's copy is `copy`) decoded again from that copy for
+    // drawing at `drawn` (as shown, in the view `view`), before any picture ahead; the answer comes
+    // flagged `refine`. Replaces an earlier one waiting.
+    void requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
+                           OrientationTransform view);
     // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
     void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan = nullptr);
     // Drops a waiting decode ahead, and the result of one in progress.

@@ -75,6 +75,12 @@ bool takePictureFrom(const Surface& canvas, Surface& target, HDC reference, cons
 void makePictureSurface(Viewer& viewer, const Surface& canvas, HDC reference, int cw, int ch) {
     Picture& picture = viewer.picture;
     if (takePictureFrom(canvas, viewer.imageSurface, reference, picture, cw, ch)) return;
+    if (pixelsLacking(picture, Size{picture.width, picture.height})) {
+        // Larger than the window and more pixels on their way: the picture-sized surface is made
+        // once they are here; until then the window keeps the canvas it was just given.
+        viewer.imageSurface.dropBitmap();
+        return;
+    }
     resizeSurface(viewer.imageSurface, reference, picture.width, picture.height);
     if (viewer.imageSurface.bitmap())
         drawPicture(picture, viewer.imageSurface.dc(), picture.width, picture.height);

@@ -288,6 +288,27 @@ void drawOwn(Gdiplus::Graphics& g, const OwnPixels& p, int x, int y, int w, int 
     g.DrawImage(bitmap, x, y, w, h);
 }
 
+// The header of our pixels as a top-down 32-bit DIB.
+BITMAPINFO dibOf(const OwnPixels& p) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = p.size.width;
+    info.bmiHeader.biHeight = -p.size.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// Opaque pixels of our own put into (x, y) of `dc` at their own size by the system, without the
+// imaging library: many times faster for a large picture. False for translucent pixels.
+bool copyOwn(const OwnPixels& p, HDC dc, int x, int y) {
+    if (!p.opaque || !p.pixels) return false;
+    const BITMAPINFO info = dibOf(p);
+    return SetDIBitsToDevice(dc, x, y, DWORD(p.size.width), DWORD(p.size.height), 0, 0, 0, UINT(p.size.height),
+                             p.pixels.get(), &info, DIB_RGB_COLORS) != 0;
+}
+
 // A reference of its own to a file's copy.
 ComPtr<FileCopy> shareCopy(const ComPtr<FileCopy>& copy) {
     if (copy) copy->AddRef();
@@ -425,7 +446,8 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     ask.atLeastWidth = whole ? 0 : need.width;
     ask.atLeastHeight = whole ? 0 : need.height;
     ask.budgetBytes = request.budget;
-    const Size reduceTo = withinBudget(need, request.budget);
+    if (!whole && (ask.budgetBytes == 0 || ask.budgetBytes > kKeptDecodeBytes)) ask.budgetBytes = kKeptDecodeBytes;
+    const Size reduceTo = withinBudget(need, ask.budgetBytes);
     ask.reduceToWidth = reduceTo.width;
     ask.reduceToHeight = reduceTo.height;
     ask.cancel = request.cancel;
@@ -559,6 +581,14 @@ void rotatePicture(Picture& picture, int turn) {
     picture.reduced.reset();
 }
 
+bool pixelsLacking(const Picture& picture, Size drawn) {
+    if (!ours(picture) || !picture.source || drawn.width <= 0 || drawn.height <= 0) return false;
+    const NaturalSize natural = naturalSize(picture);
+    const Size have = shownExtent(picture);
+    return (have.width < drawn.width && uint32_t(have.width) < natural.width) ||
+           (have.height < drawn.height && uint32_t(have.height) < natural.height);
+}
+
 Size morePixelsWanted(const Picture& picture, Size drawn) {
     if (!ours(picture) || !picture.source || drawn.width <= 0 || drawn.height <= 0) return {};
     const NaturalSize natural = naturalSize(picture);
@@ -632,11 +662,22 @@ void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int
     if (pictureEmpty(picture) || !surface) return;
     picture.drawnLast = Size{w, h};
     if (const ReducedPicture* r = reductionFor(picture, Size{w, h})) {
+        if (copyOwn(*r, surface, x, y)) return;
         GraphicsOnDC g(surface);
         drawOwn(g.graphics, *r, x, y, w, h);
         return;
     }
     if (turnImageToView(picture) == OrientationTransform{}) {
+        if (!picture.image && picture.own.size == Size{w, h} && copyOwn(picture.own, surface, x, y)) return;
+        if (!picture.image && picture.own.opaque && pixelsLacking(picture, Size{w, h})) {
+            // Drawn larger than its pixels while more are on their way: a quick stretch until they come.
+            const BITMAPINFO info = dibOf(picture.own);
+            const int old = SetStretchBltMode(surface, COLORONCOLOR);
+            const bool drawn = StretchDIBits(surface, x, y, w, h, 0, 0, picture.own.size.width, picture.own.size.height,
+                                             picture.own.pixels.get(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+            SetStretchBltMode(surface, old);
+            if (drawn) return;
+        }
         Gdiplus::Image* image = sourceImage(picture);
         if (!image) return;
         if (uint32_t(w) == image->GetWidth() && uint32_t(h) == image->GetHeight()) {

@@ -85,7 +85,9 @@ constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 30;
 // the reduction and a few rows, one picture stays within 256 MiB at its peak.
 constexpr uint64_t kFullPixelBudget = uint64_t(128) << 20;
 // Decoded pixels larger than this, once reduced for the drawn size, are let go: the reduction is
-// what stays held, and a view that needs more has the picture decoded again from its copy.
+// what stays held, and a view that needs more has the picture decoded again from its copy. A
+// picture drawn below its natural size whose pixels at the decoded scale would take more is
+// reduced band by band as it is decoded, to the drawn size, so they are never held at all.
 constexpr uint64_t kKeptDecodeBytes = uint64_t(32) << 20;
 
 // How a picture is to be decoded: upright by its recorded orientation or not, at least at the size
@@ -143,6 +145,9 @@ void rotatePicture(Picture& picture, int turn);
 // that is more than its pixels now give; {0, 0} when nothing more is to be had (the platform's
 // pictures are whole already, and a size asked for before is not asked again).
 Size morePixelsWanted(const Picture& picture, Size drawn);
+// Drawn at `drawn`, the picture is enlarged from fewer pixels than decoding it again would give
+// (asked for or not): the paint draws such a picture quickly, without a filter, until they come.
+bool pixelsLacking(const Picture& picture, Size drawn);
 // Notes that `need` (as shown) was asked for, so morePixelsWanted does not ask for it again.
 void markPixelsAsked(Picture& picture, Size need);
 // Takes the pixels of `fresh` (the same file decoded again at a larger scale) into `picture`, which

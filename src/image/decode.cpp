@@ -349,26 +349,28 @@ DecodeStatus decodeGif(const uint8_t* data, size_t size, const DecodeRequest& re
     if (uint64_t(width) * uint64_t(height) > kMaxPicturePixels) return DecodeStatus::Refused;
 
     // Interlaced rows arrive in four passes, so the whole frame's indices are held for them; a
-    // plain frame needs one row.
+    // plain frame needs one row. Over the budget an interlaced frame is read from its last pass
+    // alone, the odd rows in order, as an interlaced PNG is.
     const bool interlaced = desc.Interlace;
-    const size_t held = interlaced ? size_t(width) * size_t(height) : size_t(width);
-    std::unique_ptr<GifPixelType[]> indices(new (std::nothrow) GifPixelType[held]);
+    const bool lastPass = interlaced && Sink::overBudget(request, width, height);
+    if (lastPass && height < 2) return DecodeStatus::Refused;
+    const bool held = interlaced && !lastPass;
+    std::unique_ptr<GifPixelType[]> indices(new (std::nothrow) GifPixelType[held ? size_t(width) * size_t(height) : size_t(width)]);
     if (!indices) return DecodeStatus::OutOfMemory;
-    if (interlaced) {
-        static const int32_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int32_t y = kStart[pass]; y < height; y += kStep[pass])
-                if (DGifGetLine(gif, indices.get() + size_t(y) * size_t(width), width) == GIF_ERROR)
-                    return DecodeStatus::Failed;
-    }
+    static const int32_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; interlaced && pass < (lastPass ? 3 : 4); ++pass)
+        for (int32_t y = kStart[pass]; y < height; y += kStep[pass])
+            if (DGifGetLine(gif, indices.get() + (held ? size_t(y) * size_t(width) : 0), width) == GIF_ERROR)
+                return DecodeStatus::Failed;
 
-    Sink sink(request, true);
-    DecodeStatus s = sink.begin(width, height);
+    Sink sink(request, true, lastPass);
+    const int32_t rows = lastPass ? height / 2 : height;
+    DecodeStatus s = sink.begin(width, rows);
     if (s != DecodeStatus::Ok) return s;
-    for (int32_t y = 0; y < height; ++y) {
+    for (int32_t y = 0; y < rows; ++y) {
         if ((y & 63) == 0 && sink.cancelled()) return DecodeStatus::Cancelled;
-        GifPixelType* line = interlaced ? indices.get() + size_t(y) * size_t(width) : indices.get();
-        if (!interlaced && DGifGetLine(gif, line, width) == GIF_ERROR) return DecodeStatus::Failed;
+        GifPixelType* line = held ? indices.get() + size_t(y) * size_t(width) : indices.get();
+        if (!held && DGifGetLine(gif, line, width) == GIF_ERROR) return DecodeStatus::Failed;
         uint8_t* p = sink.row(y);
         for (int32_t x = 0; x < width; ++x, p += 4) {
             const int i = line[x];

@@ -45,6 +45,17 @@ static void errorExit(j_common_ptr cinfo) {
 /* Warnings (corrupt data the library steps over) are not printed anywhere. */
 static void outputMessage(j_common_ptr cinfo) { (void)cinfo; }
 
+/* A file that ends before its picture does fails, as it does with the platform's decoder (the
+   library would fill the rest with grey and carry on); other warnings are stepped over. */
+static void emitMessage(j_common_ptr cinfo, int level) {
+    Session* s = (Session*)cinfo->client_data;
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        s->status = GLUE_FAILED;
+        longjmp(s->jump, 1);
+    }
+    if (level < 0) ++cinfo->err->num_warnings;
+}
+
 /* Called as each scan's rows are taken in and as rows come out: the place to stop a file with
    endless scans, and to notice that the caller no longer wants the picture. */
 static void progressMonitor(j_common_ptr cinfo) {
@@ -65,6 +76,7 @@ static void prepare(Session* s, const GlueJpegLimits* limits, const GlueRows* ro
     s->cinfo.err = jpeg_std_error(&s->error);
     s->error.error_exit = errorExit;
     s->error.output_message = outputMessage;
+    s->error.emit_message = emitMessage;
     s->cinfo.client_data = s;
     s->max_scans = limits ? limits->max_scans : INT_MAX;
     s->rows = rows;

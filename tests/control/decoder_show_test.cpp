@@ -266,7 +266,7 @@ TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
     ASSERT_NE(oldCopy, nullptr);
     oldCopy->AddRef();  // the stream object outlives the picture; its pages are what is freed
     gate().hold(pic("b.bmp"));
-    window->command(CMD_NEXT);
+    window->commandWithoutWaiting(CMD_NEXT);
     ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
     EXPECT_TRUE(pictureEmpty(v->picture));
     // A platform image's copy is emptied when it goes; one our decoders read is let go, so only
@@ -516,6 +516,82 @@ TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
     }
     EXPECT_NE(test::readText(window->settingsPath()).find("timer=7000\r\n"), std::string::npos);
     EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("d.bmp")}));
+}
+
+// A large photo is decoded at the scale it is drawn at; 100 % has it decoded again at full size on
+// the decoder thread, from the copy of the file the picture kept. Meanwhile the window shows the
+// pixels at hand, enlarged, and goes on answering: a zoom while the decode runs is drawn at once
+// and the new pixels are taken when they come. A file changed on disk before the decode again
+// does not change the picture on show.
+class MorePixels : public DecodedShow {
+protected:
+    static constexpr int kWidth = 4000, kHeight = 3000;
+    void SetUp() override {
+        DecodedShow::SetUp();
+        ASSERT_TRUE(test::writeImage(pic("big.jpg"), kWidth, kHeight, test::Pattern::solid(0xC04020)));
+        showFrom({"big.jpg", "a.bmp"}, 0);
+        ASSERT_EQ(shown(), pic("big.jpg"));
+        if (v->picture.image) GTEST_SKIP() << "our decoders do not take JPEG in this build";
+        window->pump(200);
+        ASSERT_TRUE(window->waitForDecodes());
+        at = v->picture.own.size;
+    }
+    // The colour of the picture's own pixel at its centre.
+    uint32_t ownCentre() const {
+        const OwnPixels& own = v->picture.own;
+        const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
+        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    }
+    bool whole() const { return v->picture.own.size == Size{kWidth, kHeight}; }
+    uint32_t paintedCentre() {
+        InvalidateRect(window->window(), nullptr, FALSE);
+        UpdateWindow(window->window());
+        return centrePixel();
+    }
+    Size at;
+};
+
+TEST_F(MorePixels, AZoomWhileTheDecodeAgainRunsIsDrawnFromThePixelsAtHand) {
+    EXPECT_LT(at.width, kWidth) << "fitted into the window, the photo is decoded at a smaller scale";
+    const size_t before = gate().startsOf(pic("big.jpg"));
+    gate().hold(pic("big.jpg"));
+    window->commandWithoutWaiting(CMD_ZOOM_100);
+    ASSERT_TRUE(test::pumpUntil([&] { return gate().startsOf(pic("big.jpg")) > before; }, 10000));
+    // Held in its decode: the window still shows the picture, enlarged from what it has.
+    EXPECT_EQ(v->zoomNow, 100u);
+    EXPECT_EQ(v->picture.own.size, at);
+    EXPECT_TRUE(test::sameColour(paintedCentre(), 0xC04020, 12)) << std::hex << centrePixel();
+    window->commandWithoutWaiting(CMD_ZOOM_OUT);
+    EXPECT_EQ(v->zoomNow, 90u);
+    EXPECT_TRUE(test::sameColour(paintedCentre(), 0xC04020, 12)) << std::hex << centrePixel();
+
+    gate().release(pic("big.jpg"));
+    ASSERT_TRUE(test::pumpUntil([&] { return whole(); }, 20000));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_EQ(shown(), pic("big.jpg"));
+    EXPECT_EQ(v->zoomNow, 90u);
+    EXPECT_EQ(naturalSize(v->picture).width, uint32_t(kWidth));
+    EXPECT_TRUE(test::sameColour(paintedCentre(), 0xC04020, 12)) << std::hex << centrePixel();
+    // Nothing more is asked for at 100 % again: the whole picture is at hand.
+    const size_t decodes = gate().startsOf(pic("big.jpg"));
+    window->command(CMD_ZOOM_IN);
+    window->pump(300);
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_EQ(gate().startsOf(pic("big.jpg")), decodes);
+}
+
+TEST_F(MorePixels, AFileChangedBeforeTheDecodeAgainLeavesThePictureAsShown) {
+    ASSERT_TRUE(test::writeImage(pic("big.jpg"), kWidth, kHeight, test::Pattern::solid(0x2040C0)));
+    window->command(CMD_ZOOM_100);
+    ASSERT_TRUE(test::pumpUntil([&] { return whole(); }, 20000));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 12)) << std::hex << ownCentre();
+    EXPECT_TRUE(test::sameColour(paintedCentre(), 0xC04020, 12)) << std::hex << centrePixel();
+    // The changed file is what the next show of it decodes.
+    window->command(CMD_NEXT);
+    window->command(CMD_PREVIOUS);
+    ASSERT_EQ(shown(), pic("big.jpg"));
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0x2040C0, 12)) << std::hex << ownCentre();
 }
 
 TEST(AheadBudget, ASixteenthOfTheMachineWithinBounds) {

@@ -78,6 +78,25 @@ TEST(StoredWindowRect, OffEveryWorkAreaItMovesOntoTheNearestKeepingItsSize) {
     }
 }
 
+// On a monitor at 150 % or 200 % the smallest default is as large on the screen as at 100 %.
+TEST(DefaultWindowRect, TheSmallestSizeFollowsTheMonitorsDpi) {
+    struct Case {
+        const char* name;
+        Rect work;
+        uint32_t dpi;
+        Rect expected;
+    } cases[] = {
+        {"1920 x 1080 at 150 %: 960 wide", {0, 0, 1920, 1080}, 144, {480, 180, 1440, 900}},
+        {"2560 x 1440 at 200 %: 1280 wide", {0, 0, 2560, 1440}, 192, {640, 240, 1920, 1200}},
+        {"a 200 % monitor left of the primary", {-2560, -360, 0, 1080}, 192, {-1920, -120, -640, 840}},
+        {"too small for the scaled size: the whole width", {0, 0, 1200, 1000}, 192, {0, 50, 1200, 950}},
+    };
+    for (const Case& c : cases) {
+        const Rect got = defaultWindowRect(c.work, c.dpi);
+        EXPECT_TRUE(got == c.expected) << c.name << ": " << text(got);
+    }
+}
+
 // A start without a stored rectangle: a landscape window on its monitor, whatever the monitor.
 TEST(DefaultWindowRect, LandscapeFourByThreeCentredOnTheWorkArea) {
     struct Case {
@@ -95,7 +114,7 @@ TEST(DefaultWindowRect, LandscapeFourByThreeCentredOnTheWorkArea) {
         {"sides the wrong way round", {100, 100, 0, 0}, {100, 100, 100, 100}},
     };
     for (const Case& c : cases) {
-        const Rect got = defaultWindowRect(c.work);
+        const Rect got = defaultWindowRect(c.work, 96);
         EXPECT_TRUE(got == c.expected) << c.name << ": " << text(got);
         if (got.width() > 0) {
             EXPECT_GE(got.width(), got.height()) << c.name;

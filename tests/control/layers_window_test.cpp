@@ -89,7 +89,7 @@ TEST_F(Layers, WithoutAStoredRectangleTheWindowIsLandscapeOnItsMonitor) {
         open(section("[Slideshow]", "slide=FALSE") + section("[Image]", c.image));
         RECT work = {};
         ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
-        EXPECT_EQ(rect(), defaultWindowRect(fromRECT(work))) << c.what;
+        EXPECT_EQ(rect(), defaultWindowRect(fromRECT(work), GetDpiForSystem())) << c.what;
         EXPECT_GE(test::clientRect(hwnd()).right, 500) << c.what << ": two 250-pixel tiles side by side";
         EXPECT_GT(rect().width(), rect().height()) << c.what;
         EXPECT_EQ(fromRECT(window->rect()), v->windowRect) << c.what << ": the rectangle the settings keep";

@@ -70,6 +70,30 @@ void expectTextsFit(HWND bar, uint32_t dpi, const char* when) {
     ReleaseDC(bar, dc);
 }
 
+int iconWidth(HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return 0;
+    BITMAP b = {};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof b, &b);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return b.bmWidth;
+}
+
+// The lengths besides the status bar that follow the DPI: the frame, the fullscreen name's font
+// (the mapper's 16-pixel default at 96 DPI, asked for by height elsewhere) and the tray icon (the
+// program's icon as it always was at 96 DPI, the small-icon size elsewhere).
+void expectLengthsAt(const Viewer& v, uint32_t dpi, const char* when) {
+    EXPECT_EQ(GetSystemMetricsForDpi(SM_CXFRAME, dpi), v.frameWidth) << when;
+    EXPECT_EQ(GetSystemMetricsForDpi(SM_CYFRAME, dpi), v.frameHeight) << when;
+    LOGFONTA name = {};
+    GetObjectA(v.textFont.get(), sizeof name, &name);
+    EXPECT_EQ(dpi == 96 ? 0 : scaleToDpi(16, dpi), name.lfHeight) << when;
+    EXPECT_EQ(dpi == 96 ? GetSystemMetrics(SM_CXICON) : GetSystemMetricsForDpi(SM_CXSMICON, dpi),
+              iconWidth(v.trayIconData.hIcon))
+        << when;
+}
+
 class DpiWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -132,6 +156,7 @@ TEST_F(DpiWindow, RunsAtTheDpiItWasStartedAt) {
     EXPECT_EQ(dpi, v->dpi);
     DPI_AWARENESS_CONTEXT context = GetWindowDpiAwarenessContext(window->window());
     EXPECT_EQ(DPI_AWARENESS_PER_MONITOR_AWARE, GetAwarenessFromDpiAwarenessContext(context));
+    expectLengthsAt(*v, dpi, "at start");
 }
 
 TEST_F(DpiWindow, TheStatusBarsTextsFitTheirPartsInAFontOfTheDpi) {
@@ -185,6 +210,7 @@ TEST_F(DpiWindow, AMoveOntoAnotherDpiTakesTheSuggestedRectangleAndLaysOutAgain) 
     EXPECT_EQ(suggested.bottom, window->rect().bottom);
     EXPECT_EQ(fromRECT(suggested), v->windowRect);
     EXPECT_EQ(other, v->dpi);
+    expectLengthsAt(*v, other, "after the move");
     // The bar and its texts follow the new DPI; the picture keeps its pixels, centred anew.
     EXPECT_EQ(statusFontAt(other).lfHeight, fontHeight(reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0))));
     EXPECT_GE(partEdges(bar)[0], scaleToDpi(70, other));
@@ -196,6 +222,7 @@ TEST_F(DpiWindow, AMoveOntoAnotherDpiTakesTheSuggestedRectangleAndLaysOutAgain) 
     window->send(WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&back));
     window->pump(100);
     EXPECT_EQ(dpi, v->dpi);
+    expectLengthsAt(*v, dpi, "back");
     EXPECT_EQ(before, partEdges(bar));
     EXPECT_EQ(statusFontAt(dpi).lfHeight, fontHeight(reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0))));
     expectPictureCentred("back");

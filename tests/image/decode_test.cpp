@@ -461,6 +461,12 @@ TEST(DecodeImage, RefusedAndBrokenFiles) {
             decode(damaged, out);  // any verdict, but no crash, leak or overrun
         }
     }
+    // A JPEG cut inside its scan passes the structure check; it fails, as it does with the platform.
+    const Bytes cutScan(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 4 / 5));
+    ASSERT_TRUE(checkImage(cutScan.data(), cutScan.size()).ok());
+    DecodedImage cut;
+    EXPECT_EQ(DecodeStatus::Failed, decode(cutScan, cut));
+    EXPECT_EQ(nullptr, cut.pixels);
     const Bytes text = {'h', 'e', 'l', 'l', 'o'};
     DecodedImage out;
     EXPECT_EQ(DecodeStatus::NotOurs, decode(text, out));
@@ -559,13 +565,20 @@ TEST(DecodeImage, BandsOverTheBudget) {
     }
 }
 
-// An interlaced PNG fills every row in each pass; over the budget only its last pass (the odd rows
-// at full width) is read, and reduced to the size asked for.
-TEST(DecodeImage, InterlacedPngOverTheBudgetFromItsLastPass) {
-    for (int colorType : {2, 3, 6}) {
-        SCOPED_TRACE(colorType);
-        fixtures::PngSpec spec = randomPng(colorType, 8, true, colorType == 3, 203, 131);
-        const Bytes file = fixtures::pngBytes(spec);
+// An interlaced PNG or GIF fills every row in each pass; over the budget only its last pass (the odd
+// rows at full width) is read, and reduced to the size asked for.
+TEST(DecodeImage, InterlacedFilesOverTheBudgetFromTheirLastPass) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (int colorType : {2, 3, 6})
+        files.emplace_back("PNG type " + std::to_string(colorType),
+                           fixtures::pngBytes(randomPng(colorType, 8, true, colorType == 3, 203, 131)));
+    fixtures::GifFrame frame = frameOf(0, 0, 203, 131, 8);
+    frame.interlaced = true;
+    frame.transparent = 1;
+    files.emplace_back("GIF", fixtures::gifBytes(gifOf(203, 131, frame)));
+    for (const auto& named : files) {
+        SCOPED_TRACE(named.first);
+        const Bytes& file = named.second;
         DecodedImage whole;
         ASSERT_EQ(DecodeStatus::Ok, decode(file, whole));
         DecodeRequest request;
