@@ -92,6 +92,10 @@ using PresetRects = Rect[5];
     SETTING(Formats, Flag, jpg, 1, "jpg", Plain, Switch("-jpg", "-nojpg"), CMD_FORMAT_JPG)                      \
     SETTING(Formats, Flag, png, 0, "png", Plain, Switch("-png", "-nopng"), CMD_FORMAT_PNG)                      \
     SETTING(Formats, Flag, tif, 0, "tif", Plain, Switch("-tif", "-notif"), CMD_FORMAT_TIF)                      \
+    SETTING(Formats, Flag, webp, 1, "webp", Plain, Switch("-webp", "-nowebp"), CMD_FORMAT_WEBP)                 \
+    SETTING(Formats, Flag, avif, 1, "avif", Plain, Switch("-avif", "-noavif"), CMD_FORMAT_AVIF)                 \
+    SETTING(Formats, Flag, heic, 1, "heic", Plain, Switch("-heic", "-noheic"), CMD_FORMAT_HEIC)                 \
+    SETTING(Formats, Flag, jxl, 1, "jxl", Plain, Switch("-jxl", "-nojxl"), CMD_FORMAT_JXL)                      \
                                                                                                                  \
     SETTING(Image, Flag, wrap, 1, "wrap", Plain, Switch("-wrap", "-nowrap"), CMD_WRAP)                          \
     SETTING(Image, Flag, crop, 0, "crop", Plain, Switch("-crop", "-nocrop"), CMD_CROP)                          \

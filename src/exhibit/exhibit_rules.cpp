@@ -38,7 +38,8 @@ bool isExhibitFormat(const SettingFields& formats, const char* fileName) {
     const Row rows[] = {
         {formats.jpg, {".jpg", ".jpeg"}}, {formats.gif, {".gif", nullptr}}, {formats.bmp, {".bmp", nullptr}},
         {formats.png, {".png", nullptr}}, {formats.tif, {".tif", ".tiff"}}, {formats.emf, {".emf", nullptr}},
-        {formats.ico, {".ico", nullptr}},
+        {formats.ico, {".ico", nullptr}}, {formats.webp, {".webp", nullptr}}, {formats.avif, {".avif", nullptr}},
+        {formats.heic, {".heic", ".heif"}}, {formats.jxl, {".jxl", nullptr}},
     };
     for (const Row& row : rows) {
         if (!row.on) continue;

@@ -318,6 +318,10 @@ Effect toggleFormatCommand(Viewer& viewer, int command) {
     case CMD_FORMAT_JPG: flag = &viewer.jpg; break;
     case CMD_FORMAT_PNG: flag = &viewer.png; break;
     case CMD_FORMAT_TIF: flag = &viewer.tif; break;
+    case CMD_FORMAT_WEBP: flag = &viewer.webp; break;
+    case CMD_FORMAT_AVIF: flag = &viewer.avif; break;
+    case CMD_FORMAT_HEIC: flag = &viewer.heic; break;
+    case CMD_FORMAT_JXL: flag = &viewer.jxl; break;
     default: return Effect::None;
     }
     // The flag changes even while a scan runs; only the rescan waits for another time.

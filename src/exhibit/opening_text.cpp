@@ -41,13 +41,17 @@ struct FilterRow {
 };
 
 const FilterRow kFilterRows[] = {
+    {&SettingFields::avif, "AVIF", "*.avif"},
     {&SettingFields::bmp, "BMP", "*.bmp"},
     {&SettingFields::emf, "EMF", "*.emf"},
     {&SettingFields::gif, "GIF", "*.gif"},
+    {&SettingFields::heic, "HEIC/HEIF", "*.heic;*.heif"},
     {&SettingFields::ico, "ICO", "*.ico"},
     {&SettingFields::jpg, "JPG/JPEG", "*.jpg;*.jpeg"},
+    {&SettingFields::jxl, "JXL", "*.jxl"},
     {&SettingFields::png, "PNG", "*.png"},
     {&SettingFields::tif, "TIF/TIFF", "*.tif;*.tiff"},
+    {&SettingFields::webp, "WEBP", "*.webp"},
 };
 
 // Appends one NUL-terminated text at `used`; false (and nothing written) when it would not leave
@@ -72,7 +76,7 @@ std::size_t formatFilterText(const SettingFields& flags, char (&buffer)[kPathSiz
         appendText(patterns, row.patterns);
     }
     std::size_t used = 0;
-    // All seven rows together take well under a path's bytes, so nothing is ever left out.
+    // All eleven rows together take well under a path's bytes, so nothing is ever left out.
     putText(buffer, used, "Selected Image Formats");
     putText(buffer, used, patterns);
     for (const FilterRow& row : kFilterRows) {

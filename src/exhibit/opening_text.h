@@ -20,9 +20,9 @@ bool cutAtLastBackslash(char* path);
 // and an empty `folder`. The one rule for every module's folder of a path.
 bool folderOfPath(char (&folder)[kPathSize], const char* path);
 
-// The Files dialog's filter for the formats whose flags are on (bmp, emf, gif, ico, jpg, png, tif):
-// description and pattern pairs, each text ending in a NUL, the list ending in an extra NUL, in a
-// zero-filled path-sized buffer. Returns the bytes used, final NUL included.
+// The Files dialog's filter for the formats whose flags are on (avif, bmp, emf, gif, heic,
+// ico, jpg, jxl, png, tif, webp): description and pattern pairs, each text ending in a NUL, the list
+// ending in an extra NUL, in a zero-filled path-sized buffer. Returns the bytes used, final NUL included.
 std::size_t formatFilterText(const SettingFields& flags, char (&buffer)[kPathSize]);
 
 // The Files dialog's buffer after a multi-file choice: the folder, then each name, each ending in a

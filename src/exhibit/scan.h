@@ -9,8 +9,8 @@
 struct Viewer;
 
 // A name qualifies when its extension (from the last dot, dot included) matches a format whose
-// flag (jpg, gif, bmp, png, tif, emf, ico) is on, ignoring ASCII case. A name without a dot
-// never qualifies. The Viewer passes itself.
+// flag (jpg, gif, bmp, png, tif, emf, ico, webp, avif, heic, jxl) is on, ignoring ASCII case. A
+// name without a dot never qualifies. The Viewer passes itself.
 bool isExhibitFormat(const SettingFields& formats, const char* fileName);
 
 // An entry for one named file with its three times; zero times when it cannot be opened.

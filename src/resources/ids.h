@@ -149,6 +149,10 @@
 #define CMD_FORMAT_JPG 1155
 #define CMD_FORMAT_PNG 1156
 #define CMD_FORMAT_TIF 1157
+#define CMD_FORMAT_WEBP 1158
+#define CMD_FORMAT_AVIF 1159
+#define CMD_FORMAT_HEIC 1160
+#define CMD_FORMAT_JXL 1161  // the last of the Formats range
 
 // Commands: fit items of the main menu, Zoom and Rotate submenus.
 #define CMD_WRAP 1201

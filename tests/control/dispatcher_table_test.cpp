@@ -75,7 +75,7 @@ TEST(DispatcherTable, EveryAcceleratorHasARow) {
 }
 
 TEST(DispatcherTable, UnknownIdentifiersHaveNoRow) {
-    for (int id : {0, 1, 2, 999, 1000, 1010, 1013, 1035, 1060, 1100, 1158, 1206, 1217, 1269, 1303, 1336, 1353,
+    for (int id : {0, 1, 2, 999, 1000, 1010, 1013, 1035, 1060, 1100, 1162, 1206, 1217, 1269, 1303, 1336, 1353,
                    1406, 1535, 1615, 1704, 1806, 1999, 2001, 2002, 2033, 3000, 3012, 3014, 3017, 3019, 65535})
         EXPECT_FALSE(isDispatchedCommand(id)) << id;
 }

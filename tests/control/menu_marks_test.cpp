@@ -49,7 +49,7 @@ const std::vector<MarksCase>& marksCases() {
          [](Viewer&) {},
          {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_SORT_FORWARD, CMD_SORT_NAME, CMD_LAYER_NORMAL, CMD_LOOP_LOOP,
           CMD_AUTOSCROLL, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF,
-          CMD_FORMAT_JPG, CMD_WRAP, CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_LAYOUT_CENTERED,
+          CMD_FORMAT_JPG, CMD_FORMAT_WEBP, CMD_FORMAT_AVIF, CMD_FORMAT_HEIC, CMD_FORMAT_JXL, CMD_WRAP, CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_LAYOUT_CENTERED,
           CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP, CMD_NAME_IN_CAPTION, CMD_STATUS_BAR, CMD_AUTO_CENTER,
           CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION, CMD_FULLSCREEN_CURSOR, CMD_FULLSCREEN_CENTERED,
           CMD_ARCHIVE_LOG, CMD_CONFIRM_DELETE, CMD_TRIM_MEMORY, CMD_BB_SMART_WALLPAPER, CMD_SAVE_ON_EXIT,
@@ -178,6 +178,7 @@ const std::vector<MarksCase>& marksCases() {
              v.singleInstance = 1;
              v.slide = v.countdown = v.autoscroll = v.peek = 0;
              v.bmp = v.gif = v.jpg = 0;
+             v.webp = v.avif = v.heic = v.jxl = 0;
              v.squeeze = v.shrink = v.rotateaspect = v.autorotate = v.transitions = v.overlap = 0;
              v.title = v.showStatusBar = v.autocenter = v.draggable = v.showhide = 0;
              v.fullscreenname = v.fullscreencursor = v.confirmdelete = v.trimMemory = 0;
@@ -187,6 +188,7 @@ const std::vector<MarksCase>& marksCases() {
           CMD_FORMAT_PNG, CMD_FORMAT_TIF, CMD_CROP, CMD_STRETCH, CMD_COLLAGE_WIPE, CMD_FULL_PATHNAME, CMD_TRAY_ICON,
           CMD_DECORATE, CMD_DISABLE, CMD_SINGLE_INSTANCE},
          {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_AUTOSCROLL, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF, CMD_FORMAT_JPG,
+          CMD_FORMAT_WEBP, CMD_FORMAT_AVIF, CMD_FORMAT_HEIC, CMD_FORMAT_JXL,
           CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP,
           CMD_NAME_IN_CAPTION,
           CMD_STATUS_BAR, CMD_AUTO_CENTER, CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION,

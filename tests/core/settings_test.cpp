@@ -56,6 +56,7 @@ const char* const kDefaultFile =
     "ontop=FALSE\r\nloop=0\r\nloopshuffle=FALSE\r\nautoscroll=TRUE\r\n"
     "\r\n[Folder]\r\nfolder=C:\\Pictures\r\nsubfolders=TRUE\r\nhidden=TRUE\r\npeek=TRUE\r\npeekrewind=FALSE\r\n"
     "\r\n[Formats]\r\nbmp=TRUE\r\nemf=FALSE\r\ngif=TRUE\r\nico=FALSE\r\njpg=TRUE\r\npng=FALSE\r\ntif=FALSE\r\n"
+    "webp=TRUE\r\navif=TRUE\r\nheic=TRUE\r\njxl=TRUE\r\n"
     "\r\n[Image]\r\nwrap=TRUE\r\ncrop=FALSE\r\nsqueeze=TRUE\r\nshrink=TRUE\r\nstretch=FALSE\r\nzoom=0\r\n"
     "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
     "collagewipe=FALSE\r\n"

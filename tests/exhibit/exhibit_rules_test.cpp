@@ -39,12 +39,14 @@ std::vector<ExhibitEntry> numbered(int n) {
 SettingFields noFormats() {
     SettingFields f;
     f.jpg = f.gif = f.bmp = f.png = f.tif = f.emf = f.ico = 0;
+    f.webp = f.avif = f.heic = f.jxl = 0;
     return f;
 }
 
 SettingFields defaultFormats() {
     SettingFields f = noFormats();
     f.jpg = f.gif = f.bmp = 1;
+    f.webp = f.avif = f.heic = f.jxl = 1;
     return f;
 }
 
@@ -75,6 +77,13 @@ TEST(ExhibitFormat, LastDotExtensionIgnoringCase) {
         {"a.png", defaultFormats(), false},
         {"a.jpg", none, false},
         {"a.bmp", none, false},
+        {"IMG_0001.HEIC", defaultFormats(), true},  // the new kinds are on by default
+        {"x.heif", defaultFormats(), true},
+        {"x.WebP", defaultFormats(), true},
+        {"x.avif", defaultFormats(), true},
+        {"x.jxl", defaultFormats(), true},
+        {"x.webp", none, false},
+        {"x.heics", defaultFormats(), false},
     };
     for (const Case& c : cases) EXPECT_EQ(isExhibitFormat(c.flags, c.name), c.expected) << c.name;
 }
@@ -88,6 +97,8 @@ TEST(ExhibitFormat, EachFlagEnablesOnlyItsOwnRows) {
         {&SettingFields::jpg, {".jpg", ".jpeg"}}, {&SettingFields::gif, {".gif"}}, {&SettingFields::bmp, {".bmp"}},
         {&SettingFields::png, {".png"}},          {&SettingFields::tif, {".tif", ".tiff"}},
         {&SettingFields::emf, {".emf"}},          {&SettingFields::ico, {".ico"}},
+        {&SettingFields::webp, {".webp"}},        {&SettingFields::avif, {".avif"}},
+        {&SettingFields::heic, {".heic", ".heif"}}, {&SettingFields::jxl, {".jxl"}},
     };
     for (const Row& on : rows) {
         SettingFields flags = noFormats();

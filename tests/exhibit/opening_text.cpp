@@ -98,6 +98,7 @@ std::vector<std::string> filterTexts(const char (&buffer)[kPathSize], std::size_
 SettingFields noFormats() {
     SettingFields f;
     f.bmp = f.emf = f.gif = f.ico = f.jpg = f.png = f.tif = 0;
+    f.webp = f.avif = f.heic = f.jxl = 0;
     return f;
 }
 
@@ -106,7 +107,9 @@ TEST(OpeningText, FilterWithTheDefaultFormats) {
     char buffer[kPathSize];
     std::size_t used = formatFilterText(defaults, buffer);
     const char expected[] =
-        "Selected Image Formats\0*.bmp;*.gif;*.jpg;*.jpeg\0BMP\0*.bmp\0GIF\0*.gif\0JPG/JPEG\0*.jpg;*.jpeg\0";
+        "Selected Image Formats\0*.avif;*.bmp;*.gif;*.heic;*.heif;*.jpg;*.jpeg;*.jxl;*.webp\0"
+        "AVIF\0*.avif\0BMP\0*.bmp\0GIF\0*.gif\0HEIC/HEIF\0*.heic;*.heif\0JPG/JPEG\0*.jpg;*.jpeg\0"
+        "JXL\0*.jxl\0WEBP\0*.webp\0";
     ASSERT_EQ(used, sizeof expected);  // the final extra NUL included
     EXPECT_EQ(std::string(buffer, used), std::string(expected, sizeof expected));
     for (std::size_t i = used; i < kPathSize; ++i) ASSERT_EQ(buffer[i], '\0') << i;
@@ -118,9 +121,11 @@ TEST(OpeningText, FilterListsTheFormatsInItsOwnOrder) {
     char buffer[kPathSize];
     std::size_t used = formatFilterText(all, buffer);
     std::vector<std::string> expected = {
-        "Selected Image Formats", "*.bmp;*.emf;*.gif;*.ico;*.jpg;*.jpeg;*.png;*.tif;*.tiff",
-        "BMP", "*.bmp", "EMF", "*.emf", "GIF", "*.gif", "ICO", "*.ico",
-        "JPG/JPEG", "*.jpg;*.jpeg", "PNG", "*.png", "TIF/TIFF", "*.tif;*.tiff",
+        "Selected Image Formats",
+        "*.avif;*.bmp;*.emf;*.gif;*.heic;*.heif;*.ico;*.jpg;*.jpeg;*.jxl;*.png;*.tif;*.tiff;*.webp",
+        "AVIF", "*.avif", "BMP", "*.bmp", "EMF", "*.emf", "GIF", "*.gif", "HEIC/HEIF", "*.heic;*.heif",
+        "ICO", "*.ico", "JPG/JPEG", "*.jpg;*.jpeg", "JXL", "*.jxl", "PNG", "*.png", "TIF/TIFF", "*.tif;*.tiff",
+        "WEBP", "*.webp",
     };
     EXPECT_EQ(filterTexts(buffer, used), expected);
     EXPECT_EQ(buffer[used - 1], '\0');
