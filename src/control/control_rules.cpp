@@ -120,17 +120,6 @@ int32_t remapOldLayer(int32_t layer, uint8_t& ontop) {
     }
 }
 
-uint32_t parseUnsignedNumber(const char* text) {
-    if (!text || !*text) return 0;
-    uint64_t value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return 0;
-        value = value * 10 + static_cast<uint64_t>(*p - '0');
-        if (value > 0xFFFFFFFFull) return 0;
-    }
-    return static_cast<uint32_t>(value);
-}
-
 namespace {
 int32_t clampToInt32(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/setting_list.h"  // kCountdownStep
+#include "core/text.h"          // parseUnsignedNumber
 #include "core/types.h"
 #include "display/monitor_rules.h"
 
@@ -15,9 +17,6 @@ uint32_t steppedIndex(uint32_t current, uint32_t count, uint32_t step, bool forw
 
 // The countdown text of part 5: a tab and the seconds left with two decimals ("\t5.00").
 void formatCountdownText(char* out, std::size_t capacity, uint32_t millisecondsLeft);
-
-// The countdown's step: the slide timer ticks this often while the countdown runs.
-constexpr uint32_t kCountdownStep = 1000;
 
 // What one tick of the slide timer does, decided from plain values. `sort` and `loop` take the
 // numbers of SortOrder and LoopMode.
@@ -113,7 +112,3 @@ Rect storedRectOnMonitors(const Rect& stored, const Monitor* monitors, std::size
 // least 640 x 480 at 96 DPI, scaled to the monitor's `dpi` (a usual picture and two collage tiles side
 // by side fit: the tiles scale too), never beyond the work area, and centred on it.
 Rect defaultWindowRect(const Rect& work, uint32_t dpi);
-
-// The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
-// spaces, letters, more than 32 bits) gives 0.
-uint32_t parseUnsignedNumber(const char* text);

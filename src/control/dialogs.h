@@ -1,93 +1,22 @@
-// The small modal dialogs: About (101), the one-number dialogs (102 to 109), the system's file
-// dialogs and Help; and the guard every modal loop of a command runs inside.
+// The small modal dialogs of control: About (101) and Help. The guard every modal loop runs inside
+// and the dialogs every room may run (the number dialogs 102 to 109, the system's file dialogs)
+// are in core/modal.h.
 #pragma once
 #include <windows.h>
 
-#include <cstdint>
-#include <optional>
-
-#include "control/control_rules.h"  // parseUnsignedNumber
-#include "core/holders.h"
+#include "core/modal.h"  // ModalGuard, viewerAlive, the number and file dialogs
 
 struct Viewer;
 
-// ---- The held sequence around a modal loop ------------------------------------------------------
-
-// A modal loop (a dialog, a message box, a shell operation that asks) runs its own message loop,
-// in which Exit can still arrive (the tray menu, a posted command, a log-off): the window is
-// destroyed and the Viewer shut down before the loop returns. Code after a modal loop asks this
-// before it touches the Viewer again.
-bool viewerAlive(const Viewer& viewer);
-
-enum class ModalCursor { Kept, Shown };
-// What the end of the outermost hold does to the slide timer: arm it again (when the show runs), or
-// leave it off (a box after a failed picture: the next successful show re-arms it).
-enum class ModalEnd { Resume, KeepStopped };
-
-// The one way to hold the slide timer. While the guard lives the timer is off and counted as held
-// (`timerHeld`, a count: guards nest), so no tick starts a second show under the modal loop, the
-// menu greys and the dispatcher refuses what would start a second held operation, and nothing
-// else re-arms the timer. When asked, the cursor is shown one step meanwhile. Afterwards the cursor
-// goes back and, when the Viewer is still alive, the count goes down; the outermost guard's end
-// resumes the timer (ModalEnd::Resume).
-class ModalGuard {
-public:
-    ModalGuard(Viewer& viewer, ModalCursor cursor, ModalEnd end = ModalEnd::Resume);
-    ~ModalGuard();
-    ModalGuard(const ModalGuard&) = delete;
-    ModalGuard& operator=(const ModalGuard&) = delete;
-
-private:
-    Viewer& viewer_;
-    ModalEnd end_;
-    std::optional<ScopedCursorShown> cursor_;
-};
-
 // ---- Dialogs -------------------------------------------------------------------------------------
 
-// The owner of the program's dialogs: the main window, or the Viewer's window before it is known.
-HWND dialogOwner(const Viewer& viewer);
-
-// Dialog procedures. The number dialogs take the address of a uint32_t as creation parameter
-// and store into it only when closed with Ok.
 INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK numberDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Runs number dialog `dialogId` (102 to 109) owned by the main window on `value`.
-// True when closed with Ok (value written), false otherwise (value untouched).
-bool runNumberDialog(Viewer& viewer, int dialogId, uint32_t& value);
-
-// Number dialog `dialogId` on a copy of the Viewer's `field`, written back when the dialog was
-// closed with Ok and the Viewer is still alive. True when written.
-template <typename Field>
-bool editNumberField(Viewer& viewer, int dialogId, Field& field) {
-    uint32_t value = static_cast<uint32_t>(field);
-    if (!runNumberDialog(viewer, dialogId, value) || !viewerAlive(viewer)) return false;
-    field = static_cast<Field>(value);
-    return true;
-}
 
 // Runs the About box owned by the main window.
 void runAboutDialog(Viewer& viewer);
 
 // The maker's web page the About button opens.
 extern const char* makerWebPage;
-
-// One of the system's file dialogs, Open or Save, on the caller's buffer.
-struct FileDialogSetUp {
-    HWND owner = nullptr;
-    const char* title = nullptr;
-    const char* filter = nullptr;  // pairs of texts, each ending in a NUL, the list in an extra NUL
-    DWORD filterIndex = 1;         // the pair shown first (0 also means the first)
-    const char* initialFolder = nullptr;
-    const char* defaultExtension = nullptr;
-    DWORD flags = 0;
-};
-// `file` (`size` bytes) holds the name to start with and gets the choice; a choice longer than
-// the buffer fails the dialog rather than being cut. True when something was chosen;
-// `nameOffset`, when given, gets where the file name starts (after the folder of a
-// multi-file choice).
-bool runFileDialog(const FileDialogSetUp& setUp, bool save, char* file, DWORD size, WORD* nameOffset = nullptr);
 
 // ---- Help ----------------------------------------------------------------------------------------
 

@@ -25,6 +25,9 @@ namespace {
 
 using Command = void (*)(Viewer&);
 using CommandFamily = void (*)(Viewer&, int command);
+// A handler of a room below control: it returns what must happen next.
+using EffectCommand = Effect (*)(Viewer&);
+using EffectFamily = Effect (*)(Viewer&, int command);
 using Flag = uint8_t Viewer::*;
 
 // When a command may run and what the dispatcher does around its handler: one set per row, read
@@ -50,11 +53,17 @@ struct CommandRow {
         : first(firstId), last(lastId), family(handler), wrap(wrap) {}
     constexpr CommandRow(int id, Flag setting, uint8_t wrap = kPlain)
         : first(id), last(id), flag(setting), wrap(wrap) {}
+    constexpr CommandRow(int id, EffectCommand handler, uint8_t wrap = kPlain)
+        : first(id), last(id), effectCommand(handler), wrap(wrap) {}
+    constexpr CommandRow(int firstId, int lastId, EffectFamily handler, uint8_t wrap = kPlain)
+        : first(firstId), last(lastId), effectFamily(handler), wrap(wrap) {}
 
     int first;
     int last;
     Command command = nullptr;
     CommandFamily family = nullptr;
+    EffectCommand effectCommand = nullptr;
+    EffectFamily effectFamily = nullptr;
     Flag flag = nullptr;
     uint8_t wrap = kPlain;
 };
@@ -196,13 +205,38 @@ void runRow(const CommandRow& row, Viewer& viewer, int command) {
         toggleFlag(viewer.*row.flag);
     else if (row.command)
         row.command(viewer);
-    else
+    else if (row.family)
         row.family(viewer, command);
+    else if (row.effectCommand)
+        carryOut(viewer, row.effectCommand(viewer));
+    else
+        carryOut(viewer, row.effectFamily(viewer, command));
 }
 
 }  // namespace
 
 bool isDispatchedCommand(int command) { return rowFor(command) != nullptr; }
+
+void carryOut(Viewer& viewer, Effect effect) {
+    // A modal loop inside the handler may have ended the program.
+    if (effect == Effect::None || !viewerAlive(viewer)) return;
+    switch (effect) {
+    case Effect::Repaint:
+        if (viewer.window) InvalidateRect(viewer.window, nullptr, FALSE);
+        break;
+    case Effect::Relayout:
+        relayout(viewer);
+        break;
+    case Effect::ShowAgain:
+        showCurrent(viewer, true);
+        break;
+    case Effect::Rescan:
+        carryOut(viewer, refreshExhibit(viewer));
+        break;
+    default:
+        break;
+    }
+}
 
 CommandConditions commandConditionsOf(Viewer& viewer) {
     CommandConditions now;

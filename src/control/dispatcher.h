@@ -5,7 +5,12 @@
 #pragma once
 #include <vector>
 
+#include "core/effect.h"
+
 struct Viewer;
+
+// Does what a handler's effect asks (nothing once the Viewer has gone).
+void carryOut(Viewer& viewer, Effect effect);
 
 // The moments a row may refuse its command in.
 struct CommandConditions {

@@ -8,6 +8,7 @@
 #include "control/control_rules.h"
 #include "control/dialogs.h"
 #include "control/navigation.h"
+#include "control/placement.h"
 #include "control/timer.h"
 #include "core/random.h"
 #include "core/startup_marks.h"
@@ -581,3 +582,5 @@ void toggleTrimMemoryCommand(Viewer& viewer) {
     toggleFlag(viewer.trimMemory);
     if (viewer.trimMemory) trimWorkingSet();
 }
+
+void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }

@@ -89,3 +89,5 @@ void toggleFullscreenCursorCommand(Viewer& viewer);
 // Centered Image / Roaming Image (CMD_FULLSCREEN_CENTERED / _ROAMING): the Fullscreen layout.
 void fullscreenLayoutCommand(Viewer& viewer, int command);
 void toggleTrimMemoryCommand(Viewer& viewer);
+// Exit: closes the main window; the shut-down runs as it is destroyed.
+void exitCommand(Viewer& viewer);

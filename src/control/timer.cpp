@@ -10,33 +10,6 @@
 #include "exhibit/sort.h"
 #include "resources/ids.h"
 
-namespace {
-
-UINT armedInterval(const Viewer& viewer) { return viewer.countdown ? kCountdownStep : viewer.timer; }
-
-void armSlideTimer(Viewer& viewer, UINT interval) {
-    // Re-arming an armed timer replaces its interval.
-    if (viewer.window) SetTimer(viewer.window, TIMER_SLIDE, interval, nullptr);
-}
-
-void killSlideTimer(Viewer& viewer) {
-    if (viewer.window) KillTimer(viewer.window, TIMER_SLIDE);
-}
-
-}  // namespace
-
-void pauseTimer(Viewer& viewer) { killSlideTimer(viewer); }
-
-void resumeTimer(Viewer& viewer) {
-    // An outer hold resumes when it ends.
-    if (viewer.timerHeld) return;
-    // The Wallpaper layer keeps its show going behind the hidden window; a stopped show
-    // stays stopped there too.
-    if (!viewer.slide) return;
-    bool visible = viewer.window && IsWindowVisible(viewer.window);
-    if (visible || viewer.layer == LayerWallpaper) armSlideTimer(viewer, armedInterval(viewer));
-}
-
 void writeCountdownText(Viewer& viewer) {
     if (!viewer.statusBarWindow) return;
     StatusBarBatch batch(viewer.statusBarWindow);

@@ -5,16 +5,11 @@
 #include <cstdint>
 
 #include "control/control_rules.h"  // formatCountdownText, planSlideTick
+#include "core/modal.h"
 
 struct Viewer;
 
-// Kills the slide timer without holding it: a drag, a move or size loop, a minimised or hidden
-// window, a show that has stopped. resumeTimer ends such a pause. A hold (a modal loop) is only
-// ever taken by a ModalGuard (control/dialogs.h).
-void pauseTimer(Viewer& viewer);
-// Arms the timer again when the show runs and no hold is in force (timerHeld is 0); the window
-// must be visible, or the layer Wallpaper.
-void resumeTimer(Viewer& viewer);
+// pauseTimer, resumeTimer and the hold (ModalGuard) are in core/modal.h.
 // Starts a fresh interval: full countdown, armed when the slideshow runs, status text rewritten.
 void restartTimer(Viewer& viewer);
 // The slide timer's settings and counters as the tick's plan reads them; the exhibit's part

@@ -4,7 +4,7 @@
 // `nextToken`, `decodeOption`, `parseOptionNumber` and the `applyFieldEffect` template work on plain
 // text and on SettingFields, so they can be compiled and fuzzed natively. The options that set a
 // field come from the list of settings (core/setting_list.h); the acting options have a table of
-// their own. `applyOption` and `processCommandLine` take the Viewer and perform the acting options.
+// their own. The options are carried out on the Viewer by the program (app/command_line.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -118,17 +118,3 @@ template <class Fields>
 void clearZoomUnderFitFlags(Fields& f) {
     if (f.squeeze || f.shrink || f.stretch) f.zoom = 0;
 }
-
-// ---- On the Viewer --------------------------------------------------------------------------
-
-// Handles one token that begins with "-"; may set `browseRequested`.
-void applyOption(Viewer& viewer, const char* token, bool& browseRequested);
-
-// Tokenizes `text` in place and hands each token on: options to `applyOption`, any other token to
-// `openPath`. A path token that did not fit the token buffer is refused rather than cut into a
-// different path (openPath itself refuses a path beyond 259 UTF-16 units). Returns whether an
-// option asked for Browse; the caller decides when to run it.
-bool handleCommandTokens(Viewer& viewer, char* text);
-
-// Tokenizes `text` in place and handles every token, then a requested Browse.
-void processCommandLine(Viewer& viewer, char* text);

@@ -22,6 +22,9 @@ enum Layout : int32_t {
 };
 enum WallpaperStyle : int32_t { WallpaperCenter = 1, WallpaperTile = 2, WallpaperStretch = 3 };
 
+// The countdown's step: the slide timer ticks this often while the countdown runs.
+constexpr uint32_t kCountdownStep = 1000;
+
 // The field types a setting may have. The file type follows from the type: a Flag is written
 // "TRUE"/"FALSE", a 32-bit number as a 32-bit decimal, a text as it is, a rectangle as its four
 // sides (a key per side) and an array of rectangles as numbered groups of four.

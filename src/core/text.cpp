@@ -438,3 +438,14 @@ bool containsFoldingCase(const char* haystack, const char* needle, NarrowEncodin
         if (foldedMatchAt(start, needle)) return true;
     return false;
 }
+
+uint32_t parseUnsignedNumber(const char* text) {
+    if (!text || !*text) return 0;
+    uint64_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > 0xFFFFFFFFull) return 0;
+    }
+    return static_cast<uint32_t>(value);
+}

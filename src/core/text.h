@@ -145,3 +145,7 @@ uint32_t foldCase(uint32_t codePoint);
 // Every exact byte match is also a folded match; an empty needle is found everywhere.
 bool containsFoldingCase(const char* haystack, const char* needle,
                          NarrowEncoding encoding = NarrowEncoding::Utf8);
+
+// The number of a one-number dialog: an unsigned decimal number; anything else (empty, signs,
+// spaces, letters, more than 32 bits) gives 0.
+uint32_t parseUnsignedNumber(const char* text);

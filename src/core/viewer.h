@@ -134,9 +134,6 @@ private:
 inline RECT toRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 inline Rect fromRECT(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 
-// Fills a newly allocated Viewer for the given main window (defaults, surfaces, GDI+, tray record...).
-void constructViewer(Viewer& viewer, HWND window);
-
 // The process-wide reference: null while there is no Viewer.
 Viewer* currentViewer();
 void setCurrentViewer(Viewer* viewer);

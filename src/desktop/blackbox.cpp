@@ -3,8 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "control/dialogs.h"
-#include "control/layers.h"
+#include "core/modal.h"
 #include "core/app.h"
 #include "core/narrow_text.h"
 #include "core/viewer.h"
@@ -57,16 +56,16 @@ void postSkinRequest(Viewer& viewer) {
     if (viewer.window && skinRequestMessage()) PostMessageA(viewer.window, skinRequestMessage(), 2, 0);
 }
 
-void toggleBlackboxShellCommand(Viewer& viewer) {
+Effect toggleBlackboxShellCommand(Viewer& viewer) {
     toggleFlag(viewer.blackboxShell);
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
-void adjustBlackboxCommand(Viewer& viewer, int command) {
+Effect adjustBlackboxCommand(Viewer& viewer, int command) {
     const bool desktop = command == CMD_BB_ADJUST_DESKTOP;
     editNumberField(viewer, desktop ? IDD_BB_DESKTOP_ADJUST : IDD_BB_WINDOW_ADJUST,
                     desktop ? viewer.bbCaptionAdjust : viewer.bbWindowAdjust);
-    if (viewerAlive(viewer)) relayout(viewer);
+    return Effect::Relayout;
 }
 
 void toggleSmartWallpaperCommand(Viewer& viewer) {

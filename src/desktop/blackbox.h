@@ -2,6 +2,7 @@
 // background and the skin request. The text rules are in desktop_rules.h; the two height
 // adjustments live in the geometry (display/geometry.h placementArea, wrapArea, wrapClientSize).
 #pragma once
+#include "core/effect.h"
 #include <windows.h>
 
 #include <cstddef>
@@ -27,10 +28,10 @@ void postSkinRequest(Viewer& viewer);
 
 // The Blackbox submenu's commands.
 // Blackbox Shell: the cooperation on or off, then a relayout.
-void toggleBlackboxShellCommand(Viewer& viewer);
+Effect toggleBlackboxShellCommand(Viewer& viewer);
 // Desktop and Window adjustments (CMD_BB_ADJUST_DESKTOP / _WINDOW): the number dialog on the
 // height adjustment, then a relayout.
-void adjustBlackboxCommand(Viewer& viewer, int command);
+Effect adjustBlackboxCommand(Viewer& viewer, int command);
 // Smart Wallpaper: the shell shows the wallpaper itself; switched while the shell cooperates,
 // the wallpaper is renewed at once.
 void toggleSmartWallpaperCommand(Viewer& viewer);

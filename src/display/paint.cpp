@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "control/dispatcher.h"
-#include "control/timer.h"
 #include "core/app.h"
 #include "core/narrow_text.h"
 #include "core/random.h"
@@ -42,17 +40,6 @@ void fillBlack(HDC dc, int w, int h) {
     if (dc && w > 0 && h > 0) PatBlt(dc, 0, 0, w, h, BLACKNESS);
 }
 
-bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
-bool holdsCapture(const Viewer& viewer) { return viewer.window && GetCapture() == viewer.window; }
-
-Point cursorPosition() {
-    POINT p = {};
-    GetCursorPos(&p);
-    return Point{p.x, p.y};
-}
-
-// Makes `target` the part of `canvas` the picture covers, when the picture lies wholly inside it.
 bool takePictureFrom(const Surface& canvas, Surface& target, HDC reference, const Picture& picture, int cw, int ch) {
     const int w = picture.width, h = picture.height, x = picture.x, y = picture.y;
     if (!canvas.bitmap() || canvas.width() != cw || canvas.height() != ch) return false;
@@ -321,61 +308,6 @@ void resetCanvas(Viewer& viewer) {
     }
     resizeSurface(viewer.imageSurface, window.get(), w, h);
     fillBlack(viewer.imageSurface.dc(), w, h);
-}
-
-void onMouseDown(Viewer& viewer) {
-    if (viewer.imageSurface.width() > clientWidth(viewer) || viewer.imageSurface.height() > clientHeight(viewer)) {
-        viewer.mouseScrolling = 1;
-        SetCursor(LoadCursor(nullptr, IDC_HAND));
-    } else if (viewer.layer == LayerFullscreen) {
-        return;
-    }
-    if (!viewer.draggable && !viewer.mouseScrolling) return;
-    pauseTimer(viewer);
-    viewer.dragCursor = cursorPosition();
-    RECT r = {};
-    GetWindowRect(viewer.window, &r);
-    viewer.dragWindowRect = fromRECT(r);
-    SetCapture(viewer.window);
-}
-
-void onMouseMove(Viewer& viewer) {
-    if (!holdsCapture(viewer)) return;
-    const Point p = cursorPosition();
-    if (p.x == viewer.dragCursor.x && p.y == viewer.dragCursor.y) return;
-    if (viewer.mouseScrolling) {
-        // The picture follows the hand: moving left reveals more of the right side.
-        const int m = dragMultiplier(keyHeld(VK_SHIFT), keyHeld(VK_CONTROL));
-        viewer.scrollX += (viewer.dragCursor.x - p.x) * m;
-        viewer.scrollY += (viewer.dragCursor.y - p.y) * m;
-        scrollBlit(viewer);
-        viewer.dragCursor = cursorPosition();
-    } else if (viewer.draggable) {
-        const Rect& r = viewer.dragWindowRect;
-        MoveWindow(viewer.window, r.left + p.x - viewer.dragCursor.x, r.top + p.y - viewer.dragCursor.y, r.width(),
-                   r.height(), TRUE);
-    }
-}
-
-void onMouseUp(Viewer& viewer) {
-    if (!holdsCapture(viewer)) return;
-    ReleaseCapture();
-    // windowRect is the normal-layer rectangle that leaving Fullscreen restores: a fullscreen drag keeps it.
-    if (viewer.layer == LayerNormal) {
-        RECT r = {};
-        if (GetWindowRect(viewer.window, &r)) viewer.windowRect = fromRECT(r);
-    }
-    viewer.mouseScrolling = 0;
-    resumeTimer(viewer);
-}
-
-void onMouseWheel(Viewer& viewer, int delta) {
-    if (viewer.mouseScrolling) {
-        viewer.scrollY += scaledLength(viewer, wheelScroll(delta));
-        scrollBlit(viewer);
-    } else if (!holdsCapture(viewer)) {
-        dispatchCommand(viewer, delta > 0 ? CMD_PREVIOUS : CMD_NEXT);
-    }
 }
 
 void drawFullscreenName(Viewer& viewer, HDC dc) {

@@ -28,12 +28,6 @@ void scrollBlit(Viewer& viewer);
 // Gives imageSurface the size of the drawing area (the screen in Fullscreen) and clears it to black.
 void resetCanvas(Viewer& viewer);
 
-// Left button down / mouse move / left button up / wheel (delta: the message's signed wheel distance).
-void onMouseDown(Viewer& viewer);
-void onMouseMove(Viewer& viewer);
-void onMouseUp(Viewer& viewer);
-void onMouseWheel(Viewer& viewer, int delta);
-
 // currentPath at (3, 3) in white on a transparent background, in textFont.
 void drawFullscreenName(Viewer& viewer, HDC dc);
 // `text` the same way, in `font`.

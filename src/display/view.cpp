@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/dialogs.h"
-#include "control/layers.h"
+#include "core/modal.h"
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/paint_rules.h"
@@ -52,33 +51,33 @@ void scrollCommand(Viewer& viewer, int command) {
     scrollBlit(viewer);
 }
 
-void fitFlagCommand(Viewer& viewer, int command) {
-    if (viewer.collage) return;
+Effect fitFlagCommand(Viewer& viewer, int command) {
+    if (viewer.collage) return Effect::None;
     switch (command) {
     case CMD_SQUEEZE: toggleFlag(viewer.squeeze); break;
     case CMD_SHRINK: toggleFlag(viewer.shrink); break;
     default: toggleFlag(viewer.stretch); break;
     }
     fitReset(viewer);
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
-void zoomInCommand(Viewer& viewer) {
-    if (viewer.collage) return;
+Effect zoomInCommand(Viewer& viewer) {
+    if (viewer.collage) return Effect::None;
     viewer.zoomManual = 1;
     viewer.zoomNow += keyHeld(VK_MENU) ? 1 : viewer.zoomstep;
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
-void zoomOutCommand(Viewer& viewer) {
-    if (viewer.collage || viewer.zoomNow <= viewer.zoomstep) return;
+Effect zoomOutCommand(Viewer& viewer) {
+    if (viewer.collage || viewer.zoomNow <= viewer.zoomstep) return Effect::None;
     viewer.zoomManual = 1;
     viewer.zoomNow -= keyHeld(VK_MENU) ? 1 : viewer.zoomstep;
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
-void zoom100Command(Viewer& viewer) {
-    if (viewer.collage) return;
+Effect zoom100Command(Viewer& viewer) {
+    if (viewer.collage) return Effect::None;
     if (viewer.zoomNow == 100) {
         viewer.zoomManual = 0;
         viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
@@ -86,7 +85,7 @@ void zoom100Command(Viewer& viewer) {
         viewer.zoomManual = 1;
         viewer.zoomNow = 100;
     }
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
 void zoomStepCommand(Viewer& viewer) { editNumberField(viewer, IDD_ZOOM_STEP, viewer.zoomstep); }
@@ -105,36 +104,36 @@ void zoomLockCommand(Viewer& viewer) {
     if (locked == 0) viewer.zoomManual = 0;
 }
 
-void rotateCommand(Viewer& viewer, int command) {
-    if (pictureEmpty(viewer.picture)) return;
+Effect rotateCommand(Viewer& viewer, int command) {
+    if (pictureEmpty(viewer.picture)) return Effect::None;
     const bool left = command == CMD_ROTATE_LEFT;
     viewer.rotationNow = (viewer.rotationNow + (left ? 270 : 90)) % 360;
     rotatePicture(viewer.picture, left ? 3 : 1);
     if (viewer.squeeze || viewer.shrink || viewer.stretch) fitReset(viewer);
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
 void rotateLockCommand(Viewer& viewer) { viewer.rotation = viewer.rotationNow; }
 
-void layoutCommand(Viewer& viewer, int command) {
+Effect layoutCommand(Viewer& viewer, int command) {
     viewer.layout = LayoutCentered + (command - CMD_LAYOUT_CENTERED);
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
-void toggleCollageCommand(Viewer& viewer) {
+Effect toggleCollageCommand(Viewer& viewer) {
     toggleFlag(viewer.collage);
     if (viewer.collage) {
         if (viewer.crop) SetWindowRgn(viewer.window, nullptr, TRUE);
         resetCanvas(viewer);
     }
-    relayout(viewer);
+    return Effect::Relayout;
 }
 
 void collageSizeCommand(Viewer& viewer) { editNumberField(viewer, IDD_COLLAGE_SIZE, viewer.collagesize); }
 
-void toggleCollageWipeCommand(Viewer& viewer) {
+Effect toggleCollageWipeCommand(Viewer& viewer) {
     toggleFlag(viewer.collagewipe);
-    if (viewer.collagewipe) relayout(viewer);
+    return viewer.collagewipe ? Effect::Relayout : Effect::None;
 }
 
 void transitionKindCommand(Viewer& viewer, int command) {
@@ -155,9 +154,9 @@ void allTransitionsCommand(Viewer& viewer) {
 
 void noTransitionsCommand(Viewer& viewer) { viewer.enabledTransitions.clear(); }
 
-void toggleFullscreenCaptionCommand(Viewer& viewer) {
+Effect toggleFullscreenCaptionCommand(Viewer& viewer) {
     toggleFlag(viewer.fullscreenname);
-    if (viewer.layer != LayerFullscreen) return;
+    if (viewer.layer != LayerFullscreen) return Effect::None;
     if (viewer.fullscreenname) {
         ScopedWindowDC dc(viewer.window);
         if (dc.get()) drawFullscreenName(viewer, dc.get());
@@ -171,8 +170,9 @@ void toggleFullscreenCaptionCommand(Viewer& viewer) {
         }
     } else {
         zoomToSaved(viewer);
-        relayout(viewer);
+        return Effect::Relayout;
     }
+    return Effect::None;
 }
 
 void toggleNameInCaptionCommand(Viewer& viewer) {

@@ -1,5 +1,6 @@
-// The geometry that touches the picture and the window: fitting and placing the decoded picture,
-// the locked rotation, wrapping the window around the picture and cropping it to the picture.
+// The geometry of the picture in the window: fitting and placing the decoded picture, the locked
+// rotation and the plan of the size the paint will draw. The window itself is moved, wrapped and
+// cropped by control (control/placement.h).
 #pragma once
 #include <windows.h>
 
@@ -23,11 +24,9 @@ uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t
 // Run right after a successful load: rotationNow and the picture's turn by the locked rotation.
 void applyLockedRotation(Viewer& viewer);
 
-// The normal-layer window wrapped around the picture; reads the result back into windowRect.
-void wrapWindow(Viewer& viewer);
-
-// The window's visible region cut to the picture (nothing in Fullscreen, collage or without a picture).
-void cropRegion(Viewer& viewer);
+// The frame, caption, status bar and shell measures a wrap works with (the window is placed in
+// control/placement.h; the decoder plans the size it will draw with them).
+WrapMetrics wrapMetricsOf(const Viewer& viewer);
 
 // The whole monitor and the work area of the monitor that holds most of the window: where it goes
 // fullscreen, and what a wrap, a crop, centring and roaming fit into.

@@ -2,8 +2,7 @@
 // window-free (exhibit_rules.cpp).
 #include "exhibit/find.h"
 
-#include "control/dialogs.h"
-#include "control/navigation.h"
+#include "core/modal.h"
 #include "core/app.h"
 #include "core/viewer.h"
 #include "exhibit/opening.h"
@@ -145,18 +144,18 @@ bool goToNumber(Viewer& viewer) {
     return moved;
 }
 
-void findCommand(Viewer& viewer) {
-    if (openFindDialog(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
+Effect findCommand(Viewer& viewer) {
+    return openFindDialog(viewer) ? Effect::ShowAgain : Effect::None;
 }
 
-void findNextCommand(Viewer& viewer) {
-    if (findNext(viewer, true) && viewerAlive(viewer)) showCurrent(viewer, true);
+Effect findNextCommand(Viewer& viewer) {
+    return findNext(viewer, true) ? Effect::ShowAgain : Effect::None;
 }
 
-void goToMarkCommand(Viewer& viewer) {
-    if (goToMark(viewer)) showCurrent(viewer, true);
+Effect goToMarkCommand(Viewer& viewer) {
+    return goToMark(viewer) ? Effect::ShowAgain : Effect::None;
 }
 
-void goToCommand(Viewer& viewer) {
-    if (goToNumber(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
+Effect goToCommand(Viewer& viewer) {
+    return goToNumber(viewer) ? Effect::ShowAgain : Effect::None;
 }

@@ -1,5 +1,6 @@
 // Find, filter, bookmark and go-to over the exhibit. The window-free rules are in find_request.h.
 #pragma once
+#include "core/effect.h"
 #include <windows.h>
 
 #include <cstdint>
@@ -30,7 +31,7 @@ bool goToNumber(Viewer& viewer);
 
 // The Find menu's commands that show what they found; the dispatcher holds the slide timer
 // around the three with a dialog or a message.
-void findCommand(Viewer& viewer);      // Find/Filter...
-void findNextCommand(Viewer& viewer);  // Find Next
-void goToMarkCommand(Viewer& viewer);  // Go To Mark
-void goToCommand(Viewer& viewer);      // Go To...
+Effect findCommand(Viewer& viewer);      // Find/Filter...
+Effect findNextCommand(Viewer& viewer);  // Find Next
+Effect goToMarkCommand(Viewer& viewer);  // Go To Mark
+Effect goToCommand(Viewer& viewer);      // Go To...

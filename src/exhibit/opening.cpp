@@ -7,12 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "control/dialogs.h"
-#include "control/layers.h"
-#include "control/navigation.h"
-#include "control/timer.h"
+#include "core/modal.h"
 #include "core/app.h"
-#include "core/command_line.h"
 #include "core/settings.h"
 #include "core/holders.h"
 #include "core/narrow_text.h"
@@ -28,13 +24,6 @@ namespace {
 constexpr DWORD kFilesBufferSize = 13000;
 
 bool shiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
-
-void emptyExhibit(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    viewer.current = 0;
-    viewer.entries.clear();
-    ++viewer.exhibitGeneration;
-}
 
 bool isExistingFile(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -71,6 +60,13 @@ void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
 }
 
 }  // namespace
+
+void emptyExhibit(Viewer& viewer) {
+    ExhibitLock lock(viewer);
+    viewer.current = 0;
+    viewer.entries.clear();
+    ++viewer.exhibitGeneration;
+}
 
 bool exhibitEmpty(Viewer& viewer) {
     ExhibitLock lock(viewer);
@@ -225,9 +221,9 @@ bool openFilesDialog(Viewer& viewer) {
     return true;
 }
 
-void dropFiles(Viewer& viewer, HDROP drop) {
+Effect dropFiles(Viewer& viewer, HDROP drop) {
     ScopedDrop dropped(drop);
-    if (viewer.scanRunning.load()) return;
+    if (viewer.scanRunning.load()) return Effect::None;
 
     ModalGuard held(viewer, ModalCursor::Kept);
     SetForegroundWindow(viewer.window);
@@ -264,36 +260,11 @@ void dropFiles(Viewer& viewer, HDROP drop) {
         }
     }
     selectEntryByPath(viewer, select);
-    showCurrent(viewer, true);
+    return Effect::ShowAgain;
 }
 
-bool receiveHandOff(Viewer& viewer, const char* text) {
-    if (!viewer.singleInstance) return false;
-    stopScan(viewer);
-    emptyExhibit(viewer);
-
-    // The root as saved in the settings file; `folder` itself stays as it is.
-    char savedRoot[kPathSize] = {};
-    readSavedFolder(viewer, savedRoot);
-
-    char line[kCommandLineSize];
-    copyText(line, text ? text : "");
-    if (handleCommandTokens(viewer, line)) browseRoot(viewer);
-
-    if (exhibitEmpty(viewer)) {
-        bool filled = false;
-        if (savedRoot[0]) {
-            filled = scanExhibit(viewer, savedRoot, false);
-            if (filled) copyText(viewer.folder, savedRoot);
-        }
-        if (!filled) scanExhibit(viewer, viewer.folder, false);
-    }
-    applyWindowOptions(viewer);
-    return true;
-}
-
-void refreshExhibit(Viewer& viewer) {
-    if (viewer.scanRunning.load()) return;
+Effect refreshExhibit(Viewer& viewer) {
+    if (viewer.scanRunning.load()) return Effect::None;
     char select[kPathSize] = {};
     {
         ExhibitLock lock(viewer);
@@ -305,39 +276,39 @@ void refreshExhibit(Viewer& viewer) {
     scanExhibit(viewer, viewer.folder, false);
     viewer.peek = peek;
     selectEntryByPath(viewer, select);
-    showCurrent(viewer, true);
+    return Effect::ShowAgain;
 }
 
-void browseCommand(Viewer& viewer) {
-    if (browseRoot(viewer) && viewerAlive(viewer)) showCurrent(viewer, true);
+Effect browseCommand(Viewer& viewer) {
+    return browseRoot(viewer) ? Effect::ShowAgain : Effect::None;
 }
 
-void currentFolderCommand(Viewer& viewer) {
+Effect currentFolderCommand(Viewer& viewer) {
     char currentFolder[kPathSize];
     {
         ExhibitLock lock(viewer);
-        if (viewer.current >= viewer.entries.size()) return;
-        if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return;
+        if (viewer.current >= viewer.entries.size()) return Effect::None;
+        if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return Effect::None;
     }
     copyText(viewer.folder, currentFolder);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }
 
-void filesCommand(Viewer& viewer) {
-    if (openFilesDialog(viewer)) showCurrent(viewer, true);
+Effect filesCommand(Viewer& viewer) {
+    return openFilesDialog(viewer) ? Effect::ShowAgain : Effect::None;
 }
 
-void toggleSubfoldersCommand(Viewer& viewer) {
+Effect toggleSubfoldersCommand(Viewer& viewer) {
     toggleFlag(viewer.subfolders);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }
 
-void toggleHiddenFoldersCommand(Viewer& viewer) {
+Effect toggleHiddenFoldersCommand(Viewer& viewer) {
     toggleFlag(viewer.hidden);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }
 
-void toggleFormatCommand(Viewer& viewer, int command) {
+Effect toggleFormatCommand(Viewer& viewer, int command) {
     uint8_t* flag = nullptr;
     switch (command) {
     case CMD_FORMAT_BMP: flag = &viewer.bmp; break;
@@ -351,9 +322,9 @@ void toggleFormatCommand(Viewer& viewer, int command) {
     case CMD_FORMAT_AVIF: flag = &viewer.avif; break;
     case CMD_FORMAT_HEIC: flag = &viewer.heic; break;
     case CMD_FORMAT_JXL: flag = &viewer.jxl; break;
-    default: return;
+    default: return Effect::None;
     }
     // The flag changes even while a scan runs; only the rescan waits for another time.
     toggleFlag(*flag);
-    refreshExhibit(viewer);
+    return Effect::Rescan;
 }

@@ -1,6 +1,7 @@
 // Every way of opening images: a path, the Browse and Files dialogs, dropped files, a second
 // start's hand-off, Refresh and the Folder menu's commands.
 #pragma once
+#include "core/effect.h"
 #include <windows.h>
 #include <shellapi.h>
 
@@ -30,15 +31,16 @@ FolderChoice browseForFolder(HWND owner, const char* title, const char* preselec
 // The multi-file open dialog (Files...); true unless cancelled.
 bool openFilesDialog(Viewer& viewer);
 
-// Files or folders dropped on the main window. Releases the drop in every case.
-void dropFiles(Viewer& viewer, HDROP drop);
+// The exhibit emptied (a new generation), as before a replacing scan.
+void emptyExhibit(Viewer& viewer);
 
-// The command line of a later start; false refuses it (when singleInstance is off).
-bool receiveHandOff(Viewer& viewer, const char* text);
+// Files or folders dropped on the main window. Releases the drop in every case.
+Effect dropFiles(Viewer& viewer, HDROP drop);
+
 
 // Rescans the root folder on the main thread and keeps the shown file current. Nothing while a
 // scan runs.
-void refreshExhibit(Viewer& viewer);
+Effect refreshExhibit(Viewer& viewer);
 
 // Makes the first entry whose path equals `path` byte for byte current; false when none does.
 bool selectEntryByPath(Viewer& viewer, const char* path);
@@ -49,9 +51,9 @@ bool exhibitEmpty(Viewer& viewer);
 // The dispatcher refuses the ones a running scan must not meet and holds the slide timer around
 // the two with a dialog.
 
-void browseCommand(Viewer& viewer);                     // Browse...
-void currentFolderCommand(Viewer& viewer);              // Current: the shown file's folder as the root
-void filesCommand(Viewer& viewer);                      // Files...
-void toggleSubfoldersCommand(Viewer& viewer);           // Subfolders, then a rescan
-void toggleHiddenFoldersCommand(Viewer& viewer);        // Hidden Folders, then a rescan
-void toggleFormatCommand(Viewer& viewer, int command);  // BMP..TIF, then a rescan when no scan runs
+Effect browseCommand(Viewer& viewer);                     // Browse...
+Effect currentFolderCommand(Viewer& viewer);              // Current: the shown file's folder as the root
+Effect filesCommand(Viewer& viewer);                      // Files...
+Effect toggleSubfoldersCommand(Viewer& viewer);           // Subfolders, then a rescan
+Effect toggleHiddenFoldersCommand(Viewer& viewer);        // Hidden Folders, then a rescan
+Effect toggleFormatCommand(Viewer& viewer, int command);  // BMP..TIF, then a rescan when no scan runs

@@ -7,8 +7,7 @@
 
 #include <cstdio>
 
-#include "control/dialogs.h"
-#include "control/navigation.h"
+#include "core/modal.h"
 #include "core/app.h"
 #include "core/text.h"
 #include "core/viewer.h"
@@ -132,11 +131,11 @@ void openWithCurrent(Viewer& viewer) {
 
 namespace {
 
-void copyOrMoveCurrent(Viewer& viewer, bool move) {
+Effect copyOrMoveCurrent(Viewer& viewer, bool move) {
     char source[kPathSize];
-    if (!takeCurrentPath(viewer, source)) return;
+    if (!takeCurrentPath(viewer, source)) return Effect::None;
     char chosen[kPathSize];
-    if (!askDestination(viewer, source, move, chosen) || !viewerAlive(viewer)) return;
+    if (!askDestination(viewer, source, move, chosen) || !viewerAlive(viewer)) return Effect::None;
 
     if (!move) {
         const DWORD attributes = GetFileAttributesA(chosen);
@@ -144,38 +143,38 @@ void copyOrMoveCurrent(Viewer& viewer, bool move) {
                               !(attributes & FILE_ATTRIBUTE_DIRECTORY);
         // The dialog's "replace?" does not say the file is read-only: that is asked on its own,
         // in the platform's words for the refusal, and only a Yes to it replaces the file.
-        if (readOnly && !confirmReadOnlyReplace(viewer, chosen)) return;
+        if (readOnly && !confirmReadOnlyReplace(viewer, chosen)) return Effect::None;
         if (readOnly) SetFileAttributesA(chosen, attributes & ~FILE_ATTRIBUTE_READONLY);
         // Replaces an existing file: the dialog has asked. A copy onto the file itself fails.
         if (!CopyFileA(source, chosen, FALSE)) {
             if (readOnly) SetFileAttributesA(chosen, attributes);
             messageBoxById(IDS_COPY_FAILED, MB_ICONWARNING);
-            return;
+            return Effect::None;
         }
         // The copy is still the read-only file the user kept.
         if (readOnly) SetFileAttributesA(chosen, GetFileAttributesA(chosen) | FILE_ATTRIBUTE_READONLY);
-        return;
+        return Effect::None;
     }
 
     releasePicture(viewer.picture);  // the file must not be held open
     if (!MoveFileA(source, chosen)) {
         messageBoxById(IDS_MOVE_FAILED, MB_ICONWARNING);
-        return;
+        return Effect::None;
     }
     replaceCurrentEntry(viewer, chosen);
-    showCurrent(viewer, true);
+    return Effect::ShowAgain;
 }
 
-void recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
+Effect recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
     char path[kPathSize];
-    if (!takeCurrentPath(viewer, path)) return;
+    if (!takeCurrentPath(viewer, path)) return Effect::None;
     if (viewer.confirmdelete) {
         char lead[256];
         loadText(recycle ? IDS_RECYCLE_QUESTION : IDS_DELETE_QUESTION, lead, sizeof lead);
         char question[kTextSize];
-        if (!deleteQuestion(question, sizeof question, lead, path)) return;
+        if (!deleteQuestion(question, sizeof question, lead, path)) return Effect::None;
         int answer = messageBox(question, MB_OKCANCEL | MB_ICONQUESTION);
-        if (!viewerAlive(viewer) || answer != IDOK) return;
+        if (!viewerAlive(viewer) || answer != IDOK) return Effect::None;
     }
 
     releasePicture(viewer.picture);
@@ -197,12 +196,12 @@ void recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
     } else {
         done = std::remove(path) == 0;
     }
-    if (!viewerAlive(viewer)) return;
+    if (!viewerAlive(viewer)) return Effect::None;
     if (!done) {
         messageBoxById(IDS_RECYCLE_FAILED, MB_ICONINFORMATION);
-        return;
+        return Effect::None;
     }
-    removeCurrentEntry(viewer);
+    return removeCurrentEntry(viewer);
 }
 
 // The folder dialog for `archive`. False when the dialog could not be shown at all.
@@ -223,23 +222,23 @@ bool chooseArchiveFolder(Viewer& viewer) {
 
 }  // namespace
 
-void copyOrMoveCommand(Viewer& viewer, int command) { copyOrMoveCurrent(viewer, command == CMD_MOVE_RENAME); }
+Effect copyOrMoveCommand(Viewer& viewer, int command) { return copyOrMoveCurrent(viewer, command == CMD_MOVE_RENAME); }
 
-void recycleOrDeleteCommand(Viewer& viewer, int command) { recycleOrDeleteCurrent(viewer, command == CMD_RECYCLE); }
+Effect recycleOrDeleteCommand(Viewer& viewer, int command) { return recycleOrDeleteCurrent(viewer, command == CMD_RECYCLE); }
 
-void archiveCurrent(Viewer& viewer) {
-    if (!viewer.archiving) return;
+Effect archiveCurrent(Viewer& viewer) {
+    if (!viewer.archiving) return Effect::None;
     {
         ModalGuard held(viewer, ModalCursor::Kept);
         while (!viewer.archive[0]) {
             if (!chooseArchiveFolder(viewer)) break;
-            if (!viewerAlive(viewer)) return;
+            if (!viewerAlive(viewer)) return Effect::None;
         }
     }
-    if (!viewer.archive[0]) return;  // the folder dialog could not be shown
+    if (!viewer.archive[0]) return Effect::None;  // the folder dialog could not be shown
 
     char source[kPathSize];
-    if (!takeCurrentPath(viewer, source)) return;
+    if (!takeCurrentPath(viewer, source)) return Effect::None;
     char destination[kPathSize];
     bool fits = archiveDestination(destination, viewer.archive, source);
 
@@ -247,15 +246,15 @@ void archiveCurrent(Viewer& viewer) {
     // MoveFileA never replaces a file of the same name already in the archive.
     if (!fits || !MoveFileA(source, destination)) {
         messageBoxById(IDS_ARCHIVE_FAILED, MB_ICONWARNING);
-        return;
+        return Effect::None;
     }
     if (viewer.archivelog) appendArchiveLog(source, viewer.archive);
-    removeCurrentEntry(viewer);
+    return removeCurrentEntry(viewer);
 }
 
 void archiveFolderCommand(Viewer& viewer) { chooseArchiveFolder(viewer); }
 
-void removeCurrentEntry(Viewer& viewer) {
+Effect removeCurrentEntry(Viewer& viewer) {
     {
         ExhibitLock lock(viewer);
         if (viewer.current < viewer.entries.size()) {
@@ -265,7 +264,7 @@ void removeCurrentEntry(Viewer& viewer) {
         }
     }
     // The next file follows; an empty exhibit ends in "No files" and Browse there.
-    showCurrent(viewer, true);
+    return Effect::ShowAgain;
 }
 
 void exploreWithDialog(Viewer& viewer) {

@@ -4,6 +4,7 @@
 // was; only Copy replaces an existing file, and only after its dialog asked.
 // The text rules are in fileops_rules.h.
 #pragma once
+#include "core/effect.h"
 #include <windows.h>
 
 #include "fileops/fileops_rules.h"
@@ -21,16 +22,16 @@ void exploreCurrent(Viewer& viewer);
 // Open With: the system's Open With chooser for the current file.
 void openWithCurrent(Viewer& viewer);
 // Copy (CMD_COPY) or Move/Rename (CMD_MOVE_RENAME) through the save dialog.
-void copyOrMoveCommand(Viewer& viewer, int command);
+Effect copyOrMoveCommand(Viewer& viewer, int command);
 // Recycle (CMD_RECYCLE) or permanent Delete (CMD_DELETE), after the question while confirmdelete is on.
-void recycleOrDeleteCommand(Viewer& viewer, int command);
+Effect recycleOrDeleteCommand(Viewer& viewer, int command);
 // Archive: moves the current file into the archive folder, asking for one first while none is
 // set. Nothing while archiving is off.
-void archiveCurrent(Viewer& viewer);
+Effect archiveCurrent(Viewer& viewer);
 // Archive Folder: the folder dialog for `archive`.
 void archiveFolderCommand(Viewer& viewer);
 // Drops the entry at `current` and shows the one that follows (the first after the last).
-void removeCurrentEntry(Viewer& viewer);
+Effect removeCurrentEntry(Viewer& viewer);
 // Explore With: dialog 110 on fileManager.
 void exploreWithDialog(Viewer& viewer);
 INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

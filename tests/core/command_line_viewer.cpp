@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
+#include "app/command_line.h"
 #include "core/viewer.h"
 #include "desktop/desktop_testkit.h"
 #include "resources/ids.h"

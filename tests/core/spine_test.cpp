@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "core/app.h"
+#include "app/program.h"
 #include "core/viewer.h"
 #include "resources/ids.h"
 #include "support/harness.h"

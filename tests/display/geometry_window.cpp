@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "control/placement.h"
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "core/viewer.h"
 #include "exhibit/opening.h"
 #include "resources/ids.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "control/navigation.h"
+#include "app/command_line.h"
 #include "core/viewer.h"
 #include "display/picture.h"
 #include "exhibit/opening.h"

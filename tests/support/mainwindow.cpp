@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "control/navigation.h"
-#include "core/app.h"
+#include "app/program.h"
 #include "core/viewer.h"
 #include "resources/ids.h"
 

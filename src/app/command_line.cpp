@@ -1,12 +1,14 @@
-#include "core/command_line.h"
+#include "app/command_line.h"
 
 #include <cstring>
 
 #include "control/dispatcher.h"
 #include "control/layers.h"
+#include "core/settings.h"
 #include "core/viewer.h"
 #include "desktop/wallpaper.h"
 #include "exhibit/opening.h"
+#include "exhibit/scan.h"
 #include "resources/ids.h"
 
 namespace {
@@ -71,4 +73,29 @@ bool handleCommandTokens(Viewer& viewer, char* text) {
 
 void processCommandLine(Viewer& viewer, char* text) {
     if (handleCommandTokens(viewer, text)) browseRoot(viewer);
+}
+
+bool receiveHandOff(Viewer& viewer, const char* text) {
+    if (!viewer.singleInstance) return false;
+    stopScan(viewer);
+    emptyExhibit(viewer);
+
+    // The root as saved in the settings file; `folder` itself stays as it is.
+    char savedRoot[kPathSize] = {};
+    readSavedFolder(viewer, savedRoot);
+
+    char line[kCommandLineSize];
+    copyText(line, text ? text : "");
+    if (handleCommandTokens(viewer, line)) browseRoot(viewer);
+
+    if (exhibitEmpty(viewer)) {
+        bool filled = false;
+        if (savedRoot[0]) {
+            filled = scanExhibit(viewer, savedRoot, false);
+            if (filled) copyText(viewer.folder, savedRoot);
+        }
+        if (!filled) scanExhibit(viewer, viewer.folder, false);
+    }
+    applyWindowOptions(viewer);
+    return true;
 }

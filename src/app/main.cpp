@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "core/app.h"
+#include "app/program.h"
 #include "core/types.h"
 #include "image/platform_process.h"
 

@@ -1,3 +1,6 @@
+#include "app/program.h"
+
+#include "app/command_line.h"
 #include "core/app.h"
 
 #include <commctrl.h>
@@ -12,16 +15,19 @@
 #include "control/context_menu.h"
 #include "control/dispatcher.h"
 #include "control/layers.h"
+#include "control/mouse.h"
 #include "control/navigation.h"
 #include "control/timer.h"
-#include "core/command_line.h"
 #include "core/hand_off.h"
 #include "core/narrow_text.h"
+#include "core/random.h"
 #include "core/settings.h"
 #include "core/startup_marks.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "display/decoder.h"
+#include "display/monitors.h"
+#include "display/window_scale.h"
 #include "display/monitors.h"
 #include "display/paint.h"
 #include "display/picture.h"
@@ -34,8 +40,6 @@
 #include "resources/ids.h"
 
 namespace {
-
-Application theApplication;
 
 constexpr char kWindowClass[] = "Vimora";
 
@@ -197,61 +201,6 @@ INT_PTR onSysCommand(Viewer* viewer, WPARAM wParam) {
 
 }  // namespace
 
-Application& app() { return theApplication; }
-
-HINSTANCE resourceInstance() {
-    const Application& a = app();
-    if (a.resourceModule) return a.resourceModule;
-    if (a.instance) return a.instance;
-    return GetModuleHandleA(nullptr);
-}
-
-namespace {
-
-// Text `id` of `module`'s string table in the active code page, cut between characters to fit;
-// false when the module has none. (The narrow call would cut at a byte count, which may fall
-// inside a character.)
-bool loadTextFrom(HINSTANCE module, UINT id, char* buffer, int capacity) {
-    if (!module) return false;
-    const wchar_t* text = nullptr;
-    // A capacity of 0 gives the text in the resource itself and its length.
-    const int units = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
-    if (units <= 0 || !text) return false;
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return false;
-    std::string narrow(static_cast<std::size_t>(bytes), '\0');
-    if (WideCharToMultiByte(CP_ACP, 0, text, units, &narrow[0], bytes, nullptr, nullptr) != bytes) return false;
-    copyTextCut(buffer, static_cast<std::size_t>(capacity), narrow.c_str());
-    return buffer[0] != '\0';
-}
-
-}  // namespace
-
-void loadText(UINT id, char* buffer, int capacity) {
-    if (!buffer || capacity <= 0) return;
-    buffer[0] = '\0';
-    Application& a = app();
-    if (loadTextFrom(a.resourceModule, id, buffer, capacity)) return;
-    if (loadTextFrom(a.instance, id, buffer, capacity)) return;
-    // Embedded use (no instance stored yet): the module that holds our resources.
-    if (!a.instance && !a.resourceModule && loadTextFrom(GetModuleHandleA(nullptr), id, buffer, capacity)) return;
-    buffer[0] = '\0';
-}
-
-const char* loadTextIntoBuffer(UINT id) {
-    loadText(id, app().textBuffer, 256);
-    return app().textBuffer;
-}
-
-int messageBox(const char* text, UINT type) {
-    return MessageBoxA(app().mainWindow, text, app().productTitle, type);
-}
-
-int messageBoxById(UINT id, UINT type) {
-    char text[256];
-    loadText(id, text, sizeof text);
-    return messageBox(text, type);
-}
 
 bool forwardToRunningInstance() {
     HWND other = FindWindowA(kWindowClass, nullptr);
@@ -385,7 +334,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         resumeTimer(v);
         return TRUE;
     case WM_DROPFILES:
-        dropFiles(v, reinterpret_cast<HDROP>(wParam));
+        carryOut(v, dropFiles(v, reinterpret_cast<HDROP>(wParam)));
         return TRUE;
     case WM_HOTKEY:
         onHotKey(v, static_cast<int>(wParam));
@@ -413,6 +362,60 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
         return FALSE;
     }
+}
+
+void constructViewer(Viewer& viewer, HWND window) {
+    // 1. The defaults are the record's member initialisers; only the window comes from outside.
+    viewer.window = window;
+
+    // 2. Memory surfaces, each with its own screen-compatible context and no bitmap yet.
+    viewer.picture = Picture{};
+    viewer.imageSurface = Surface{};
+    viewer.imageSurface.makeDC();
+    viewer.workSurface = Surface{};
+    viewer.workSurface.makeDC();
+    viewer.findRequest = FindRequest{};
+    viewer.entries.clear();
+    viewer.enabledTransitions.clear();
+
+    // 3. The imaging library, and the thread that decodes pictures with it.
+    viewer.gdiplusToken.start();
+    startDecoding(viewer);
+
+    // 4. The class icon.
+    HICON icon = LoadIconA(app().instance, MAKEINTRESOURCEA(IDI_VIMORA));
+    if (window && icon) SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+
+    // 5. The notification-area record, not shown yet. Its size is the first version's on this platform.
+    viewer.trayIconData = NOTIFYICONDATAA{};
+    viewer.trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    viewer.trayIconData.hWnd = window;
+    viewer.trayIconData.uID = 0;
+    viewer.trayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    viewer.trayIconData.uCallbackMessage = WM_VIMORA_TRAY;
+    viewer.trayIconData.hIcon = icon;
+    copyText(viewer.trayIconData.szTip, sizeof viewer.trayIconData.szTip, app().productTitle);
+
+    // 6. Dropped files.
+    if (window) DragAcceptFiles(window, TRUE);
+
+    // 7. One generator for every random choice.
+    seedRandom(GetTickCount());
+
+    // 8. Translucency is optional on older systems.
+    HMODULE user32 = GetModuleHandleA("user32");
+    viewer.setLayeredWindowAttributes =
+        user32 ? reinterpret_cast<SetLayeredWindowAttributesProc>(
+                     reinterpret_cast<void*>(GetProcAddress(user32, "SetLayeredWindowAttributes")))
+               : nullptr;
+
+    // 9. A running Blackbox shell.
+    viewer.blackboxWindow = FindWindowA("BlackboxClass", "Blackbox");
+    viewer.blackboxShell = viewer.blackboxWindow ? 1 : 0;
+
+    // 10. The font of the fullscreen file name and the lengths that follow the window's DPI; the
+    // window tells its DPI again once it is placed (initialiseViewer) and whenever it changes.
+    applyWindowDpi(viewer, windowDpi(window));
 }
 
 HWND createMainWindow(HINSTANCE instance) {
@@ -552,8 +555,6 @@ void initialiseViewer(Viewer& viewer) {
     if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
     startupMark("window_shown");
 }
-
-void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }
 
 bool shutDownViewer(Viewer& viewer) {
     // A decode in progress ends first; pictures decoded or held ahead go with the decoder.
