@@ -12,6 +12,8 @@
 
 #if VIMORA_HAVE_CODECS
 #include <gif_lib.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
 
 #include "image/codec_glue.h"
 #endif
@@ -463,6 +465,113 @@ int32_t pngBits(const GluePngHeader& h) {
     }
 }
 
+// ---- WebP ----
+
+// WebP: frames of an animation the demuxer is asked to index. Only the first is shown for now.
+constexpr uint32_t kWebpMaxFrames = 100000;
+
+bool webpAnimated(const uint8_t* data, size_t size) {
+    // The VP8X chunk comes first (the structure check saw to it); its flags' bit 1 is animation.
+    return size >= 21 && std::memcmp(data + 12, "VP8X", 4) == 0 && (data[20] & 0x02) != 0;
+}
+
+// Every alpha 255 in premultiplied BGRA.
+bool allOpaque(const uint8_t* p, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i)
+        if (p[i * 4 + 3] != 255) return false;
+    return true;
+}
+
+// A whole picture in premultiplied BGRA handed to the sink row by row (it keeps it or reduces it).
+DecodeStatus sinkWhole(Sink& sink, const uint8_t* pixels, int32_t width, int32_t height) {
+    DecodeStatus s = sink.begin(width, height);
+    if (s != DecodeStatus::Ok) return s;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = sink.row(y);
+        if (!row) return DecodeStatus::Failed;
+        if (row != pixels + size_t(y) * size_t(width) * 4) std::memcpy(row, pixels + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+        s = sink.rowsDone(y, 1);
+        if (s != DecodeStatus::Ok) return s;
+    }
+    return DecodeStatus::Ok;
+}
+
+DecodeStatus decodeWebpStill(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return DecodeStatus::Failed;
+    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return DecodeStatus::Failed;
+    const int32_t width = config.input.width, height = config.input.height;
+    if (width <= 0 || height <= 0) return DecodeStatus::Failed;
+    if (uint64_t(width) * uint64_t(height) > kMaxPicturePixels) return DecodeStatus::Refused;
+    Sink sink(request, false);
+    // Within the budget the library writes straight into the picture kept; over it, into a
+    // buffer the sink then reduces.
+    std::unique_ptr<uint8_t[]> scratch;
+    uint8_t* target = nullptr;
+    if (!Sink::overBudget(request, width, height)) {
+        const DecodeStatus s = sink.begin(width, height);
+        if (s != DecodeStatus::Ok) return s;
+        target = sink.row(0);
+    } else {
+        scratch.reset(new (std::nothrow) uint8_t[size_t(width) * size_t(height) * 4]);
+        if (!scratch) return DecodeStatus::OutOfMemory;
+        target = scratch.get();
+    }
+    config.options.use_threads = 1;
+    config.output.colorspace = MODE_bgrA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = target;
+    config.output.u.RGBA.stride = width * 4;
+    config.output.u.RGBA.size = size_t(width) * size_t(height) * 4;
+    const VP8StatusCode code = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (code == VP8_STATUS_OUT_OF_MEMORY) return DecodeStatus::OutOfMemory;
+    if (code != VP8_STATUS_OK) return DecodeStatus::Failed;
+    if (request.cancel && request.cancel->load(std::memory_order_relaxed)) return DecodeStatus::Cancelled;
+    DecodeStatus s = DecodeStatus::Ok;
+    if (scratch) {
+        s = sinkWhole(sink, target, width, height);
+    } else {
+        s = sink.rowsDone(0, height);
+    }
+    if (s != DecodeStatus::Ok) return s;
+    s = sink.finish(out, width, height);
+    if (s == DecodeStatus::Ok) out.opaque = allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    return s;
+}
+
+// An animation's first frame, composed on its canvas by the library.
+DecodeStatus decodeWebpFirstFrame(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return DecodeStatus::Failed;
+    options.color_mode = MODE_bgrA;
+    options.use_threads = 1;
+    const WebPData input{data, size};
+    std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(WebPAnimDecoderNew(&input, &options),
+                                                                         WebPAnimDecoderDelete);
+    if (!decoder) return DecodeStatus::Failed;
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return DecodeStatus::Failed;
+    if (info.frame_count == 0 || info.frame_count > kWebpMaxFrames) return DecodeStatus::Refused;
+    const int32_t width = int32_t(info.canvas_width), height = int32_t(info.canvas_height);
+    if (width <= 0 || height <= 0) return DecodeStatus::Failed;
+    if (uint64_t(width) * uint64_t(height) > kMaxPicturePixels) return DecodeStatus::Refused;
+    uint8_t* frame = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame) return DecodeStatus::Failed;
+    Sink sink(request, false);
+    DecodeStatus s = sinkWhole(sink, frame, width, height);
+    if (s != DecodeStatus::Ok) return s;
+    s = sink.finish(out, width, height);
+    if (s == DecodeStatus::Ok) out.opaque = allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    return s;
+}
+
+DecodeStatus decodeWebp(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    return webpAnimated(data, size) ? decodeWebpFirstFrame(data, size, request, out)
+                                    : decodeWebpStill(data, size, request, out);
+}
+
 #endif  // VIMORA_HAVE_CODECS
 
 }  // namespace
@@ -477,6 +586,7 @@ ImageKind imageKindOf(const uint8_t* data, size_t size) {
     if (starts("II*\0", 4) || starts("MM\0*", 4)) return ImageKind::Tiff;
     if (starts("\0\0\1\0", 4)) return ImageKind::Ico;
     if (starts("\1\0\0\0", 4)) return ImageKind::Emf;
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) return ImageKind::Webp;
     return ImageKind::Unknown;
 }
 
@@ -518,6 +628,21 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
         // One frame is an indexed bitmap; an animation is handed out as 32-bit ARGB.
         info.bitsPerPixel = gifFrames(data, size) > 1 ? 32 : 8;
         return DecodeStatus::Ok;
+    case ImageKind::Webp: {
+        WebPBitstreamFeatures features;
+        if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) return DecodeStatus::Failed;
+        uint32_t w = uint32_t(features.width), h = uint32_t(features.height);
+        if (features.has_animation) {
+            // The canvas: what the picture is shown at (the first frame may be smaller).
+            if (size < 30) return DecodeStatus::Failed;
+            w = (uint32_t(data[24]) | uint32_t(data[25]) << 8 | uint32_t(data[26]) << 16) + 1;
+            h = (uint32_t(data[27]) | uint32_t(data[28]) << 8 | uint32_t(data[29]) << 16) + 1;
+        }
+        info.width = int32_t(w);
+        info.height = int32_t(h);
+        info.bitsPerPixel = features.has_alpha ? 32 : 24;
+        return DecodeStatus::Ok;
+    }
 #endif
     default: return DecodeStatus::NotOurs;
     }
@@ -527,7 +652,8 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     out = DecodedImage{};
     if (!data || size == 0) return DecodeStatus::Failed;
     const ImageKind kind = imageKindOf(data, size);
-    if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Png && kind != ImageKind::Gif)
+    if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Png && kind != ImageKind::Gif &&
+        kind != ImageKind::Webp)
         return DecodeStatus::NotOurs;
 #if !VIMORA_HAVE_CODECS
     if (kind != ImageKind::Bmp) return DecodeStatus::NotOurs;
@@ -542,6 +668,7 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     case ImageKind::Jpeg: s = decodeJpeg(data, size, request, out); break;
     case ImageKind::Png: s = decodePng(data, size, request, out); break;
     case ImageKind::Gif: s = decodeGif(data, size, request, out); break;
+    case ImageKind::Webp: s = decodeWebp(data, size, request, out); break;
 #endif
     default: break;
     }

@@ -169,6 +169,81 @@ ImageCheck checkGif(const Bytes& b) {
     return c;
 }
 
+// --- WebP ------------------------------------------------------------------------------------
+
+// A real file has a handful of chunks; an animation one per frame.
+constexpr uint32_t kWebpMaxChunks = 100000;
+
+// The size one VP8 or VP8L bitstream claims, from its payload at `at` of `length` bytes.
+bool webpBitstreamSize(const Bytes& b, uint64_t at, uint64_t length, bool lossless, uint32_t& w, uint32_t& h) {
+    if (lossless) {
+        if (length < 5 || b.u8(at) != 0x2F) return false;
+        const uint32_t bits = b.le32(at + 1);
+        w = (bits & 0x3FFF) + 1;
+        h = ((bits >> 14) & 0x3FFF) + 1;
+        return true;
+    }
+    if (length < 10 || b.u8(at + 3) != 0x9D || b.u8(at + 4) != 0x01 || b.u8(at + 5) != 0x2A) return false;
+    w = b.le16(at + 6) & 0x3FFF;
+    h = b.le16(at + 8) & 0x3FFF;
+    return w && h;
+}
+
+uint32_t le24(const Bytes& b, uint64_t at) { return b.le16(at) | b.u8(at + 2) << 16; }
+
+// The RIFF header and the chunk walk to the RIFF's end: every chunk inside it, the picture's size
+// from the first VP8X, VP8 or VP8L chunk, each animation frame held to the pixel limit and to the
+// canvas. ICCP, EXIF and XMP are walked over.
+ImageCheck checkWebp(const Bytes& b) {
+    ImageCheck c;
+    c.kind = ImageKind::Webp;
+    if (!b.has(0, 12)) return fail(c, ImageFault::Truncated);
+    const uint64_t end = uint64_t(b.le32(4)) + 8;
+    if (end < 12 + 8 || (end & 1)) return fail(c, ImageFault::BadHeader);
+    uint64_t at = 12;
+    uint32_t chunks = 0;
+    bool sized = false;
+    while (at < end) {
+        if (!b.has(at, 8)) return fail(c, ImageFault::Truncated);
+        if (++chunks > kWebpMaxChunks) return fail(c, ImageFault::TooManyRecords);
+        const uint64_t length = b.le32(at + 4), body = at + 8;
+        const uint64_t next = body + length + (length & 1);
+        if (next > end) return fail(c, ImageFault::BadStructure);
+        const bool vp8 = b.same(at, "VP8 ", 4), vp8l = b.same(at, "VP8L", 4), vp8x = b.same(at, "VP8X", 4);
+        const bool anmf = b.same(at, "ANMF", 4);
+        const uint64_t need = vp8x ? 10 : anmf ? 16 : vp8 ? 10 : vp8l ? 5 : 0;
+        if (need && length < need) return fail(c, ImageFault::BadHeader);
+        if (need && !b.has(body, need)) {
+            if (!sized && vp8x) claim(c, le24(b, body + 4) + 1, le24(b, body + 7) + 1);
+            return fail(c, ImageFault::Truncated);
+        }
+        if (!sized && (vp8 || vp8l || vp8x)) {
+            if (chunks != 1) return fail(c, ImageFault::BadStructure);  // the picture's chunk comes first
+            uint32_t w = 0, h = 0;
+            if (vp8x) {
+                w = le24(b, body + 4) + 1;
+                h = le24(b, body + 7) + 1;
+            } else if (!webpBitstreamSize(b, body, length, vp8l, w, h)) {
+                return fail(c, ImageFault::BadHeader);
+            }
+            if (!claim(c, w, h)) return c;
+            sized = true;
+        } else if (anmf) {
+            if (!sized) return fail(c, ImageFault::BadStructure);
+            const uint64_t x = uint64_t(le24(b, body)) * 2, y = uint64_t(le24(b, body + 3)) * 2;
+            const uint64_t fw = uint64_t(le24(b, body + 6)) + 1, fh = uint64_t(le24(b, body + 9)) + 1;
+            if (fw * fh > kMaxPicturePixels) return fail(c, ImageFault::TooManyPixels);
+            if (x + fw > c.width || y + fh > c.height) return fail(c, ImageFault::BadStructure);
+        }
+        if (!b.has(body, length)) return fail(c, ImageFault::Truncated);
+        at = next;
+    }
+    if (!sized) return fail(c, ImageFault::BadStructure);
+    if (at > b.n) return fail(c, ImageFault::Truncated);
+    c.extent = at;
+    return c;
+}
+
 // --- BMP -------------------------------------------------------------------------------------
 
 // Core, OS/2 2.x (short and long), info, the two with masks, v4 and v5.
@@ -1053,6 +1128,7 @@ ImageCheck checkImage(const uint8_t* data, size_t size) {
         return checkIco(b);
     }
     if (b.same(0, "\1\0\0\0", 4)) return checkEmf(b);
+    if (b.same(0, "RIFF", 4) && b.same(8, "WEBP", 4)) return checkWebp(b);
     return ImageCheck{};
 }
 
@@ -1091,6 +1167,7 @@ const char* imageKindName(ImageKind kind) {
     case ImageKind::Tiff: return "TIFF";
     case ImageKind::Ico: return "ICO";
     case ImageKind::Emf: return "EMF";
+    case ImageKind::Webp: return "WebP";
     }
     return "?";
 }

@@ -17,6 +17,7 @@ foreach(test_source
     tests/image/platform_worker_rules.cpp
     tests/image/exif_orientation.cpp
     tests/image/decode_test.cpp
+    tests/image/webp_decode.cpp
     tests/image/fixtures.cpp
     tests/image/downscale_box.cpp
     tests/image/downscale_lanczos.cpp
