@@ -16,7 +16,7 @@ namespace {
 void applyWallpaperStyleOption(Viewer& viewer, int32_t style) {
     // Under Blackbox the shell places the wallpaper itself: only the style is remembered.
     if (viewer.blackboxShell) {
-        viewer.wallpaperStyle = style;
+        viewer.settings.wallpaperStyle = style;
         return;
     }
     writeWallpaperRegistry(viewer, style);
@@ -33,14 +33,14 @@ void applyOption(Viewer& viewer, const char* token, bool& browseRequested) {
     case OptionAction::SetFlag:
     case OptionAction::SetValue:
     case OptionAction::SetNumber:
-        applyFieldEffect(viewer, effect);
+        applyFieldEffect(viewer.settings, effect);
         break;
     case OptionAction::Center:
         centerWindow(viewer);
         break;
     case OptionAction::RestorePosition:
         dispatchCommand(viewer, CMD_RESTORE_POSITION1 + (effect.value - 1));
-        viewer.wrap = 0;
+        viewer.settings.wrap = 0;
         break;
     case OptionAction::WallpaperStyle:
         applyWallpaperStyleOption(viewer, effect.value);
@@ -52,7 +52,7 @@ void applyOption(Viewer& viewer, const char* token, bool& browseRequested) {
         browseRequested = true;
         break;
     }
-    clearZoomUnderFitFlags(viewer);
+    clearZoomUnderFitFlags(viewer.settings);
 }
 
 bool handleCommandTokens(Viewer& viewer, char* text) {
@@ -76,7 +76,7 @@ void processCommandLine(Viewer& viewer, char* text) {
 }
 
 bool receiveHandOff(Viewer& viewer, const char* text) {
-    if (!viewer.singleInstance) return false;
+    if (!viewer.settings.singleInstance) return false;
     stopScan(viewer);
     emptyExhibit(viewer);
 
@@ -92,9 +92,9 @@ bool receiveHandOff(Viewer& viewer, const char* text) {
         bool filled = false;
         if (savedRoot[0]) {
             filled = scanExhibit(viewer, savedRoot, false);
-            if (filled) copyText(viewer.folder, savedRoot);
+            if (filled) copyText(viewer.settings.folder, savedRoot);
         }
-        if (!filled) scanExhibit(viewer, viewer.folder, false);
+        if (!filled) scanExhibit(viewer, viewer.settings.folder, false);
     }
     applyWindowOptions(viewer);
     return true;

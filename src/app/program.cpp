@@ -137,14 +137,14 @@ bool handOffActing = false;
 // A box or dialog of ours is up: it disables the main window while it runs (the Disabled option
 // disables it too, and then only the hand-off's own acting counts).
 bool modalLoopUp(const Viewer& viewer) {
-    return handOffActing || (viewer.window && !viewer.disabled && !IsWindowEnabled(viewer.window));
+    return handOffActing || (viewer.window && !viewer.settings.disabled && !IsWindowEnabled(viewer.window));
 }
 
 // The receiving half, for either way the line came.
 LRESULT takeHandOff(HWND window, const char* line) {
     Viewer* viewer = currentViewer();
     // Closing: the later start runs on its own.
-    if (!viewer || scanClosed(*viewer) || !viewer->singleInstance) return 0;
+    if (!viewer || scanClosed(*viewer) || !viewer->settings.singleInstance) return 0;
     // The same line again changes nothing the first did not.
     if (laterHandOffs.empty() || laterHandOffs.back() != line) {
         if (laterHandOffs.size() >= kHandOffsWaiting) laterHandOffs.pop_front();
@@ -311,7 +311,7 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             onSlideTick(v, wParam);
         return TRUE;
     case WM_CTLCOLORDLG:
-        return reinterpret_cast<INT_PTR>(GetStockObject((v.overlap || v.collage) ? NULL_BRUSH : BLACK_BRUSH));
+        return reinterpret_cast<INT_PTR>(GetStockObject((v.settings.overlap || v.settings.collage) ? NULL_BRUSH : BLACK_BRUSH));
     case WM_MOUSEMOVE:
         onMouseMove(v);
         return TRUE;
@@ -512,20 +512,20 @@ int runVimora(HINSTANCE instance, const char* commandLine) {
 }
 
 void initialiseViewer(Viewer& viewer) {
-    ZeroMemory(viewer.version, sizeof viewer.version);
-    viewer.folder[0] = '\0';
+    ZeroMemory(viewer.settings.version, sizeof viewer.settings.version);
+    viewer.settings.folder[0] = '\0';
     char directory[kPathSize] = {};
     DWORD n = GetCurrentDirectoryA(sizeof directory, directory);
-    if (n > 0 && n < sizeof directory) copyPathInLimit(viewer.folder, directory);
-    viewer.archive[0] = '\0';
+    if (n > 0 && n < sizeof directory) copyPathInLimit(viewer.settings.folder, directory);
+    viewer.settings.archive[0] = '\0';
     programFilePath(viewer.settingsPath, "\\vimora.ini");
 
     // The rectangle at start is what a settings file without one leaves in force.
     placeDefaultWindow(viewer);
     RECT r = {};
     GetWindowRect(viewer.window, &r);
-    viewer.windowRect = fromRECT(r);
-    for (Rect& preset : viewer.presets) preset = viewer.windowRect;
+    viewer.settings.windowRect = fromRECT(r);
+    for (Rect& preset : viewer.settings.presets) preset = viewer.settings.windowRect;
 
     applyWindowDpi(viewer, windowDpi(viewer.window));
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
@@ -552,7 +552,7 @@ void initialiseViewer(Viewer& viewer) {
 
     applyWindowOptions(viewer);
     startupMark("window_options_applied");
-    if (viewer.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
+    if (viewer.settings.layer != LayerWallpaper) ShowWindow(viewer.window, SW_SHOWNORMAL);
     startupMark("window_shown");
 }
 
@@ -573,19 +573,19 @@ bool shutDownViewer(Viewer& viewer) {
     else
         viewer.gdiplusToken.abandon();
 
-    if (viewer.showTrayIcon || viewer.disabled || viewer.layer == LayerWallpaper)
+    if (viewer.settings.showTrayIcon || viewer.settings.disabled || viewer.settings.layer == LayerWallpaper)
         Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData);
 
-    if (viewer.savesettings) {
-        copyText(viewer.version, app().productVersion);
-        if (viewer.layer == LayerFullscreen) viewer.layout = viewer.savedLayout;
-        if (viewer.markexit) viewer.bookmark = static_cast<int32_t>(viewer.current);
+    if (viewer.settings.savesettings) {
+        copyText(viewer.settings.version, app().productVersion);
+        if (viewer.settings.layer == LayerFullscreen) viewer.settings.layout = viewer.savedLayout;
+        if (viewer.settings.markexit) viewer.settings.bookmark = static_cast<int32_t>(viewer.current);
         reportSettingsSave(viewer, saveSettings(viewer));
-    } else if (viewer.markexit && strcmp(viewer.version, app().productVersion) == 0) {
+    } else if (viewer.settings.markexit && strcmp(viewer.settings.version, app().productVersion) == 0) {
         // Only the bookmark is written, and only into a file of this same version.
         uint32_t current = viewer.current;
         loadSettings(viewer);
-        viewer.bookmark = static_cast<int32_t>(current);
+        viewer.settings.bookmark = static_cast<int32_t>(current);
         reportSettingsSave(viewer, saveSettings(viewer));
     }
 

@@ -29,11 +29,11 @@ bool markedValue(const T& value) {
     else return false;
 }
 
-void addSettingMarks(const Viewer& viewer, std::vector<int>& checked) {
+void addSettingMarks(const SettingFields& settings, std::vector<int>& checked) {
 #define VIMORA_SETTING_MARK(section, type, field, value, key, read, option, mark) \
-    if ((mark) != 0 && markedValue(viewer.field)) checked.push_back(mark);
+    if ((mark) != 0 && markedValue(settings.field)) checked.push_back(mark);
 #define VIMORA_VALUE_MARK(field, value, name, mark, secondMark) \
-    if (viewer.field == (value)) {                             \
+    if (settings.field == (value)) {                           \
         if ((mark) != 0) checked.push_back(mark);              \
         if ((secondMark) != 0) checked.push_back(secondMark);  \
     }
@@ -84,23 +84,23 @@ MenuMarks menuMarks(Viewer& viewer) {
         grayed.push_back(CMD_BLEND);
         grayed.push_back(CMD_OPACITY);
     }
-    addSettingMarks(viewer, checked);
+    addSettingMarks(viewer.settings, checked);
     for (const FlagMark& mark : kRunTimeMarks)
         if (viewer.*mark.flag) checked.push_back(mark.command);
 
-    if (viewer.layer == LayerWallpaper) addAll(grayed, kGrayedInWallpaper);
-    if (viewer.layer == LayerFullscreen) addAll(grayed, kGrayedInFullscreen);
-    if (!viewer.subfolders) grayed.push_back(CMD_HIDDEN_FOLDERS);
-    if (!viewer.wrap) {
+    if (viewer.settings.layer == LayerWallpaper) addAll(grayed, kGrayedInWallpaper);
+    if (viewer.settings.layer == LayerFullscreen) addAll(grayed, kGrayedInFullscreen);
+    if (!viewer.settings.subfolders) grayed.push_back(CMD_HIDDEN_FOLDERS);
+    if (!viewer.settings.wrap) {
         grayed.push_back(CMD_AUTO_CENTER);
         grayed.push_back(CMD_ROAM);
     }
-    if (viewer.collage) addAll(grayed, kGrayedInCollage);
+    if (viewer.settings.collage) addAll(grayed, kGrayedInCollage);
     for (int32_t kind : viewer.enabledTransitions)
         if (kind >= 0 && kind <= CMD_TRANSITION_LAST - CMD_TRANSITION_FIRST)
             checked.push_back(CMD_TRANSITION_FIRST + kind);
-    if (!viewer.archiving) grayed.push_back(CMD_ARCHIVE);
-    if (viewer.blackboxShell && viewer.bbWallpaper) {
+    if (!viewer.settings.archiving) grayed.push_back(CMD_ARCHIVE);
+    if (viewer.blackboxShell && viewer.settings.bbWallpaper) {
         grayed.push_back(CMD_WALLPAPER_CLEAR);
         grayed.push_back(CMD_WALLPAPER_RESTORE);
     }
@@ -207,7 +207,7 @@ void menuCommand(Viewer& viewer) {
     POINT at = {0, 0};
     ClientToScreen(viewer.window, &at);
     POINT cursor;
-    if (viewer.menuAtCursor && GetCursorPos(&cursor)) {
+    if (viewer.settings.menuAtCursor && GetCursorPos(&cursor)) {
         POINT inside = cursor;
         RECT client;
         if (ScreenToClient(viewer.window, &inside) && GetClientRect(viewer.window, &client) && PtInRect(&client, inside))

@@ -28,7 +28,7 @@ using CommandFamily = void (*)(Viewer&, int command);
 // A handler of a room below control: it returns what must happen next.
 using EffectCommand = Effect (*)(Viewer&);
 using EffectFamily = Effect (*)(Viewer&, int command);
-using Flag = uint8_t Viewer::*;
+using Flag = uint8_t SettingFields::*;
 
 // When a command may run and what the dispatcher does around its handler: one set per row, read
 // by the dispatcher to refuse a command and by the context menu to grey its item.
@@ -92,7 +92,7 @@ constexpr CommandRow kCommands[] = {
     {CMD_LAST, showLast, kNotWhileHeld},
     {CMD_CURRENT, showCurrentAgain},
     {CMD_SCROLL_LEFT, CMD_SCROLL_DOWN, scrollCommand},
-    {CMD_AUTOSCROLL, &Viewer::autoscroll},
+    {CMD_AUTOSCROLL, &SettingFields::autoscroll},
     // Folder, Find, Formats
     {CMD_BROWSE, browseCommand, kNotWhileScanning | kHeld},
     {CMD_CURRENT_FOLDER, currentFolderCommand, kNeedsPicture | kNotWhileScanning},
@@ -100,8 +100,8 @@ constexpr CommandRow kCommands[] = {
     {CMD_FILES, filesCommand, kNotWhileScanning | kHeld},
     {CMD_SUBFOLDERS, toggleSubfoldersCommand, kNotWhileScanning},
     {CMD_HIDDEN_FOLDERS, toggleHiddenFoldersCommand, kNotWhileScanning},
-    {CMD_PEEK, &Viewer::peek, kNotWhileScanning},
-    {CMD_PEEK_REWIND, &Viewer::peekrewind, kNotWhileScanning},
+    {CMD_PEEK, &SettingFields::peek, kNotWhileScanning},
+    {CMD_PEEK_REWIND, &SettingFields::peekrewind, kNotWhileScanning},
     {CMD_FIND, findCommand, kNotWhileScanning | kHeld},  // the dialog shows the cursor itself
     {CMD_FIND_NEXT, findNextCommand, kNotWhileScanning | kHeld},
     {CMD_BOOKMARK, bookmarkCurrent, kNotWhileScanning},
@@ -119,17 +119,17 @@ constexpr CommandRow kCommands[] = {
     {CMD_ZOOM_LOCK, zoomLockCommand},
     {CMD_ROTATE_LEFT, CMD_ROTATE_RIGHT, rotateCommand},
     {CMD_ROTATE_LOCK, rotateLockCommand},
-    {CMD_ASPECT_FILTER, &Viewer::rotateaspect},
-    {CMD_AUTOROTATE, &Viewer::autorotate},
+    {CMD_ASPECT_FILTER, &SettingFields::rotateaspect},
+    {CMD_AUTOROTATE, &SettingFields::autorotate},
     {CMD_LAYOUT_CENTERED, CMD_LAYOUT_ROAMING, layoutCommand},
     {CMD_COLLAGE, toggleCollageCommand},
     {CMD_COLLAGE_SIZE, collageSizeCommand, kHeldCursor},
     {CMD_COLLAGE_WIPE, toggleCollageWipeCommand},
-    {CMD_TRANSITIONS, &Viewer::transitions},
+    {CMD_TRANSITIONS, &SettingFields::transitions},
     {CMD_TRANSITION_FIRST, CMD_TRANSITION_LAST, transitionKindCommand},
     {CMD_TRANSITIONS_ALL, allTransitionsCommand},
     {CMD_TRANSITIONS_NONE, noTransitionsCommand},
-    {CMD_TRANSITIONS_OVERLAP, &Viewer::overlap},
+    {CMD_TRANSITIONS_OVERLAP, &SettingFields::overlap},
     {CMD_BLEND, toggleBlendCommand},
     {CMD_OPACITY, opacityCommand, kHeldCursor},
     // Window
@@ -140,7 +140,7 @@ constexpr CommandRow kCommands[] = {
     {CMD_DECORATE, toggleDecorateCommand},
     {CMD_AUTO_CENTER, toggleAutoCenterCommand},
     {CMD_ROAM, toggleRoamCommand},
-    {CMD_DRAGGABLE, &Viewer::draggable},
+    {CMD_DRAGGABLE, &SettingFields::draggable},
     {CMD_CENTER, centerCommand},
     {CMD_SAVE_POSITION1, CMD_SAVE_POSITION5, savePositionCommand},
     {CMD_RESTORE_POSITION1, CMD_RESTORE_POSITION5, restorePositionCommand},
@@ -161,24 +161,24 @@ constexpr CommandRow kCommands[] = {
     {CMD_COPY, CMD_COPY, copyOrMoveCommand, kNeedsPicture | kHeldCursor},
     {CMD_MOVE_RENAME, CMD_MOVE_RENAME, copyOrMoveCommand, kNeedsPicture | kNotWhileScanning | kHeldCursor},
     {CMD_RECYCLE, CMD_DELETE, recycleOrDeleteCommand, kNeedsPicture | kNotWhileScanning | kHeld},
-    {CMD_CONFIRM_DELETE, &Viewer::confirmdelete},
+    {CMD_CONFIRM_DELETE, &SettingFields::confirmdelete},
     // Holds the timer only around its folder dialog.
     {CMD_ARCHIVE, archiveCurrent, kNeedsPicture | kNotWhileScanning | kNotWhileHeld},
     {CMD_ARCHIVE_FOLDER, archiveFolderCommand, kHeld},
-    {CMD_ARCHIVE_LOG, &Viewer::archivelog},
-    {CMD_ARCHIVING, &Viewer::archiving},
+    {CMD_ARCHIVE_LOG, &SettingFields::archivelog},
+    {CMD_ARCHIVING, &SettingFields::archiving},
     {CMD_TRIM_MEMORY, toggleTrimMemoryCommand},
-    {CMD_SINGLE_INSTANCE, &Viewer::singleInstance},
+    {CMD_SINGLE_INSTANCE, &SettingFields::singleInstance},
     {CMD_EXPLORE_WITH, exploreWithDialog, kHeldCursor},
     {CMD_BLACKBOX_SHELL, toggleBlackboxShellCommand},
     {CMD_BB_ADJUST_DESKTOP, CMD_BB_ADJUST_WINDOW, adjustBlackboxCommand, kHeldCursor},
     {CMD_BB_SMART_WALLPAPER, toggleSmartWallpaperCommand},
     // Settings, Menu, Help, About, Exit
     {CMD_SAVE_NOW, saveSettingsNow},
-    {CMD_SAVE_ON_EXIT, &Viewer::savesettings},
-    {CMD_MARK_ON_EXIT, &Viewer::markexit},
+    {CMD_SAVE_ON_EXIT, &SettingFields::savesettings},
+    {CMD_MARK_ON_EXIT, &SettingFields::markexit},
     {CMD_MENU, menuCommand},
-    {CMD_MENU_AT_CURSOR, &Viewer::menuAtCursor},
+    {CMD_MENU_AT_CURSOR, &SettingFields::menuAtCursor},
     {CMD_HELP, helpCommand},
     {CMD_ABOUT, runAboutDialog, kHeldCursor},
     {CMD_EXIT, exitCommand},
@@ -202,7 +202,7 @@ bool refusedBy(const CommandRow& row, const CommandConditions& now) {
 
 void runRow(const CommandRow& row, Viewer& viewer, int command) {
     if (row.flag)
-        toggleFlag(viewer.*row.flag);
+        toggleFlag(viewer.settings.*row.flag);
     else if (row.command)
         row.command(viewer);
     else if (row.family)

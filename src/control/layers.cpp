@@ -58,7 +58,7 @@ void placeWindow(Viewer& viewer, const Rect& r, UINT flags) {
 
 void readBackWindowRect(Viewer& viewer) {
     RECT r;
-    if (viewer.window && GetWindowRect(viewer.window, &r)) viewer.windowRect = fromRECT(r);
+    if (viewer.window && GetWindowRect(viewer.window, &r)) viewer.settings.windowRect = fromRECT(r);
 }
 
 void invalidate(Viewer& viewer) {
@@ -66,17 +66,17 @@ void invalidate(Viewer& viewer) {
 }
 
 // The tray icon stands for the window while `showTrayIcon` or `disabled` asks for it.
-bool trayIconWanted(const Viewer& viewer) { return viewer.showTrayIcon || viewer.disabled; }
+bool trayIconWanted(const Viewer& viewer) { return viewer.settings.showTrayIcon || viewer.settings.disabled; }
 
 void enterFullscreen(Viewer& viewer) {
     if (viewer.window) SetWindowRgn(viewer.window, nullptr, TRUE);
-    if (!viewer.fullscreencursor) ShowCursor(FALSE);
+    if (!viewer.settings.fullscreencursor) ShowCursor(FALSE);
     removeStatusBar(viewer);
-    viewer.savedLayout = viewer.layout;
-    viewer.layout = viewer.fullscreenlayout;
+    viewer.savedLayout = viewer.settings.layout;
+    viewer.settings.layout = viewer.settings.fullscreenlayout;
     zoomToSaved(viewer);
     changeStyle(viewer, 0, kFrameStyles);
-    if (viewer.collage) resetCanvas(viewer);
+    if (viewer.settings.collage) resetCanvas(viewer);
     // Onto the monitor that holds most of the window, as it is before it covers one.
     placeWindow(viewer, monitorArea(viewer), 0);
     invalidate(viewer);
@@ -85,21 +85,21 @@ void enterFullscreen(Viewer& viewer) {
 void leaveFullscreen(Viewer& viewer) {
     // The frame and the status bar come back while the window still covers the screen, and the
     // size notifications they cause (the layer is Normal again) would record that as windowRect.
-    const Rect normal = viewer.windowRect;
-    viewer.layout = viewer.savedLayout;
-    if (!viewer.crop) changeStyle(viewer, kFrameStyles, 0);
-    if (viewer.showStatusBar && !viewer.crop && !viewer.statusBarWindow) createStatusBar(viewer);
-    viewer.windowRect = normal;
-    if (!viewer.fullscreencursor) ShowCursor(TRUE);
+    const Rect normal = viewer.settings.windowRect;
+    viewer.settings.layout = viewer.savedLayout;
+    if (!viewer.settings.crop) changeStyle(viewer, kFrameStyles, 0);
+    if (viewer.settings.showStatusBar && !viewer.settings.crop && !viewer.statusBarWindow) createStatusBar(viewer);
+    viewer.settings.windowRect = normal;
+    if (!viewer.settings.fullscreencursor) ShowCursor(TRUE);
     // With wrap on the relayout sizes the window to the picture instead.
-    if (!viewer.wrap || viewer.collage) placeWindow(viewer, viewer.windowRect, 0);
+    if (!viewer.settings.wrap || viewer.settings.collage) placeWindow(viewer, viewer.settings.windowRect, 0);
     zoomToSaved(viewer);
     relayout(viewer);
 }
 
 void visibilityTail(Viewer& viewer) {
     if (viewer.window && !IsWindowVisible(viewer.window)) {
-        if (viewer.layer == LayerWallpaper) {
+        if (viewer.settings.layer == LayerWallpaper) {
             changeExStyle(viewer, 0, WS_EX_LAYERED);
             return;
         }
@@ -116,7 +116,7 @@ void commonTail(Viewer& viewer, int32_t oldLayer, int32_t target) {
 }
 
 Rect currentPlacementArea(const Viewer& viewer) {
-    return placementArea(workArea(viewer), viewer.blackboxShell != 0, viewer.crop != 0, viewer.bbCaptionAdjust);
+    return placementArea(workArea(viewer), viewer.blackboxShell != 0, viewer.settings.crop != 0, viewer.settings.bbCaptionAdjust);
 }
 
 // A rectangle from the settings file as the window can take it: at least the smallest size a
@@ -132,39 +132,39 @@ Rect storedRectOnScreen(const Rect& stored) {
 
 void moveWindowTo(Viewer& viewer, Point at) {
     if (!viewer.window) return;
-    moveWindowUnlessThere(viewer.window, at.x, at.y, viewer.windowRect.width(), viewer.windowRect.height());
+    moveWindowUnlessThere(viewer.window, at.x, at.y, viewer.settings.windowRect.width(), viewer.settings.windowRect.height());
     readBackWindowRect(viewer);
 }
 
 }  // namespace
 
 void convertOldLayer(Viewer& viewer) {
-    if (viewer.version[0] == '\0') viewer.layer = remapOldLayer(viewer.layer, viewer.ontop);
+    if (viewer.settings.version[0] == '\0') viewer.settings.layer = remapOldLayer(viewer.settings.layer, viewer.settings.ontop);
 }
 
 void setLayer(Viewer& viewer, int32_t target) {
-    const int32_t old = viewer.layer;
+    const int32_t old = viewer.settings.layer;
     switch (target) {
     case LayerFullscreen:
         if (old == LayerFullscreen) {
-            viewer.layer = LayerNormal;
+            viewer.settings.layer = LayerNormal;
             leaveFullscreen(viewer);
             visibilityTail(viewer);
         } else {
-            viewer.layer = LayerFullscreen;
+            viewer.settings.layer = LayerFullscreen;
             enterFullscreen(viewer);
             commonTail(viewer, old, target);
         }
         break;
     case LayerNormal:
-        viewer.layer = LayerNormal;
+        viewer.settings.layer = LayerNormal;
         if (viewer.window)
             SetWindowPos(viewer.window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         commonTail(viewer, old, target);
         break;
     case LayerWallpaper:
-        viewer.layer = LayerWallpaper;
-        viewer.collage = 0;
+        viewer.settings.layer = LayerWallpaper;
+        viewer.settings.collage = 0;
         if (!trayIconWanted(viewer) && old != LayerWallpaper) addTrayIcon(viewer);
         if (viewer.window) ShowWindow(viewer.window, SW_HIDE);
         writeWallpaperRegistry(viewer, 0);  // pointed at our bitmap, the style kept
@@ -174,27 +174,27 @@ void setLayer(Viewer& viewer, int32_t target) {
     default:
         return;
     }
-    viewer.layerInForce = viewer.layer;
+    viewer.layerInForce = viewer.settings.layer;
 }
 
 void relayout(Viewer& viewer) {
-    if (viewer.layer == LayerWallpaper) {
+    if (viewer.settings.layer == LayerWallpaper) {
         applyWallpaper(viewer);
-    } else if (viewer.layer == LayerFullscreen) {
+    } else if (viewer.settings.layer == LayerFullscreen) {
         placeWindow(viewer, monitorArea(viewer), 0);
         invalidate(viewer);
     } else {
-        if (!viewer.collage) {
-            if (viewer.wrap)
+        if (!viewer.settings.collage) {
+            if (viewer.settings.wrap)
                 wrapWindow(viewer);
-            else if (viewer.crop)
+            else if (viewer.settings.crop)
                 cropRegion(viewer);
         }
-        if (!viewer.crop) postSkinRequest(viewer);
+        if (!viewer.settings.crop) postSkinRequest(viewer);
         invalidate(viewer);
-        if (viewer.autocenter && viewer.wrap) centerWindow(viewer);
+        if (viewer.settings.autocenter && viewer.settings.wrap) centerWindow(viewer);
     }
-    if (viewer.trimMemory) trimWorkingSet();
+    if (viewer.settings.trimMemory) trimWorkingSet();
 }
 
 void moveWindowUnlessThere(HWND window, int x, int y, int w, int h) {
@@ -209,26 +209,26 @@ void moveWindowUnlessThere(HWND window, int x, int y, int w, int h) {
 }
 
 void centerWindow(Viewer& viewer) {
-    moveWindowTo(viewer, centeredWindowPosition(currentPlacementArea(viewer), viewer.windowRect.width(),
-                                                viewer.windowRect.height()));
+    moveWindowTo(viewer, centeredWindowPosition(currentPlacementArea(viewer), viewer.settings.windowRect.width(),
+                                                viewer.settings.windowRect.height()));
 }
 
 void roamWindow(Viewer& viewer) {
-    moveWindowTo(viewer, roamingWindowPosition(currentPlacementArea(viewer), viewer.windowRect.width(),
-                                               viewer.windowRect.height(), nextRandom));
+    moveWindowTo(viewer, roamingWindowPosition(currentPlacementArea(viewer), viewer.settings.windowRect.width(),
+                                               viewer.settings.windowRect.height(), nextRandom));
 }
 
 void restorePreset(Viewer& viewer, int preset) {
     if (preset < 1 || preset > 5) return;
     if (viewer.layerInForce == LayerFullscreen) setLayer(viewer, LayerNormal);
-    viewer.wrap = 0;
+    viewer.settings.wrap = 0;
     zoomToSaved(viewer);
-    viewer.windowRect = storedRectOnScreen(viewer.presets[preset - 1]);
+    viewer.settings.windowRect = storedRectOnScreen(viewer.settings.presets[preset - 1]);
     if (viewer.window) {
-        const Rect& r = viewer.windowRect;
+        const Rect& r = viewer.settings.windowRect;
         MoveWindow(viewer.window, r.left, r.top, r.width(), r.height(), TRUE);
     }
-    if (viewer.crop && viewer.layer != LayerWallpaper) cropRegion(viewer);
+    if (viewer.settings.crop && viewer.settings.layer != LayerWallpaper) cropRegion(viewer);
 }
 
 void placeDefaultWindow(Viewer& viewer) {
@@ -242,40 +242,40 @@ void placeDefaultWindow(Viewer& viewer) {
 void applyWindowOptions(Viewer& viewer) {
     // The old layer numbering was converted when the settings were read (convertOldLayer).
     // Wrapped or not, the window starts from the stored rectangle's place: first put it on screen.
-    viewer.windowRect = storedRectOnScreen(viewer.windowRect);
-    if (viewer.crop) setWindowFramed(viewer, false);
-    if (viewer.blend && viewer.setLayeredWindowAttributes && viewer.layer != LayerWallpaper) applyTranslucency(viewer);
-    if (viewer.showTrayIcon)
+    viewer.settings.windowRect = storedRectOnScreen(viewer.settings.windowRect);
+    if (viewer.settings.crop) setWindowFramed(viewer, false);
+    if (viewer.settings.blend && viewer.setLayeredWindowAttributes && viewer.settings.layer != LayerWallpaper) applyTranslucency(viewer);
+    if (viewer.settings.showTrayIcon)
         addTrayIcon(viewer);
     else
         setTaskbarButton(viewer, true);
-    if (viewer.decorate) setWindowDecorated(viewer, true);
-    if (!viewer.wrap && viewer.window) {
-        const Rect& r = viewer.windowRect;
+    if (viewer.settings.decorate) setWindowDecorated(viewer, true);
+    if (!viewer.settings.wrap && viewer.window) {
+        const Rect& r = viewer.settings.windowRect;
         MoveWindow(viewer.window, r.left, r.top, r.width(), r.height(), TRUE);
     }
-    if (viewer.showStatusBar && !viewer.statusBarWindow && !viewer.crop && viewer.layer != LayerFullscreen)
+    if (viewer.settings.showStatusBar && !viewer.statusBarWindow && !viewer.settings.crop && viewer.settings.layer != LayerFullscreen)
         createStatusBar(viewer);
     startupMark("status_bar_made");
-    if (viewer.showhide) registerShowHideHotKey(viewer, true);
-    if (viewer.disabled) {
+    if (viewer.settings.showhide) registerShowHideHotKey(viewer, true);
+    if (viewer.settings.disabled) {
         if (viewer.window) EnableWindow(viewer.window, FALSE);
-        if (!viewer.showTrayIcon) addTrayIcon(viewer);
+        if (!viewer.settings.showTrayIcon) addTrayIcon(viewer);
     }
 
     if (exhibitEmpty(viewer)) {
         char root[kPathSize];
-        copyText(root, viewer.folder);
+        copyText(root, viewer.settings.folder);
         if (!scanExhibit(viewer, root, false)) browseRoot(viewer);
     }
 
     // The saved layer is entered from the one in force: Normal at start-up, whatever the window
     // shows when a later start hands its command line over.
-    const int32_t wanted = viewer.layer;
+    const int32_t wanted = viewer.settings.layer;
     const int32_t inForce = viewer.layerInForce;
     const bool known = wanted == LayerNormal || wanted == LayerFullscreen || wanted == LayerWallpaper;
     if (wanted == LayerWallpaper || (known && wanted != inForce)) {
-        viewer.layer = inForce;
+        viewer.settings.layer = inForce;
         setLayer(viewer, wanted);
     }
     startupMark("first_show");
@@ -285,7 +285,7 @@ void applyWindowOptions(Viewer& viewer) {
 }
 
 void toggleShown(Viewer& viewer) {
-    if (viewer.layer == LayerWallpaper || !viewer.window) return;
+    if (viewer.settings.layer == LayerWallpaper || !viewer.window) return;
     if (IsWindowVisible(viewer.window)) {
         pauseTimer(viewer);
         ShowWindow(viewer.window, SW_HIDE);
@@ -322,9 +322,9 @@ void setTaskbarButton(Viewer& viewer, bool shown) {
 
 void applyTranslucency(Viewer& viewer) {
     if (!viewer.window) return;
-    if (viewer.layer != LayerWallpaper && viewer.blend && viewer.setLayeredWindowAttributes) {
+    if (viewer.settings.layer != LayerWallpaper && viewer.settings.blend && viewer.setLayeredWindowAttributes) {
         changeExStyle(viewer, WS_EX_LAYERED, 0);
-        viewer.setLayeredWindowAttributes(viewer.window, 0, static_cast<BYTE>(viewer.opacity & 0xFF), LWA_ALPHA);
+        viewer.setLayeredWindowAttributes(viewer.window, 0, static_cast<BYTE>(viewer.settings.opacity & 0xFF), LWA_ALPHA);
     } else {
         changeExStyle(viewer, 0, WS_EX_LAYERED);
     }
@@ -345,7 +345,7 @@ void trimWorkingSet() {
 
 void onWindowMoved(Viewer& viewer) {
     // A minimised window sits far off screen: that is no place to remember.
-    if (viewer.layer == LayerFullscreen || viewer.startupPending || !viewer.window || IsIconic(viewer.window)) return;
+    if (viewer.settings.layer == LayerFullscreen || viewer.startupPending || !viewer.window || IsIconic(viewer.window)) return;
     readBackWindowRect(viewer);
     coverMovedWindow(viewer);
 }
@@ -353,9 +353,9 @@ void onWindowMoved(Viewer& viewer) {
 void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
     // A transition or glide still playing was made for the old size: it ends now.
     finishPlayback(viewer);
-    if (viewer.layer != LayerFullscreen && sizeType != SIZE_MINIMIZED && viewer.window) {
+    if (viewer.settings.layer != LayerFullscreen && sizeType != SIZE_MINIMIZED && viewer.window) {
         if (!viewer.startupPending) readBackWindowRect(viewer);
-        if (viewer.collage) resetCanvas(viewer);
+        if (viewer.settings.collage) resetCanvas(viewer);
     }
     // The status bar re-docks itself on a size message without a size, and draws itself whole.
     if (viewer.statusBarWindow) {
@@ -372,7 +372,7 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
     // Back from maximised after a picture change there: the window wraps around the picture on show.
     if (sizeType == SIZE_RESTORED && viewer.wrapOwed && viewer.window && !IsZoomed(viewer.window)) {
         viewer.wrapOwed = 0;
-        if (viewer.layer == LayerNormal && viewer.wrap && !viewer.collage) relayout(viewer);
+        if (viewer.settings.layer == LayerNormal && viewer.settings.wrap && !viewer.settings.collage) relayout(viewer);
     }
 }
 
@@ -380,11 +380,11 @@ void onDpiChanged(Viewer& viewer, uint32_t dpi, const RECT* suggested) {
     // A transition or glide still playing was made for the old scale: it ends now.
     finishPlayback(viewer);
     applyWindowDpi(viewer, dpi);
-    if (viewer.layer == LayerNormal && suggested && viewer.window) {
+    if (viewer.settings.layer == LayerNormal && suggested && viewer.window) {
         placeWindow(viewer, fromRECT(*suggested), 0);
         readBackWindowRect(viewer);
     }
-    if (viewer.collage) resetCanvas(viewer);
+    if (viewer.settings.collage) resetCanvas(viewer);
     // A fullscreen window covers its monitor again, a wrapped one fits the picture at the new
     // frame metrics, a cropped one cuts it again.
     relayout(viewer);
@@ -421,26 +421,26 @@ void fullscreenLayerCommand(Viewer& viewer) { setLayer(viewer, LayerFullscreen);
 void wallpaperLayerCommand(Viewer& viewer) { setLayer(viewer, LayerWallpaper); }
 
 void toggleStayOnTopCommand(Viewer& viewer) {
-    toggleFlag(viewer.ontop);
-    SetWindowPos(viewer.window, viewer.ontop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+    toggleFlag(viewer.settings.ontop);
+    SetWindowPos(viewer.window, viewer.settings.ontop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
 }
 
 void wrapCommand(Viewer& viewer) {
-    if (viewer.collage) {
-        viewer.wrap = 1;
-        viewer.collage = 0;
+    if (viewer.settings.collage) {
+        viewer.settings.wrap = 1;
+        viewer.settings.collage = 0;
         invalidate(viewer);
-    } else if (viewer.layer == LayerFullscreen) {
-        viewer.wrap = 1;
+    } else if (viewer.settings.layer == LayerFullscreen) {
+        viewer.settings.wrap = 1;
     } else {
-        toggleFlag(viewer.wrap);
+        toggleFlag(viewer.settings.wrap);
     }
-    if (!viewer.wrap) {
-        if (viewer.layer == LayerWallpaper) applyWallpaper(viewer);
+    if (!viewer.settings.wrap) {
+        if (viewer.settings.layer == LayerWallpaper) applyWallpaper(viewer);
         return;
     }
-    switch (viewer.layer) {
+    switch (viewer.settings.layer) {
     case LayerWallpaper: applyWallpaper(viewer); break;
     case LayerFullscreen: setLayer(viewer, LayerNormal); break;
     default:
@@ -453,58 +453,58 @@ void wrapCommand(Viewer& viewer) {
 // Crop changes the frame of a shown window; in the Wallpaper layer the window is hidden and
 // must stay so, hence nothing there either (the menu grays the item in both layers).
 void cropCommand(Viewer& viewer) {
-    if (viewer.layer != LayerNormal) return;
+    if (viewer.settings.layer != LayerNormal) return;
     zoomToSaved(viewer);
-    toggleFlag(viewer.crop);
-    if (!viewer.crop) {
+    toggleFlag(viewer.settings.crop);
+    if (!viewer.settings.crop) {
         setWindowFramed(viewer, true);
-        if (viewer.decorate) setWindowDecorated(viewer, true);
-        if (viewer.showStatusBar && !viewer.statusBarWindow) createStatusBar(viewer);
+        if (viewer.settings.decorate) setWindowDecorated(viewer, true);
+        if (viewer.settings.showStatusBar && !viewer.statusBarWindow) createStatusBar(viewer);
         SetWindowRgn(viewer.window, nullptr, TRUE);
         ShowWindow(viewer.window, SW_SHOW);
         postSkinRequest(viewer);
     } else {
-        if (viewer.showStatusBar) removeStatusBar(viewer);
+        if (viewer.settings.showStatusBar) removeStatusBar(viewer);
         ShowWindow(viewer.window, SW_HIDE);
         setWindowFramed(viewer, false);
         ShowWindow(viewer.window, SW_SHOW);
         cropRegion(viewer);
     }
-    if (viewer.wrap && !viewer.collage) wrapWindow(viewer);
+    if (viewer.settings.wrap && !viewer.settings.collage) wrapWindow(viewer);
 }
 
 void toggleBlendCommand(Viewer& viewer) {
-    toggleFlag(viewer.blend);
+    toggleFlag(viewer.settings.blend);
     applyTranslucency(viewer);
 }
 
 void opacityCommand(Viewer& viewer) {
-    uint32_t value = static_cast<uint32_t>(viewer.opacity);
+    uint32_t value = static_cast<uint32_t>(viewer.settings.opacity);
     bool ok = runNumberDialog(viewer, IDD_OPACITY, value);
     if (!viewerAlive(viewer)) return;
-    if (ok) viewer.opacity = static_cast<int32_t>(value < 255 ? value : 255);
+    if (ok) viewer.settings.opacity = static_cast<int32_t>(value < 255 ? value : 255);
     // Without effect while the window isn't layered.
     if (viewer.setLayeredWindowAttributes)
-        viewer.setLayeredWindowAttributes(viewer.window, 0, static_cast<BYTE>(viewer.opacity & 0xFF), LWA_ALPHA);
+        viewer.setLayeredWindowAttributes(viewer.window, 0, static_cast<BYTE>(viewer.settings.opacity & 0xFF), LWA_ALPHA);
 }
 
 void toggleStatusBarCommand(Viewer& viewer) {
-    toggleFlag(viewer.showStatusBar);
-    if (!viewer.showStatusBar || viewer.crop || viewer.layer == LayerFullscreen)
+    toggleFlag(viewer.settings.showStatusBar);
+    if (!viewer.settings.showStatusBar || viewer.settings.crop || viewer.settings.layer == LayerFullscreen)
         removeStatusBar(viewer);
     else if (!viewer.statusBarWindow)
         createStatusBar(viewer);
-    if (viewer.layer == LayerNormal) relayout(viewer);
+    if (viewer.settings.layer == LayerNormal) relayout(viewer);
 }
 
 // Both hide and show the window to change its styles: not in the Wallpaper layer, where the
 // window stays hidden and the tray icon is the way back (the menu grays both there).
 void toggleTrayIconCommand(Viewer& viewer) {
-    if (viewer.layer == LayerWallpaper) return;
-    toggleFlag(viewer.showTrayIcon);
+    if (viewer.settings.layer == LayerWallpaper) return;
+    toggleFlag(viewer.settings.showTrayIcon);
     ShowWindow(viewer.window, SW_HIDE);
-    setTaskbarButton(viewer, !viewer.showTrayIcon);
-    if (viewer.showTrayIcon)
+    setTaskbarButton(viewer, !viewer.settings.showTrayIcon);
+    if (viewer.settings.showTrayIcon)
         addTrayIcon(viewer);
     else
         deleteTrayIcon(viewer);
@@ -512,75 +512,75 @@ void toggleTrayIconCommand(Viewer& viewer) {
 }
 
 void toggleDecorateCommand(Viewer& viewer) {
-    if (viewer.layer == LayerWallpaper) return;
-    toggleFlag(viewer.decorate);
+    if (viewer.settings.layer == LayerWallpaper) return;
+    toggleFlag(viewer.settings.decorate);
     ShowWindow(viewer.window, SW_HIDE);
-    setWindowDecorated(viewer, viewer.decorate != 0);
+    setWindowDecorated(viewer, viewer.settings.decorate != 0);
     ShowWindow(viewer.window, SW_SHOW);
 }
 
 void toggleAutoCenterCommand(Viewer& viewer) {
-    toggleFlag(viewer.autocenter);
-    if (viewer.autocenter) viewer.roamwindow = 0;
-    if (viewer.wrap && viewer.autocenter) centerWindow(viewer);
+    toggleFlag(viewer.settings.autocenter);
+    if (viewer.settings.autocenter) viewer.settings.roamwindow = 0;
+    if (viewer.settings.wrap && viewer.settings.autocenter) centerWindow(viewer);
 }
 
 void toggleRoamCommand(Viewer& viewer) {
-    toggleFlag(viewer.roamwindow);
-    if (viewer.roamwindow) viewer.autocenter = 0;
-    if (viewer.wrap && viewer.roamwindow) roamWindow(viewer);
+    toggleFlag(viewer.settings.roamwindow);
+    if (viewer.settings.roamwindow) viewer.settings.autocenter = 0;
+    if (viewer.settings.wrap && viewer.settings.roamwindow) roamWindow(viewer);
 }
 
 void centerCommand(Viewer& viewer) {
-    if (viewer.layer == LayerFullscreen)
+    if (viewer.settings.layer == LayerFullscreen)
         setLayer(viewer, LayerNormal);
     else
         centerWindow(viewer);
 }
 
 void savePositionCommand(Viewer& viewer, int command) {
-    if (viewer.layer == LayerFullscreen) return;
-    viewer.wrap = 0;
-    viewer.presets[command - CMD_SAVE_POSITION1] = viewer.windowRect;
+    if (viewer.settings.layer == LayerFullscreen) return;
+    viewer.settings.wrap = 0;
+    viewer.settings.presets[command - CMD_SAVE_POSITION1] = viewer.settings.windowRect;
 }
 
 void restorePositionCommand(Viewer& viewer, int command) { restorePreset(viewer, command - CMD_RESTORE_POSITION1 + 1); }
 
 void toggleShowHideCommand(Viewer& viewer) {
-    toggleFlag(viewer.showhide);
-    registerShowHideHotKey(viewer, viewer.showhide != 0);
+    toggleFlag(viewer.settings.showhide);
+    registerShowHideHotKey(viewer, viewer.settings.showhide != 0);
 }
 
 // The Wallpaper layer shows the tray icon whatever `showTrayIcon` says; enabling the window there
 // must not take away its only way back.
 void toggleDisableCommand(Viewer& viewer) {
-    toggleFlag(viewer.disabled);
-    if (viewer.disabled) {
-        if (!viewer.showTrayIcon && viewer.layer != LayerWallpaper) addTrayIcon(viewer);
+    toggleFlag(viewer.settings.disabled);
+    if (viewer.settings.disabled) {
+        if (!viewer.settings.showTrayIcon && viewer.settings.layer != LayerWallpaper) addTrayIcon(viewer);
         EnableWindow(viewer.window, FALSE);
     } else {
-        if (!viewer.showTrayIcon && viewer.layer != LayerWallpaper) deleteTrayIcon(viewer);
+        if (!viewer.settings.showTrayIcon && viewer.settings.layer != LayerWallpaper) deleteTrayIcon(viewer);
         EnableWindow(viewer.window, TRUE);
     }
 }
 
 void toggleFullscreenCursorCommand(Viewer& viewer) {
-    toggleFlag(viewer.fullscreencursor);
-    if (viewer.layer == LayerFullscreen) ShowCursor(viewer.fullscreencursor ? TRUE : FALSE);
+    toggleFlag(viewer.settings.fullscreencursor);
+    if (viewer.settings.layer == LayerFullscreen) ShowCursor(viewer.settings.fullscreencursor ? TRUE : FALSE);
 }
 
 void fullscreenLayoutCommand(Viewer& viewer, int command) {
     const int32_t chosen = command == CMD_FULLSCREEN_CENTERED ? LayoutCentered : LayoutRoaming;
-    viewer.fullscreenlayout = chosen;
-    if (viewer.layer == LayerFullscreen) {
-        viewer.layout = chosen;
+    viewer.settings.fullscreenlayout = chosen;
+    if (viewer.settings.layer == LayerFullscreen) {
+        viewer.settings.layout = chosen;
         relayout(viewer);
     }
 }
 
 void toggleTrimMemoryCommand(Viewer& viewer) {
-    toggleFlag(viewer.trimMemory);
-    if (viewer.trimMemory) trimWorkingSet();
+    toggleFlag(viewer.settings.trimMemory);
+    if (viewer.settings.trimMemory) trimWorkingSet();
 }
 
 void exitCommand(Viewer& viewer) { SendMessageA(viewer.window, WM_CLOSE, 0, 0); }

@@ -29,10 +29,10 @@ void onMouseDown(Viewer& viewer) {
     if (viewer.imageSurface.width() > clientWidth(viewer) || viewer.imageSurface.height() > clientHeight(viewer)) {
         viewer.mouseScrolling = 1;
         SetCursor(LoadCursor(nullptr, IDC_HAND));
-    } else if (viewer.layer == LayerFullscreen) {
+    } else if (viewer.settings.layer == LayerFullscreen) {
         return;
     }
-    if (!viewer.draggable && !viewer.mouseScrolling) return;
+    if (!viewer.settings.draggable && !viewer.mouseScrolling) return;
     pauseTimer(viewer);
     viewer.dragCursor = cursorPosition();
     RECT r = {};
@@ -52,7 +52,7 @@ void onMouseMove(Viewer& viewer) {
         viewer.scrollY += (viewer.dragCursor.y - p.y) * m;
         scrollBlit(viewer);
         viewer.dragCursor = cursorPosition();
-    } else if (viewer.draggable) {
+    } else if (viewer.settings.draggable) {
         const Rect& r = viewer.dragWindowRect;
         MoveWindow(viewer.window, r.left + p.x - viewer.dragCursor.x, r.top + p.y - viewer.dragCursor.y, r.width(),
                    r.height(), TRUE);
@@ -63,9 +63,9 @@ void onMouseUp(Viewer& viewer) {
     if (!holdsCapture(viewer)) return;
     ReleaseCapture();
     // windowRect is the normal-layer rectangle that leaving Fullscreen restores: a fullscreen drag keeps it.
-    if (viewer.layer == LayerNormal) {
+    if (viewer.settings.layer == LayerNormal) {
         RECT r = {};
-        if (GetWindowRect(viewer.window, &r)) viewer.windowRect = fromRECT(r);
+        if (GetWindowRect(viewer.window, &r)) viewer.settings.windowRect = fromRECT(r);
     }
     viewer.mouseScrolling = 0;
     resumeTimer(viewer);

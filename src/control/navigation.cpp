@@ -96,7 +96,7 @@ void appendErrorLog(const char* path) {
 }
 
 void reportLoadFailure(Viewer& viewer, const char* path) {
-    if (viewer.showErrors) {
+    if (viewer.settings.showErrors) {
         // A tick arriving inside the box's modal loop would start a second show under this one;
         // a successful show re-arms the timer anyway.
         ModalGuard held(viewer, ModalCursor::Kept, ModalEnd::KeepStopped);
@@ -104,7 +104,7 @@ void reportLoadFailure(Viewer& viewer, const char* path) {
         loadText(IDS_FILE_NOT_LOADED, title, sizeof title);
         MessageBoxA(app().mainWindow, path, title, MB_OK);
     }
-    if (viewer.logErrors) appendErrorLog(path);
+    if (viewer.settings.logErrors) appendErrorLog(path);
 }
 
 // Decides where the show goes after the current entry failed and, when it goes on, chooses that
@@ -114,9 +114,9 @@ FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* sh
     state.failures = failures;
     state.forward = forward;
     state.slideTick = shownBefore != nullptr;
-    state.loopshuffle = viewer.loopshuffle;
-    state.sort = viewer.sort;
-    state.loop = viewer.loop;
+    state.loopshuffle = viewer.settings.loopshuffle;
+    state.sort = viewer.settings.sort;
+    state.loop = viewer.settings.loop;
     FailedEntryPlan plan;
     {
         ExhibitLock lock(viewer);
@@ -208,7 +208,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
         ExhibitLock lock(viewer);
         state.current = viewer.current;
         state.count = static_cast<uint32_t>(viewer.entries.size());
-        int64_t next = aheadIndex(state, viewer.slide != 0, s.travelForward);
+        int64_t next = aheadIndex(state, viewer.settings.slide != 0, s.travelForward);
         if (next < 0) return;
         index = static_cast<uint32_t>(next);
         generation = viewer.exhibitGeneration;
@@ -222,7 +222,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadIndex = index;
     s.aheadGeneration = generation;
     FitPlan plan;
-    s.decoder.setAutorotate(viewer.autorotate != 0);
+    s.decoder.setAutorotate(viewer.settings.autorotate != 0);
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
 }
 
@@ -245,7 +245,7 @@ void takeMorePixels(Viewer& viewer, ShowState& s, DecodedPicture& result) {
     if (wanted) {
         s.refineTag = 0;
         adoptPixels(viewer.picture, result.picture);
-        if (viewer.layer == LayerWallpaper)
+        if (viewer.settings.layer == LayerWallpaper)
             relayout(viewer);
         else if (viewer.window)
             InvalidateRect(viewer.window, nullptr, FALSE);
@@ -263,7 +263,7 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
     viewer.scrollDrawn = 0;
     viewer.scrollX = 0;
     viewer.scrollY = 0;
-    viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+    viewer.zoomNow = static_cast<uint32_t>(viewer.settings.zoom);
     viewer.zoomManual = 0;
     applyLockedRotation(viewer);
     {
@@ -272,7 +272,7 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
             touchAccessTimeLocked(viewer, viewer.current);
     }
     relayout(viewer);
-    if (restartCountdown && viewer.slide) restartTimer(viewer);
+    if (restartCountdown && viewer.settings.slide) restartTimer(viewer);
     scheduleAhead(viewer, s);
     askForMorePixels(viewer, s);  // the wallpaper is drawn by now; a window asks when it paints
 }
@@ -364,12 +364,12 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
             letGoBeforeDecoding(viewer, s);
             if (s.decoder.running()) {
                 FitPlan plan;
-                s.decoder.setAutorotate(viewer.autorotate != 0);
+                s.decoder.setAutorotate(viewer.settings.autorotate != 0);
                 s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);
-            decodeFile(path, 0, result, viewer.autorotate != 0);
+            decodeFile(path, 0, result, viewer.settings.autorotate != 0);
         }
         if (!settleShow(viewer, s, result, path)) return;
     }
@@ -380,7 +380,7 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
 void startDecoding(Viewer& viewer) {
     ShowState& s = showStateOf(viewer);
     if (!viewer.decodeAheadBudget) viewer.decodeAheadBudget = defaultAheadBudget();
-    if (viewer.window) s.decoder.start(viewer.window, WM_VIMORA_DECODED, viewer.autorotate != 0);
+    if (viewer.window) s.decoder.start(viewer.window, WM_VIMORA_DECODED, viewer.settings.autorotate != 0);
 }
 
 bool stopDecoding(Viewer& viewer) {
@@ -536,7 +536,7 @@ void showFirst(Viewer& viewer) { showEnd(viewer, false); }
 void showLast(Viewer& viewer) { showEnd(viewer, true); }
 
 void showCurrentAgain(Viewer& viewer) {
-    if (viewer.collage) resetCanvas(viewer);
+    if (viewer.settings.collage) resetCanvas(viewer);
     if (viewer.scanRunning) {
         relayout(viewer);
         return;

@@ -21,9 +21,9 @@ int32_t addClamped(int32_t a, int32_t b) {
 }  // namespace
 
 void cropRegion(Viewer& viewer) {
-    if (viewer.layer == LayerFullscreen || viewer.collage || pictureEmpty(viewer.picture) || !viewer.window) return;
-    Rect r = cropRect(naturalSize(viewer.picture), viewer.windowRect, viewer.zoomNow, viewer.squeeze != 0,
-                      viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
+    if (viewer.settings.layer == LayerFullscreen || viewer.settings.collage || pictureEmpty(viewer.picture) || !viewer.window) return;
+    Rect r = cropRect(naturalSize(viewer.picture), viewer.settings.windowRect, viewer.zoomNow, viewer.settings.squeeze != 0,
+                      viewer.settings.shrink != 0, viewer.settings.stretch != 0, viewer.settings.layout);
     ScopedRegion region(CreateRectRgn(r.left, r.top, r.right, r.bottom));
     if (!region) return;
     // The window owns the region once it is set.
@@ -42,34 +42,34 @@ void wrapWindow(Viewer& viewer) {
     // The window is about to change place or size under the picture on show: the next transition
     // starts from that picture where it is on the screen now.
     keepOldPicture(viewer);
-    const bool crop = viewer.crop != 0;
+    const bool crop = viewer.settings.crop != 0;
     const Rect work = workArea(viewer);
 
     const WrapMetrics m = wrapMetricsOf(viewer);
 
     const Rect area = wrapArea(work, crop, m);
-    const Size client = wrapClientSize(naturalSize(viewer.picture), area, viewer.zoomNow, viewer.squeeze != 0,
-                                       viewer.shrink != 0, viewer.stretch != 0, viewer.zoomManual != 0, crop, m);
+    const Size client = wrapClientSize(naturalSize(viewer.picture), area, viewer.zoomNow, viewer.settings.squeeze != 0,
+                                       viewer.settings.shrink != 0, viewer.settings.stretch != 0, viewer.zoomManual != 0, crop, m);
 
-    const Rect old = viewer.windowRect;
-    viewer.windowRect.right = addClamped(viewer.windowRect.left, client.width);
-    viewer.windowRect.bottom = addClamped(viewer.windowRect.top, client.height);
+    const Rect old = viewer.settings.windowRect;
+    viewer.settings.windowRect.right = addClamped(viewer.settings.windowRect.left, client.width);
+    viewer.settings.windowRect.bottom = addClamped(viewer.settings.windowRect.top, client.height);
 
     if (crop) {
         cropRegion(viewer);
     } else {
-        RECT r = toRECT(viewer.windowRect);
+        RECT r = toRECT(viewer.settings.windowRect);
         adjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongA(viewer.window, GWL_STYLE)), 0, viewer.dpi);
-        viewer.windowRect = fromRECT(r);
+        viewer.settings.windowRect = fromRECT(r);
     }
 
-    const int32_t ww = areaWidth(viewer.windowRect);
-    const int32_t wh = areaHeight(viewer.windowRect);
-    if (viewer.autocenter) {
-        Point p = centeredWindowPosition(placementArea(work, viewer.blackboxShell != 0, crop, viewer.bbCaptionAdjust),
+    const int32_t ww = areaWidth(viewer.settings.windowRect);
+    const int32_t wh = areaHeight(viewer.settings.windowRect);
+    if (viewer.settings.autocenter) {
+        Point p = centeredWindowPosition(placementArea(work, viewer.blackboxShell != 0, crop, viewer.settings.bbCaptionAdjust),
                                          ww, wh);
         moveWindowUnlessThere(viewer.window, p.x, p.y, ww, wh);
-    } else if (viewer.roamwindow) {
+    } else if (viewer.settings.roamwindow) {
         roamWindow(viewer);
         return;
     } else {
@@ -78,5 +78,5 @@ void wrapWindow(Viewer& viewer) {
 
     RECT placed = {};
     GetWindowRect(viewer.window, &placed);
-    viewer.windowRect = fromRECT(placed);
+    viewer.settings.windowRect = fromRECT(placed);
 }

@@ -13,7 +13,7 @@
 void writeCountdownText(Viewer& viewer) {
     if (!viewer.statusBarWindow) return;
     StatusBarBatch batch(viewer.statusBarWindow);
-    if (viewer.slide) {
+    if (viewer.settings.slide) {
         char text[32];
         formatCountdownText(text, sizeof text, viewer.countdownLeft);
         batch.note(setStatusPart(viewer, kStatusPartCountdown, text));
@@ -24,21 +24,21 @@ void writeCountdownText(Viewer& viewer) {
 
 void restartTimer(Viewer& viewer) {
     killSlideTimer(viewer);
-    viewer.countdownLeft = viewer.timer;
-    if (viewer.slide) armSlideTimer(viewer, armedInterval(viewer));
+    viewer.countdownLeft = viewer.settings.timer;
+    if (viewer.settings.slide) armSlideTimer(viewer, armedInterval(viewer));
     writeCountdownText(viewer);
 }
 
 SlideTickState slideTickStateOf(const Viewer& viewer) {
     SlideTickState state;
-    state.countdown = viewer.countdown;
+    state.countdown = viewer.settings.countdown;
     state.countdownLeft = viewer.countdownLeft;
     state.countdownStep = kCountdownStep;
-    state.loopshuffle = viewer.loopshuffle;
-    state.sort = viewer.sort;
-    state.loop = viewer.loop;
-    state.collage = viewer.collage;
-    state.hop = viewer.hop;
+    state.loopshuffle = viewer.settings.loopshuffle;
+    state.sort = viewer.settings.sort;
+    state.loop = viewer.settings.loop;
+    state.collage = viewer.settings.collage;
+    state.hop = viewer.settings.hop;
     state.hopCounter = viewer.hopCounter;
     return state;
 }
@@ -89,26 +89,26 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
 }
 
 void toggleSlideshow(Viewer& viewer) {
-    toggleFlag(viewer.slide);
+    toggleFlag(viewer.settings.slide);
     restartTimer(viewer);
 }
 
 void toggleCountdown(Viewer& viewer) {
     pauseTimer(viewer);
-    toggleFlag(viewer.countdown);
+    toggleFlag(viewer.settings.countdown);
     restartTimer(viewer);
     resumeTimer(viewer);
 }
 
 void editSlideInterval(Viewer& viewer) {
-    uint32_t value = viewer.timer;
+    uint32_t value = viewer.settings.timer;
     runNumberDialog(viewer, IDD_TIMER, value);
-    if (!viewerAlive(viewer) || value == viewer.timer) return;
-    viewer.timer = value;
+    if (!viewerAlive(viewer) || value == viewer.settings.timer) return;
+    viewer.settings.timer = value;
     viewer.countdownLeft = value;
-    if (viewer.slide) writeCountdownText(viewer);
+    if (viewer.settings.slide) writeCountdownText(viewer);
 }
 
-void editHop(Viewer& viewer) { editNumberField(viewer, IDD_HOP, viewer.hop); }
+void editHop(Viewer& viewer) { editNumberField(viewer, IDD_HOP, viewer.settings.hop); }
 
-void loopModeCommand(Viewer& viewer, int command) { viewer.loop = LoopLoop + (command - CMD_LOOP_LOOP); }
+void loopModeCommand(Viewer& viewer, int command) { viewer.settings.loop = LoopLoop + (command - CMD_LOOP_LOOP); }

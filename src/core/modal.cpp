@@ -18,7 +18,7 @@ uint32_t* editedValue = nullptr;
 
 }  // namespace
 
-UINT armedInterval(const Viewer& viewer) { return viewer.countdown ? kCountdownStep : viewer.timer; }
+UINT armedInterval(const Viewer& viewer) { return viewer.settings.countdown ? kCountdownStep : viewer.settings.timer; }
 
 void armSlideTimer(Viewer& viewer, UINT interval) {
     // Re-arming an armed timer replaces its interval.
@@ -36,9 +36,9 @@ void resumeTimer(Viewer& viewer) {
     if (viewer.timerHeld) return;
     // The Wallpaper layer keeps its show going behind the hidden window; a stopped show
     // stays stopped there too.
-    if (!viewer.slide) return;
+    if (!viewer.settings.slide) return;
     bool visible = viewer.window && IsWindowVisible(viewer.window);
-    if (visible || viewer.layer == LayerWallpaper) armSlideTimer(viewer, armedInterval(viewer));
+    if (visible || viewer.settings.layer == LayerWallpaper) armSlideTimer(viewer, armedInterval(viewer));
 }
 
 bool viewerAlive(const Viewer& viewer) { return currentViewer() == &viewer; }

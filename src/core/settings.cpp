@@ -151,7 +151,7 @@ SettingsSaved transferSettings(Viewer& viewer, Direction direction) {
         if (kind >= 0 && kind < kTransitionKinds) flags[kind] = 1;
 
     SettingsTables tables;
-    buildSettingsTables(viewer, flags, tables);
+    buildSettingsTables(viewer.settings, flags, tables);
     if (direction == Direction::Load) {
         // The file is read once and each section taken from that copy; one too large to hold is
         // read again for each section instead, as it comes. Without a file the defaults stay.
@@ -189,7 +189,7 @@ void reportSettingsSave(Viewer& viewer, SettingsSaved saved) {
 }
 
 void saveSettingsNow(Viewer& viewer) {
-    copyText(viewer.version, app().productVersion);
+    copyText(viewer.settings.version, app().productVersion);
     reportSettingsSave(viewer, saveSettings(viewer));
 }
 

@@ -34,8 +34,11 @@ struct ShowStateDelete {
     void operator()(ShowState* state) const;
 };
 
-// The settings fields (their names, types and defaults) come from the list of settings.
-struct Viewer : SettingFields {
+struct Viewer {
+    // Every setting (its name, type and default come from the list of settings): what the settings
+    // file, the command line and the menu marks read and write.
+    SettingFields settings;
+
     // Windows and handles
     SetLayeredWindowAttributesProc setLayeredWindowAttributes = nullptr;
     HWND window = nullptr;

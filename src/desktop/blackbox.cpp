@@ -41,7 +41,7 @@ void sendRootCommand(Viewer& viewer) {
     // The shell reads the bytes in its own code page: a path outside ASCII goes by its short name,
     // or not at all.
     char field[kRootCommandField];
-    if (formatRootCommandFor(field, viewer.wallpaperStyle, path, shortPathOf) == ForeignPath::Refused) return;
+    if (formatRootCommandFor(field, viewer.settings.wallpaperStyle, path, shortPathOf) == ForeignPath::Refused) return;
     sendShellCommand(viewer.blackboxWindow, kRootCommandId, 0, field, sizeof field);
 }
 
@@ -64,11 +64,11 @@ Effect toggleBlackboxShellCommand(Viewer& viewer) {
 Effect adjustBlackboxCommand(Viewer& viewer, int command) {
     const bool desktop = command == CMD_BB_ADJUST_DESKTOP;
     editNumberField(viewer, desktop ? IDD_BB_DESKTOP_ADJUST : IDD_BB_WINDOW_ADJUST,
-                    desktop ? viewer.bbCaptionAdjust : viewer.bbWindowAdjust);
+                    desktop ? viewer.settings.bbCaptionAdjust : viewer.settings.bbWindowAdjust);
     return Effect::Relayout;
 }
 
 void toggleSmartWallpaperCommand(Viewer& viewer) {
-    toggleFlag(viewer.bbWallpaper);
+    toggleFlag(viewer.settings.bbWallpaper);
     if (viewer.blackboxShell) applyWallpaper(viewer);
 }

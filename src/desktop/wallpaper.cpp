@@ -81,7 +81,7 @@ void rememberWallpaper(const DesktopKey& key, const char* wallpaper) {
     key.write("PrevTileWallpaper", tile);
 }
 
-bool shellSetsWallpaper(const Viewer& viewer) { return viewer.blackboxShell && viewer.bbWallpaper; }
+bool shellSetsWallpaper(const Viewer& viewer) { return viewer.blackboxShell && viewer.settings.bbWallpaper; }
 
 void tellSystem(const char* path) {
     // No update flags: the registry values make the choice last.
@@ -100,8 +100,8 @@ void applyWallpaper(Viewer& viewer) {
     if (!viewer.wallpaperBitmapPath[0]) return;
     if (!pictureEmpty(viewer.picture)) {
         // The platform stretches, centres or tiles the bitmap on the primary monitor.
-        Rect area = wallpaperArea(primaryMonitorNow().area, viewer.windowRect, viewer.wrap != 0, viewer.layer);
-        Size size = fitSize(naturalSize(viewer.picture), area, viewer.zoomNow, true, false, viewer.stretch != 0);
+        Rect area = wallpaperArea(primaryMonitorNow().area, viewer.settings.windowRect, viewer.settings.wrap != 0, viewer.settings.layer);
+        Size size = fitSize(naturalSize(viewer.picture), area, viewer.zoomNow, true, false, viewer.settings.stretch != 0);
         savePictureAsBitmap(viewer.picture, viewer.wallpaperBitmapPath, size.width, size.height);
         askForMorePixelsIfWanted(viewer);
     }
@@ -154,6 +154,6 @@ void restoreWallpaper(Viewer&) {
 void wallpaperStyleCommand(Viewer& viewer, int command) {
     const int32_t style = WallpaperCenter + (command - CMD_WALLPAPER_CENTER);
     writeWallpaperRegistry(viewer, style);
-    viewer.wallpaperStyle = style;
+    viewer.settings.wallpaperStyle = style;
     applyWallpaper(viewer);
 }

@@ -27,7 +27,7 @@ ExhibitView readExhibit(Viewer& viewer) {
 }
 
 bool transitionDue(const Viewer& viewer, uint32_t current) {
-    return viewer.transitions && !viewer.enabledTransitions.empty() &&
+    return viewer.settings.transitions && !viewer.enabledTransitions.empty() &&
            static_cast<int64_t>(current) != static_cast<int64_t>(viewer.paintedIndex);
 }
 
@@ -79,7 +79,7 @@ uint32_t tileZoom(uint32_t naturalWidth, int32_t tileWidth) {
     return static_cast<uint32_t>(uint64_t(tileWidth) * 100u / naturalWidth);
 }
 
-bool nameShown(const Viewer& viewer) { return viewer.layer == LayerFullscreen && viewer.fullscreenname; }
+bool nameShown(const Viewer& viewer) { return viewer.settings.layer == LayerFullscreen && viewer.settings.fullscreenname; }
 
 void addName(Viewer& viewer, FramePlan& plan) {
     char path[kPathSize];
@@ -102,7 +102,7 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
     viewer.scrollY = p.scrollY;
     if (surface.bitmap()) {
         const int32_t source = plan.borrow(surface.dc());
-        if (!viewer.scrollDrawn && viewer.autoscroll) {
+        if (!viewer.scrollDrawn && viewer.settings.autoscroll) {
             // The glide crosses the overflow in as many frames at every DPI.
             for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
                                                  kScrollStep)) {
@@ -135,10 +135,10 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 
     resizeSurface(canvas, dc, cw, ch);
     fillBlack(canvas.dc(), canvas.width(), canvas.height());
-    viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc(), viewer.zoomNow, viewer.squeeze != 0,
-                                   viewer.shrink != 0, viewer.stretch != 0, viewer.layout);
+    viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc(), viewer.zoomNow, viewer.settings.squeeze != 0,
+                                   viewer.settings.shrink != 0, viewer.settings.stretch != 0, viewer.settings.layout);
     askForMorePixelsIfWanted(viewer);
-    if (viewer.title) updateCaption(viewer);
+    if (viewer.settings.title) updateCaption(viewer);
     if (viewer.statusBarWindow) {
         updateStatusBar(viewer);
         IntersectClipRect(dc, 0, 0, cw, ch);  // the bar keeps its own pixels
@@ -148,7 +148,7 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     if (transitionDue(viewer, current) && canvas.bitmap()) {
         // With overlap off every transition starts from black; with it on, from the old picture, which
         // stays where it was on the screen when the window moved or grew for this one.
-        if (viewer.overlap) {
+        if (viewer.settings.overlap) {
             drawOldPicture(viewer, dc, cw, ch);
         } else {
             dropOldPicture(viewer);
@@ -165,10 +165,10 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     }
     viewer.paintedIndex = static_cast<int32_t>(current);
 
-    if (!viewer.squeeze || viewer.zoomManual) {
+    if (!viewer.settings.squeeze || viewer.zoomManual) {
         if (viewer.scrollDrawn) {
             addScroll(viewer, plan);
-        } else if (viewer.autoscroll) {
+        } else if (viewer.settings.autoscroll) {
             viewer.overflowX = overflowOf(picture.width, cw);
             viewer.overflowY = overflowOf(picture.height, ch);
             viewer.scrollX = viewer.overflowX / 2;
@@ -185,25 +185,25 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     dropOldPicture(viewer);
     Picture& picture = viewer.picture;
     if (pictureEmpty(picture)) {
-        if (viewer.title) updateCaption(viewer);
+        if (viewer.settings.title) updateCaption(viewer);
         return;
     }
     Surface& canvas = viewer.imageSurface;
     Surface& tile = viewer.workSurface;
 
     // Fitted into the tile box, never enlarged; the picture's own placement and zoomNow stay as they are.
-    const int32_t box = scaledLength(viewer, viewer.collagesize);  // a tile is as large on every display
+    const int32_t box = scaledLength(viewer, viewer.settings.collagesize);  // a tile is as large on every display
     Size size = fitSize(picture, Rect{0, 0, box, box}, 0, true, false, false);
     const int w = size.width > 0 ? size.width : 0;
     const int h = size.height > 0 ? size.height : 0;
     // The caption tells the tile's size: the picture's own displayed size belongs to the last normal paint.
-    if (viewer.title) updateCaption(viewer, tileZoom(naturalSize(picture).width, w), w, h);
+    if (viewer.settings.title) updateCaption(viewer, tileZoom(naturalSize(picture).width, w), w, h);
     resizeSurface(tile, dc, w, h);
     if (tile.bitmap()) drawPicture(picture, tile.dc(), w, h);
 
     const int x = collagePlace(nextRandom(), cw, w);
     const int y = collagePlace(nextRandom(), ch, h);
-    if (viewer.collagewipe) fillBlack(canvas.dc(), cw, ch);
+    if (viewer.settings.collagewipe) fillBlack(canvas.dc(), cw, ch);
 
     if (transitionDue(viewer, current) && tile.bitmap()) {
         copyFrom(dc, 0, 0, cw, ch, canvas, 0, 0);
@@ -274,8 +274,8 @@ void paintWindow(Viewer& viewer) {
         dropOldPicture(viewer);
         fillBlack(dc, cw, ch);
     } else {
-        if (viewer.ontop) SetWindowPos(viewer.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (viewer.collage)
+        if (viewer.settings.ontop) SetWindowPos(viewer.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (viewer.settings.collage)
             paintCollage(viewer, dc, exhibit.current, cw, ch);
         else
             paintNormal(viewer, dc, exhibit.current, cw, ch);
@@ -286,7 +286,7 @@ void paintWindow(Viewer& viewer) {
 
 void scrollBlit(Viewer& viewer) {
     finishPlayback(viewer);
-    if (viewer.squeeze && !viewer.zoomManual) {
+    if (viewer.settings.squeeze && !viewer.zoomManual) {
         viewer.scrollX = viewer.scrollY = 0;
         return;
     }
@@ -301,7 +301,7 @@ void resetCanvas(Viewer& viewer) {
     ScopedWindowDC window(viewer.window);
     int w = clientWidth(viewer);
     int h = clientHeight(viewer);
-    if (viewer.layer == LayerFullscreen) {
+    if (viewer.settings.layer == LayerFullscreen) {
         const Rect screen = monitorArea(viewer);
         w = screen.width();
         h = screen.height();

@@ -140,14 +140,14 @@ void createStatusBar(Viewer& viewer) {
     if (viewer.statusBarWindow && IsWindow(viewer.statusBarWindow)) return;  // one bar only
     viewer.statusBarWindow = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "", viewer.window, IDC_STATUSBAR);
     if (!viewer.statusBarWindow) {
-        viewer.showStatusBar = 0;
+        viewer.settings.showStatusBar = 0;
         return;
     }
     int32_t edges[kStatusParts] = {};
     statusPartEdges(nullptr, viewer.dpi, edges);
     SendMessageA(viewer.statusBarWindow, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(edges));
     SendMessageA(viewer.statusBarWindow, SB_SETTEXTA, kStatusPartHint | SBT_NOBORDERS, reinterpret_cast<LPARAM>("\tF1"));
-    if (!viewer.slide) setStatusPart(viewer, kStatusPartCountdown, loadTextIntoBuffer(IDS_PAUSED));
+    if (!viewer.settings.slide) setStatusPart(viewer, kStatusPartCountdown, loadTextIntoBuffer(IDS_PAUSED));
     // The font and the height for the window's DPI, and parts wide enough for the texts.
     fitStatusBarToDpi(viewer);
 }
@@ -210,13 +210,13 @@ void updateStatusBar(Viewer& viewer) {
     dimensionsText(text, sizeof text, natural.width, natural.height, bitsPerPixel(viewer.picture));
     batch.note(setStatusPart(viewer, kPartDimensions, text));
 
-    zoomText(text, sizeof text, viewer.collage != 0, scaledLength(viewer, viewer.collagesize), natural.width,
+    zoomText(text, sizeof text, viewer.settings.collage != 0, scaledLength(viewer, viewer.settings.collagesize), natural.width,
              viewer.zoomNow);
     batch.note(setStatusPart(viewer, kPartZoom, text));
 
-    if (viewer.collage) {
+    if (viewer.settings.collage) {
         loadText(IDS_COLLAGE, text, sizeof text);
-    } else if (viewer.squeeze && !viewer.zoomManual) {
+    } else if (viewer.settings.squeeze && !viewer.zoomManual) {
         text[0] = '\0';
     } else {
         RECT client = {};
@@ -243,15 +243,15 @@ void updateCaption(Viewer& viewer) {
 void updateCaption(Viewer& viewer, uint32_t zoomPercent, int32_t shownWidth, int32_t shownHeight) {
     if (!viewer.window) return;
     const ExhibitView exhibit = viewExhibit(viewer);
-    if (!viewer.title || exhibit.count == 0) {
+    if (!viewer.settings.title || exhibit.count == 0) {
         SetWindowTextA(viewer.window, app().productTitle);
         return;
     }
     char caption[kCaptionSize];
-    captionText(caption, sizeof caption, exhibit.path, viewer.fullname != 0, app().productTitle, zoomPercent,
+    captionText(caption, sizeof caption, exhibit.path, viewer.settings.fullname != 0, app().productTitle, zoomPercent,
                 shownWidth, shownHeight);
     SetWindowTextA(viewer.window, caption);
-    if (viewer.showTrayIcon) {
+    if (viewer.settings.showTrayIcon) {
         // The first version of the tray record holds 64 bytes of tip: the caption, cut between
         // characters.
         static_assert(sizeof viewer.trayIconData.szTip >= kTrayTipSize, "the tip field of the tray record");

@@ -287,7 +287,7 @@ void endPlayback(Viewer& viewer) {
 }
 
 void keepOldPicture(Viewer& viewer) {
-    if (!viewer.window || viewer.collage || viewer.layer != LayerNormal) return;
+    if (!viewer.window || viewer.settings.collage || viewer.settings.layer != LayerNormal) return;
     if (!IsWindowVisible(viewer.window) || IsIconic(viewer.window)) return;
     FrameClock& clock = clockOf(viewer);
     if (clock.oldKept) return;  // nothing has been painted since: the screen holds no newer picture
@@ -299,7 +299,7 @@ void keepOldPicture(Viewer& viewer) {
                          clock.oldOrigin.y + clientHeight(viewer)};
     clock.oldKept = true;
     // Only a transition over the old picture starts from it; otherwise the window is covered in black.
-    if (!viewer.overlap || !viewer.transitions) return;
+    if (!viewer.settings.overlap || !viewer.settings.transitions) return;
     const int cw = clientWidth(viewer);
     const int ch = clientHeight(viewer);
     ScopedWindowDC screen(viewer.window);

@@ -28,18 +28,18 @@ int32_t heldScrollStep(int32_t scrollStep) {
 // Fit reset: back to fitting, with no saved or manual zoom.
 void fitReset(Viewer& viewer) {
     viewer.zoomNow = 0;
-    viewer.zoom = 0;
+    viewer.settings.zoom = 0;
     viewer.zoomManual = 0;
 }
 
 }  // namespace
 
 void zoomToSaved(Viewer& viewer) {
-    if (!viewer.zoomManual) viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+    if (!viewer.zoomManual) viewer.zoomNow = static_cast<uint32_t>(viewer.settings.zoom);
 }
 
 void scrollCommand(Viewer& viewer, int command) {
-    if (viewer.collage) return;
+    if (viewer.settings.collage) return;
     // The keys move the picture as far on the screen at every DPI.
     const int32_t step = heldScrollStep(scaledLength(viewer, kScrollStep));
     switch (command) {
@@ -52,35 +52,35 @@ void scrollCommand(Viewer& viewer, int command) {
 }
 
 Effect fitFlagCommand(Viewer& viewer, int command) {
-    if (viewer.collage) return Effect::None;
+    if (viewer.settings.collage) return Effect::None;
     switch (command) {
-    case CMD_SQUEEZE: toggleFlag(viewer.squeeze); break;
-    case CMD_SHRINK: toggleFlag(viewer.shrink); break;
-    default: toggleFlag(viewer.stretch); break;
+    case CMD_SQUEEZE: toggleFlag(viewer.settings.squeeze); break;
+    case CMD_SHRINK: toggleFlag(viewer.settings.shrink); break;
+    default: toggleFlag(viewer.settings.stretch); break;
     }
     fitReset(viewer);
     return Effect::Relayout;
 }
 
 Effect zoomInCommand(Viewer& viewer) {
-    if (viewer.collage) return Effect::None;
+    if (viewer.settings.collage) return Effect::None;
     viewer.zoomManual = 1;
-    viewer.zoomNow += keyHeld(VK_MENU) ? 1 : viewer.zoomstep;
+    viewer.zoomNow += keyHeld(VK_MENU) ? 1 : viewer.settings.zoomstep;
     return Effect::Relayout;
 }
 
 Effect zoomOutCommand(Viewer& viewer) {
-    if (viewer.collage || viewer.zoomNow <= viewer.zoomstep) return Effect::None;
+    if (viewer.settings.collage || viewer.zoomNow <= viewer.settings.zoomstep) return Effect::None;
     viewer.zoomManual = 1;
-    viewer.zoomNow -= keyHeld(VK_MENU) ? 1 : viewer.zoomstep;
+    viewer.zoomNow -= keyHeld(VK_MENU) ? 1 : viewer.settings.zoomstep;
     return Effect::Relayout;
 }
 
 Effect zoom100Command(Viewer& viewer) {
-    if (viewer.collage) return Effect::None;
+    if (viewer.settings.collage) return Effect::None;
     if (viewer.zoomNow == 100) {
         viewer.zoomManual = 0;
-        viewer.zoomNow = static_cast<uint32_t>(viewer.zoom);
+        viewer.zoomNow = static_cast<uint32_t>(viewer.settings.zoom);
     } else {
         viewer.zoomManual = 1;
         viewer.zoomNow = 100;
@@ -88,19 +88,19 @@ Effect zoom100Command(Viewer& viewer) {
     return Effect::Relayout;
 }
 
-void zoomStepCommand(Viewer& viewer) { editNumberField(viewer, IDD_ZOOM_STEP, viewer.zoomstep); }
+void zoomStepCommand(Viewer& viewer) { editNumberField(viewer, IDD_ZOOM_STEP, viewer.settings.zoomstep); }
 
 void zoomLockCommand(Viewer& viewer) {
-    if (viewer.collage) return;
+    if (viewer.settings.collage) return;
     uint32_t locked = viewer.zoomNow;
     if (locked == 100) {
         locked = 0;
         viewer.zoomNow = 0;
     }
-    viewer.zoom = static_cast<int32_t>(locked);
-    viewer.squeeze = 0;
-    viewer.shrink = 0;
-    viewer.stretch = 0;
+    viewer.settings.zoom = static_cast<int32_t>(locked);
+    viewer.settings.squeeze = 0;
+    viewer.settings.shrink = 0;
+    viewer.settings.stretch = 0;
     if (locked == 0) viewer.zoomManual = 0;
 }
 
@@ -109,31 +109,31 @@ Effect rotateCommand(Viewer& viewer, int command) {
     const bool left = command == CMD_ROTATE_LEFT;
     viewer.rotationNow = (viewer.rotationNow + (left ? 270 : 90)) % 360;
     rotatePicture(viewer.picture, left ? 3 : 1);
-    if (viewer.squeeze || viewer.shrink || viewer.stretch) fitReset(viewer);
+    if (viewer.settings.squeeze || viewer.settings.shrink || viewer.settings.stretch) fitReset(viewer);
     return Effect::Relayout;
 }
 
-void rotateLockCommand(Viewer& viewer) { viewer.rotation = viewer.rotationNow; }
+void rotateLockCommand(Viewer& viewer) { viewer.settings.rotation = viewer.rotationNow; }
 
 Effect layoutCommand(Viewer& viewer, int command) {
-    viewer.layout = LayoutCentered + (command - CMD_LAYOUT_CENTERED);
+    viewer.settings.layout = LayoutCentered + (command - CMD_LAYOUT_CENTERED);
     return Effect::Relayout;
 }
 
 Effect toggleCollageCommand(Viewer& viewer) {
-    toggleFlag(viewer.collage);
-    if (viewer.collage) {
-        if (viewer.crop) SetWindowRgn(viewer.window, nullptr, TRUE);
+    toggleFlag(viewer.settings.collage);
+    if (viewer.settings.collage) {
+        if (viewer.settings.crop) SetWindowRgn(viewer.window, nullptr, TRUE);
         resetCanvas(viewer);
     }
     return Effect::Relayout;
 }
 
-void collageSizeCommand(Viewer& viewer) { editNumberField(viewer, IDD_COLLAGE_SIZE, viewer.collagesize); }
+void collageSizeCommand(Viewer& viewer) { editNumberField(viewer, IDD_COLLAGE_SIZE, viewer.settings.collagesize); }
 
 Effect toggleCollageWipeCommand(Viewer& viewer) {
-    toggleFlag(viewer.collagewipe);
-    return viewer.collagewipe ? Effect::Relayout : Effect::None;
+    toggleFlag(viewer.settings.collagewipe);
+    return viewer.settings.collagewipe ? Effect::Relayout : Effect::None;
 }
 
 void transitionKindCommand(Viewer& viewer, int command) {
@@ -155,12 +155,12 @@ void allTransitionsCommand(Viewer& viewer) {
 void noTransitionsCommand(Viewer& viewer) { viewer.enabledTransitions.clear(); }
 
 Effect toggleFullscreenCaptionCommand(Viewer& viewer) {
-    toggleFlag(viewer.fullscreenname);
-    if (viewer.layer != LayerFullscreen) return Effect::None;
-    if (viewer.fullscreenname) {
+    toggleFlag(viewer.settings.fullscreenname);
+    if (viewer.settings.layer != LayerFullscreen) return Effect::None;
+    if (viewer.settings.fullscreenname) {
         ScopedWindowDC dc(viewer.window);
         if (dc.get()) drawFullscreenName(viewer, dc.get());
-    } else if (viewer.collage) {
+    } else if (viewer.settings.collage) {
         // The collage lives only on its surface: copy it back over the name.
         if (viewer.imageSurface.dc()) {
             ScopedWindowDC dc(viewer.window);
@@ -176,11 +176,11 @@ Effect toggleFullscreenCaptionCommand(Viewer& viewer) {
 }
 
 void toggleNameInCaptionCommand(Viewer& viewer) {
-    toggleFlag(viewer.title);
+    toggleFlag(viewer.settings.title);
     updateCaption(viewer);
 }
 
 void toggleFullPathnameCommand(Viewer& viewer) {
-    toggleFlag(viewer.fullname);
-    if (viewer.title) updateCaption(viewer);
+    toggleFlag(viewer.settings.fullname);
+    if (viewer.settings.title) updateCaption(viewer);
 }

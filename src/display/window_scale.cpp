@@ -40,7 +40,7 @@ HICON trayIconFor(uint32_t dpi, ScopedIcon& made) {
 }
 
 bool trayIconShown(const Viewer& viewer) {
-    return viewer.showTrayIcon || viewer.disabled || viewer.layer == LayerWallpaper;
+    return viewer.settings.showTrayIcon || viewer.settings.disabled || viewer.settings.layer == LayerWallpaper;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ WrapMetrics wrapMetricsOf(const Viewer& viewer) {
     m.captionHeight = systemMetricForDpi(SM_CYCAPTION, viewer.dpi);
     m.statusBarHeight = viewer.statusBarWindow ? viewer.statusBarHeight : 0;
     m.blackboxShell = viewer.blackboxShell != 0;
-    m.bbCaptionAdjust = viewer.bbCaptionAdjust;
-    m.bbWindowAdjust = viewer.bbWindowAdjust;
+    m.bbCaptionAdjust = viewer.settings.bbCaptionAdjust;
+    m.bbWindowAdjust = viewer.settings.bbWindowAdjust;
     return m;
 }
 
@@ -38,9 +38,9 @@ uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t
 
 void applyLockedRotation(Viewer& viewer) {
     viewer.rotationNow = 0;
-    if (viewer.rotation == 0 || pictureEmpty(viewer.picture)) return;
-    const Rect area = (viewer.wrap || viewer.layer == LayerFullscreen) ? monitorArea(viewer) : viewer.windowRect;
-    int turns = lockedRotationTurns(viewer.rotation, viewer.rotateaspect != 0, area, naturalSize(viewer.picture));
+    if (viewer.settings.rotation == 0 || pictureEmpty(viewer.picture)) return;
+    const Rect area = (viewer.settings.wrap || viewer.settings.layer == LayerFullscreen) ? monitorArea(viewer) : viewer.settings.windowRect;
+    int turns = lockedRotationTurns(viewer.settings.rotation, viewer.settings.rotateaspect != 0, area, naturalSize(viewer.picture));
     if (turns == 0) return;
     rotatePicture(viewer.picture, turns);
     viewer.rotationNow = turns * 90;
@@ -51,19 +51,19 @@ Rect monitorArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).a
 Rect workArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).work; }
 
 bool fitPlanFor(const Viewer& viewer, FitPlan& plan) {
-    if (viewer.layer == LayerWallpaper || viewer.collage || viewer.rotation != 0 || !viewer.window) return false;
+    if (viewer.settings.layer == LayerWallpaper || viewer.settings.collage || viewer.settings.rotation != 0 || !viewer.window) return false;
     plan = FitPlan{};
     // A show sets zoomNow to the saved zoom before its first paint.
-    plan.zoomPercent = static_cast<uint32_t>(viewer.zoom);
-    plan.squeeze = viewer.squeeze != 0;
-    plan.shrink = viewer.shrink != 0;
-    plan.stretch = viewer.stretch != 0;
-    plan.crop = viewer.crop != 0;
-    if (viewer.layer == LayerNormal && viewer.wrap) {
+    plan.zoomPercent = static_cast<uint32_t>(viewer.settings.zoom);
+    plan.squeeze = viewer.settings.squeeze != 0;
+    plan.shrink = viewer.settings.shrink != 0;
+    plan.stretch = viewer.settings.stretch != 0;
+    plan.crop = viewer.settings.crop != 0;
+    if (viewer.settings.layer == LayerNormal && viewer.settings.wrap) {
         plan.wrap = true;
         plan.metrics = wrapMetricsOf(viewer);
         plan.area = wrapArea(workArea(viewer), plan.crop, plan.metrics);
-    } else if (viewer.layer == LayerFullscreen) {
+    } else if (viewer.settings.layer == LayerFullscreen) {
         const Rect screen = monitorArea(viewer);
         plan.area = Rect{0, 0, screen.width(), screen.height()};
     } else {

@@ -118,14 +118,14 @@ bool openFindDialog(Viewer& viewer) {
 void bookmarkCurrent(Viewer& viewer) {
     if (viewer.scanRunning.load()) return;
     ExhibitLock lock(viewer);
-    viewer.bookmark = static_cast<int32_t>(viewer.current);
+    viewer.settings.bookmark = static_cast<int32_t>(viewer.current);
 }
 
 bool goToMark(Viewer& viewer) {
     ExhibitLock lock(viewer);
     // A negative bookmark (a hand-edited settings file) designates no entry.
-    if (viewer.bookmark < 0 || static_cast<std::size_t>(viewer.bookmark) >= viewer.entries.size()) return false;
-    chooseEntryLocked(viewer, static_cast<uint32_t>(viewer.bookmark));
+    if (viewer.settings.bookmark < 0 || static_cast<std::size_t>(viewer.settings.bookmark) >= viewer.entries.size()) return false;
+    chooseEntryLocked(viewer, static_cast<uint32_t>(viewer.settings.bookmark));
     return true;
 }
 

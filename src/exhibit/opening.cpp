@@ -105,7 +105,7 @@ void openPath(Viewer& viewer, const char* text) {
     if (n == 0 || n >= sizeof fullPath || !isPathInLimit(fullPath)) return;
 
     if (!scanExhibit(viewer, fullPath, false)) return;
-    copyText(viewer.folder, fullPath);
+    copyText(viewer.settings.folder, fullPath);
     // The text as given, not the expanded one: a relative or differently cased name selects nothing.
     selectEntryByPath(viewer, select);
 }
@@ -160,15 +160,15 @@ bool browseRoot(Viewer& viewer) {
     bool shift;
     {
         ScopedCursorShown cursor;
-        choice = browseForFolder(viewer.window, title, viewer.folder, path);
+        choice = browseForFolder(viewer.window, title, viewer.settings.folder, path);
         shift = shiftHeld();
     }
     if (choice != FolderChoice::Chosen || path[0] == '\0') return false;
 
     if (scanExhibit(viewer, path, shift)) {
-        if (!shift) copyText(viewer.folder, path);
-    } else if (_stricmp(path, viewer.folder) != 0) {
-        scanExhibit(viewer, viewer.folder, false);  // the previous exhibit comes back
+        if (!shift) copyText(viewer.settings.folder, path);
+    } else if (_stricmp(path, viewer.settings.folder) != 0) {
+        scanExhibit(viewer, viewer.settings.folder, false);  // the previous exhibit comes back
     }
     return true;
 }
@@ -176,7 +176,7 @@ bool browseRoot(Viewer& viewer) {
 bool openFilesDialog(Viewer& viewer) {
     ScopedCursorShown cursor;
     char filter[kPathSize];
-    formatFilterText(viewer, filter);
+    formatFilterText(viewer.settings, filter);
     char title[256];
     loadText(IDS_SELECT_IMAGES, title, sizeof title);
     std::vector<char> files(kFilesBufferSize, '\0');
@@ -186,7 +186,7 @@ bool openFilesDialog(Viewer& viewer) {
     setUp.title = title;
     setUp.filter = filter;
     setUp.filterIndex = 0;
-    setUp.initialFolder = viewer.folder;
+    setUp.initialFolder = viewer.settings.folder;
     setUp.defaultExtension = "jpg";
     setUp.flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
     WORD nameOffset = 0;
@@ -204,7 +204,7 @@ bool openFilesDialog(Viewer& viewer) {
         char chosenFolder[kPathSize];
         // A path too long for an entry would be cut into another one: it is not taken.
         if (copyPathInLimit(select, files.data()) && folderOfPath(chosenFolder, select)) {
-            if (scanExhibit(viewer, chosenFolder, shift) && !shift) copyText(viewer.folder, chosenFolder);
+            if (scanExhibit(viewer, chosenFolder, shift) && !shift) copyText(viewer.settings.folder, chosenFolder);
         } else {
             select[0] = '\0';
         }
@@ -240,15 +240,15 @@ Effect dropFiles(Viewer& viewer, HDROP drop) {
                 copyText(select, path);
                 cutAtLastBackslash(path);
             }
-            if (!scanExhibit(viewer, path, shift)) scanExhibit(viewer, viewer.folder, false);
-            else if (!shift) copyText(viewer.folder, path);
+            if (!scanExhibit(viewer, path, shift)) scanExhibit(viewer, viewer.settings.folder, false);
+            else if (!shift) copyText(viewer.settings.folder, path);
         }
     } else {
         std::vector<ExhibitEntry> kept;
         for (UINT i = 0; i < count; ++i) {
             char path[kPathSize];
             if (!droppedPath(drop, i, path)) continue;
-            if (!isExhibitFormat(viewer, path)) continue;
+            if (!isExhibitFormat(viewer.settings, path)) continue;
             kept.push_back(makeEntryFromFile(path));
         }
         dropped.reset();
@@ -271,10 +271,10 @@ Effect refreshExhibit(Viewer& viewer) {
         if (viewer.current < viewer.entries.size()) copyText(select, viewer.entries[viewer.current].path);
     }
     // Without peek the whole tree is read here, on the main thread.
-    const uint8_t peek = viewer.peek;
-    viewer.peek = 0;
-    scanExhibit(viewer, viewer.folder, false);
-    viewer.peek = peek;
+    const uint8_t peek = viewer.settings.peek;
+    viewer.settings.peek = 0;
+    scanExhibit(viewer, viewer.settings.folder, false);
+    viewer.settings.peek = peek;
     selectEntryByPath(viewer, select);
     return Effect::ShowAgain;
 }
@@ -290,7 +290,7 @@ Effect currentFolderCommand(Viewer& viewer) {
         if (viewer.current >= viewer.entries.size()) return Effect::None;
         if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return Effect::None;
     }
-    copyText(viewer.folder, currentFolder);
+    copyText(viewer.settings.folder, currentFolder);
     return Effect::Rescan;
 }
 
@@ -299,29 +299,29 @@ Effect filesCommand(Viewer& viewer) {
 }
 
 Effect toggleSubfoldersCommand(Viewer& viewer) {
-    toggleFlag(viewer.subfolders);
+    toggleFlag(viewer.settings.subfolders);
     return Effect::Rescan;
 }
 
 Effect toggleHiddenFoldersCommand(Viewer& viewer) {
-    toggleFlag(viewer.hidden);
+    toggleFlag(viewer.settings.hidden);
     return Effect::Rescan;
 }
 
 Effect toggleFormatCommand(Viewer& viewer, int command) {
     uint8_t* flag = nullptr;
     switch (command) {
-    case CMD_FORMAT_BMP: flag = &viewer.bmp; break;
-    case CMD_FORMAT_EMF: flag = &viewer.emf; break;
-    case CMD_FORMAT_GIF: flag = &viewer.gif; break;
-    case CMD_FORMAT_ICO: flag = &viewer.ico; break;
-    case CMD_FORMAT_JPG: flag = &viewer.jpg; break;
-    case CMD_FORMAT_PNG: flag = &viewer.png; break;
-    case CMD_FORMAT_TIF: flag = &viewer.tif; break;
-    case CMD_FORMAT_WEBP: flag = &viewer.webp; break;
-    case CMD_FORMAT_AVIF: flag = &viewer.avif; break;
-    case CMD_FORMAT_HEIC: flag = &viewer.heic; break;
-    case CMD_FORMAT_JXL: flag = &viewer.jxl; break;
+    case CMD_FORMAT_BMP: flag = &viewer.settings.bmp; break;
+    case CMD_FORMAT_EMF: flag = &viewer.settings.emf; break;
+    case CMD_FORMAT_GIF: flag = &viewer.settings.gif; break;
+    case CMD_FORMAT_ICO: flag = &viewer.settings.ico; break;
+    case CMD_FORMAT_JPG: flag = &viewer.settings.jpg; break;
+    case CMD_FORMAT_PNG: flag = &viewer.settings.png; break;
+    case CMD_FORMAT_TIF: flag = &viewer.settings.tif; break;
+    case CMD_FORMAT_WEBP: flag = &viewer.settings.webp; break;
+    case CMD_FORMAT_AVIF: flag = &viewer.settings.avif; break;
+    case CMD_FORMAT_HEIC: flag = &viewer.settings.heic; break;
+    case CMD_FORMAT_JXL: flag = &viewer.settings.jxl; break;
     default: return Effect::None;
     }
     // The flag changes even while a scan runs; only the rescan waits for another time.

@@ -36,11 +36,11 @@ struct ScanOptions {
 
 ScanOptions scanOptionsOf(const Viewer& viewer) {
     ScanOptions o;
-    o.formats = viewer;
-    o.subfolders = viewer.subfolders != 0;
-    o.hidden = viewer.hidden != 0;
-    o.peek = viewer.peek != 0;
-    o.peekrewind = viewer.peekrewind != 0;
+    o.formats = viewer.settings;
+    o.subfolders = viewer.settings.subfolders != 0;
+    o.hidden = viewer.settings.hidden != 0;
+    o.peek = viewer.settings.peek != 0;
+    o.peekrewind = viewer.settings.peekrewind != 0;
     return o;
 }
 
@@ -162,16 +162,16 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
             count = entries.size();
             changed = options.peek && count != lastReported;
             if (changed) {
-                bool prefixInOrder = ordered && before == orderedCount && orderedSort == viewer.sort &&
-                                     orderedSortby == viewer.sortby;
+                bool prefixInOrder = ordered && before == orderedCount && orderedSort == viewer.settings.sort &&
+                                     orderedSortby == viewer.settings.sortby;
                 // Access times change while images are shown: look rather than trust the note.
-                if (prefixInOrder && viewer.sortby == SortByAccessed)
-                    prefixInOrder = entriesInOrder(entries, before, viewer.sort, viewer.sortby);
+                if (prefixInOrder && viewer.settings.sortby == SortByAccessed)
+                    prefixInOrder = entriesInOrder(entries, before, viewer.settings.sort, viewer.settings.sortby);
                 resortAfterAppendLocked(viewer, prefixInOrder ? before : 0);
                 ordered = true;
                 orderedCount = count;
-                orderedSort = viewer.sort;
-                orderedSortby = viewer.sortby;
+                orderedSort = viewer.settings.sort;
+                orderedSortby = viewer.settings.sortby;
             }
         }
 

@@ -15,7 +15,7 @@ void reselectCurrentLocked(Viewer& viewer) {
 
 // The status bar shows the new position; never from the scan worker, which only posts.
 void refreshStatusAfterSort(Viewer& viewer) {
-    if (viewer.peek && !viewer.scanRunning.load()) updateStatusBar(viewer);
+    if (viewer.settings.peek && !viewer.scanRunning.load()) updateStatusBar(viewer);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ void refreshStatusAfterSort(Viewer& viewer) {
 void sortExhibit(Viewer& viewer, bool keepCurrent) {
     {
         ExhibitLock lock(viewer);
-        orderEntries(viewer.entries, viewer.sort, viewer.sortby);
+        orderEntries(viewer.entries, viewer.settings.sort, viewer.settings.sortby);
         ++viewer.exhibitGeneration;
         if (keepCurrent) reselectCurrentLocked(viewer);
     }
@@ -31,7 +31,7 @@ void sortExhibit(Viewer& viewer, bool keepCurrent) {
 }
 
 void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount) {
-    orderAppendedEntries(viewer.entries, sortedCount, viewer.sort, viewer.sortby);
+    orderAppendedEntries(viewer.entries, sortedCount, viewer.settings.sort, viewer.settings.sortby);
     ++viewer.exhibitGeneration;
     reselectCurrentLocked(viewer);
 }
@@ -60,7 +60,7 @@ void touchAccessTimeLocked(Viewer& viewer, uint32_t index) {
 void chooseSortOrder(Viewer& viewer, int32_t order) {
     {
         ExhibitLock lock(viewer);
-        viewer.sort = order;
+        viewer.settings.sort = order;
     }
     if (!viewer.scanRunning.load()) sortExhibit(viewer, true);
 }
@@ -68,13 +68,13 @@ void chooseSortOrder(Viewer& viewer, int32_t order) {
 void chooseSortKey(Viewer& viewer, int32_t key) {
     {
         ExhibitLock lock(viewer);
-        viewer.sortby = key;
+        viewer.settings.sortby = key;
     }
-    bool random = viewer.sort != SortForward && viewer.sort != SortReverse;
+    bool random = viewer.settings.sort != SortForward && viewer.settings.sort != SortReverse;
     if (!viewer.scanRunning.load() && !random) sortExhibit(viewer, true);
 }
 
-void toggleReshuffle(Viewer& viewer) { toggleFlag(viewer.loopshuffle); }
+void toggleReshuffle(Viewer& viewer) { toggleFlag(viewer.settings.loopshuffle); }
 
 void sortOrderCommand(Viewer& viewer, int command) { chooseSortOrder(viewer, SortForward + (command - CMD_SORT_FORWARD)); }
 

@@ -115,8 +115,8 @@ void exploreCurrent(Viewer& viewer) {
     char path[kPathSize];
     bool empty = !takeCurrentPath(viewer, path);
     char parameter[kTextSize];
-    if (!exploreParameter(parameter, sizeof parameter, empty, path, viewer.folder)) return;
-    HINSTANCE result = ShellExecuteA(viewer.window, "open", viewer.fileManager, parameter[0] ? parameter : nullptr,
+    if (!exploreParameter(parameter, sizeof parameter, empty, path, viewer.settings.folder)) return;
+    HINSTANCE result = ShellExecuteA(viewer.window, "open", viewer.settings.fileManager, parameter[0] ? parameter : nullptr,
                                      nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) messageBoxById(IDS_CANT_OPEN_FOLDER, MB_ICONINFORMATION);
 }
@@ -168,7 +168,7 @@ Effect copyOrMoveCurrent(Viewer& viewer, bool move) {
 Effect recycleOrDeleteCurrent(Viewer& viewer, bool recycle) {
     char path[kPathSize];
     if (!takeCurrentPath(viewer, path)) return Effect::None;
-    if (viewer.confirmdelete) {
+    if (viewer.settings.confirmdelete) {
         char lead[256];
         loadText(recycle ? IDS_RECYCLE_QUESTION : IDS_DELETE_QUESTION, lead, sizeof lead);
         char question[kTextSize];
@@ -212,11 +212,11 @@ bool chooseArchiveFolder(Viewer& viewer) {
     FolderChoice choice;
     {
         ScopedCursorShown cursor;
-        choice = browseForFolder(viewer.window, title, viewer.archive, path);
+        choice = browseForFolder(viewer.window, title, viewer.settings.archive, path);
     }
     if (choice == FolderChoice::Unavailable) return false;
     // A virtual folder without a path leaves the archive folder empty.
-    if (choice == FolderChoice::Chosen && viewerAlive(viewer)) copyPathWhole(viewer.archive, path);
+    if (choice == FolderChoice::Chosen && viewerAlive(viewer)) copyPathWhole(viewer.settings.archive, path);
     return true;
 }
 
@@ -227,20 +227,20 @@ Effect copyOrMoveCommand(Viewer& viewer, int command) { return copyOrMoveCurrent
 Effect recycleOrDeleteCommand(Viewer& viewer, int command) { return recycleOrDeleteCurrent(viewer, command == CMD_RECYCLE); }
 
 Effect archiveCurrent(Viewer& viewer) {
-    if (!viewer.archiving) return Effect::None;
+    if (!viewer.settings.archiving) return Effect::None;
     {
         ModalGuard held(viewer, ModalCursor::Kept);
-        while (!viewer.archive[0]) {
+        while (!viewer.settings.archive[0]) {
             if (!chooseArchiveFolder(viewer)) break;
             if (!viewerAlive(viewer)) return Effect::None;
         }
     }
-    if (!viewer.archive[0]) return Effect::None;  // the folder dialog could not be shown
+    if (!viewer.settings.archive[0]) return Effect::None;  // the folder dialog could not be shown
 
     char source[kPathSize];
     if (!takeCurrentPath(viewer, source)) return Effect::None;
     char destination[kPathSize];
-    bool fits = archiveDestination(destination, viewer.archive, source);
+    bool fits = archiveDestination(destination, viewer.settings.archive, source);
 
     releasePicture(viewer.picture);
     // MoveFileA never replaces a file of the same name already in the archive.
@@ -248,7 +248,7 @@ Effect archiveCurrent(Viewer& viewer) {
         messageBoxById(IDS_ARCHIVE_FAILED, MB_ICONWARNING);
         return Effect::None;
     }
-    if (viewer.archivelog) appendArchiveLog(source, viewer.archive);
+    if (viewer.settings.archivelog) appendArchiveLog(source, viewer.settings.archive);
     return removeCurrentEntry(viewer);
 }
 
@@ -280,7 +280,7 @@ INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam,
         viewer = reinterpret_cast<Viewer*>(lParam);
         // The edit takes no more than a path holds (259 UTF-16 units), so nothing is ever cut from it.
         SendDlgItemMessageA(dialog, IDC_EDIT, EM_LIMITTEXT, kPathUnits, 0);
-        if (viewer) SetDlgItemTextA(dialog, IDC_EDIT, viewer->fileManager);
+        if (viewer) SetDlgItemTextA(dialog, IDC_EDIT, viewer->settings.fileManager);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -289,7 +289,7 @@ INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam,
                 // Read into a path's room (the edit's 259 units, up to 3 bytes each) and taken whole.
                 char text[kPathSize] = {};
                 GetDlgItemTextA(dialog, IDC_EDIT, text, sizeof text);
-                if (isPathInLimit(text)) copyPathWhole(viewer->fileManager, text);
+                if (isPathInLimit(text)) copyPathWhole(viewer->settings.fileManager, text);
             }
             EndDialog(dialog, IDOK);
             return TRUE;
@@ -299,15 +299,15 @@ INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam,
         case IDC_BROWSE_PROGRAM: {
             if (!viewer) return TRUE;
             char file[kPathSize];
-            copyPathWhole(file, viewer->fileManager);
+            copyPathWhole(file, viewer->settings.fileManager);
             FileDialogSetUp setUp;
             setUp.filter = "EXE Files (*.exe)\0*.exe\0";
             setUp.defaultExtension = "exe";
             setUp.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
             if (runFileDialog(setUp, false, file, sizeof file) && file[0] && isPathInLimit(file) && viewerAlive(*viewer)) {
                 // Stored at once: leaving the dialog with Esc afterwards keeps it.
-                copyPathWhole(viewer->fileManager, file);
-                SetDlgItemTextA(dialog, IDC_EDIT, viewer->fileManager);
+                copyPathWhole(viewer->settings.fileManager, file);
+                SetDlgItemTextA(dialog, IDC_EDIT, viewer->settings.fileManager);
             }
             return TRUE;
         }

@@ -313,7 +313,7 @@ TEST_F(DecodedShow, NavigationDuringAHeldDecodeKeepsCurrentAndItsPathTogether) {
 }
 
 TEST_F(DecodedShow, AFailureDecodedAheadIsReportedOnlyWhenReached) {
-    v->showErrors = 1;
+    v->settings.showErrors = 1;
     test::DialogAnswerer answers;
     test::DialogRule box;
     box.caption = "File Not Loaded - Vimora";
@@ -456,8 +456,8 @@ TEST_F(DecodedShow, ThePaintUsesTheReductionTheDecoderMade) {
         void (*arrange)(Viewer&);
     } cases[] = {
         {"wrapped, with the status bar", [](Viewer&) {}},
-        {"wrapped, zoom 20", [](Viewer& v) { v.zoom = 20; }},
-        {"unwrapped", [](Viewer& v) { v.zoom = 0; v.wrap = 0; }},
+        {"wrapped, zoom 20", [](Viewer& v) { v.settings.zoom = 20; }},
+        {"unwrapped", [](Viewer& v) { v.settings.zoom = 0; v.settings.wrap = 0; }},
         {"fullscreen", [](Viewer& v) { setLayer(v, LayerFullscreen); }},
     };
     for (const Case& c : cases) {
@@ -482,7 +482,7 @@ TEST_F(DecodedShow, ThePaintUsesTheReductionTheDecoderMade) {
 }
 
 TEST_F(DecodedShow, TheSlideshowDecodesItsNextPictureAhead) {
-    v->slide = 1;
+    v->settings.slide = 1;
     showFrom({"a.bmp", "b.bmp", "c.bmp"}, 2);
     EXPECT_EQ(std::string(pathHeldAhead(*v)), pic("a.bmp"));  // the show wraps
     v->countdownLeft = 0;
@@ -495,7 +495,7 @@ TEST_F(DecodedShow, TheSlideshowDecodesItsNextPictureAhead) {
 
 TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
     v->decodeAhead = 0;
-    v->timer = 7000;
+    v->settings.timer = 7000;
     gate().hold(pic("d.bmp"));
     window->commandWithoutWaiting(CMD_LAST);
     ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));

@@ -64,8 +64,8 @@ TEST_F(DispatcherRows, TransitionKindsToggleKeepingTheOrderOfChoice) {
 }
 
 TEST_F(DispatcherRows, ZoomInOutAndHundredPercent) {
-    v().zoomstep = 10;
-    v().zoom = 0;
+    v().settings.zoomstep = 10;
+    v().settings.zoom = 0;
 
     // Zoom Out at the step itself does nothing, not even the manual mark.
     v().zoomNow = 10;
@@ -90,7 +90,7 @@ TEST_F(DispatcherRows, ZoomInOutAndHundredPercent) {
     }
 
     // Zoom 100% twice returns to the saved zoom and ends the manual zoom.
-    v().zoom = 40;
+    v().settings.zoom = 40;
     v().zoomNow = 57;
     v().zoomManual = 0;
     command(CMD_ZOOM_100);
@@ -115,155 +115,160 @@ TEST_F(DispatcherRows, ZoomLockStoresTheZoomAndTurnsTheFitFlagsOff) {
     for (const Case& c : cases) {
         v().zoomNow = c.zoomNow;
         v().zoomManual = 1;
-        v().squeeze = v().shrink = v().stretch = 1;
+        v().settings.squeeze = v().settings.shrink = v().settings.stretch = 1;
         command(CMD_ZOOM_LOCK);
-        EXPECT_EQ(v().zoom, c.zoom) << c.zoomNow;
+        EXPECT_EQ(v().settings.zoom, c.zoom) << c.zoomNow;
         EXPECT_EQ(v().zoomNow, c.zoomNowAfter) << c.zoomNow;
         EXPECT_EQ(v().zoomManual, c.manualAfter) << c.zoomNow;
-        EXPECT_EQ(v().squeeze + v().shrink + v().stretch, 0) << c.zoomNow;
+        EXPECT_EQ(v().settings.squeeze + v().settings.shrink + v().settings.stretch, 0) << c.zoomNow;
     }
 }
 
 TEST_F(DispatcherRows, FitFlagsResetTheZoom) {
     for (int id : {CMD_SQUEEZE, CMD_SHRINK, CMD_STRETCH}) {
-        uint8_t before[] = {v().squeeze, v().shrink, v().stretch};
-        v().zoom = 120;
+        uint8_t before[] = {v().settings.squeeze, v().settings.shrink, v().settings.stretch};
+        v().settings.zoom = 120;
         v().zoomNow = 130;
         v().zoomManual = 1;
         command(id);
-        uint8_t after[] = {v().squeeze, v().shrink, v().stretch};
+        uint8_t after[] = {v().settings.squeeze, v().settings.shrink, v().settings.stretch};
         int flag = id - CMD_SQUEEZE;
         EXPECT_NE(after[flag], before[flag]) << id;
-        EXPECT_EQ(v().zoom, 0) << id;
+        EXPECT_EQ(v().settings.zoom, 0) << id;
         EXPECT_EQ(v().zoomManual, 0) << id;
     }
 }
 
 // In collage mode the fit, zoom and scroll commands do nothing.
 TEST_F(DispatcherRows, CollageRefusesFitZoomAndScroll) {
-    v().collage = 1;
+    v().settings.collage = 1;
     v().zoomNow = 50;
-    v().zoom = 30;
+    v().settings.zoom = 30;
     v().zoomManual = 0;
     v().scrollX = v().scrollY = 0;
-    uint8_t squeeze = v().squeeze, shrink = v().shrink, stretch = v().stretch;
+    uint8_t squeeze = v().settings.squeeze, shrink = v().settings.shrink, stretch = v().settings.stretch;
     for (int id : {CMD_SQUEEZE, CMD_SHRINK, CMD_STRETCH, CMD_ZOOM_IN, CMD_ZOOM_OUT, CMD_ZOOM_100, CMD_ZOOM_LOCK,
                    CMD_SCROLL_LEFT, CMD_SCROLL_RIGHT, CMD_SCROLL_UP, CMD_SCROLL_DOWN})
         command(id);
     EXPECT_EQ(v().zoomNow, 50u);
-    EXPECT_EQ(v().zoom, 30);
+    EXPECT_EQ(v().settings.zoom, 30);
     EXPECT_EQ(v().zoomManual, 0);
-    EXPECT_EQ(v().squeeze, squeeze);
-    EXPECT_EQ(v().shrink, shrink);
-    EXPECT_EQ(v().stretch, stretch);
+    EXPECT_EQ(v().settings.squeeze, squeeze);
+    EXPECT_EQ(v().settings.shrink, shrink);
+    EXPECT_EQ(v().settings.stretch, stretch);
     EXPECT_EQ(v().scrollX, 0);
     EXPECT_EQ(v().scrollY, 0);
 }
 
 TEST_F(DispatcherRows, SavePositionOutsideFullscreenOnly) {
-    v().wrap = 1;
-    v().windowRect = Rect{10, 20, 330, 260};
+    v().settings.wrap = 1;
+    v().settings.windowRect = Rect{10, 20, 330, 260};
     command(CMD_SAVE_POSITION3);
-    EXPECT_EQ(v().presets[2], (Rect{10, 20, 330, 260}));
-    EXPECT_EQ(v().wrap, 0);
+    EXPECT_EQ(v().settings.presets[2], (Rect{10, 20, 330, 260}));
+    EXPECT_EQ(v().settings.wrap, 0);
 
-    Rect kept = v().presets[4];
-    v().wrap = 1;
-    v().layer = LayerFullscreen;
+    Rect kept = v().settings.presets[4];
+    v().settings.wrap = 1;
+    v().settings.layer = LayerFullscreen;
     command(CMD_SAVE_POSITION5);
-    v().layer = LayerNormal;
-    EXPECT_EQ(v().presets[4], kept);
-    EXPECT_EQ(v().wrap, 1);
+    v().settings.layer = LayerNormal;
+    EXPECT_EQ(v().settings.presets[4], kept);
+    EXPECT_EQ(v().settings.wrap, 1);
 }
 
 TEST_F(DispatcherRows, PlainTogglesAndChoices) {
     struct Toggle {
         int command;
-        uint8_t Viewer::*flag;
+        uint8_t SettingFields::*flag;
     } toggles[] = {
-        {CMD_AUTOSCROLL, &Viewer::autoscroll},     {CMD_PEEK_REWIND, &Viewer::peekrewind},
-        {CMD_ASPECT_FILTER, &Viewer::rotateaspect}, {CMD_AUTOROTATE, &Viewer::autorotate},
-        {CMD_TRANSITIONS, &Viewer::transitions},
-        {CMD_TRANSITIONS_OVERLAP, &Viewer::overlap}, {CMD_DRAGGABLE, &Viewer::draggable},
-        {CMD_CONFIRM_DELETE, &Viewer::confirmdelete}, {CMD_ARCHIVE_LOG, &Viewer::archivelog},
-        {CMD_ARCHIVING, &Viewer::archiving},       {CMD_SINGLE_INSTANCE, &Viewer::singleInstance},
-        {CMD_SAVE_ON_EXIT, &Viewer::savesettings}, {CMD_MARK_ON_EXIT, &Viewer::markexit},
-        {CMD_MENU_AT_CURSOR, &Viewer::menuAtCursor}, {CMD_PIN_MAIN, &Viewer::mainMenuPinned},
+        {CMD_AUTOSCROLL, &SettingFields::autoscroll},     {CMD_PEEK_REWIND, &SettingFields::peekrewind},
+        {CMD_ASPECT_FILTER, &SettingFields::rotateaspect}, {CMD_AUTOROTATE, &SettingFields::autorotate},
+        {CMD_TRANSITIONS, &SettingFields::transitions},
+        {CMD_TRANSITIONS_OVERLAP, &SettingFields::overlap}, {CMD_DRAGGABLE, &SettingFields::draggable},
+        {CMD_CONFIRM_DELETE, &SettingFields::confirmdelete}, {CMD_ARCHIVE_LOG, &SettingFields::archivelog},
+        {CMD_ARCHIVING, &SettingFields::archiving},       {CMD_SINGLE_INSTANCE, &SettingFields::singleInstance},
+        {CMD_SAVE_ON_EXIT, &SettingFields::savesettings}, {CMD_MARK_ON_EXIT, &SettingFields::markexit},
+        {CMD_MENU_AT_CURSOR, &SettingFields::menuAtCursor},
     };
     for (const Toggle& t : toggles) {
-        uint8_t before = v().*t.flag;
+        uint8_t before = v().settings.*t.flag;
         command(t.command);
-        EXPECT_EQ(v().*t.flag, before ? 0 : 1) << t.command;
+        EXPECT_EQ(v().settings.*t.flag, before ? 0 : 1) << t.command;
         command(t.command);
-        EXPECT_EQ(v().*t.flag, before) << t.command;
+        EXPECT_EQ(v().settings.*t.flag, before) << t.command;
     }
+    const uint8_t pinned = v().mainMenuPinned;
+    command(CMD_PIN_MAIN);
+    EXPECT_EQ(v().mainMenuPinned, pinned ? 0 : 1);
+    command(CMD_PIN_MAIN);
+    EXPECT_EQ(v().mainMenuPinned, pinned);
 
     command(CMD_LOOP_EXIT);
-    EXPECT_EQ(v().loop, LoopExit);
+    EXPECT_EQ(v().settings.loop, LoopExit);
     command(CMD_LOOP_PAUSE);
-    EXPECT_EQ(v().loop, LoopPause);
+    EXPECT_EQ(v().settings.loop, LoopPause);
     command(CMD_LOOP_LOOP);
-    EXPECT_EQ(v().loop, LoopLoop);
+    EXPECT_EQ(v().settings.loop, LoopLoop);
 
-    v().layer = LayerNormal;
+    v().settings.layer = LayerNormal;
     command(CMD_FULLSCREEN_ROAMING);
-    EXPECT_EQ(v().fullscreenlayout, LayoutRoaming);
-    EXPECT_EQ(v().layout, LayoutCentered);  // the Normal layout only changes in Fullscreen
+    EXPECT_EQ(v().settings.fullscreenlayout, LayoutRoaming);
+    EXPECT_EQ(v().settings.layout, LayoutCentered);  // the Normal layout only changes in Fullscreen
     command(CMD_FULLSCREEN_CENTERED);
-    EXPECT_EQ(v().fullscreenlayout, LayoutCentered);
+    EXPECT_EQ(v().settings.fullscreenlayout, LayoutCentered);
 
     v().rotationNow = 270;
     command(CMD_ROTATE_LOCK);
-    EXPECT_EQ(v().rotation, 270);
+    EXPECT_EQ(v().settings.rotation, 270);
 }
 
 TEST_F(DispatcherRows, AutoCenterAndRoamExcludeEachOther) {
-    v().autocenter = 1;
-    v().roamwindow = 0;
+    v().settings.autocenter = 1;
+    v().settings.roamwindow = 0;
     command(CMD_ROAM);
-    EXPECT_EQ(v().roamwindow, 1);
-    EXPECT_EQ(v().autocenter, 0);
+    EXPECT_EQ(v().settings.roamwindow, 1);
+    EXPECT_EQ(v().settings.autocenter, 0);
     command(CMD_AUTO_CENTER);
-    EXPECT_EQ(v().autocenter, 1);
-    EXPECT_EQ(v().roamwindow, 0);
+    EXPECT_EQ(v().settings.autocenter, 1);
+    EXPECT_EQ(v().settings.roamwindow, 0);
     command(CMD_AUTO_CENTER);  // turning one off leaves the other off
-    EXPECT_EQ(v().autocenter, 0);
-    EXPECT_EQ(v().roamwindow, 0);
+    EXPECT_EQ(v().settings.autocenter, 0);
+    EXPECT_EQ(v().settings.roamwindow, 0);
 }
 
 TEST_F(DispatcherRows, StayOnTopPlacesTheWindow) {
-    v().ontop = 0;
+    v().settings.ontop = 0;
     ASSERT_EQ(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     RECT before = window->rect();
     command(CMD_STAY_ON_TOP);
-    EXPECT_EQ(v().ontop, 1);
+    EXPECT_EQ(v().settings.ontop, 1);
     EXPECT_NE(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     RECT after = window->rect();
     EXPECT_TRUE(EqualRect(&before, &after));
     // Wine keeps an owned window topmost once it was (HWND_NOTOPMOST changes nothing there), so
     // only the setting can be checked on the way back.
     command(CMD_STAY_ON_TOP);
-    EXPECT_EQ(v().ontop, 0);
+    EXPECT_EQ(v().settings.ontop, 0);
 }
 
 TEST_F(DispatcherRows, DisableTogglesInputAndKeepsTheWallpaperTrayIcon) {
-    v().showTrayIcon = 0;
+    v().settings.showTrayIcon = 0;
     command(CMD_DISABLE);
-    EXPECT_EQ(v().disabled, 1);
+    EXPECT_EQ(v().settings.disabled, 1);
     EXPECT_FALSE(IsWindowEnabled(window->window()));
     command(CMD_DISABLE);
-    EXPECT_EQ(v().disabled, 0);
+    EXPECT_EQ(v().settings.disabled, 0);
     EXPECT_TRUE(IsWindowEnabled(window->window()));
 }
 
 TEST_F(DispatcherRows, ShowHideRegistersTheHotKey) {
-    ASSERT_EQ(v().showhide, 0);
+    ASSERT_EQ(v().settings.showhide, 0);
     command(CMD_SHOW_HIDE);
-    EXPECT_EQ(v().showhide, 1);
+    EXPECT_EQ(v().settings.showhide, 1);
     // Ctrl+Esc is now ours: a second registration of the same key for the same window fails.
     EXPECT_FALSE(RegisterHotKey(window->window(), HOTKEY_SHOWHIDE + 1, MOD_CONTROL, VK_ESCAPE));
     command(CMD_SHOW_HIDE);
-    EXPECT_EQ(v().showhide, 0);
+    EXPECT_EQ(v().settings.showhide, 0);
     EXPECT_TRUE(RegisterHotKey(window->window(), HOTKEY_SHOWHIDE + 1, MOD_CONTROL, VK_ESCAPE));
     UnregisterHotKey(window->window(), HOTKEY_SHOWHIDE + 1);
 }
@@ -271,26 +276,26 @@ TEST_F(DispatcherRows, ShowHideRegistersTheHotKey) {
 // While a scan runs the exhibit-changing commands do nothing; settings-only ones still apply.
 TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
     test::DialogAnswerer answers;  // any dialog that opened would be recorded as unexpected
-    v().bookmark = 0;
+    v().settings.bookmark = 0;
     {
         ExhibitLock lock(v());
         v().current = 2;
     }
-    uint8_t subfolders = v().subfolders, hidden = v().hidden, peek = v().peek, jpg = v().jpg;
+    uint8_t subfolders = v().settings.subfolders, hidden = v().settings.hidden, peek = v().settings.peek, jpg = v().settings.jpg;
     v().scanRunning = true;
     for (int id : {CMD_BOOKMARK, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK, CMD_BROWSE, CMD_FILES, CMD_FIND,
                    CMD_FIND_NEXT, CMD_REFRESH, CMD_CURRENT_FOLDER, CMD_MOVE_RENAME, CMD_RECYCLE, CMD_DELETE,
                    CMD_GOTO_MARK})
         command(id);
     window->pump(300);
-    EXPECT_EQ(v().bookmark, 0);
+    EXPECT_EQ(v().settings.bookmark, 0);
     {
         ExhibitLock lock(v());
         EXPECT_EQ(v().current, 2u) << "Go To Mark ran during the scan";
     }
-    EXPECT_EQ(v().subfolders, subfolders);
-    EXPECT_EQ(v().hidden, hidden);
-    EXPECT_EQ(v().peek, peek);
+    EXPECT_EQ(v().settings.subfolders, subfolders);
+    EXPECT_EQ(v().settings.hidden, hidden);
+    EXPECT_EQ(v().settings.peek, peek);
     EXPECT_EQ(v().timerHeld, 0u);
     // The main window is a dialog too: anything else that came up is a refused command's dialog.
     std::string mainWindow = "#32770 \"" + window->caption() + "\"";
@@ -298,15 +303,15 @@ TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
 
     // A format toggle still changes the setting (the rescan waits for the next scan); so does a sort key.
     command(CMD_FORMAT_JPG);
-    EXPECT_EQ(v().jpg, jpg ? 0 : 1);
+    EXPECT_EQ(v().settings.jpg, jpg ? 0 : 1);
     command(CMD_SORT_MODIFIED);
-    EXPECT_EQ(v().sortby, SortByModified);
+    EXPECT_EQ(v().settings.sortby, SortByModified);
     command(CMD_SORT_REVERSE);
-    EXPECT_EQ(v().sort, SortReverse);
+    EXPECT_EQ(v().settings.sort, SortReverse);
 
     v().scanRunning = false;
     command(CMD_BOOKMARK);
-    EXPECT_EQ(v().bookmark, 2);
+    EXPECT_EQ(v().settings.bookmark, 2);
 }
 
 // While a held operation waits (here: a hold taken by hand), a second dialog and a step that would
@@ -317,7 +322,7 @@ TEST_F(DispatcherRows, CommandsRefusedWhileHeld) {
         ExhibitLock lock(v());
         v().current = 1;
     }
-    const uint8_t countdown = v().countdown;
+    const uint8_t countdown = v().settings.countdown;
     v().timerHeld = 1;
     for (int id : {CMD_NEXT, CMD_LAST, CMD_TIMER, CMD_HOP, CMD_GOTO, CMD_ABOUT}) command(id);
     window->pump(300);
@@ -328,7 +333,7 @@ TEST_F(DispatcherRows, CommandsRefusedWhileHeld) {
     std::string mainWindow = "#32770 \"" + window->caption() + "\"";
     for (const std::string& seen : answers.unexpected()) EXPECT_EQ(seen, mainWindow);
     command(CMD_COUNTDOWN);
-    EXPECT_NE(v().countdown, countdown);
+    EXPECT_NE(v().settings.countdown, countdown);
     EXPECT_EQ(v().timerHeld, 1u);
     v().timerHeld = 0;
     command(CMD_NEXT);
@@ -345,7 +350,7 @@ TEST_F(DispatcherRows, LayerCommandsNeedAnExhibit) {
     }
     for (int id : {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER}) {
         command(id);
-        EXPECT_EQ(v().layer, LayerNormal) << id;
+        EXPECT_EQ(v().settings.layer, LayerNormal) << id;
     }
 }
 
@@ -376,9 +381,9 @@ TEST_F(DispatcherRows, LabelsDoNothing) {
 
 TEST_F(DispatcherRows, SaveNowWritesTheSettingsWithTheVersion) {
     DeleteFileA(window->settingsPath().c_str());
-    v().timer = 4321;
+    v().settings.timer = 4321;
     command(CMD_SAVE_NOW);
-    EXPECT_STREQ(v().version, "1.95");
+    EXPECT_STREQ(v().settings.version, "1.95");
     std::string text = test::readText(window->settingsPath());
     EXPECT_NE(text.find("version=1.95"), std::string::npos) << text;
     EXPECT_NE(text.find("timer=4321"), std::string::npos) << text;
@@ -386,29 +391,29 @@ TEST_F(DispatcherRows, SaveNowWritesTheSettingsWithTheVersion) {
 
 // Keys through the accelerator table reach the dispatcher.
 TEST_F(DispatcherRows, AcceleratorsReachTheDispatcher) {
-    uint8_t transitions = v().transitions;
+    uint8_t transitions = v().settings.transitions;
     window->key('T');
-    EXPECT_EQ(v().transitions, transitions ? 0 : 1);
+    EXPECT_EQ(v().settings.transitions, transitions ? 0 : 1);
 
     {
         test::HeldKeys ctrl = test::holdKeys({VK_CONTROL});
         window->key('2');
     }
-    EXPECT_EQ(v().layout, LayoutTopRight);
+    EXPECT_EQ(v().settings.layout, LayoutTopRight);
 
-    uint8_t fullname = v().fullname;
+    uint8_t fullname = v().settings.fullname;
     {
         test::HeldKeys shift = test::holdKeys({VK_SHIFT});
         window->key('N');
     }
-    EXPECT_EQ(v().fullname, fullname ? 0 : 1);
+    EXPECT_EQ(v().settings.fullname, fullname ? 0 : 1);
 
-    uint8_t ontop = v().ontop;
+    uint8_t ontop = v().settings.ontop;
     {
         test::HeldKeys alt = test::holdKeys({VK_MENU});
         window->key('T');
     }
-    EXPECT_EQ(v().ontop, ontop ? 0 : 1);
+    EXPECT_EQ(v().settings.ontop, ontop ? 0 : 1);
 
     v().zoomNow = 100;
     v().zoomManual = 1;
@@ -416,7 +421,7 @@ TEST_F(DispatcherRows, AcceleratorsReachTheDispatcher) {
         test::HeldKeys shift = test::holdKeys({VK_SHIFT});
         window->key('Z');
     }
-    EXPECT_EQ(v().zoom, 0);
+    EXPECT_EQ(v().settings.zoom, 0);
     EXPECT_EQ(v().zoomManual, 0);
 }
 
@@ -490,9 +495,9 @@ TEST_F(DispatcherWindow, PageDownStepsByOneFiveOrTenWithTheModifiers) {
 TEST_F(DispatcherWindow, ArrowKeysScrollByTheHeldStep) {
     command(CMD_LAST);
     command(CMD_SQUEEZE);  // natural size: the picture overflows the window
-    if (v().shrink) command(CMD_SHRINK);
+    if (v().settings.shrink) command(CMD_SHRINK);
     window->pump(300);
-    ASSERT_EQ(v().squeeze, 0);
+    ASSERT_EQ(v().settings.squeeze, 0);
     ASSERT_GT(v().overflowX, 900);
 
     v().scrollX = 0;
@@ -529,7 +534,7 @@ TEST_F(DispatcherWindow, ArrowKeysScrollByTheHeldStep) {
 TEST_F(DispatcherWindow, OpacityDialogClampsAndSetsTheWindowOpacity) {
     if (!v().setLayeredWindowAttributes) GTEST_SKIP() << "no layered windows here";
     command(CMD_BLEND);
-    ASSERT_EQ(v().blend, 1);
+    ASSERT_EQ(v().settings.blend, 1);
     EXPECT_NE(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 
     test::DialogAnswerer answers;
@@ -540,7 +545,7 @@ TEST_F(DispatcherWindow, OpacityDialogClampsAndSetsTheWindowOpacity) {
     command(CMD_OPACITY);
     window->pump(250);  // let the watcher finish any message it sent this thread
     ASSERT_EQ(answers.answered().size(), 1u);
-    EXPECT_EQ(v().opacity, 255);
+    EXPECT_EQ(v().settings.opacity, 255);
     EXPECT_EQ(v().timerHeld, 0u);
     BYTE alpha = 0;
     DWORD flags = 0;
@@ -548,7 +553,7 @@ TEST_F(DispatcherWindow, OpacityDialogClampsAndSetsTheWindowOpacity) {
     EXPECT_EQ(alpha, 255);
 
     command(CMD_BLEND);
-    EXPECT_EQ(v().blend, 0);
+    EXPECT_EQ(v().settings.blend, 0);
     EXPECT_EQ(GetWindowLongA(window->window(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
 }
 
@@ -559,11 +564,11 @@ TEST_F(DispatcherWindow, NumberDialogsWriteTheirFieldOnOkOnly) {
         const char* caption;
         std::function<int64_t(Viewer&)> field;
     } cases[] = {
-        {CMD_HOP, "Hop After", [](Viewer& v) { return int64_t(v.hop); }},
-        {CMD_ZOOM_STEP, "Zoom Step", [](Viewer& v) { return int64_t(v.zoomstep); }},
-        {CMD_COLLAGE_SIZE, "Collage Size", [](Viewer& v) { return int64_t(v.collagesize); }},
-        {CMD_BB_ADJUST_DESKTOP, "Adjust Desktop Height", [](Viewer& v) { return int64_t(v.bbCaptionAdjust); }},
-        {CMD_BB_ADJUST_WINDOW, "Adjust Window Height", [](Viewer& v) { return int64_t(v.bbWindowAdjust); }},
+        {CMD_HOP, "Hop After", [](Viewer& v) { return int64_t(v.settings.hop); }},
+        {CMD_ZOOM_STEP, "Zoom Step", [](Viewer& v) { return int64_t(v.settings.zoomstep); }},
+        {CMD_COLLAGE_SIZE, "Collage Size", [](Viewer& v) { return int64_t(v.settings.collagesize); }},
+        {CMD_BB_ADJUST_DESKTOP, "Adjust Desktop Height", [](Viewer& v) { return int64_t(v.settings.bbCaptionAdjust); }},
+        {CMD_BB_ADJUST_WINDOW, "Adjust Window Height", [](Viewer& v) { return int64_t(v.settings.bbWindowAdjust); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -594,25 +599,25 @@ TEST_F(DispatcherWindow, NumberDialogsWriteTheirFieldOnOkOnly) {
 
 TEST_F(DispatcherWindow, CropAndWrapInFullscreen) {
     command(CMD_LAYER_FULLSCREEN);
-    ASSERT_EQ(v().layer, LayerFullscreen);
-    uint8_t crop = v().crop;
+    ASSERT_EQ(v().settings.layer, LayerFullscreen);
+    uint8_t crop = v().settings.crop;
     command(CMD_CROP);
-    EXPECT_EQ(v().crop, crop);
+    EXPECT_EQ(v().settings.crop, crop);
     command(CMD_WRAP);
-    EXPECT_EQ(v().layer, LayerNormal);
-    EXPECT_EQ(v().wrap, 1);
+    EXPECT_EQ(v().settings.layer, LayerNormal);
+    EXPECT_EQ(v().settings.wrap, 1);
 }
 
 TEST_F(DispatcherWindow, CropTakesTheFrameAndTheStatusBarAndGivesThemBack) {
-    ASSERT_EQ(v().crop, 0);
+    ASSERT_EQ(v().settings.crop, 0);
     ASSERT_NE(window->statusBarWindow(), nullptr);
     command(CMD_CROP);
-    EXPECT_EQ(v().crop, 1);
+    EXPECT_EQ(v().settings.crop, 1);
     EXPECT_EQ(GetWindowLongA(window->window(), GWL_STYLE) & WS_CAPTION, 0);
     EXPECT_EQ(v().statusBarWindow, nullptr);
     EXPECT_TRUE(IsWindowVisible(window->window()));
     command(CMD_CROP);
-    EXPECT_EQ(v().crop, 0);
+    EXPECT_EQ(v().settings.crop, 0);
     EXPECT_EQ(GetWindowLongA(window->window(), GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
     EXPECT_NE(v().statusBarWindow, nullptr);
     EXPECT_TRUE(IsWindowVisible(window->window()));
@@ -622,34 +627,34 @@ TEST_F(DispatcherWindow, CropTakesTheFrameAndTheStatusBarAndGivesThemBack) {
 }
 
 TEST_F(DispatcherWindow, StatusBarToggle) {
-    ASSERT_EQ(v().showStatusBar, 1);
+    ASSERT_EQ(v().settings.showStatusBar, 1);
     command(CMD_STATUS_BAR);
-    EXPECT_EQ(v().showStatusBar, 0);
+    EXPECT_EQ(v().settings.showStatusBar, 0);
     EXPECT_EQ(v().statusBarWindow, nullptr);
     command(CMD_STATUS_BAR);
-    EXPECT_EQ(v().showStatusBar, 1);
+    EXPECT_EQ(v().settings.showStatusBar, 1);
     EXPECT_NE(v().statusBarWindow, nullptr);
     // In Fullscreen the setting changes but no bar is made.
     command(CMD_LAYER_FULLSCREEN);
     command(CMD_STATUS_BAR);
     command(CMD_STATUS_BAR);
-    EXPECT_EQ(v().showStatusBar, 1);
+    EXPECT_EQ(v().settings.showStatusBar, 1);
     EXPECT_EQ(v().statusBarWindow, nullptr);
 }
 
 // In the Wallpaper layer the window stays hidden whatever window-style command arrives.
 TEST_F(DispatcherWindow, WindowStyleCommandsKeepTheWallpaperWindowHidden) {
-    v().layer = LayerWallpaper;
+    v().settings.layer = LayerWallpaper;
     ShowWindow(window->window(), SW_HIDE);
-    uint8_t crop = v().crop, tray = v().showTrayIcon, decorate = v().decorate;
+    uint8_t crop = v().settings.crop, tray = v().settings.showTrayIcon, decorate = v().settings.decorate;
     command(CMD_CROP);
     command(CMD_TRAY_ICON);
     command(CMD_DECORATE);
     EXPECT_FALSE(IsWindowVisible(window->window()));
-    EXPECT_EQ(v().crop, crop);
-    EXPECT_EQ(v().showTrayIcon, tray);
-    EXPECT_EQ(v().decorate, decorate);
-    v().layer = LayerNormal;
+    EXPECT_EQ(v().settings.crop, crop);
+    EXPECT_EQ(v().settings.showTrayIcon, tray);
+    EXPECT_EQ(v().settings.decorate, decorate);
+    v().settings.layer = LayerNormal;
 }
 
 TEST_F(DispatcherWindow, EscapeClosesTheWindow) {

@@ -92,7 +92,7 @@ TEST_F(Layers, WithoutAStoredRectangleTheWindowIsLandscapeOnItsMonitor) {
         EXPECT_EQ(rect(), defaultWindowRect(fromRECT(work), GetDpiForSystem())) << c.what;
         EXPECT_GE(test::clientRect(hwnd()).right, 500) << c.what << ": two 250-pixel tiles side by side";
         EXPECT_GT(rect().width(), rect().height()) << c.what;
-        EXPECT_EQ(fromRECT(window->rect()), v->windowRect) << c.what << ": the rectangle the settings keep";
+        EXPECT_EQ(fromRECT(window->rect()), v->settings.windowRect) << c.what << ": the rectangle the settings keep";
         window.reset();
     }
 }
@@ -114,7 +114,7 @@ TEST_F(Layers, AStoredRectangleOffEveryScreenIsBroughtOntoTheWorkArea) {
         EXPECT_EQ(r.width(), 400);
         EXPECT_EQ(r.height(), 300);
         EXPECT_EQ(r.bottom, work.bottom);  // moved no further than it takes
-        EXPECT_TRUE(v->windowRect == r);
+        EXPECT_TRUE(v->settings.windowRect == r);
         window.reset();
     }
     {
@@ -138,19 +138,19 @@ TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     open(kUnwrapped);
     ASSERT_NE(v->statusBarWindow, nullptr);
     setLayer(*v, LayerFullscreen);
-    EXPECT_EQ(v->layer, LayerFullscreen);
+    EXPECT_EQ(v->settings.layer, LayerFullscreen);
     EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(v->statusBarWindow, nullptr);
-    EXPECT_EQ(v->layout, LayoutRoaming);
+    EXPECT_EQ(v->settings.layout, LayoutRoaming);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
-    EXPECT_EQ(v->windowRect, (Rect{100, 80, 500, 380}));  // moves in Fullscreen are not recorded
+    EXPECT_EQ(v->settings.windowRect, (Rect{100, 80, 500, 380}));  // moves in Fullscreen are not recorded
 
     setLayer(*v, LayerFullscreen);
-    EXPECT_EQ(v->layer, LayerNormal);
+    EXPECT_EQ(v->settings.layer, LayerNormal);
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
-    EXPECT_EQ(v->windowRect, (Rect{100, 80, 500, 380}));
-    EXPECT_EQ(v->layout, LayoutTopLeft);
+    EXPECT_EQ(v->settings.windowRect, (Rect{100, 80, 500, 380}));
+    EXPECT_EQ(v->settings.layout, LayoutTopLeft);
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), WS_CAPTION | WS_THICKFRAME);
     EXPECT_NE(v->statusBarWindow, nullptr);
 }
@@ -158,11 +158,11 @@ TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
 TEST_F(Layers, FullscreenTwiceWithWrapKeepsTheWrappedRectangle) {
     open(section("[Slideshow]", "slide=FALSE"));
     window->pump(50);
-    Rect before = v->windowRect;
+    Rect before = v->settings.windowRect;
     setLayer(*v, LayerFullscreen);
     setLayer(*v, LayerFullscreen);
     window->pump(50);
-    EXPECT_EQ(v->windowRect, before);
+    EXPECT_EQ(v->settings.windowRect, before);
     EXPECT_EQ(rect(), before);
 }
 
@@ -182,14 +182,14 @@ TEST_F(Layers, FullscreenHidesTheCursorOnlyWhenAsked) {
 
 TEST_F(Layers, PresetFromFullscreenReturnsToNormalFirst) {
     open(unwrapped("", section("[Window Presets]", "3left=50\r\n3top=60\r\n3right=350\r\n3bottom=260")));
-    v->wrap = 1;
+    v->settings.wrap = 1;
     setLayer(*v, LayerFullscreen);
     restorePreset(*v, 3);
-    EXPECT_EQ(v->layer, LayerNormal);
-    EXPECT_EQ(v->wrap, 0);
+    EXPECT_EQ(v->settings.layer, LayerNormal);
+    EXPECT_EQ(v->settings.wrap, 0);
     EXPECT_EQ(rect(), (Rect{50, 60, 350, 260}));
-    EXPECT_EQ(v->windowRect, (Rect{50, 60, 350, 260}));
-    EXPECT_EQ(v->layout, LayoutTopLeft);
+    EXPECT_EQ(v->settings.windowRect, (Rect{50, 60, 350, 260}));
+    EXPECT_EQ(v->settings.layout, LayoutTopLeft);
     restorePreset(*v, 0);  // no such preset
     restorePreset(*v, 6);
     EXPECT_EQ(rect(), (Rect{50, 60, 350, 260}));
@@ -202,13 +202,13 @@ TEST_F(Layers, WallpaperHidesTheWindowBehindATrayIcon) {
     ASSERT_FALSE(bitmap.empty());
     ASSERT_FALSE(test::fileExists(bitmap));
     ASSERT_FALSE(trayIconShown());
-    v->collage = 1;
+    v->settings.collage = 1;
     setLayer(*v, LayerWallpaper);
     window->waitForDecodes();
-    EXPECT_EQ(v->layer, LayerWallpaper);
+    EXPECT_EQ(v->settings.layer, LayerWallpaper);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_TRUE(trayIconShown());
-    EXPECT_EQ(v->collage, 0);
+    EXPECT_EQ(v->settings.collage, 0);
     EXPECT_EQ(readDesktop("Wallpaper"), bitmap);  // the desktop pointed at our bitmap
     EXPECT_TRUE(test::fileExists(bitmap));        // and the show's relayout wrote it
 
@@ -239,7 +239,7 @@ TEST_F(Layers, WallpaperLeavesAWantedTrayIconInPlace) {
 TEST_F(Layers, ADisabledWindowKeepsItsTrayIconAfterTheWallpaper) {
     DesktopValues desktop;
     open(kUnwrapped);
-    v->disabled = 1;
+    v->settings.disabled = 1;
     applyWindowOptions(*v);  // as a later start would: disabled, icon added
     window->waitForDecodes();
     EXPECT_FALSE(IsWindowEnabled(hwnd()));
@@ -257,7 +257,7 @@ TEST_F(Layers, FullscreenToWallpaperAndBack) {
     setLayer(*v, LayerWallpaper);
     window->waitForDecodes();
     EXPECT_FALSE(IsWindowVisible(hwnd()));
-    EXPECT_EQ(v->layout, LayoutTopLeft);  // Fullscreen was left on the way
+    EXPECT_EQ(v->settings.layout, LayoutTopLeft);  // Fullscreen was left on the way
     setLayer(*v, LayerNormal);
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
     EXPECT_EQ(style() & WS_CAPTION, WS_CAPTION);
@@ -265,37 +265,37 @@ TEST_F(Layers, FullscreenToWallpaperAndBack) {
 
 TEST(OldLayerNumbering, OnlyWithoutAVersionStamp) {
     Viewer v;
-    v.layer = 1;
+    v.settings.layer = 1;
     convertOldLayer(v);
-    EXPECT_EQ(v.layer, LayerNormal);
-    EXPECT_EQ(v.ontop, 1);
+    EXPECT_EQ(v.settings.layer, LayerNormal);
+    EXPECT_EQ(v.settings.ontop, 1);
 
     Viewer stamped;
-    copyText(stamped.version, "1.95");
-    stamped.layer = 1;
+    copyText(stamped.settings.version, "1.95");
+    stamped.settings.layer = 1;
     convertOldLayer(stamped);
-    EXPECT_EQ(stamped.layer, LayerFullscreen);
-    EXPECT_EQ(stamped.ontop, 0);
+    EXPECT_EQ(stamped.settings.layer, LayerFullscreen);
+    EXPECT_EQ(stamped.settings.ontop, 0);
 }
 
 TEST_F(Layers, OldSettingsFilesUseTheOldLayerNumbers) {
     {
         open(section("[Slideshow]", "slide=FALSE\r\nlayer=1"), false);
-        EXPECT_EQ(v->layer, LayerNormal);
-        EXPECT_EQ(v->ontop, 1);
+        EXPECT_EQ(v->settings.layer, LayerNormal);
+        EXPECT_EQ(v->settings.ontop, 1);
         EXPECT_TRUE(IsWindowVisible(hwnd()));
         window.reset();
     }
     {
         DesktopValues desktop;
         open(section("[Slideshow]", "slide=FALSE\r\nlayer=3"), false);
-        EXPECT_EQ(v->layer, LayerWallpaper);
+        EXPECT_EQ(v->settings.layer, LayerWallpaper);
         EXPECT_FALSE(IsWindowVisible(hwnd()));
         window.reset();
     }
     {
         open(section("[Slideshow]", "slide=FALSE\r\nlayer=1"), true);
-        EXPECT_EQ(v->layer, LayerFullscreen);
+        EXPECT_EQ(v->settings.layer, LayerFullscreen);
         EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
         window.reset();
     }
@@ -303,8 +303,8 @@ TEST_F(Layers, OldSettingsFilesUseTheOldLayerNumbers) {
 
 TEST_F(Layers, CommandLineLayersAreNeverConverted) {
     open(section("[Slideshow]", "slide=FALSE"), false, "-fullscreen");
-    EXPECT_EQ(v->layer, LayerFullscreen);
-    EXPECT_EQ(v->ontop, 0);
+    EXPECT_EQ(v->settings.layer, LayerFullscreen);
+    EXPECT_EQ(v->settings.ontop, 0);
     EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
 }
 
@@ -319,22 +319,22 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     setLayer(*v, LayerFullscreen);
     applyWindowOptions(*v);  // a later start handed its command line over
     window->waitForDecodes();
-    EXPECT_EQ(v->layer, LayerFullscreen);
+    EXPECT_EQ(v->settings.layer, LayerFullscreen);
     EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
     EXPECT_EQ(v->savedLayout, LayoutTopLeft);
     EXPECT_EQ(cursorCount(), start - 1);
     setLayer(*v, LayerFullscreen);
-    EXPECT_EQ(v->layout, LayoutTopLeft);
+    EXPECT_EQ(v->settings.layout, LayoutTopLeft);
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
     EXPECT_EQ(cursorCount(), start);
 
     // A later start that asks for Normal while Fullscreen is shown leaves it properly.
     setLayer(*v, LayerFullscreen);
-    v->layer = LayerNormal;
+    v->settings.layer = LayerNormal;
     applyWindowOptions(*v);
     window->waitForDecodes();
     EXPECT_EQ(rect(), (Rect{100, 80, 500, 380}));
-    EXPECT_EQ(v->layout, LayoutTopLeft);
+    EXPECT_EQ(v->settings.layout, LayoutTopLeft);
 }
 
 TEST_F(Layers, CentringAWindowWiderThanTheWorkAreaOverhangsBothSides) {
@@ -342,12 +342,12 @@ TEST_F(Layers, CentringAWindowWiderThanTheWorkAreaOverhangsBothSides) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     const int workWidth = work.right - work.left;
-    v->windowRect = Rect{0, 0, workWidth + 200, 120};
+    v->settings.windowRect = Rect{0, 0, workWidth + 200, 120};
     centerWindow(*v);
     EXPECT_EQ(rect().left, work.left - 100);
-    EXPECT_EQ(v->windowRect, rect());
+    EXPECT_EQ(v->settings.windowRect, rect());
 
-    v->windowRect = Rect{7, 9, 7 + 301, 9 + 151};
+    v->settings.windowRect = Rect{7, 9, 7 + 301, 9 + 151};
     centerWindow(*v);
     EXPECT_EQ(rect().left, work.left + (workWidth - 301) / 2);
     EXPECT_EQ(rect().top, work.top + (work.bottom - work.top - 151) / 2);
@@ -358,7 +358,7 @@ TEST_F(Layers, RoamingStaysInsideTheWorkArea) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     for (int i = 0; i < 20; ++i) {
-        v->windowRect = Rect{0, 0, 300, 200};
+        v->settings.windowRect = Rect{0, 0, 300, 200};
         roamWindow(*v);
         Rect r = rect();
         EXPECT_GE(r.left, work.left);
@@ -372,22 +372,22 @@ TEST_F(Layers, MovesAreRecordedOnlyOutsideStartUpFullscreenAndMinimised) {
     open(unwrapped("decorate=TRUE"));
     v->startupPending = 1;
     MoveWindow(hwnd(), 150, 90, 400, 300, TRUE);
-    EXPECT_EQ(v->windowRect, (Rect{100, 80, 500, 380}));
+    EXPECT_EQ(v->settings.windowRect, (Rect{100, 80, 500, 380}));
     v->startupPending = 0;
     MoveWindow(hwnd(), 140, 85, 400, 300, TRUE);
-    EXPECT_EQ(v->windowRect, (Rect{140, 85, 540, 385}));
+    EXPECT_EQ(v->settings.windowRect, (Rect{140, 85, 540, 385}));
     MoveWindow(hwnd(), 160, 95, 410, 310, TRUE);
-    EXPECT_EQ(v->windowRect, (Rect{160, 95, 570, 405}));
+    EXPECT_EQ(v->settings.windowRect, (Rect{160, 95, 570, 405}));
 
     ShowWindow(hwnd(), SW_MINIMIZE);
     window->pump(50);
-    EXPECT_EQ(v->windowRect, (Rect{160, 95, 570, 405}));
+    EXPECT_EQ(v->settings.windowRect, (Rect{160, 95, 570, 405}));
     ShowWindow(hwnd(), SW_RESTORE);
     window->pump(50);
-    EXPECT_EQ(v->windowRect, (Rect{160, 95, 570, 405}));
+    EXPECT_EQ(v->settings.windowRect, (Rect{160, 95, 570, 405}));
 
     setLayer(*v, LayerFullscreen);
-    EXPECT_EQ(v->windowRect, (Rect{160, 95, 570, 405}));
+    EXPECT_EQ(v->settings.windowRect, (Rect{160, 95, 570, 405}));
 }
 
 TEST_F(Layers, TranslucencyFollowsBlendAndLayer) {
@@ -400,7 +400,7 @@ TEST_F(Layers, TranslucencyFollowsBlendAndLayer) {
     EXPECT_EQ(alpha, 300 & 0xFF);
     EXPECT_TRUE(flags & LWA_ALPHA);
 
-    v->opacity = 200;
+    v->settings.opacity = 200;
     setLayer(*v, LayerFullscreen);
     ASSERT_TRUE(GetLayeredWindowAttributes(hwnd(), nullptr, &alpha, &flags));
     EXPECT_EQ(alpha, 200);
@@ -412,7 +412,7 @@ TEST_F(Layers, TranslucencyFollowsBlendAndLayer) {
     setLayer(*v, LayerNormal);
     EXPECT_TRUE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
 
-    v->blend = 0;
+    v->settings.blend = 0;
     applyTranslucency(*v);
     EXPECT_FALSE(GetWindowLongA(hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
 }
@@ -510,11 +510,11 @@ TEST_F(Layers, TheSkinRequestGoesOutOnceAndNotWhileCropped) {
     EXPECT_EQ(takeSkinRequests(hwnd()), 0);
 
     v->skinPending = 1;
-    v->crop = 1;
+    v->settings.crop = 1;
     relayout(*v);
     EXPECT_EQ(takeSkinRequests(hwnd()), 0);  // cropped: still pending
     EXPECT_EQ(v->skinPending, 1);
-    v->crop = 0;
+    v->settings.crop = 0;
     relayout(*v);
     EXPECT_EQ(takeSkinRequests(hwnd()), 1);
     EXPECT_EQ(v->skinPending, 0);
@@ -528,7 +528,7 @@ TEST_F(Layers, AStartInTheWallpaperLayerReachesTheDesktop) {
     DesktopValues desktop;
     writeDesktop("Wallpaper", std::string("C:\\users own.jpg"));
     open(section("[Slideshow]", "slide=FALSE\r\nlayer=2"));
-    ASSERT_EQ(v->layer, LayerWallpaper);
+    ASSERT_EQ(v->settings.layer, LayerWallpaper);
     const std::string bitmap = v->wallpaperBitmapPath;
     EXPECT_FALSE(IsWindowVisible(hwnd()));
     EXPECT_EQ(readDesktop("Wallpaper"), bitmap);

@@ -64,21 +64,21 @@ const std::vector<MarksCase>& marksCases() {
          {CMD_NEXT, CMD_LAYER_FULLSCREEN, CMD_BROWSE, CMD_CROP, CMD_HIDDEN_FOLDERS, CMD_AUTO_CENTER, CMD_TIMER,
           CMD_WALLPAPER_CLEAR, CMD_SQUEEZE, CMD_SCROLL_LEFT}},
         {"wallpaper layer",
-         [](Viewer& v) { v.layer = LayerWallpaper; },
+         [](Viewer& v) { v.settings.layer = LayerWallpaper; },
          {CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER},
          {CMD_LAYER_NORMAL, CMD_LAYER_FULLSCREEN},
          {CMD_SCROLL_LEFT, CMD_SCROLL_RIGHT, CMD_SCROLL_UP, CMD_SCROLL_DOWN, CMD_CROP, CMD_COLLAGE, CMD_TRAY_ICON,
           CMD_DECORATE},
          {CMD_SAVE_POSITION1, CMD_LAYER_NORMAL, CMD_WRAP}},
         {"fullscreen layer",
-         [](Viewer& v) { v.layer = LayerFullscreen; },
+         [](Viewer& v) { v.settings.layer = LayerFullscreen; },
          {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER},
          {CMD_LAYER_NORMAL, CMD_LAYER_WALLPAPER},
          {CMD_CROP, CMD_SAVE_POSITION1, CMD_SAVE_POSITION2, CMD_SAVE_POSITION3, CMD_SAVE_POSITION4,
           CMD_SAVE_POSITION5},
          {CMD_SCROLL_LEFT, CMD_RESTORE_POSITION1, CMD_COLLAGE, CMD_TRAY_ICON}},
         {"collage grays the fit and zoom items",
-         [](Viewer& v) { v.collage = 1; },
+         [](Viewer& v) { v.settings.collage = 1; },
          {CMD_COLLAGE},
          {},
          {CMD_SQUEEZE, CMD_SHRINK, CMD_STRETCH, CMD_ZOOM_IN, CMD_ZOOM_OUT, CMD_ZOOM_100, IDM_LABEL_ZOOM_ALT,
@@ -86,9 +86,9 @@ const std::vector<MarksCase>& marksCases() {
          {CMD_ZOOM_STEP, CMD_WRAP, CMD_COLLAGE_SIZE}},
         {"wrap off grays centring and roaming; subfolders off grays hidden folders",
          [](Viewer& v) {
-             v.wrap = 0;
-             v.subfolders = 0;
-             v.roamwindow = 1;
+             v.settings.wrap = 0;
+             v.settings.subfolders = 0;
+             v.settings.roamwindow = 1;
          },
          {CMD_ROAM, CMD_HIDDEN_FOLDERS},
          {CMD_WRAP, CMD_SUBFOLDERS},
@@ -96,12 +96,12 @@ const std::vector<MarksCase>& marksCases() {
          {CMD_CENTER, CMD_SUBFOLDERS}},
         {"choices: each group checks the one matching item",
          [](Viewer& v) {
-             v.sort = SortRandom;
-             v.sortby = SortByAccessed;
-             v.loop = LoopExit;
-             v.layout = LayoutRoaming;
-             v.fullscreenlayout = LayoutRoaming;
-             v.hop = 3;
+             v.settings.sort = SortRandom;
+             v.settings.sortby = SortByAccessed;
+             v.settings.loop = LoopExit;
+             v.settings.layout = LayoutRoaming;
+             v.settings.fullscreenlayout = LayoutRoaming;
+             v.settings.hop = 3;
          },
          {CMD_SORT_RANDOM, CMD_SORT_ACCESSED, CMD_LOOP_EXIT, CMD_LAYOUT_ROAMING, CMD_FULLSCREEN_ROAMING, CMD_HOP},
          {CMD_SORT_FORWARD, CMD_SORT_REVERSE, CMD_SORT_NAME, CMD_SORT_MODIFIED, CMD_LOOP_LOOP, CMD_LOOP_PAUSE,
@@ -110,9 +110,9 @@ const std::vector<MarksCase>& marksCases() {
          {}},
         {"a layout outside the table checks none; a negative hop is no hop",
          [](Viewer& v) {
-             v.layout = 9;
-             v.fullscreenlayout = LayoutTopLeft;
-             v.hop = -4;
+             v.settings.layout = 9;
+             v.settings.fullscreenlayout = LayoutTopLeft;
+             v.settings.hop = -4;
          },
          {},
          {CMD_LAYOUT_CENTERED, CMD_LAYOUT_TOP_LEFT, CMD_LAYOUT_ROAMING, CMD_FULLSCREEN_CENTERED,
@@ -128,7 +128,7 @@ const std::vector<MarksCase>& marksCases() {
         {"the layered-window entry point enables Blend and Opacity",
          [](Viewer& v) {
              v.setLayeredWindowAttributes = fakeLayered;
-             v.blend = 1;
+             v.settings.blend = 1;
          },
          {CMD_BLEND},
          {},
@@ -136,8 +136,8 @@ const std::vector<MarksCase>& marksCases() {
          {CMD_BLEND, CMD_OPACITY}},
         {"archiving enables Archive",
          [](Viewer& v) {
-             v.archiving = 1;
-             v.archivelog = 0;
+             v.settings.archiving = 1;
+             v.settings.archivelog = 0;
          },
          {CMD_ARCHIVING},
          {CMD_ARCHIVE_LOG},
@@ -152,7 +152,7 @@ const std::vector<MarksCase>& marksCases() {
         {"the shell without smart wallpaper leaves Clear and Restore",
          [](Viewer& v) {
              v.blackboxShell = 1;
-             v.bbWallpaper = 0;
+             v.settings.bbWallpaper = 0;
          },
          {CMD_BLACKBOX_SHELL},
          {CMD_BB_SMART_WALLPAPER},
@@ -171,18 +171,18 @@ const std::vector<MarksCase>& marksCases() {
          {}},
         {"every remaining flag",
          [](Viewer& v) {
-             v.ontop = v.loopshuffle = v.peekrewind = v.markexit = 1;
-             v.emf = v.ico = v.png = v.tif = 1;
-             v.crop = v.stretch = v.collagewipe = 1;
-             v.fullname = v.showTrayIcon = v.decorate = v.disabled = 1;
-             v.singleInstance = 1;
-             v.slide = v.countdown = v.autoscroll = v.peek = 0;
-             v.bmp = v.gif = v.jpg = 0;
-             v.webp = v.avif = v.heic = v.jxl = 0;
-             v.squeeze = v.shrink = v.rotateaspect = v.autorotate = v.transitions = v.overlap = 0;
-             v.title = v.showStatusBar = v.autocenter = v.draggable = v.showhide = 0;
-             v.fullscreenname = v.fullscreencursor = v.confirmdelete = v.trimMemory = 0;
-             v.savesettings = v.menuAtCursor = 0;
+             v.settings.ontop = v.settings.loopshuffle = v.settings.peekrewind = v.settings.markexit = 1;
+             v.settings.emf = v.settings.ico = v.settings.png = v.settings.tif = 1;
+             v.settings.crop = v.settings.stretch = v.settings.collagewipe = 1;
+             v.settings.fullname = v.settings.showTrayIcon = v.settings.decorate = v.settings.disabled = 1;
+             v.settings.singleInstance = 1;
+             v.settings.slide = v.settings.countdown = v.settings.autoscroll = v.settings.peek = 0;
+             v.settings.bmp = v.settings.gif = v.settings.jpg = 0;
+             v.settings.webp = v.settings.avif = v.settings.heic = v.settings.jxl = 0;
+             v.settings.squeeze = v.settings.shrink = v.settings.rotateaspect = v.settings.autorotate = v.settings.transitions = v.settings.overlap = 0;
+             v.settings.title = v.settings.showStatusBar = v.settings.autocenter = v.settings.draggable = v.settings.showhide = 0;
+             v.settings.fullscreenname = v.settings.fullscreencursor = v.settings.confirmdelete = v.settings.trimMemory = 0;
+             v.settings.savesettings = v.settings.menuAtCursor = 0;
          },
          {CMD_STAY_ON_TOP, CMD_LOOP_RESHUFFLE, CMD_PEEK_REWIND, CMD_MARK_ON_EXIT, CMD_FORMAT_EMF, CMD_FORMAT_ICO,
           CMD_FORMAT_PNG, CMD_FORMAT_TIF, CMD_CROP, CMD_STRETCH, CMD_COLLAGE_WIPE, CMD_FULL_PATHNAME, CMD_TRAY_ICON,
@@ -231,7 +231,7 @@ TEST(MenuMarks, GreyedExactlyWhereTheDispatcherRefuses) {
         Viewer& v = *viewer;
         addEntry(v, "C:\\pictures\\a.jpg");
         v.setLayeredWindowAttributes = fakeLayered;
-        v.archiving = 1;
+        v.settings.archiving = 1;
         state.setup(v);
         const std::vector<int> greyed = menuMarks(v).grayed;
         const CommandConditions now = commandConditionsOf(v);
@@ -318,13 +318,13 @@ void checkSettingMark(Viewer& v, T SettingFields::*field, int mark, const char* 
     if constexpr (std::is_arithmetic_v<T>) {
         if (mark == 0) return;
         ++seen;
-        const T saved = v.*field;
-        v.*field = 0;
+        const T saved = v.settings.*field;
+        v.settings.*field = 0;
         const std::vector<int> off = menuMarks(v).checked;
         EXPECT_FALSE(contains(off, mark)) << name;
-        v.*field = 1;
+        v.settings.*field = 1;
         expectOnlyMarks(name, off, menuMarks(v).checked, {mark});
-        v.*field = saved;
+        v.settings.*field = saved;
     }
 }
 
@@ -332,14 +332,14 @@ void checkValueMarks(Viewer& v, int32_t SettingFields::*field, int32_t value, in
                      const char* name, int& seen) {
     if (mark == 0) return;
     ++seen;
-    const int32_t saved = v.*field;
-    v.*field = -1;  // no value of the list
+    const int32_t saved = v.settings.*field;
+    v.settings.*field = -1;  // no value of the list
     const std::vector<int> none = menuMarks(v).checked;
-    v.*field = value;
+    v.settings.*field = value;
     std::vector<int> marks = {mark};
     if (secondMark != 0) marks.push_back(secondMark);
     expectOnlyMarks(name, none, menuMarks(v).checked, marks);
-    v.*field = saved;
+    v.settings.*field = saved;
 }
 
 // Each mark of the list of settings follows its own setting and no other: a flag or number above 0
@@ -367,10 +367,10 @@ TEST(MenuMarks, AppliedToTheMenuResource) {
     Viewer v;
     addEntry(v, "C:\\pictures\\a.jpg");
     v.scanRunning = true;
-    v.archiving = 1;  // Archive sits two levels down (Shell, Archive)
+    v.settings.archiving = 1;  // Archive sits two levels down (Shell, Archive)
     v.pinnedSubmenu = MENUPOS_SHELL_BLACKBOX;
     v.pinnedSubmenuParent = MENUPOS_SHELL;
-    v.layer = LayerFullscreen;
+    v.settings.layer = LayerFullscreen;
     MenuMarks marks = menuMarks(v);
     updateMenuMarks(v, main);
 
@@ -402,7 +402,7 @@ TEST(MenuMarks, AppliedToASubmenuOnly) {
     HMENU sort = GetSubMenu(loaded.main(), MENUPOS_SORT);
     ASSERT_NE(sort, nullptr);
     Viewer v;
-    v.sortby = SortByModified;
+    v.settings.sortby = SortByModified;
     v.pinnedMenu = MENUPOS_SORT;
     updateMenuMarks(v, sort);
     EXPECT_TRUE(itemState(sort, CMD_SORT_MODIFIED).checked);

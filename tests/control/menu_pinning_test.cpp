@@ -167,13 +167,13 @@ protected:
 const std::vector<UINT> kChooseNameInSort = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
 
 TEST_F(MenuPinning, PinnedSortReopensWithTheNewMarksAndEscUnpins) {
-    v().sortby = SortByModified;
+    v().settings.sortby = SortByModified;
     window->command(CMD_PIN_SORT);
     ASSERT_EQ(v().pinnedMenu, MENUPOS_SORT);
 
     MenuDriver driver({kChooseNameInSort, {VK_ESCAPE}}, {CMD_SORT_NAME, CMD_SORT_MODIFIED, CMD_PIN_SORT});
     showContextMenu(v(), 150, 140, MENUPOS_SORT);
-    EXPECT_EQ(v().sortby, SortByName);
+    EXPECT_EQ(v().settings.sortby, SortByName);
 
     // The re-open is posted, not run: it carries x and y + 100 and the submenu's position.
     MSG msg;
@@ -237,11 +237,11 @@ TEST_F(MenuPinning, PinnedArchiveInsidePinnedShellUnpinsLevelByLevel) {
 
 // Nothing pinned: one menu, the chosen command runs, nothing re-opens.
 TEST_F(MenuPinning, UnpinnedMenuRunsTheCommandOnce) {
-    uint8_t slide = v().slide;
+    uint8_t slide = v().settings.slide;
     // Main menu: Pin, separator, Slideshow.
     MenuDriver driver({{VK_DOWN, VK_DOWN, VK_RETURN}}, {CMD_SLIDESHOW});
     showContextMenu(v(), 140, 130, 0);
-    EXPECT_EQ(v().slide, slide ? 0 : 1);
+    EXPECT_EQ(v().settings.slide, slide ? 0 : 1);
     pumpUntilQuiet(driver);
     EXPECT_EQ(driver.count(), 1u);
     EXPECT_EQ(v().mainMenuPinned, 0);
@@ -274,7 +274,7 @@ TEST_F(MenuPinning, ARightClickAtNegativeCoordinatesAndTheKeyboardsMenuOpenWhere
         EXPECT_EQ(seen[0].rect.top, 190);
     }
     {
-        v().menuAtCursor = 0;
+        v().settings.menuAtCursor = 0;
         POINT corner = {0, 0};
         ClientToScreen(window->window(), &corner);
         MenuDriver driver({{VK_ESCAPE}}, {});
@@ -293,7 +293,7 @@ TEST_F(MenuPinning, MenuKeyOpensAtTheCursorOrTheClientCorner) {
     // Wide enough that a cursor near its right edge is not over a menu opened at the corner
     // (a cursor over a submenu item would open that submenu too).
     SetWindowPos(window->window(), nullptr, 100, 100, 700, 300, SWP_NOZORDER);
-    v().wrap = 0;
+    v().settings.wrap = 0;
     POINT corner = {0, 0};
     ClientToScreen(window->window(), &corner);
     struct Case {
@@ -306,7 +306,7 @@ TEST_F(MenuPinning, MenuKeyOpensAtTheCursorOrTheClientCorner) {
         {1, {corner.x - 40, corner.y + 50}, corner},  // left of the window
     };
     for (const Case& c : cases) {
-        v().menuAtCursor = c.atCursor;
+        v().settings.menuAtCursor = c.atCursor;
         ASSERT_TRUE(SetCursorPos(c.cursor.x, c.cursor.y));
         MenuDriver driver({{VK_ESCAPE}}, {});
         window->key(VK_F1);
@@ -322,10 +322,10 @@ TEST_F(MenuPinning, MenuKeyOpensAtTheCursorOrTheClientCorner) {
 
 // The slideshow does not advance while the menu is up, and runs again once it is gone.
 TEST_F(MenuPinning, SlideshowWaitsWhileTheMenuIsOpen) {
-    v().countdown = 0;
-    v().timer = 150;
+    v().settings.countdown = 0;
+    v().settings.timer = 150;
     window->command(CMD_SLIDESHOW);  // on, with a fresh interval
-    ASSERT_EQ(v().slide, 1);
+    ASSERT_EQ(v().settings.slide, 1);
     uint32_t before;
     {
         ExhibitLock lock(v());
@@ -345,7 +345,7 @@ TEST_F(MenuPinning, SlideshowWaitsWhileTheMenuIsOpen) {
             return v().current != before;
         },
         3000);
-    EXPECT_TRUE(advanced) << "slide " << int(v().slide) << " held " << int(v().timerHeld) << " visible "
+    EXPECT_TRUE(advanced) << "slide " << int(v().settings.slide) << " held " << int(v().timerHeld) << " visible "
                           << IsWindowVisible(window->window()) << " menus seen " << driver.count() << " current "
                           << v().current << " before " << before << " update " << GetUpdateRect(window->window(), nullptr, FALSE)
                           << " queue " << std::hex << GetQueueStatus(QS_ALLINPUT) << std::dec << " left " << v().countdownLeft;

@@ -94,8 +94,8 @@ TEST_F(ShowCurrent, BackwardSkipWrapsFromTheFirstToTheLastEntry) {
 }
 
 TEST_F(ShowCurrent, ShowsOneBoxPerFailureWhenAsked) {
-    v->showErrors = 1;
-    v->logErrors = 0;
+    v->settings.showErrors = 1;
+    v->settings.logErrors = 0;
     test::DialogAnswerer answers;
     test::DialogRule box;
     box.caption = "File Not Loaded - Vimora";
@@ -120,7 +120,7 @@ TEST_F(ShowCurrent, FullFailureReportsEachOnceAndParksTheShow) {
     answers.add(box);
     letAnswererSettle();
     setExhibit({"b.bmp", "c.png", "d.jpg"}, 0);
-    v->slide = 1;
+    v->settings.slide = 1;
     restartTimer(*v);
     showCurrent(*v, true);
     window->waitForDecodes();
@@ -130,7 +130,7 @@ TEST_F(ShowCurrent, FullFailureReportsEachOnceAndParksTheShow) {
     EXPECT_TRUE(pictureEmpty(v->picture));
     EXPECT_EQ(v->current, 0u);  // tried every entry, then the first once more
     EXPECT_EQ(std::string(v->currentPath), pic("b.bmp"));
-    EXPECT_EQ(v->slide, 1);
+    EXPECT_EQ(v->settings.slide, 1);
     EXPECT_FALSE(timerArmed());
 }
 
@@ -149,7 +149,7 @@ TEST_F(ShowCurrent, SuccessResetsScrollAndManualZoomButKeepsTheSavedZoom) {
     v->scrollX = 40;
     v->scrollY = 7;
     v->scrollDrawn = 1;
-    v->zoom = 150;
+    v->settings.zoom = 150;
     v->zoomNow = 33;
     v->zoomManual = 1;
     FILETIME before;
@@ -160,7 +160,7 @@ TEST_F(ShowCurrent, SuccessResetsScrollAndManualZoomButKeepsTheSavedZoom) {
     EXPECT_EQ(v->scrollY, 0);
     EXPECT_EQ(v->scrollDrawn, 0);
     EXPECT_EQ(v->zoomNow, 150u);
-    EXPECT_EQ(v->zoom, 150);
+    EXPECT_EQ(v->settings.zoom, 150);
     EXPECT_EQ(v->zoomManual, 0);
     // The shown entry's access time is now, in the exhibit only.
     uint64_t stamp = v->entries[1].accessed.value();
@@ -171,15 +171,15 @@ TEST_F(ShowCurrent, SuccessResetsScrollAndManualZoomButKeepsTheSavedZoom) {
 
 TEST_F(ShowCurrent, SuccessRestartsTheCountdownOnlyWhileTheShowRuns) {
     setExhibit({"a.bmp", "e.bmp"}, 0);
-    v->slide = 0;
+    v->settings.slide = 0;
     showCurrent(*v, true);
     window->waitForDecodes();
     EXPECT_FALSE(timerArmed());
-    v->slide = 1;
+    v->settings.slide = 1;
     v->countdownLeft = 123;
     showCurrent(*v, true);
     window->waitForDecodes();
-    EXPECT_EQ(v->countdownLeft, v->timer);
+    EXPECT_EQ(v->countdownLeft, v->settings.timer);
     EXPECT_TRUE(timerArmed());
 }
 

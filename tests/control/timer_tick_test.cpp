@@ -73,15 +73,15 @@ protected:
 };
 
 TEST_F(SlideTimer, RestartWritesTheCountdownOrThePausedMark) {
-    v->slide = 1;
-    v->timer = 5000;
+    v->settings.slide = 1;
+    v->settings.timer = 5000;
     restartTimer(*v);
     EXPECT_EQ(v->countdownLeft, 5000u);
     EXPECT_TRUE(timerArmed());
     EXPECT_EQ(window->status(5), "\t5.00");
 
-    v->slide = 0;
-    v->timer = 2500;
+    v->settings.slide = 0;
+    v->settings.timer = 2500;
     restartTimer(*v);
     EXPECT_EQ(v->countdownLeft, 2500u);
     EXPECT_FALSE(timerArmed());
@@ -90,7 +90,7 @@ TEST_F(SlideTimer, RestartWritesTheCountdownOrThePausedMark) {
 
 TEST_F(SlideTimer, CountingDownRearmsAndShowsTheSecondsLeft) {
     setExhibit(3, 0);
-    v->slide = 1;
+    v->settings.slide = 1;
     v->countdownLeft = 5000;
     copyText(v->currentPath, "untouched");
     tick();
@@ -102,7 +102,7 @@ TEST_F(SlideTimer, CountingDownRearmsAndShowsTheSecondsLeft) {
     tick();  // runs out: the next image, and a fresh interval
     EXPECT_EQ(v->current, 1u);
     EXPECT_EQ(std::string(v->currentPath), pic(1));
-    EXPECT_EQ(v->countdownLeft, v->timer);
+    EXPECT_EQ(v->countdownLeft, v->settings.timer);
     EXPECT_TRUE(timerArmed());
     EXPECT_EQ(window->status(5), "\t5.00");
 }
@@ -116,14 +116,14 @@ TEST_F(SlideTimer, OtherTimersAreIgnored) {
 
 TEST_F(SlideTimer, PauseStopsOnTheLastImageAndNextRunsAgain) {
     setExhibit(3, 2);
-    v->slide = 1;
-    v->loop = LoopPause;
+    v->settings.slide = 1;
+    v->settings.loop = LoopPause;
     restartTimer(*v);
     copyText(v->currentPath, "untouched");
     advanceTick();
     EXPECT_EQ(v->current, 2u);
     EXPECT_EQ(std::string(v->currentPath), "untouched");
-    EXPECT_EQ(v->slide, 1);
+    EXPECT_EQ(v->settings.slide, 1);
     EXPECT_FALSE(timerArmed());
     showNext(*v);
     window->waitForDecodes();
@@ -133,8 +133,8 @@ TEST_F(SlideTimer, PauseStopsOnTheLastImageAndNextRunsAgain) {
 
 TEST_F(SlideTimer, ExitModeAsksTheWindowToCloseAfterTheLastImage) {
     setExhibit(3, 2);
-    v->slide = 1;
-    v->loop = LoopExit;
+    v->settings.slide = 1;
+    v->settings.loop = LoopExit;
     advanceTick();
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, window->window(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
@@ -144,7 +144,7 @@ TEST_F(SlideTimer, ExitModeAsksTheWindowToCloseAfterTheLastImage) {
 
 TEST_F(SlideTimer, LoopWrapsToTheFirstImage) {
     setExhibit(3, 2);
-    v->slide = 1;
+    v->settings.slide = 1;
     advanceTick();
     EXPECT_EQ(v->current, 0u);
     EXPECT_EQ(std::string(v->currentPath), pic(0));
@@ -160,7 +160,7 @@ protected:
         broken = dir.path("broken");
         ASSERT_TRUE(test::writeZeroSize(test::joinPath(broken, "empty.bmp")));
         ASSERT_TRUE(test::writeRandomBytes(test::joinPath(broken, "noise.png"), 3000, 5));
-        v->slide = 1;
+        v->settings.slide = 1;
     }
     // img0, img1, a middle failure, img2, then two failures at the end; img1 is shown.
     void showSecond() {
@@ -209,7 +209,7 @@ protected:
 };
 
 TEST_F(SlideTimerFailures, ExitModeClosesAfterFailedLastEntries) {
-    v->loop = LoopExit;
+    v->settings.loop = LoopExit;
     showSecond();
     advanceTickLeavingCommands();  // a failure in the middle is skipped as ever
     EXPECT_EQ(v->current, 3u);
@@ -225,7 +225,7 @@ TEST_F(SlideTimerFailures, ExitModeClosesAfterFailedLastEntries) {
 }
 
 TEST_F(SlideTimerFailures, PauseModeStaysOnThePictureShownBefore) {
-    v->loop = LoopPause;
+    v->settings.loop = LoopPause;
     showSecond();
     advanceTick();
     advanceTick();
@@ -234,7 +234,7 @@ TEST_F(SlideTimerFailures, PauseModeStaysOnThePictureShownBefore) {
     EXPECT_EQ(v->current, 3u);
     EXPECT_EQ(std::string(v->currentPath), pic(2));
     EXPECT_FALSE(pictureEmpty(v->picture));
-    EXPECT_EQ(v->slide, 1);
+    EXPECT_EQ(v->settings.slide, 1);
     // Next runs again from there; a command's show skips round the end.
     showNext(*v);
     window->waitForDecodes();
@@ -259,9 +259,9 @@ TEST_F(SlideTimerFailures, LoopModeGoesRoundPastFailedLastEntries) {
 
 TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
     setExhibit(6, 5);
-    v->slide = 1;
-    v->sort = SortRandom;
-    v->loopshuffle = 1;
+    v->settings.slide = 1;
+    v->settings.sort = SortRandom;
+    v->settings.loopshuffle = 1;
     std::vector<ExhibitEntry> expected = v->entries;
     seedRandom(4242);
     shuffleEntries(expected);
@@ -275,8 +275,8 @@ TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
 
 TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
     setExhibit(10, 0);
-    v->slide = 1;
-    v->hop = 3;
+    v->settings.slide = 1;
+    v->settings.hop = 3;
     seedRandom(77);
     uint32_t jump = static_cast<uint32_t>(nextRandom()) % 10;
     seedRandom(77);
@@ -294,7 +294,7 @@ TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
 
 TEST_F(SlideTimer, OneImageStopsAfterItsIntervalUnlessCollage) {
     setExhibit(1, 0);
-    v->slide = 1;
+    v->settings.slide = 1;
     copyText(v->currentPath, "untouched");
     advanceTick();
     EXPECT_EQ(std::string(v->currentPath), "untouched");
@@ -303,8 +303,8 @@ TEST_F(SlideTimer, OneImageStopsAfterItsIntervalUnlessCollage) {
 
 TEST_F(SlideTimer, AnEmptyExhibitNeverAdvances) {
     setExhibit(0, 0);
-    v->slide = 1;
-    v->collage = 1;
+    v->settings.slide = 1;
+    v->settings.collage = 1;
     advanceTick();  // no "No files" box: nothing is shown at all
     EXPECT_FALSE(timerArmed());
 }
@@ -324,19 +324,19 @@ TEST_F(SlideTimer, ResumeArmsOnlyARunningShowThatCanBeSeen) {
     };
     for (const Case& c : cases) {
         ShowWindow(window->window(), c.visible ? SW_SHOWNOACTIVATE : SW_HIDE);
-        v->slide = c.slide;
-        v->layer = c.layer;
+        v->settings.slide = c.slide;
+        v->settings.layer = c.layer;
         v->timerHeld = 0;
         resumeTimer(*v);
         EXPECT_EQ(timerArmed(), c.armed) << "slide " << int(c.slide) << " visible " << c.visible << " layer " << c.layer;
     }
-    v->layer = LayerNormal;
+    v->settings.layer = LayerNormal;
 }
 
 // A pause holds nothing; a hold is counted, and a hold inside a hold resumes only when the outer
 // one ends. A resume of a pause inside a hold leaves the timer to the hold.
 TEST_F(SlideTimer, HoldsAreCountedAndOnlyTheOutermostResumes) {
-    v->slide = 1;
+    v->settings.slide = 1;
     restartTimer(*v);
     pauseTimer(*v);
     EXPECT_EQ(v->timerHeld, 0u);
@@ -370,28 +370,28 @@ TEST_F(SlideTimer, HoldsAreCountedAndOnlyTheOutermostResumes) {
 }
 
 TEST_F(SlideTimer, SlideshowAndCountdownCommands) {
-    v->slide = 0;
+    v->settings.slide = 0;
     toggleSlideshow(*v);
-    EXPECT_EQ(v->slide, 1);
+    EXPECT_EQ(v->settings.slide, 1);
     EXPECT_TRUE(timerArmed());
     EXPECT_EQ(window->status(5), "\t5.00");
     toggleSlideshow(*v);
-    EXPECT_EQ(v->slide, 0);
+    EXPECT_EQ(v->settings.slide, 0);
     EXPECT_FALSE(timerArmed());
     EXPECT_EQ(window->status(5), "\t!");
 
-    v->slide = 1;
-    v->countdown = 1;
+    v->settings.slide = 1;
+    v->settings.countdown = 1;
     toggleCountdown(*v);
-    EXPECT_EQ(v->countdown, 0);
+    EXPECT_EQ(v->settings.countdown, 0);
     EXPECT_EQ(v->timerHeld, 0u);
-    EXPECT_EQ(v->countdownLeft, v->timer);
+    EXPECT_EQ(v->countdownLeft, v->settings.timer);
     EXPECT_TRUE(timerArmed());
 }
 
 TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
-    v->slide = 1;
-    v->timer = 5000;
+    v->settings.slide = 1;
+    v->settings.timer = 5000;
     v->countdownLeft = 3000;
     {
         test::DialogAnswerer answers;
@@ -403,7 +403,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
-    EXPECT_EQ(v->timer, 5000u);
+    EXPECT_EQ(v->settings.timer, 5000u);
     EXPECT_EQ(v->countdownLeft, 3000u);
     EXPECT_EQ(v->timerHeld, 0u);
     EXPECT_TRUE(timerArmed());
@@ -418,7 +418,7 @@ TEST_F(SlideTimer, TimerDialogSetsTheIntervalOrLeavesTheCountdownAlone) {
         window->command(CMD_TIMER);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
-    EXPECT_EQ(v->timer, 2500u);
+    EXPECT_EQ(v->settings.timer, 2500u);
     EXPECT_EQ(v->countdownLeft, 2500u);
     EXPECT_EQ(window->status(5), "\t2.50");
     EXPECT_TRUE(timerArmed());

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         PaintWindow::SetUp();
         if (HasFatalFailure()) return;
-        v->showStatusBar = 1;
+        v->settings.showStatusBar = 1;
         createStatusBar(*v);
         ASSERT_TRUE(v->statusBarWindow);
         setClient(360, 240 + v->statusBarHeight);
@@ -154,7 +154,7 @@ TEST_F(WindowChanges, EverySizeStateAndVisibilityChangeRepaintsTheBarAndTheClien
 TEST_F(WindowChanges, AWrapWhileMaximisedLaysOutForTheMaximisedSize) {
     const std::string green = image("green.bmp", 300, 150, test::Pattern::solid(kGreen));
     show({dir.path("a.bmp"), green}, 0);
-    v->wrap = 1;
+    v->settings.wrap = 1;
     relayout(*v);
     settleScreen();
     expectWhole("wrapped");

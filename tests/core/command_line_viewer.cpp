@@ -33,9 +33,9 @@ TEST(CommandLineViewer, WallpaperStylesUnderBlackboxOnlyStoreTheStyle) {
     const std::vector<std::string> before = DesktopValues::snapshot();
     bool browse = false;
     applyOption(viewer, "-tilewall", browse);
-    EXPECT_EQ(viewer.wallpaperStyle, WallpaperTile);
+    EXPECT_EQ(viewer.settings.wallpaperStyle, WallpaperTile);
     applyOption(viewer, "-stretchwall", browse);
-    EXPECT_EQ(viewer.wallpaperStyle, WallpaperStretch);
+    EXPECT_EQ(viewer.settings.wallpaperStyle, WallpaperStretch);
     EXPECT_EQ(DesktopValues::snapshot(), before);  // the shell places the wallpaper itself
     EXPECT_FALSE(browse);
 }
@@ -47,7 +47,7 @@ TEST(CommandLineViewer, WallpaperStylesWithoutBlackboxGoToTheRegistryAndKeepTheS
     LooseViewer loose;
     Viewer& viewer = loose.viewer;
     viewer.blackboxShell = 0;
-    viewer.wallpaperStyle = WallpaperCenter;
+    viewer.settings.wallpaperStyle = WallpaperCenter;
     struct Step {
         const char* option;
         const char* tile;
@@ -61,7 +61,7 @@ TEST(CommandLineViewer, WallpaperStylesWithoutBlackboxGoToTheRegistryAndKeepTheS
         EXPECT_EQ(readDesktop("TileWallpaper"), std::string(step.tile)) << step.option;
         EXPECT_EQ(readDesktop("WallpaperStyle"), std::string(step.style)) << step.option;
     }
-    EXPECT_EQ(viewer.wallpaperStyle, WallpaperCenter);
+    EXPECT_EQ(viewer.settings.wallpaperStyle, WallpaperCenter);
     applyOption(viewer, "-clearwall", browse);
     EXPECT_EQ(readDesktop("Wallpaper"), std::string(""));
     EXPECT_EQ(readDesktop("PrevWallpaper"), loose.bitmap);
@@ -69,20 +69,20 @@ TEST(CommandLineViewer, WallpaperStylesWithoutBlackboxGoToTheRegistryAndKeepTheS
 
 TEST(CommandLineViewer, BrowseIsOnlyRequestedAndEveryOptionClearsAZoomUnderAFitFlag) {
     Viewer viewer;
-    viewer.squeeze = 1;
-    viewer.zoom = 150;
+    viewer.settings.squeeze = 1;
+    viewer.settings.zoom = 150;
     bool browse = false;
     applyOption(viewer, "-browse", browse);
     EXPECT_TRUE(browse);
-    EXPECT_EQ(viewer.zoom, 0);
+    EXPECT_EQ(viewer.settings.zoom, 0);
 
-    viewer.squeeze = viewer.shrink = viewer.stretch = 1;
+    viewer.settings.squeeze = viewer.settings.shrink = viewer.settings.stretch = 1;
     applyOption(viewer, "-z250", browse);
-    EXPECT_EQ(viewer.zoom, 250);
-    EXPECT_EQ(viewer.squeeze + viewer.shrink + viewer.stretch, 0);
+    EXPECT_EQ(viewer.settings.zoom, 250);
+    EXPECT_EQ(viewer.settings.squeeze + viewer.settings.shrink + viewer.settings.stretch, 0);
     applyOption(viewer, "-t3000", browse);
-    EXPECT_EQ(viewer.timer, 3000u);
-    EXPECT_EQ(viewer.zoom, 250);
+    EXPECT_EQ(viewer.settings.timer, 3000u);
+    EXPECT_EQ(viewer.settings.zoom, 250);
 }
 
 // ---- Whole command lines at start-up ----------------------------------------------------------
@@ -125,9 +125,9 @@ protected:
 TEST_F(StartUpLine, OptionsThenAFolderWithASpaceInItsName) {
     auto window = start("-slide -t2000 " + pictures);
     Viewer& v = *window->viewer();
-    EXPECT_EQ(v.slide, 1);
-    EXPECT_EQ(v.timer, 2000u);
-    EXPECT_STREQ(v.folder, pictures.c_str());
+    EXPECT_EQ(v.settings.slide, 1);
+    EXPECT_EQ(v.settings.timer, 2000u);
+    EXPECT_STREQ(v.settings.folder, pictures.c_str());
     EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{pictures + "\\a.bmp", pictures + "\\b.bmp",
                                                          pictures + "\\c.gif"}));
 }
@@ -135,7 +135,7 @@ TEST_F(StartUpLine, OptionsThenAFolderWithASpaceInItsName) {
 TEST_F(StartUpLine, AQuotedFileWithTrailingSpacesOpensItsFolderAndSelectsIt) {
     auto window = start("-noslide \"" + pictures + "\\b.bmp\"   ");
     Viewer& v = *window->viewer();
-    EXPECT_STREQ(v.folder, pictures.c_str());
+    EXPECT_STREQ(v.settings.folder, pictures.c_str());
     EXPECT_EQ(exhibitPaths(v).size(), 3u);
     EXPECT_EQ(currentEntry(v), pictures + "\\b.bmp");
 }
@@ -143,7 +143,7 @@ TEST_F(StartUpLine, AQuotedFileWithTrailingSpacesOpensItsFolderAndSelectsIt) {
 TEST_F(StartUpLine, AClosingQuoteWithoutAnOpeningOneKeepsTheDriveLetter) {
     auto window = start("-noslide " + pictures + "\\b.bmp\"");
     Viewer& v = *window->viewer();
-    EXPECT_STREQ(v.folder, pictures.c_str());
+    EXPECT_STREQ(v.settings.folder, pictures.c_str());
     EXPECT_EQ(currentEntry(v), pictures + "\\b.bmp");
 }
 
@@ -152,12 +152,12 @@ TEST_F(StartUpLine, AnOptionAfterThePathBelongsToThePath) {
     answers.messageBox(IDOK, "Ostrel Vimora");
     auto window = start(pictures + " -fullscreen");
     Viewer& v = *window->viewer();
-    EXPECT_EQ(v.layer, LayerNormal);
+    EXPECT_EQ(v.settings.layer, LayerNormal);
     auto answered = answers.answered();
     ASSERT_EQ(answered.size(), 1u);
     EXPECT_EQ(answered[0].text, "No .jpg files in " + pictures + " -fullscreen");
     // Nothing opened from the line: start-up fell back to the saved root.
-    EXPECT_STREQ(v.folder, program.c_str());
+    EXPECT_STREQ(v.settings.folder, program.c_str());
     EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{program + "\\start.bmp"}));
 }
 
@@ -171,16 +171,16 @@ TEST_F(StartUpLine, BrowseBeforeThePathOpensOnceAfterThePath) {
     // Nothing else opened (the main window itself, a dialog too, may have been seen).
     for (const std::string& seen : answers.unexpected()) EXPECT_NE(seen.find("- Ostrel Vimora"), std::string::npos) << seen;
     // The dialog's choice wins over the path: it came second.
-    EXPECT_STREQ(v.folder, other.c_str());
+    EXPECT_STREQ(v.settings.folder, other.c_str());
     EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp"}));
 }
 
 TEST_F(StartUpLine, ACapitalisedOptionChangesNothing) {
     auto window = start("-Slide -Z200");
     Viewer& v = *window->viewer();
-    EXPECT_EQ(v.slide, 0);
-    EXPECT_EQ(v.zoom, 0);
-    EXPECT_STREQ(v.folder, program.c_str());
+    EXPECT_EQ(v.settings.slide, 0);
+    EXPECT_EQ(v.settings.zoom, 0);
+    EXPECT_STREQ(v.settings.folder, program.c_str());
 }
 
 TEST_F(StartUpLine, PositionThreeRestoresTheThirdPresetAndTurnsWrappingOff) {
@@ -188,8 +188,8 @@ TEST_F(StartUpLine, PositionThreeRestoresTheThirdPresetAndTurnsWrappingOff) {
                         "[Image]\r\nwrap=TRUE\r\n"
                         "[Window Presets]\r\n3left=40\r\n3top=50\r\n3right=440\r\n3bottom=350\r\n");
     Viewer& v = *window->viewer();
-    EXPECT_EQ(v.wrap, 0);
-    EXPECT_EQ(v.windowRect, (Rect{40, 50, 440, 350}));
+    EXPECT_EQ(v.settings.wrap, 0);
+    EXPECT_EQ(v.settings.windowRect, (Rect{40, 50, 440, 350}));
     RECT r = window->rect();
     EXPECT_EQ(fromRECT(r), (Rect{40, 50, 440, 350}));
 }
@@ -203,8 +203,8 @@ TEST_F(StartUpLine, CenterCentresTheWindowOnTheWorkAreaAtOnce) {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     int32_t x = work.left + (work.right - work.left - 300) / 2;
     int32_t y = work.top + (work.bottom - work.top - 200) / 2;
-    EXPECT_EQ(v.windowRect, (Rect{x, y, x + 300, y + 200}));
-    EXPECT_EQ(fromRECT(window->rect()), v.windowRect);
+    EXPECT_EQ(v.settings.windowRect, (Rect{x, y, x + 300, y + 200}));
+    EXPECT_EQ(fromRECT(window->rect()), v.settings.windowRect);
 }
 
 TEST_F(StartUpLine, WithSaveOnExitFullscreenIsRememberedAtTheNextStart) {
@@ -220,7 +220,7 @@ TEST_F(StartUpLine, WithSaveOnExitFullscreenIsRememberedAtTheNextStart) {
         options.commandLine = "-fullscreen";
         test::MainWindow window(options);
         ASSERT_TRUE(window.window());
-        EXPECT_EQ(window.viewer()->layer, LayerFullscreen);
+        EXPECT_EQ(window.viewer()->settings.layer, LayerFullscreen);
         window.close();
     }
     EXPECT_NE(test::readText(program + "\\vimora.ini").find("\r\nlayer=1\r\n"), std::string::npos);
@@ -229,7 +229,7 @@ TEST_F(StartUpLine, WithSaveOnExitFullscreenIsRememberedAtTheNextStart) {
     again.programDirectory = program;  // the settings file as the last run left it
     test::MainWindow window(again);
     ASSERT_TRUE(window.window());
-    EXPECT_EQ(window.viewer()->layer, LayerFullscreen);
+    EXPECT_EQ(window.viewer()->settings.layer, LayerFullscreen);
 }
 
 TEST_F(StartUpLine, APathTooLongForItsBufferIsRefusedNotCut) {
@@ -243,7 +243,7 @@ TEST_F(StartUpLine, APathTooLongForItsBufferIsRefusedNotCut) {
     EXPECT_FALSE(handleCommandTokens(v, text.data()));
     window->pump(100);
     EXPECT_TRUE(answers.answered().empty());
-    EXPECT_STREQ(v.folder, program.c_str());
+    EXPECT_STREQ(v.settings.folder, program.c_str());
     EXPECT_EQ(exhibitPaths(v), (std::vector<std::string>{program + "\\start.bmp"}));
 }
 

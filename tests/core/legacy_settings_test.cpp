@@ -40,10 +40,10 @@ TEST(LegacySettings, AnOldFileInCodePage1252OpensItsFolderAndIsWrittenBackInUtf8
     auto window = std::make_unique<test::MainWindow>(dir.path(), old.c_str());
     Viewer* v = window->viewer();
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(std::string(v->folder), cafe);
+    EXPECT_EQ(std::string(v->settings.folder), cafe);
     EXPECT_EQ(test::exhibitPaths(*v), (std::vector<std::string>{cafe + "\\crème brûlée.bmp", cafe + "\\déjà vu.bmp"}));
-    EXPECT_EQ(std::string(v->archive), archive);
-    EXPECT_STREQ(v->fileManager, "C:\\Programme\\Dateimanager für Fotos.exe");
+    EXPECT_EQ(std::string(v->settings.archive), archive);
+    EXPECT_STREQ(v->settings.fileManager, "C:\\Programme\\Dateimanager für Fotos.exe");
     window->close();
 
     const std::string saved = test::readText(dir.path("vimora.ini"));

@@ -42,10 +42,10 @@ struct Settings : ::testing::Test {
     void TearDown() override { DeleteFileA(path.c_str()); }
     void prepare(Viewer& v) {
         copyText(v.settingsPath, path.c_str());
-        copyText(v.folder, "C:\\Pictures");
-        copyText(v.fileManager, "explorer.exe");
-        v.windowRect = Rect{10, 20, 310, 420};
-        for (Rect& p : v.presets) p = v.windowRect;
+        copyText(v.settings.folder, "C:\\Pictures");
+        copyText(v.settings.fileManager, "explorer.exe");
+        v.settings.windowRect = Rect{10, 20, 310, 420};
+        for (Rect& p : v.settings.presets) p = v.settings.windowRect;
         for (int k = 0; k < 15; ++k) v.enabledTransitions.push_back(k);
     }
 };
@@ -85,16 +85,16 @@ TEST_F(Settings, DefaultsAreWrittenInTableOrder) {
 TEST_F(Settings, SaveNowStampsTheVersionFirst) {
     saveSettingsNow(*viewer);
     EXPECT_EQ(readFile(path).rfind("[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]", 0), 0u);
-    EXPECT_STREQ(viewer->version, "1.95");
+    EXPECT_STREQ(viewer->settings.version, "1.95");
 }
 
 TEST_F(Settings, ChangedFieldsSurviveASaveAndALoadIntoAFreshViewer) {
     Viewer& v = *viewer;
-    v.slide = 0; v.timer = 40000; v.sort = 2; v.sortby = 3; v.layer = 1; v.loop = 2;
-    v.tif = 1; v.zoom = 150; v.zoomstep = 25; v.rotation = 270; v.layout = 4; v.collagesize = -5;
-    v.opacity = 999; v.menuAtCursor = 0; v.fullscreenlayout = 5; v.presets[2] = Rect{1, 2, 3, 4};
-    copyText(v.archive, "D:\\Archive dir"); copyText(v.fileManager, "C:\\Tools\\fm.exe");
-    v.singleInstance = 1; v.trimMemory = 0; v.wallpaperStyle = 3; v.bbWindowAdjust = 9; v.bookmark = 42;
+    v.settings.slide = 0; v.settings.timer = 40000; v.settings.sort = 2; v.settings.sortby = 3; v.settings.layer = 1; v.settings.loop = 2;
+    v.settings.tif = 1; v.settings.zoom = 150; v.settings.zoomstep = 25; v.settings.rotation = 270; v.settings.layout = 4; v.settings.collagesize = -5;
+    v.settings.opacity = 999; v.settings.menuAtCursor = 0; v.settings.fullscreenlayout = 5; v.settings.presets[2] = Rect{1, 2, 3, 4};
+    copyText(v.settings.archive, "D:\\Archive dir"); copyText(v.settings.fileManager, "C:\\Tools\\fm.exe");
+    v.settings.singleInstance = 1; v.settings.trimMemory = 0; v.settings.wallpaperStyle = 3; v.settings.bbWindowAdjust = 9; v.settings.bookmark = 42;
     v.enabledTransitions = {0, 4, 14};
     saveSettings(v);
 
@@ -102,14 +102,14 @@ TEST_F(Settings, ChangedFieldsSurviveASaveAndALoadIntoAFreshViewer) {
     prepare(*back);
     loadSettings(*back);
     Viewer& b = *back;
-    EXPECT_EQ(b.slide, 0); EXPECT_EQ(b.timer, 40000u); EXPECT_EQ(b.sort, 2); EXPECT_EQ(b.sortby, 3);
-    EXPECT_EQ(b.layer, 1); EXPECT_EQ(b.loop, 2); EXPECT_EQ(b.tif, 1); EXPECT_EQ(b.zoom, 150);
-    EXPECT_EQ(b.zoomstep, 25u); EXPECT_EQ(b.rotation, 270); EXPECT_EQ(b.layout, 4);
-    EXPECT_EQ(b.collagesize, -5); EXPECT_EQ(b.opacity, 999); EXPECT_EQ(b.menuAtCursor, 0);
-    EXPECT_EQ(b.fullscreenlayout, 5); EXPECT_EQ(b.presets[2], (Rect{1, 2, 3, 4}));
-    EXPECT_STREQ(b.archive, "D:\\Archive dir"); EXPECT_STREQ(b.fileManager, "C:\\Tools\\fm.exe");
-    EXPECT_EQ(b.singleInstance, 1); EXPECT_EQ(b.trimMemory, 0); EXPECT_EQ(b.wallpaperStyle, 3);
-    EXPECT_EQ(b.bbWindowAdjust, 9); EXPECT_EQ(b.bookmark, 42);
+    EXPECT_EQ(b.settings.slide, 0); EXPECT_EQ(b.settings.timer, 40000u); EXPECT_EQ(b.settings.sort, 2); EXPECT_EQ(b.settings.sortby, 3);
+    EXPECT_EQ(b.settings.layer, 1); EXPECT_EQ(b.settings.loop, 2); EXPECT_EQ(b.settings.tif, 1); EXPECT_EQ(b.settings.zoom, 150);
+    EXPECT_EQ(b.settings.zoomstep, 25u); EXPECT_EQ(b.settings.rotation, 270); EXPECT_EQ(b.settings.layout, 4);
+    EXPECT_EQ(b.settings.collagesize, -5); EXPECT_EQ(b.settings.opacity, 999); EXPECT_EQ(b.settings.menuAtCursor, 0);
+    EXPECT_EQ(b.settings.fullscreenlayout, 5); EXPECT_EQ(b.settings.presets[2], (Rect{1, 2, 3, 4}));
+    EXPECT_STREQ(b.settings.archive, "D:\\Archive dir"); EXPECT_STREQ(b.settings.fileManager, "C:\\Tools\\fm.exe");
+    EXPECT_EQ(b.settings.singleInstance, 1); EXPECT_EQ(b.settings.trimMemory, 0); EXPECT_EQ(b.settings.wallpaperStyle, 3);
+    EXPECT_EQ(b.settings.bbWindowAdjust, 9); EXPECT_EQ(b.settings.bookmark, 42);
     EXPECT_EQ(b.enabledTransitions, (std::vector<int32_t>{0, 4, 14}));
 }
 
@@ -122,13 +122,13 @@ TEST_F(Settings, HandEditedFileLoadsByTheFormatRules) {
     writeFile(path, text);
     Viewer& v = *viewer;
     loadSettings(v);
-    EXPECT_EQ(v.slide, 1);
-    EXPECT_EQ(v.timer, 40000u);
-    EXPECT_EQ(v.sort, 0);
+    EXPECT_EQ(v.settings.slide, 1);
+    EXPECT_EQ(v.settings.timer, 40000u);
+    EXPECT_EQ(v.settings.sort, 0);
     EXPECT_EQ(v.enabledTransitions, (std::vector<int32_t>{0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14}));
     // The 300-character line comes in pieces; its cut folder is not taken.
-    EXPECT_STREQ(v.folder, "C:\\Pictures");
-    EXPECT_EQ(v.windowRect.left, -5);
+    EXPECT_STREQ(v.settings.folder, "C:\\Pictures");
+    EXPECT_EQ(v.settings.windowRect.left, -5);
 
     saveSettings(v);
     std::string saved = readFile(path);
@@ -158,7 +158,7 @@ TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
         auto v = std::make_unique<Viewer>();
         prepare(*v);
         loadSettings(*v);
-        EXPECT_EQ(c.want, v->autorotate);
+        EXPECT_EQ(c.want, v->settings.autorotate);
         saveSettings(*v);
         const std::string saved = readFile(path);
         EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
@@ -167,23 +167,23 @@ TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
 
 TEST_F(Settings, TheSlideIntervalIsWrittenWholeAndAnOlderFilesNegativeIntervalKeepsItsMeaning) {
     Viewer& v = *viewer;
-    v.timer = 70000;
+    v.settings.timer = 70000;
     saveSettings(v);
     EXPECT_NE(readFile(path).find("\r\ntimer=70000\r\n"), std::string::npos);
     auto back = std::make_unique<Viewer>();
     prepare(*back);
     loadSettings(*back);
-    EXPECT_EQ(back->timer, 70000u);
+    EXPECT_EQ(back->settings.timer, 70000u);
 
     // An older program wrote 40 s as "-25536", and the enumerations through the same 16 bits.
     writeFile(path, "[Slideshow]\r\ntimer=-25536\r\nlayer=-1\r\n[Image]\r\nlayout=-2\r\nrotation=-90\r\n");
     auto old = std::make_unique<Viewer>();
     prepare(*old);
     loadSettings(*old);
-    EXPECT_EQ(old->timer, 40000u);
-    EXPECT_EQ(old->layer, 65535);
-    EXPECT_EQ(old->layout, 65534);
-    EXPECT_EQ(old->rotation, -90);  // always 32 bits: taken as it is
+    EXPECT_EQ(old->settings.timer, 40000u);
+    EXPECT_EQ(old->settings.layer, 65535);
+    EXPECT_EQ(old->settings.layout, 65534);
+    EXPECT_EQ(old->settings.rotation, -90);  // always 32 bits: taken as it is
     saveSettings(*old);
     EXPECT_NE(readFile(path).find("\r\ntimer=40000\r\n"), std::string::npos);
 }
@@ -192,13 +192,13 @@ TEST_F(Settings, AFolderOf250CharactersComesBack) {
     Viewer& v = *viewer;
     const std::string folder = "C:\\" + std::string(247, 'f');
     ASSERT_EQ(folder.size(), 250u);
-    copyText(v.folder, folder.c_str());
+    copyText(v.settings.folder, folder.c_str());
     saveSettings(v);
     EXPECT_NE(readFile(path).find("\r\nfolder=" + folder + "\r\n"), std::string::npos);  // a 257-character line
     auto back = std::make_unique<Viewer>();
     prepare(*back);
     loadSettings(*back);
-    EXPECT_EQ(std::string(back->folder), folder);
+    EXPECT_EQ(std::string(back->settings.folder), folder);
     char saved[kPathSize] = {};
     readSavedFolder(*back, saved);  // the hand-off's look at the saved root
     EXPECT_EQ(std::string(saved), folder);
@@ -209,17 +209,17 @@ TEST_F(Settings, ALongCommentsTailIsNeverASetting) {
     ASSERT_EQ(comment.size(), 300u);
     writeFile(path, "[Slideshow]\r\n" + comment + "\r\nslide=FALSE\r\n");
     loadSettings(*viewer);
-    EXPECT_EQ(viewer->timer, 5000u);
-    EXPECT_EQ(viewer->slide, 0);
+    EXPECT_EQ(viewer->settings.timer, 5000u);
+    EXPECT_EQ(viewer->settings.slide, 0);
 }
 
 TEST_F(Settings, ANegativeZoomIsFit) {
     writeFile(path, "[Image]\r\nzoom=-1\r\nsqueeze=FALSE\r\nshrink=FALSE\r\n");
     loadSettings(*viewer);
-    EXPECT_EQ(viewer->zoom, 0);
+    EXPECT_EQ(viewer->settings.zoom, 0);
     writeFile(path, "[Image]\r\nzoom=150\r\n");
     loadSettings(*viewer);
-    EXPECT_EQ(viewer->zoom, 150);
+    EXPECT_EQ(viewer->settings.zoom, 150);
 }
 
 TEST_F(Settings, AnEditorsUTF16OrCrOnlyFileIsReadAndWrittenBackInTheUsualForm) {
@@ -247,10 +247,10 @@ TEST_F(Settings, AnEditorsUTF16OrCrOnlyFileIsReadAndWrittenBackInTheUsualForm) {
         auto v = std::make_unique<Viewer>();
         prepare(*v);
         loadSettings(*v);
-        EXPECT_EQ(v->slide, 0);
-        EXPECT_EQ(v->timer, 2500u);
-        EXPECT_STREQ(v->folder, "D:\\Holiday pictures");
-        EXPECT_EQ(v->bookmark, 7);
+        EXPECT_EQ(v->settings.slide, 0);
+        EXPECT_EQ(v->settings.timer, 2500u);
+        EXPECT_STREQ(v->settings.folder, "D:\\Holiday pictures");
+        EXPECT_EQ(v->settings.bookmark, 7);
         EXPECT_EQ(v->enabledTransitions.size(), 14u);
         saveSettings(*v);
         const std::string saved = readFile(path);
@@ -266,8 +266,8 @@ TEST_F(Settings, NoFileLeavesDefaultsAndRebuildsTransitions) {
     v.enabledTransitions = {14, 3, 3, 0};
     loadSettings(v);
     EXPECT_EQ(v.enabledTransitions, (std::vector<int32_t>{0, 3, 14}));
-    EXPECT_EQ(v.timer, 5000u);
-    EXPECT_STREQ(v.folder, "C:\\Pictures");
+    EXPECT_EQ(v.settings.timer, 5000u);
+    EXPECT_STREQ(v.settings.folder, "C:\\Pictures");
 }
 
 }  // namespace
@@ -283,7 +283,7 @@ TEST_F(Settings, WhatBearsTheTemporaryNameIsNeverTouched) {
     RemoveDirectoryA((path + ".new").c_str());
 
     writeFile(path + ".new", "the user's own notes");
-    viewer->timer = 1234;
+    viewer->settings.timer = 1234;
     EXPECT_EQ(saveSettings(*viewer), SettingsSaved::Saved);
     EXPECT_EQ(readFile(path + ".new"), "the user's own notes");
     EXPECT_NE(readFile(path).find("timer=1234\r\n"), std::string::npos);
@@ -294,7 +294,7 @@ TEST_F(Settings, AReadOnlyFileIsLeftAsItIsAndSaidOnceInABox) {
     const std::string good = "[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\ntimer=7000\r\n";
     writeFile(path, good);
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    viewer->timer = 1;
+    viewer->settings.timer = 1;
     EXPECT_EQ(saveSettings(*viewer), SettingsSaved::ReadOnly);
     EXPECT_EQ(readFile(path), good);
     EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -351,13 +351,13 @@ TEST_F(Settings, ASymbolicLinkStaysALinkAndItsTargetIsWritten) {
 }
 
 TEST_F(Settings, AFolderHoldingAnEqualsSignComesBack) {
-    copyText(viewer->folder, "C:\\Pictures\\a=b\\c=");
+    copyText(viewer->settings.folder, "C:\\Pictures\\a=b\\c=");
     ASSERT_EQ(saveSettings(*viewer), SettingsSaved::Saved);
     auto fresh = std::make_unique<Viewer>();
     prepare(*fresh);
-    copyText(fresh->folder, "");
+    copyText(fresh->settings.folder, "");
     loadSettings(*fresh);
-    EXPECT_STREQ(fresh->folder, "C:\\Pictures\\a=b\\c=");
+    EXPECT_STREQ(fresh->settings.folder, "C:\\Pictures\\a=b\\c=");
     char saved[kPathSize];
     readSavedFolder(*fresh, saved);
     EXPECT_STREQ(saved, "C:\\Pictures\\a=b\\c=");

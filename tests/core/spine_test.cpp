@@ -29,20 +29,20 @@ TEST_F(Spine, FreshViewerHasItsDefaultsAndPaths) {
     ASSERT_NE(window.window(), nullptr);
     Viewer& v = *window.viewer();
     EXPECT_EQ(v.enabledTransitions, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    EXPECT_STREQ(v.version, "");
+    EXPECT_STREQ(v.settings.version, "");
     EXPECT_EQ(std::string(v.settingsPath), test::joinPath(dir.path(), "vimora.ini"));
     EXPECT_EQ(std::string(v.wallpaperBitmapPath), test::joinPath(dir.path(), "Vimora Wallpaper.bmp"));
-    EXPECT_STREQ(v.fileManager, "explorer.exe");
+    EXPECT_STREQ(v.settings.fileManager, "explorer.exe");
     EXPECT_EQ(v.blackboxWindow, nullptr);
     EXPECT_EQ(v.blackboxShell, 0);
     EXPECT_NE(v.setLayeredWindowAttributes, nullptr);
-    EXPECT_EQ(v.wallpaperStyle, WallpaperCenter);
+    EXPECT_EQ(v.settings.wallpaperStyle, WallpaperCenter);
     EXPECT_EQ(v.trayIconData.uCallbackMessage, static_cast<UINT>(WM_VIMORA_TRAY));
     EXPECT_STREQ(v.trayIconData.szTip, "Ostrel Vimora");
     EXPECT_EQ(v.dpi, 96u);
     EXPECT_EQ(v.frameWidth, GetSystemMetrics(SM_CXFRAME));
     // folder = the current directory at start (compare case-insensitively: the shell may change case)
-    EXPECT_EQ(lstrcmpiA(v.folder, dir.path().c_str()), 0) << v.folder;
+    EXPECT_EQ(lstrcmpiA(v.settings.folder, dir.path().c_str()), 0) << v.settings.folder;
 }
 
 TEST_F(Spine, BackgroundBrushFollowsOverlapAndCollage) {
@@ -51,8 +51,8 @@ TEST_F(Spine, BackgroundBrushFollowsOverlapAndCollage) {
     struct Case { uint8_t overlap, collage; int brush; } cases[] = {
         {1, 0, NULL_BRUSH}, {0, 1, NULL_BRUSH}, {0, 0, BLACK_BRUSH}, {1, 1, NULL_BRUSH}};
     for (const Case& c : cases) {
-        v.overlap = c.overlap;
-        v.collage = c.collage;
+        v.settings.overlap = c.overlap;
+        v.settings.collage = c.collage;
         HDC dc = GetDC(window.window());
         LRESULT brush = window.send(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window.window()));
         ReleaseDC(window.window(), dc);
@@ -63,10 +63,10 @@ TEST_F(Spine, BackgroundBrushFollowsOverlapAndCollage) {
 TEST_F(Spine, ClosingSavesEveryFieldAndStampsTheVersion) {
     test::MainWindow window(dir.path());
     Viewer& v = *window.viewer();
-    v.timer = 1234;
-    v.layer = LayerFullscreen;
+    v.settings.timer = 1234;
+    v.settings.layer = LayerFullscreen;
     v.savedLayout = LayoutBottomRight;
-    v.layout = LayoutRoaming;
+    v.settings.layout = LayoutRoaming;
     window.close();
     std::string ini = test::readText(window.settingsPath());
     EXPECT_EQ(ini.rfind("[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\n", 0), 0u);
@@ -86,8 +86,8 @@ TEST_F(Spine, MarkOnExitAloneWritesOnlyTheBookmarkIntoAFileOfThisVersion) {
         test::writeImage(dir.path("two.bmp"), 64, 48);
         test::MainWindow window(dir.path(), saved.c_str());
         Viewer& v = *window.viewer();
-        ASSERT_EQ(v.timer, 7000u);
-        v.timer = 9999;  // a change of this run, discarded
+        ASSERT_EQ(v.settings.timer, 7000u);
+        v.settings.timer = 9999;  // a change of this run, discarded
         {
             ExhibitLock lock(v);
             if (v.entries.size() < 2) v.entries.resize(2);
@@ -120,7 +120,7 @@ TEST_F(Spine, HandOffIsRefusedUnlessSingleInstance) {
     ATOM atom = GlobalAddAtomA("-noslide");
     EXPECT_EQ(SendMessageA(hidden, WM_VIMORA_HANDOFF, 0, atom), 0);
     GlobalDeleteAtom(atom);
-    EXPECT_EQ(window.viewer()->slide, 1);
+    EXPECT_EQ(window.viewer()->settings.slide, 1);
 }
 
 TEST_F(Spine, WholeProgramStartedAloneWritesItsSettingsBesideItself) {
@@ -307,8 +307,8 @@ TEST_F(Spine, AHandOffAnswersAtOnceAndItsBoxesComeOneAtATime) {
     EXPECT_EQ(sent[0].boxesAnsweredBefore, 0u) << "the sender waited for the box";
     EXPECT_EQ(watch.most.load(), 1) << "boxes stacked";
     // Options by hand-off take the bounds they take at the start.
-    EXPECT_EQ(window.viewer()->zoom, 10000);
-    EXPECT_EQ(window.viewer()->timer, 100u);
+    EXPECT_EQ(window.viewer()->settings.zoom, 10000);
+    EXPECT_EQ(window.viewer()->settings.timer, 100u);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ protected:
         ASSERT_NE(v, nullptr);
         ASSERT_EQ(v->blackboxWindow, shell->window());
         ASSERT_EQ(v->blackboxShell, 1);
-        ASSERT_EQ(v->bbWallpaper, 1);
+        ASSERT_EQ(v->settings.bbWallpaper, 1);
         image = test::joinPath(pics, "a b.bmp");
         ASSERT_EQ(std::string(v->currentPath), image);
     }
@@ -78,7 +78,7 @@ TEST_F(BlackboxShell, StyleCommandsSendTheRootCommandAndLeaveRegistryAndBitmapAl
         EXPECT_EQ(commandText(r), expected);
         for (size_t at = 4 + expected.size(); at < r.bytes.size(); ++at) ASSERT_EQ(r.bytes[at], 0) << at;
     }
-    EXPECT_EQ(v->wallpaperStyle, WallpaperCenter);
+    EXPECT_EQ(v->settings.wallpaperStyle, WallpaperCenter);
     EXPECT_EQ(DesktopValues::snapshot(), before);
     EXPECT_FALSE(test::fileExists(v->wallpaperBitmapPath));
 }
@@ -86,7 +86,7 @@ TEST_F(BlackboxShell, StyleCommandsSendTheRootCommandAndLeaveRegistryAndBitmapAl
 TEST_F(BlackboxShell, TheWallpaperLayerGoesThroughTheShellToo) {
     const std::vector<std::string> before = DesktopValues::snapshot();
     window->command(CMD_LAYER_WALLPAPER);
-    ASSERT_EQ(v->layer, LayerWallpaper);
+    ASSERT_EQ(v->settings.layer, LayerWallpaper);
     window->command(CMD_NEXT);  // one image: shown again, renewed again
     std::vector<StandInShell::Received> received = shell->received();
     ASSERT_GE(received.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(BlackboxShell, TheWallpaperLayerGoesThroughTheShellToo) {
 
 TEST_F(BlackboxShell, SmartWallpaperOffUsesTheRegistryAndOnRenewsAtOnce) {
     window->command(CMD_BB_SMART_WALLPAPER);
-    ASSERT_EQ(v->bbWallpaper, 0);
+    ASSERT_EQ(v->settings.bbWallpaper, 0);
     window->command(CMD_WALLPAPER_TILE);
     EXPECT_TRUE(shell->received().empty());
     EXPECT_EQ(readDesktop("Wallpaper"), std::string(v->wallpaperBitmapPath));
@@ -202,9 +202,9 @@ TEST(SkinRequest, PostedToTheMainWindowOncePerRun) {
 // The two height adjustments seen on the wrapped, centred window: each moves it by its own
 // amount while the shell cooperation is on, and neither applies to a cropped window.
 TEST_F(BlackboxShell, HeightAdjustmentsApplyOnlyWithTheShellAndWithoutCrop) {
-    ASSERT_EQ(v->layer, LayerNormal);
-    ASSERT_EQ(v->wrap, 1);
-    ASSERT_EQ(v->autocenter, 1);
+    ASSERT_EQ(v->settings.layer, LayerNormal);
+    ASSERT_EQ(v->settings.wrap, 1);
+    ASSERT_EQ(v->settings.autocenter, 1);
     struct Case {
         bool crop;
         int32_t windowAdjust, captionAdjust;
@@ -217,10 +217,10 @@ TEST_F(BlackboxShell, HeightAdjustmentsApplyOnlyWithTheShellAndWithoutCrop) {
         {true, 2, 6, 0, 0},
     };
     for (const Case& c : cases) {
-        if ((v->crop != 0) != c.crop) window->command(CMD_CROP);
-        ASSERT_EQ(v->crop != 0, c.crop);
-        v->bbWindowAdjust = c.windowAdjust;
-        v->bbCaptionAdjust = c.captionAdjust;
+        if ((v->settings.crop != 0) != c.crop) window->command(CMD_CROP);
+        ASSERT_EQ(v->settings.crop != 0, c.crop);
+        v->settings.bbWindowAdjust = c.windowAdjust;
+        v->settings.bbCaptionAdjust = c.captionAdjust;
         ASSERT_EQ(v->blackboxShell, 1);
         window->command(CMD_BLACKBOX_SHELL);  // off, with a relayout
         ASSERT_EQ(v->blackboxShell, 0);

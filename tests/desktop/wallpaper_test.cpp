@@ -57,7 +57,7 @@ TEST_F(Wallpaper, FirstUseRemembersTheTiledWallpaperOnceAndRestoreBringsItBack) 
     open();
 
     window->command(CMD_LAYER_WALLPAPER);
-    ASSERT_EQ(v->layer, LayerWallpaper);
+    ASSERT_EQ(v->settings.layer, LayerWallpaper);
     EXPECT_EQ(readDesktop("Wallpaper"), bitmap);
     EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\bg.jpg"));
     EXPECT_EQ(readDesktop("PrevTileWallpaper"), std::string("1"));
@@ -94,7 +94,7 @@ TEST_F(Wallpaper, StyleCommandsWriteTheirValuesAndRenewTheBitmap) {
     for (const Case& c : cases) {
         DeleteFileA(bitmap.c_str());
         window->command(c.command);
-        EXPECT_EQ(v->wallpaperStyle, c.style) << c.command;
+        EXPECT_EQ(v->settings.wallpaperStyle, c.style) << c.command;
         EXPECT_EQ(readDesktop("Wallpaper"), bitmap) << c.command;
         EXPECT_EQ(readDesktop("TileWallpaper"), std::string(c.tile)) << c.command;
         EXPECT_EQ(readDesktop("WallpaperStyle"), std::string(c.wallpaperStyle)) << c.command;
@@ -120,9 +120,9 @@ TEST_F(Wallpaper, BitmapIsTheFittedPictureNeverShrunkAndStretchedOnlyWhenAsked) 
         {0, 1, {0, 0, 800, 800}, 800, 600},
     };
     for (const Case& c : cases) {
-        v->wrap = c.wrap;
-        v->stretch = c.stretch;
-        v->windowRect = c.windowRect;
+        v->settings.wrap = c.wrap;
+        v->settings.stretch = c.stretch;
+        v->settings.windowRect = c.windowRect;
         v->zoomNow = 0;
         DeleteFileA(bitmap.c_str());
         applyWallpaper(*v);
@@ -133,7 +133,7 @@ TEST_F(Wallpaper, BitmapIsTheFittedPictureNeverShrunkAndStretchedOnlyWhenAsked) 
         EXPECT_EQ(header.height, c.h) << int(c.wrap) << int(c.stretch);
     }
     // A zoom in force scales the natural size instead.
-    v->wrap = 1;
+    v->settings.wrap = 1;
     v->zoomNow = 50;
     applyWallpaper(*v);
     desktoptest::BmpHeader half = readBmpHeader(bitmap);
@@ -161,10 +161,10 @@ TEST_F(Wallpaper, APhotoStoredOnItsSideBecomesAnUprightBitmap) {
         SCOPED_TRACE("orientation " + std::to_string(c.orientation));
         const std::string photo = test::joinPath(pics, "phone" + std::to_string(c.orientation) + ".jpg");
         ASSERT_TRUE(test::writeTaggedPhoto(photo, test::ImageFormat::Jpeg, c.w, c.h, quadrants, c.orientation));
-        loadPicture(v->picture, photo.c_str(), v->autorotate != 0);
+        loadPicture(v->picture, photo.c_str(), v->settings.autorotate != 0);
         ASSERT_FALSE(pictureEmpty(v->picture));
-        v->wrap = 1;
-        v->stretch = 0;
+        v->settings.wrap = 1;
+        v->settings.stretch = 0;
         v->zoomNow = 0;
         DeleteFileA(bitmap.c_str());
         applyWallpaper(*v);
@@ -275,7 +275,7 @@ TEST_F(Wallpaper, CommandLineStyleAndClearOptionsReachTheRegistry) {
     EXPECT_EQ(readDesktop("PrevWallpaper"), std::string("C:\\bg.jpg"));
     EXPECT_EQ(readDesktop("TileWallpaper"), std::string("0"));
     EXPECT_EQ(readDesktop("WallpaperStyle"), std::string("2"));
-    EXPECT_EQ(v->wallpaperStyle, WallpaperCenter);  // stored only under Blackbox
+    EXPECT_EQ(v->settings.wallpaperStyle, WallpaperCenter);  // stored only under Blackbox
     window.reset();
 
     open("-clearwall");

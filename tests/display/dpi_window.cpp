@@ -208,7 +208,7 @@ TEST_F(DpiWindow, AMoveOntoAnotherDpiTakesTheSuggestedRectangleAndLaysOutAgain) 
     EXPECT_EQ(suggested.top, window->rect().top);
     EXPECT_EQ(suggested.right, window->rect().right);
     EXPECT_EQ(suggested.bottom, window->rect().bottom);
-    EXPECT_EQ(fromRECT(suggested), v->windowRect);
+    EXPECT_EQ(fromRECT(suggested), v->settings.windowRect);
     EXPECT_EQ(other, v->dpi);
     expectLengthsAt(*v, other, "after the move");
     // The bar and its texts follow the new DPI; the picture keeps its pixels, centred anew.

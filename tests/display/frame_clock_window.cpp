@@ -36,11 +36,11 @@ protected:
     // The old picture on the screen, then the paint that starts `kind` revealing the new one. Returns
     // when the paint has returned; the clock has not moved since.
     void startTransition(int kind) {
-        v->transitions = 0;
+        v->settings.transitions = 0;
         show({oldImage, newImage, thirdImage}, 0);
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
-        v->transitions = 1;
+        v->settings.transitions = 1;
         v->enabledTransitions = {kind};
         show({oldImage, newImage, thirdImage}, 1);
         seamCalls.clear();
@@ -117,7 +117,7 @@ TEST_F(FrameClockWindow, ARepaintDuringATransitionShowsTheWholePicture) {
     const int kinds[] = {TransitionShuttersUp, TransitionWipeLeftRight, TransitionHorizontalSlide,
                          TransitionQuadrantPeel, TransitionDissolve, TransitionCrossfade};
     for (int overlap = 1; overlap >= 0; --overlap) {
-        v->overlap = static_cast<uint8_t>(overlap);
+        v->settings.overlap = static_cast<uint8_t>(overlap);
         for (int kind : kinds) {
             startTransition(kind);
             frame(40);
@@ -148,10 +148,10 @@ TEST_F(FrameClockWindow, ATransitionLastsTheSumOfItsPausesHoweverFewFramesCome) 
     };
     const Case cases[] = {{16, 40}, {50, 20}, {250, 8}};
     for (const Case& c : cases) {
-        v->transitions = 0;
+        v->settings.transitions = 0;
         show({oldImage, newImage}, 0);
         repaint();
-        v->transitions = 1;
+        v->settings.transitions = 1;
         v->enabledTransitions = {TransitionShuttersRight};
         show({oldImage, newImage}, 1);
         seamCalls.clear();
@@ -174,9 +174,9 @@ TEST_F(FrameClockWindow, ATransitionLastsTheSumOfItsPausesHoweverFewFramesCome) 
 TEST_F(FrameClockWindow, TheGlidePlaysByTheClock) {
     setClient(400, 300);
     const std::string big = image("big.bmp", 1000, 500, test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite));
-    v->squeeze = 0;
-    v->shrink = 0;
-    v->autoscroll = 1;
+    v->settings.squeeze = 0;
+    v->settings.shrink = 0;
+    v->settings.autoscroll = 1;
     show({big}, 0);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
@@ -210,8 +210,8 @@ TEST_F(FrameClockWindow, ExitDuringATransitionLosesNothing) {
     setClient(320, 240);
     startTransition(TransitionDissolve);
     ASSERT_TRUE(playbackRunning(*v));
-    v->savesettings = 1;
-    v->collagesize = 123;
+    v->settings.savesettings = 1;
+    v->settings.collagesize = 123;
     window->command(CMD_EXIT);
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(nullptr, window->viewer());

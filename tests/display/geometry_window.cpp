@@ -115,18 +115,18 @@ TEST_F(WindowGeometry, LockedRotationComparesWithTheAreaItWillFill) {
     };
     for (const Row& r : rows) {
         load(r.w, r.h);
-        v().rotation = r.rotation;
-        v().rotateaspect = 1;
-        v().wrap = r.wrap;
-        v().layer = r.layer;
-        v().windowRect = r.windowRect;
+        v().settings.rotation = r.rotation;
+        v().settings.rotateaspect = 1;
+        v().settings.wrap = r.wrap;
+        v().settings.layer = r.layer;
+        v().settings.windowRect = r.windowRect;
         v().rotationNow = 123;
         applyLockedRotation(v());
         EXPECT_EQ(r.rotationNow, v().rotationNow) << r.name;
         EXPECT_EQ(r.naturalWidth, naturalSize(v().picture).width) << r.name;
     }
     releasePicture(v().picture);
-    v().rotation = 90;
+    v().settings.rotation = 90;
     applyLockedRotation(v());
     EXPECT_EQ(0, v().rotationNow);
 }
@@ -135,13 +135,13 @@ TEST_F(WindowGeometry, WrapCentresAFramedWindowAroundThePictureAndTheBar) {
     createStatusBar(v());
     ASSERT_TRUE(v().statusBarWindow);
     load(400, 300);
-    v().autocenter = 1;
+    v().settings.autocenter = 1;
     wrapWindow(v());
     RECT client = win.client();
     EXPECT_EQ(400, client.right);
     EXPECT_EQ(300 + v().statusBarHeight, client.bottom);
     RECT r = win.rect();
-    EXPECT_EQ(fromRECT(r), v().windowRect);
+    EXPECT_EQ(fromRECT(r), v().settings.windowRect);
     Rect work = workArea(v());
     EXPECT_EQ(work.left + (work.width() - (r.right - r.left)) / 2, r.left);
     EXPECT_EQ(work.top + (work.height() - (r.bottom - r.top)) / 2, r.top);
@@ -149,17 +149,17 @@ TEST_F(WindowGeometry, WrapCentresAFramedWindowAroundThePictureAndTheBar) {
 
 TEST_F(WindowGeometry, WrapWithoutAutocenterKeepsTheTopLeft) {
     load(320, 200);
-    v().autocenter = 0;
-    v().roamwindow = 0;
+    v().settings.autocenter = 0;
+    v().settings.roamwindow = 0;
     SetWindowPos(win.window(), nullptr, 150, 120, 600, 500, SWP_NOZORDER);
-    v().windowRect = fromRECT(win.rect());
+    v().settings.windowRect = fromRECT(win.rect());
     wrapWindow(v());
     RECT r = win.rect();
     EXPECT_EQ(150, r.left);
     EXPECT_EQ(120, r.top);
     EXPECT_EQ(320, win.client().right);
     EXPECT_EQ(200, win.client().bottom);
-    EXPECT_EQ(fromRECT(r), v().windowRect);
+    EXPECT_EQ(fromRECT(r), v().settings.windowRect);
 }
 
 TEST_F(WindowGeometry, WrapOfAHugePictureFillsTheWorkAreaAtMost) {
@@ -168,9 +168,9 @@ TEST_F(WindowGeometry, WrapOfAHugePictureFillsTheWorkAreaAtMost) {
     struct Row { const char* name; uint8_t squeeze, shrink; };
     for (Row row : {Row{"squeezed", 1, 1}, Row{"clamped, the rest scrolls", 0, 0}}) {
         load(3000, 2500);
-        v().squeeze = row.squeeze;
-        v().shrink = row.shrink;
-        v().autocenter = 1;
+        v().settings.squeeze = row.squeeze;
+        v().settings.shrink = row.shrink;
+        v().settings.autocenter = 1;
         wrapWindow(v());
         RECT r = win.rect();
         RECT client = win.client();
@@ -186,9 +186,9 @@ TEST_F(WindowGeometry, WrapOfAHugePictureFillsTheWorkAreaAtMost) {
 TEST_F(WindowGeometry, WrapUnderBlackboxIsTallerAndCentredHigher) {
     load(400, 300);
     v().blackboxShell = 1;
-    v().bbCaptionAdjust = 6;
-    v().bbWindowAdjust = 2;
-    v().autocenter = 1;
+    v().settings.bbCaptionAdjust = 6;
+    v().settings.bbWindowAdjust = 2;
+    v().settings.autocenter = 1;
     wrapWindow(v());
     EXPECT_EQ(302, win.client().bottom);
     RECT r = win.rect();
@@ -198,8 +198,8 @@ TEST_F(WindowGeometry, WrapUnderBlackboxIsTallerAndCentredHigher) {
 
 TEST_F(WindowGeometry, WrapRoamingPlacesTheWrappedWindowInsideTheWorkArea) {
     load(300, 200);
-    v().autocenter = 0;
-    v().roamwindow = 1;
+    v().settings.autocenter = 0;
+    v().settings.roamwindow = 1;
     seedRandom(7);
     wrapWindow(v());
     RECT r = win.rect();
@@ -221,7 +221,7 @@ TEST_F(WindowGeometry, WrapOfAnEmptyPictureLeavesTheWindow) {
 TEST_F(WindowGeometry, CropCutsTheRegionToThePlacedPicture) {
     load(400, 300);
     SetWindowPos(win.window(), nullptr, 50, 40, 800, 600, SWP_NOZORDER);
-    v().windowRect = fromRECT(win.rect());
+    v().settings.windowRect = fromRECT(win.rect());
     cropRegion(v());
     RECT box = {};
     ASSERT_TRUE(regionBox(win.window(), box));
@@ -230,9 +230,9 @@ TEST_F(WindowGeometry, CropCutsTheRegionToThePlacedPicture) {
     EXPECT_EQ(600, box.right);
     EXPECT_EQ(450, box.bottom);
 
-    v().layout = LayoutBottomRight;
-    v().squeeze = 0;
-    v().shrink = 0;
+    v().settings.layout = LayoutBottomRight;
+    v().settings.squeeze = 0;
+    v().settings.shrink = 0;
     v().zoomNow = 300;  // 1200 x 900: cut to the window
     cropRegion(v());
     ASSERT_TRUE(regionBox(win.window(), box));
@@ -247,11 +247,11 @@ TEST_F(WindowGeometry, CropDoesNothingInFullscreenCollageOrWithoutAPicture) {
     cropRegion(v());
     EXPECT_FALSE(regionBox(win.window(), box));
     load(100, 100);
-    v().layer = LayerFullscreen;
+    v().settings.layer = LayerFullscreen;
     cropRegion(v());
     EXPECT_FALSE(regionBox(win.window(), box));
-    v().layer = LayerNormal;
-    v().collage = 1;
+    v().settings.layer = LayerNormal;
+    v().settings.collage = 1;
     cropRegion(v());
     EXPECT_FALSE(regionBox(win.window(), box));
 }
@@ -263,9 +263,9 @@ protected:
 
 TEST_F(CroppedWindow, WrapOfACroppedWindowSizesItToThePictureAndCutsTheRegion) {
     load(500, 250);
-    v().crop = 1;
-    v().autocenter = 1;
-    v().layout = LayoutCentered;
+    v().settings.crop = 1;
+    v().settings.autocenter = 1;
+    v().settings.layout = LayoutCentered;
     wrapWindow(v());
     RECT r = win.rect();
     EXPECT_EQ(500, r.right - r.left);

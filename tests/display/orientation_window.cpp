@@ -104,7 +104,7 @@ TEST_F(OrientationWindow, TheWrappedWindowAndTheStatusBarFollowTheSettingAndTheO
         SCOPED_TRACE(c.name);
         open(6, 160, 120, c.image, c.commandLine);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(c.upright ? 1 : 0, v->autorotate);
+        EXPECT_EQ(c.upright ? 1 : 0, v->settings.autorotate);
         EXPECT_EQ(6, v->picture.orientation);
         if (c.upright)
             expectWrappedAround(120, 160, ref::upright(storedCorners(), 6), "upright");

@@ -105,7 +105,7 @@ protected:
         v = window->viewer();
         ASSERT_NE(nullptr, v);
         hwnd = window->window();
-        v->transitions = 0;
+        v->settings.transitions = 0;
     }
     void TearDown() override { window.reset(); }
 

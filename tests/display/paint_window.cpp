@@ -78,7 +78,7 @@ TEST_F(PaintWindow, ATransitionRunsForAChangedImageAndARepaintCopiesPlainly) {
     std::string a = dir.path("a.bmp");
     std::string b = image("b.bmp", 400, 300, test::Pattern::solid(kCyan));
     show({a, b}, 1);
-    v->transitions = 1;
+    v->settings.transitions = 1;
     v->enabledTransitions = {TransitionShuttersRight};
     v->paintedIndex = 0;
     RecordingSeam seam;
@@ -112,13 +112,13 @@ TEST_F(PaintWindow, EveryKindEndsWithTheWholeNewPicture) {
     RecordingSeam seam;
     for (int overlap = 1; overlap >= 0; --overlap) {
         for (int kind = 0; kind < kTransitionKinds; ++kind) {
-            v->overlap = static_cast<uint8_t>(overlap);
-            v->transitions = 0;
+            v->settings.overlap = static_cast<uint8_t>(overlap);
+            v->settings.transitions = 0;
             show({oldImage, newImage}, 0);
             repaint();
             ASSERT_TRUE(window->pixels().uniform(kMagenta, area)) << kind;
 
-            v->transitions = 1;
+            v->settings.transitions = 1;
             v->enabledTransitions = {kind};
             show({oldImage, newImage}, 1);
             uint32_t before = 0xFFFFFFFF;
@@ -146,7 +146,7 @@ TEST_F(PaintWindow, TheCrossfadesMiddleFrameMixesOldAndNew) {
     const std::string newImage = image("new.bmp", 200, 160, test::Pattern::solid(kBlue));
     show({oldImage, newImage}, 0);
     repaint();
-    v->transitions = 1;
+    v->settings.transitions = 1;
     v->enabledTransitions = {TransitionCrossfade};
     show({oldImage, newImage}, 1);
     RecordingSeam seam;
@@ -180,7 +180,7 @@ TEST_F(PaintWindow, ACrossfadeWithTheWindowPartlyOffTheScreenStillEndsWithTheNew
     RECT r = window->rect();
     SetWindowPos(hwnd, nullptr, -150, -40, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     window->pump();
-    v->transitions = 1;
+    v->settings.transitions = 1;
     v->enabledTransitions = {TransitionCrossfade};
     show({oldImage, newImage}, 1);
     RecordingSeam seam;
@@ -197,9 +197,9 @@ TEST_F(PaintWindow, ACrossfadeWithTheWindowPartlyOffTheScreenStillEndsWithTheNew
 TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
     setClient(400, 300);
     const std::string big = image("big.bmp", 1000, 500, test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite));
-    v->squeeze = 0;
-    v->shrink = 0;
-    v->autoscroll = 1;
+    v->settings.squeeze = 0;
+    v->settings.shrink = 0;
+    v->settings.autoscroll = 1;
     show({big}, 0);
     RecordingSeam seam;
     repaint();
@@ -235,9 +235,9 @@ TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
 TEST_F(PaintWindow, WithoutAutoscrollALargePictureStaysAtItsTopLeft) {
     setClient(400, 300);
     const std::string big = image("big.bmp", 1000, 500, test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite));
-    v->squeeze = 0;
-    v->shrink = 0;
-    v->autoscroll = 0;
+    v->settings.squeeze = 0;
+    v->settings.shrink = 0;
+    v->settings.autoscroll = 0;
     show({big}, 0);
     RecordingSeam seam;
     repaint();
@@ -267,9 +267,9 @@ TEST_F(PaintWindow, WithSqueezeOnNothingScrolls) {
 TEST_F(PaintWindow, ScrollingClampsToThePictureAndPlacesASmallOneAtItsLayout) {
     setClient(400, 300);
     const std::string big = image("big.bmp", 1000, 500, test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite));
-    v->squeeze = 0;
-    v->shrink = 0;
-    v->autoscroll = 0;
+    v->settings.squeeze = 0;
+    v->settings.shrink = 0;
+    v->settings.autoscroll = 0;
     show({big}, 0);
     repaint();
     v->scrollX = 5000;
@@ -296,9 +296,9 @@ TEST_F(PaintWindow, ScrollingClampsToThePictureAndPlacesASmallOneAtItsLayout) {
 TEST_F(PaintWindow, DraggingScrollsThePictureFasterWithCtrlAndShift) {
     setClient(400, 300);
     const std::string big = image("big.bmp", 1000, 500, test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite));
-    v->squeeze = 0;
-    v->shrink = 0;
-    v->autoscroll = 0;
+    v->settings.squeeze = 0;
+    v->settings.shrink = 0;
+    v->settings.autoscroll = 0;
     show({big}, 0);
     repaint();
     v->scrollX = 100;
@@ -369,11 +369,11 @@ TEST_F(PaintWindow, DraggingAFittingPictureMovesTheWindow) {
     EXPECT_EQ(before.top + 25, after.top);
     EXPECT_EQ(before.right - before.left, after.right - after.left);
     window->send(WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(after.left, v->windowRect.left);  // the normal layer records where the window went
-    EXPECT_EQ(after.top, v->windowRect.top);
+    EXPECT_EQ(after.left, v->settings.windowRect.left);  // the normal layer records where the window went
+    EXPECT_EQ(after.top, v->settings.windowRect.top);
 
     // Not draggable: nothing happens.
-    v->draggable = 0;
+    v->settings.draggable = 0;
     window->send(WM_LBUTTONDOWN, MK_LBUTTON, 0);
     EXPECT_NE(hwnd, GetCapture());
     window->send(WM_LBUTTONUP, 0, 0);
@@ -383,23 +383,23 @@ TEST_F(PaintWindow, AMouseDownOnAFittingPictureInFullscreenDoesNothing) {
     setClient(400, 300);
     show({dir.path("a.bmp")}, 0);
     repaint();
-    v->layer = LayerFullscreen;
+    v->settings.layer = LayerFullscreen;
     window->send(WM_LBUTTONDOWN, MK_LBUTTON, 0);
     EXPECT_NE(hwnd, GetCapture());
     EXPECT_FALSE(v->mouseScrolling);
-    v->layer = LayerNormal;
+    v->settings.layer = LayerNormal;
 }
 
 TEST_F(PaintWindow, AFullscreenDragScrollLeavesTheNormalWindowRectangleAlone) {
     setClient(400, 300);
     const std::string big = image("big.bmp", 1000, 500, test::Pattern::quadrants(kRed, kBlue, kGreen, kWhite));
-    v->squeeze = 0;
-    v->shrink = 0;
+    v->settings.squeeze = 0;
+    v->settings.shrink = 0;
     show({big}, 0);
     repaint();
-    v->layer = LayerFullscreen;
+    v->settings.layer = LayerFullscreen;
     const Rect normal{11, 22, 333, 444};
-    v->windowRect = normal;
+    v->settings.windowRect = normal;
     POINT origin = {200, 150};
     ClientToScreen(hwnd, &origin);
     moveCursorTo(origin.x, origin.y);
@@ -409,8 +409,8 @@ TEST_F(PaintWindow, AFullscreenDragScrollLeavesTheNormalWindowRectangleAlone) {
     window->send(WM_MOUSEMOVE, MK_LBUTTON, 0);
     window->send(WM_LBUTTONUP, 0, 0);
     EXPECT_FALSE(v->mouseScrolling);
-    EXPECT_TRUE(normal == v->windowRect);
-    v->layer = LayerNormal;
+    EXPECT_TRUE(normal == v->settings.windowRect);
+    v->settings.layer = LayerNormal;
 }
 
 TEST_F(PaintWindow, TheWheelOverAFittingPictureGoesToThePreviousOrNextImage) {
@@ -448,14 +448,14 @@ TEST_F(CollageWindow, AlwaysWipeShowsOnlyTheNewestTileOnBlack) {
     setClient(400, 300);
     const std::string red = image("red.bmp", 200, 100, test::Pattern::solid(kRed));
     const std::string blue = image("blue.bmp", 200, 100, test::Pattern::solid(kBlue));
-    v->collage = 1;
-    v->collagesize = 100;
+    v->settings.collage = 1;
+    v->settings.collagesize = 100;
     resetCanvas(*v);
     show({red, blue}, 0);
     repaint();
     const int paintedBefore = v->paintedIndex;
 
-    v->collagewipe = 1;
+    v->settings.collagewipe = 1;
     show({red, blue}, 1);
     auto place = nextPlaces(1234, 400, 300, 100, 50);
     repaint();
@@ -471,8 +471,8 @@ TEST_F(CollageWindow, AlwaysWipeShowsOnlyTheNewestTileOnBlack) {
 TEST_F(CollageWindow, TilesAccumulateAndEveryPaintAddsOne) {
     setClient(400, 300);
     const std::string red = image("red.bmp", 100, 100, test::Pattern::solid(kRed));
-    v->collage = 1;
-    v->collagesize = 50;
+    v->settings.collage = 1;
+    v->settings.collagesize = 50;
     resetCanvas(*v);
     show({red}, 0);
     int covered = 0;
@@ -489,9 +489,9 @@ TEST_F(CollageWindow, TilesAccumulateAndEveryPaintAddsOne) {
 TEST_F(CollageWindow, TilesWiderThanTheClientOverhangItsRightEdge) {
     setClient(200, 300);
     const std::string wide = image("wide.bmp", 500, 250, test::Pattern::solid(kGreen));
-    v->collage = 1;
-    v->collagesize = 250;
-    v->collagewipe = 1;
+    v->settings.collage = 1;
+    v->settings.collagesize = 250;
+    v->settings.collagewipe = 1;
     resetCanvas(*v);
     show({wide}, 0);
     auto place = nextPlaces(77, 200, 300, 250, 125);
@@ -505,10 +505,10 @@ TEST_F(CollageWindow, TilesWiderThanTheClientOverhangItsRightEdge) {
 TEST_F(CollageWindow, AChangedImageRevealsItsTileThroughATransition) {
     setClient(400, 300);
     const std::string red = image("red.bmp", 200, 100, test::Pattern::solid(kRed));
-    v->collage = 1;
-    v->collagesize = 100;
-    v->collagewipe = 1;
-    v->transitions = 1;
+    v->settings.collage = 1;
+    v->settings.collagesize = 100;
+    v->settings.collagewipe = 1;
+    v->settings.transitions = 1;
     v->enabledTransitions = {TransitionWipeRightLeft};
     resetCanvas(*v);
     show({red}, 0);
@@ -532,13 +532,13 @@ TEST_F(CollageWindow, AChangedImageRevealsItsTileThroughATransition) {
 
 TEST_F(CollageWindow, OddTileSizesAreHarmless) {
     setClient(300, 200);
-    v->collage = 1;
-    v->collagesize = -5;
+    v->settings.collage = 1;
+    v->settings.collagesize = -5;
     resetCanvas(*v);
     show({dir.path("a.bmp")}, 0);
     repaint();
     EXPECT_TRUE(window->pixels().uniform(kBlack, RECT{0, 0, 300, 200}));
-    v->collagesize = 0x7FFFFFFF;  // never enlarged: the tile is the image itself
+    v->settings.collagesize = 0x7FFFFFFF;  // never enlarged: the tile is the image itself
     repaint();
     EXPECT_EQ(200 * 100, window->pixels().count(kRed, RECT{0, 0, 300, 200}) +
                              window->pixels().count(kBlue, RECT{0, 0, 300, 200}) +
@@ -551,17 +551,17 @@ TEST_F(PaintWindow, FullscreenWritesTheFileNameInWhiteAtTheTopLeft) {
     setClient(400, 300);
     const std::string dark = image("dark.bmp", 400, 300, test::Pattern::solid(kBlack));
     show({dark}, 0);
-    v->layer = LayerFullscreen;
-    v->fullscreenname = 1;
+    v->settings.layer = LayerFullscreen;
+    v->settings.fullscreenname = 1;
     repaint();
     test::ClientPixels p = window->pixels();
     EXPECT_GT(p.count(kWhite, RECT{3, 3, 200, 30}, 60), 10);
     EXPECT_EQ(0, p.count(kWhite, RECT{0, 40, 400, 300}, 60));
 
-    v->fullscreenname = 0;
+    v->settings.fullscreenname = 0;
     repaint();
     EXPECT_EQ(0, window->pixels().count(kWhite, RECT{0, 0, 400, 300}, 60));
-    v->layer = LayerNormal;
+    v->settings.layer = LayerNormal;
 }
 
 // The fullscreen name is drawn by its characters, not its bytes: the same pixels as the name's wide
@@ -573,11 +573,11 @@ TEST_F(PaintWindow, FullscreenNameInAnyScriptIsDrawnByItsCharacters) {
     const std::string named = dir.path("Мост café 😀.bmp");
     ASSERT_TRUE(test::copyFileWide(dark, named));
     show({named}, 0);
-    v->layer = LayerFullscreen;
-    v->fullscreenname = 1;
+    v->settings.layer = LayerFullscreen;
+    v->settings.fullscreenname = 1;
     repaint();
     test::ClientPixels drawn = window->pixels();
-    v->layer = LayerNormal;
+    v->settings.layer = LayerNormal;
 
     // The reference: the name's UTF-16 text at (3, 3), white on black, in the same font.
     const int w = 600, h = 40;

@@ -268,7 +268,7 @@ TEST(ReducedPaint, TheWindowAndItsCollageTilesShowFineStripesAsGrey) {
         for (int x = p.x; x < p.x + p.width; ++x) stripes += midGrey(shot.pixelAt(x, y)) ? 0 : 1;
     EXPECT_EQ(0, stripes) << p.width << "x" << p.height << " at " << p.x << "," << p.y;
 
-    v->collage = 1;
+    v->settings.collage = 1;
     resetCanvas(*v);
     InvalidateRect(window.window(), nullptr, FALSE);
     UpdateWindow(window.window());

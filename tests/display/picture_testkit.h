@@ -78,7 +78,7 @@ public:
         viewer_->frameHeight = GetSystemMetrics(SM_CYFRAME);
         RECT r;
         GetWindowRect(window_, &r);
-        viewer_->windowRect = fromRECT(r);
+        viewer_->settings.windowRect = fromRECT(r);
     }
     ~ViewerWindow() {
         releasePicture(viewer_->picture);

@@ -51,7 +51,7 @@ protected:
     // From here on a change of picture plays a transition of `kind`, by the stopped clock.
     void playTransitions(int kind) {
         stopTheClock();
-        v->transitions = 1;
+        v->settings.transitions = 1;
         v->enabledTransitions = {kind};
     }
 
@@ -92,7 +92,7 @@ TEST_F(StalePixels, AResizedOrMaximisedWindowIsPaintedWhole) {
     const Case cases[] = {{"overlap on", false, true}, {"overlap off", false, false},
                           {"status bar, overlap on", true, true}};
     for (const Case& c : cases) {
-        v->overlap = c.overlap ? 1 : 0;
+        v->settings.overlap = c.overlap ? 1 : 0;
         if (c.statusBarWindow) createStatusBar(*v);
         setClient(300, 200 + (c.statusBarWindow ? v->statusBarHeight : 0));
         show({dir.path("a.bmp")}, 0);
@@ -127,7 +127,7 @@ TEST_F(StalePixels, AResizeDuringATransitionEndsItWhole) {
     show({cyan, dir.path("a.bmp")}, 0);
     repaint();
     stopTheClock();
-    v->transitions = 1;
+    v->settings.transitions = 1;
     v->enabledTransitions = {TransitionDissolve};
     show({cyan, dir.path("a.bmp")}, 1);
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -147,9 +147,9 @@ TEST_F(StalePixels, AGrowingWindowKeepsTheOldPictureWhereItWasOnTheScreen) {
     const std::string small = image("small.bmp", 160, 120, test::Pattern::solid(kRed));
     const std::string large = image("large.bmp", 420, 320, test::Pattern::solid(kBlue));
     createStatusBar(*v);
-    v->wrap = 1;
-    v->autocenter = 1;
-    v->overlap = 1;
+    v->settings.wrap = 1;
+    v->settings.autocenter = 1;
+    v->settings.overlap = 1;
     const POINT before = showWrapped({small, large});
     ASSERT_EQ(160, area().right);
     ASSERT_EQ(120, area().bottom);
@@ -191,8 +191,8 @@ TEST_F(StalePixels, EveryFrameOverAGrowingWindowShowsTheOldPictureOnlyWhereItWas
     const std::string small = image("small.bmp", 160, 120, test::Pattern::solid(kRed));
     const std::string large = image("large.bmp", 420, 320, test::Pattern::solid(kBlue));
     createStatusBar(*v);
-    v->wrap = 1;
-    v->autocenter = 1;
+    v->settings.wrap = 1;
+    v->settings.autocenter = 1;
 
     struct Frame {
         std::string when;
@@ -230,8 +230,8 @@ TEST_F(StalePixels, EveryFrameOverAGrowingWindowShowsTheOldPictureOnlyWhereItWas
                           {"overlap off, wipe", false, TransitionWipeDownUp}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        v->transitions = 0;
-        v->overlap = c.overlap ? 1 : 0;
+        v->settings.transitions = 0;
+        v->settings.overlap = c.overlap ? 1 : 0;
         const POINT before = showWrapped({small, large});
         ASSERT_EQ(160, area().right);
         ASSERT_TRUE(window->pixels().uniform(kRed, area()));
@@ -303,16 +303,16 @@ TEST_F(StalePixels, EveryFrameOverAGrowingWindowShowsTheOldPictureOnlyWhereItWas
 // place in the smaller client, with nothing of the cropped window beside it.
 TEST_F(StalePixels, TurningCropOffShowsThePictureWholeAtItsPlace) {
     setClient(300, 200);
-    v->wrap = 0;
-    v->overlap = 1;
+    v->settings.wrap = 0;
+    v->settings.overlap = 1;
     show({dir.path("a.bmp")}, 0);
     repaint();
     window->command(CMD_CROP);
-    ASSERT_TRUE(v->crop);
+    ASSERT_TRUE(v->settings.crop);
     window->pump();
     UpdateWindow(hwnd);
     window->command(CMD_CROP);
-    ASSERT_FALSE(v->crop);
+    ASSERT_FALSE(v->settings.crop);
     window->pump();
     UpdateWindow(hwnd);
     expectOnePictureCentred("crop off");
@@ -333,7 +333,7 @@ TEST_F(StalePixels, EnlargedPicturesKeepTheirEdgeColours) {
     for (const Case& c : cases) {
         const std::string path = image((std::string("teal") + std::to_string(c.w) + ".bmp").c_str(), c.w, c.h,
                                        test::Pattern::solid(kTeal));
-        v->stretch = c.stretch ? 1 : 0;
+        v->settings.stretch = c.stretch ? 1 : 0;
         show({path}, 0);
         if (c.zoom) {
             v->zoomNow = c.zoom;
@@ -360,8 +360,8 @@ TEST_F(StalePixels, ACollageCaptionTellsTheTilesSize) {
     repaint();
     EXPECT_EQ("big - Ostrel Vimora (Zoom: 400 x 300)", window->caption());
 
-    v->collage = 1;
-    v->collagesize = 250;
+    v->settings.collage = 1;
+    v->settings.collagesize = 250;
     resetCanvas(*v);
     show({big, small}, 1);
     repaint();

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(StatusBarTest, CreatedWithItsIdPartsHintAndPauseMark) {
-    v().slide = 0;
+    v().settings.slide = 0;
     createStatusBar(v());
     HWND bar = v().statusBarWindow;
     ASSERT_TRUE(bar);
@@ -74,7 +74,7 @@ TEST_F(StatusBarTest, CreatedWithItsIdPartsHintAndPauseMark) {
 }
 
 TEST_F(StatusBarTest, RunningSlideshowLeavesTheCountdownToTheTimer) {
-    v().slide = 1;
+    v().settings.slide = 1;
     createStatusBar(v());
     ASSERT_TRUE(v().statusBarWindow);
     EXPECT_EQ("", partText(v().statusBarWindow, 5));
@@ -89,10 +89,10 @@ TEST_F(StatusBarTest, RunningSlideshowLeavesTheCountdownToTheTimer) {
 TEST_F(StatusBarTest, WithoutAParentTheOptionTurnsOff) {
     Viewer lone;
     lone.window = nullptr;
-    lone.showStatusBar = 1;
+    lone.settings.showStatusBar = 1;
     createStatusBar(lone);
     EXPECT_EQ(nullptr, lone.statusBarWindow);
-    EXPECT_EQ(0, lone.showStatusBar);
+    EXPECT_EQ(0, lone.settings.showStatusBar);
     setStatusPart(lone, 0, "x");  // no bar, no effect
     updateStatusBar(lone);
 }
@@ -138,7 +138,7 @@ TEST_F(StatusBarTest, ScrollStepsFromTheOverflowOverTheClientLessTheBar) {
     std::string photo = dir.path("wide.png");
     ASSERT_TRUE(test::writeImage(photo, ImageFormat::Png, 200, 100));
     showImage(photo, 0, 1);
-    v().squeeze = 0;
+    v().settings.squeeze = 0;
     v().picture.width = 2000;
     v().picture.height = 1000;
     updateStatusBar(v());
@@ -152,7 +152,7 @@ TEST_F(StatusBarTest, ScrollStepsFromTheOverflowOverTheClientLessTheBar) {
     EXPECT_EQ("\t H:0 V:0", partText(bar, 3));
 
     // A manual zoom scrolls even with squeeze on.
-    v().squeeze = 1;
+    v().settings.squeeze = 1;
     v().zoomManual = 1;
     v().picture.width = 801;
     updateStatusBar(v());
@@ -164,8 +164,8 @@ TEST_F(StatusBarTest, CollageShowsTheTileBoxPercentAndItsName) {
     std::string photo = dir.path("k.png");
     ASSERT_TRUE(test::writeImage(photo, ImageFormat::Png, 1000, 50));
     showImage(photo, 1, 2);
-    v().collage = 1;
-    v().collagesize = 250;
+    v().settings.collage = 1;
+    v().settings.collagesize = 250;
     v().zoomNow = 77;
     updateStatusBar(v());
     EXPECT_EQ("\t25%", partText(v().statusBarWindow, 2));
@@ -192,22 +192,22 @@ TEST_F(CaptionTest, NamesTheCurrentFileAndFollowsTheOptions) {
     updateCaption(v());
     EXPECT_EQ("beach - Ostrel Vimora", test::windowText(win.window()));
 
-    v().fullname = 1;
+    v().settings.fullname = 1;
     updateCaption(v());
     EXPECT_EQ(photo + " - Ostrel Vimora", test::windowText(win.window()));
 
-    v().fullname = 0;
+    v().settings.fullname = 0;
     v().zoomNow = 50;
     v().picture.width = 32;
     v().picture.height = 24;
     updateCaption(v());
     EXPECT_EQ("beach - Ostrel Vimora (Zoom: 32 x 24)", test::windowText(win.window()));
 
-    v().title = 0;
+    v().settings.title = 0;
     updateCaption(v());
     EXPECT_EQ("Ostrel Vimora", test::windowText(win.window()));
 
-    v().title = 1;
+    v().settings.title = 1;
     {
         ExhibitLock lock(v());
         v().entries.clear();
@@ -221,7 +221,7 @@ TEST_F(CaptionTest, TrayTipRepeatsTheCaptionCutTo63) {
     ASSERT_TRUE(test::writeImage(photo, ImageFormat::Png, 8, 8));
     showImage(photo, 0, 1);
     v().zoomNow = 100;
-    v().showTrayIcon = 1;
+    v().settings.showTrayIcon = 1;
     v().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
     v().trayIconData.hWnd = win.window();
     updateCaption(v());
@@ -230,14 +230,14 @@ TEST_F(CaptionTest, TrayTipRepeatsTheCaptionCutTo63) {
     EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIconData.szTip));
 
     // With the name off the caption changes, the tip keeps its text.
-    v().title = 0;
+    v().settings.title = 0;
     updateCaption(v());
     EXPECT_EQ("Ostrel Vimora", test::windowText(win.window()));
     EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIconData.szTip));
 
     // With the tray icon off the tip is not touched.
-    v().title = 1;
-    v().showTrayIcon = 0;
+    v().settings.title = 1;
+    v().settings.showTrayIcon = 0;
     copyText(v().trayIconData.szTip, "kept");
     updateCaption(v());
     EXPECT_STREQ("kept", v().trayIconData.szTip);
@@ -266,7 +266,7 @@ TEST_F(CaptionTest, CaptionAndTrayTipOfNamesInAnyScriptAreWholeCharacters) {
         {deep, "日本の写真", true},                        // a path of 600 bytes in full
     };
     v().zoomNow = 100;
-    v().showTrayIcon = 1;
+    v().settings.showTrayIcon = 1;
     v().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
     v().trayIconData.hWnd = win.window();
     const std::string source = dir.path("source.bmp");
@@ -275,7 +275,7 @@ TEST_F(CaptionTest, CaptionAndTrayTipOfNamesInAnyScriptAreWholeCharacters) {
         const std::string path = c.folder + "\\" + c.name + ".bmp";
         ASSERT_TRUE(test::copyFileWide(source, path)) << c.name;
         showImage(path, 0, 1);
-        v().fullname = c.fullname ? 1 : 0;
+        v().settings.fullname = c.fullname ? 1 : 0;
         updateCaption(v());
         const std::string caption = (c.fullname ? path : c.name) + " - Ostrel Vimora";
         EXPECT_EQ(test::windowText(win.window()), caption);
@@ -283,7 +283,7 @@ TEST_F(CaptionTest, CaptionAndTrayTipOfNamesInAnyScriptAreWholeCharacters) {
         EXPECT_EQ(tip, caption.substr(0, utf8CutLength(caption.c_str(), 63))) << c.name;
         EXPECT_TRUE(isValidUtf8(tip.c_str())) << c.name;
     }
-    v().showTrayIcon = 0;
+    v().settings.showTrayIcon = 0;
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST_F(ExhibitWindow, GoToTakesAOneBasedNumber) {
 TEST_F(ExhibitWindow, BookmarkAndGoToMark) {
     v->current = 3;
     bookmarkCurrent(*v);
-    EXPECT_EQ(v->bookmark, 3);
+    EXPECT_EQ(v->settings.bookmark, 3);
     v->current = 0;
     EXPECT_TRUE(goToMark(*v));
     EXPECT_EQ(v->current, 3u);
@@ -362,10 +362,10 @@ TEST_F(ExhibitWindow, BookmarkAndGoToMark) {
     v->current = 1;
     bookmarkCurrent(*v);
     v->scanRunning.store(false);
-    EXPECT_EQ(v->bookmark, 3);
+    EXPECT_EQ(v->settings.bookmark, 3);
 
     for (int32_t mark : {5, 99, -1}) {
-        v->bookmark = mark;
+        v->settings.bookmark = mark;
         v->current = 1;
         EXPECT_FALSE(goToMark(*v)) << mark;
         EXPECT_EQ(v->current, 1u);
@@ -382,7 +382,7 @@ TEST_F(ExhibitWindow, SortRefreshesThePositionOnlyWithPeekAndNoScan) {
     for (const Case& c : cases) {
         setExhibit({"pic01.bmp", "PIC02.bmp", "other.bmp", "pic03.bmp", "last.bmp"}, 0);  // pic01 shown
         setStatusPart(*v, kStatusPartCount, "\tmark");
-        v->peek = c.peek;
+        v->settings.peek = c.peek;
         v->scanRunning.store(c.scanning);
         sortExhibit(*v, true);  // by name: PIC02 last01 other pic01 pic03 -> pic01 is the 4th
         v->scanRunning.store(false);
@@ -409,14 +409,14 @@ TEST_F(ExhibitWindow, ScanCountGoesIntoTheIndexPart) {
 TEST_F(ExhibitWindow, ChoicesSurviveAWorkerResortBeforeTheyAreShown) {
     auto resortAsTheWorkerDoes = [&] {
         ExhibitLock lock(*v);
-        v->sort = v->sort == SortForward ? SortReverse : SortForward;
+        v->settings.sort = v->settings.sort == SortForward ? SortReverse : SortForward;
         resortAfterAppendLocked(*v, 0);
     };
     auto chosen = [&] {
         ExhibitLock lock(*v);
         return std::string(v->entries.at(v->current).path);
     };
-    v->bookmark = 3;
+    v->settings.bookmark = 3;
     ASSERT_TRUE(goToMark(*v));
     resortAsTheWorkerDoes();
     EXPECT_EQ(chosen(), pic("pic03.bmp"));

@@ -109,7 +109,7 @@ protected:
 TEST_F(Opening, AFileSelectsItselfAfterItsFolderIsScanned) {
     open();
     openPath(*viewer, ("\"" + pictures + "\\c.gif\"  ").c_str());
-    EXPECT_STREQ(viewer->folder, pictures.c_str());
+    EXPECT_STREQ(viewer->settings.folder, pictures.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
     EXPECT_EQ(currentEntry(*viewer), pictures + "\\c.gif");
 }
@@ -117,7 +117,7 @@ TEST_F(Opening, AFileSelectsItselfAfterItsFolderIsScanned) {
 TEST_F(Opening, ARelativeFileNameWithABackslashOpensTheFolderButSelectsNothing) {
     open("", dir.path());
     openPath(*viewer, "My Pics\\b.bmp");
-    EXPECT_STREQ(viewer->folder, pictures.c_str());  // made absolute
+    EXPECT_STREQ(viewer->settings.folder, pictures.c_str());  // made absolute
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
     EXPECT_EQ(viewer->current, 0u);                  // the given text matches no full path
 }
@@ -129,7 +129,7 @@ TEST_F(Opening, AFileAtTheRootOfADriveOpensTheRootNotTheDrivesCurrentFolder) {
     ASSERT_TRUE(test::writeImage(atRoot, 8, 8));
     open("", pictures);  // subfolders off: the root alone is read
     openPath(*viewer, atRoot.c_str());
-    EXPECT_STREQ(viewer->folder, drive.c_str());
+    EXPECT_STREQ(viewer->settings.folder, drive.c_str());
     EXPECT_EQ(currentEntry(*viewer), atRoot);
     window.reset();
     DeleteFileA(atRoot.c_str());
@@ -151,7 +151,7 @@ TEST_F(Opening, ABareFileNameIsScannedAsAFolderAndTheMessageNamesItsFullPath) {
     openPath(*viewer, "b.bmp");
     EXPECT_TRUE(wasShown(answers, "No .jpg files in " + pictures + "\\b.bmp"));
     EXPECT_TRUE(exhibitPaths(*viewer).empty());
-    EXPECT_STREQ(viewer->folder, program.c_str());  // the root stays
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());  // the root stays
 }
 
 TEST_F(Opening, AMissingPathIsTakenAsAFolder) {
@@ -174,13 +174,13 @@ TEST_F(Opening, ThreeFilesDroppedOfWhichOneIsTextKeepOnlyTheImages) {
     // Sorted by name; the first kept file of the drop is current; the root stays.
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{pictures + "\\c.gif", other + "\\x.bmp"}));
     EXPECT_EQ(currentEntry(*viewer), pictures + "\\c.gif");
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
 }
 
 TEST_F(Opening, OneTextFileDroppedScansItsFolder) {
     open();
     window->send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({pictures + "\\notes.txt"})));
-    EXPECT_STREQ(viewer->folder, pictures.c_str());
+    EXPECT_STREQ(viewer->settings.folder, pictures.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
     EXPECT_EQ(viewer->current, 0u);  // the text file is not in the exhibit to select
 }
@@ -188,11 +188,11 @@ TEST_F(Opening, OneTextFileDroppedScansItsFolder) {
 TEST_F(Opening, OneImageDroppedSelectsItAndOneFolderDroppedBecomesTheRoot) {
     open();
     window->send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({pictures + "\\b.bmp"})));
-    EXPECT_STREQ(viewer->folder, pictures.c_str());
+    EXPECT_STREQ(viewer->settings.folder, pictures.c_str());
     EXPECT_EQ(currentEntry(*viewer), pictures + "\\b.bmp");
 
     window->send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({other})));
-    EXPECT_STREQ(viewer->folder, other.c_str());
+    EXPECT_STREQ(viewer->settings.folder, other.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp"}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(Opening, AFolderWithoutImagesDroppedBringsTheOldRootBack) {
     cancelTheRest(answers);
     window->send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({noImages})));
     EXPECT_TRUE(wasShown(answers, "No .jpg files in " + noImages));
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{program + "\\start.bmp"}));
 }
 
@@ -214,12 +214,12 @@ TEST_F(Opening, DroppingWithShiftAppendsAndKeepsTheRoot) {
     EXPECT_EQ(exhibitPaths(*viewer),
               (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp", program + "\\start.bmp"}));
     EXPECT_EQ(currentEntry(*viewer), other + "\\y.bmp");
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
 
     // One folder with Shift: all of it is added, the root stays.
     window->send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({pictures})));
     EXPECT_EQ(exhibitPaths(*viewer).size(), 6u);
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
 }
 
 TEST_F(Opening, ADropDuringAScanIsRefusedAndReleased) {
@@ -240,7 +240,7 @@ TEST_F(Opening, FilesDialogWithOneFileMakesItsFolderTheRoot) {
     answers.openFile(pictures + "\\b.bmp", kFilesCaption);
     window->command(CMD_FILES);
     ASSERT_EQ(answers.answered().size(), 1u);
-    EXPECT_STREQ(viewer->folder, pictures.c_str());
+    EXPECT_STREQ(viewer->settings.folder, pictures.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
     EXPECT_EQ(currentEntry(*viewer), pictures + "\\b.bmp");
 }
@@ -254,7 +254,7 @@ TEST_F(Opening, FilesDialogWithOneFileAndShiftAppendsItsFolderAndKeepsTheRoot) {
         window->command(CMD_FILES);
     }
     ASSERT_EQ(answers.answered().size(), 1u);
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
     std::vector<std::string> expected = picturesImages();
     expected.push_back(program + "\\start.bmp");
     EXPECT_EQ(exhibitPaths(*viewer), expected);
@@ -263,15 +263,15 @@ TEST_F(Opening, FilesDialogWithOneFileAndShiftAppendsItsFolderAndKeepsTheRoot) {
 
 TEST_F(Opening, FilesDialogWithSeveralFilesTakesExactlyThoseSortedAndTheFirstNamedIsCurrent) {
     open("[Formats]\r\ngif=FALSE\r\n");
-    viewer->gif = 0;  // no format test applies to chosen names
-    copyText(viewer->folder, pictures.c_str());
+    viewer->settings.gif = 0;  // no format test applies to chosen names
+    copyText(viewer->settings.folder, pictures.c_str());
     test::DialogAnswerer answers;
     answers.openFile("\"c.gif\" \"a.bmp\"", kFilesCaption);
     window->command(CMD_FILES);
     ASSERT_EQ(answers.answered().size(), 1u);
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{pictures + "\\a.bmp", pictures + "\\c.gif"}));
     EXPECT_EQ(currentEntry(*viewer), pictures + "\\c.gif");
-    EXPECT_STREQ(viewer->folder, pictures.c_str());
+    EXPECT_STREQ(viewer->settings.folder, pictures.c_str());
 }
 
 TEST_F(Opening, CancelledFilesDialogChangesNothing) {
@@ -292,7 +292,7 @@ TEST_F(Opening, BrowseSetsTheRoot) {
     answers.browseFolder(other, kBrowseCaption);
     window->command(CMD_BROWSE);
     ASSERT_EQ(answers.answered().size(), 1u);
-    EXPECT_STREQ(viewer->folder, other.c_str());
+    EXPECT_STREQ(viewer->settings.folder, other.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp"}));
 }
 
@@ -323,11 +323,11 @@ TEST_F(OpeningDeep, FilesDialogGivesADeepFolderWhole) {
         window->command(CMD_FILES);
         ASSERT_EQ(answers.answered().size(), 1u);
     }
-    EXPECT_STREQ(viewer->folder, deep.c_str());
+    EXPECT_STREQ(viewer->settings.folder, deep.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), deepImages());
     EXPECT_EQ(currentEntry(*viewer), deep + "\\日本.bmp");
 
-    copyText(viewer->folder, deep.c_str());
+    copyText(viewer->settings.folder, deep.c_str());
     {
         test::DialogAnswerer answers;
         answers.openFile("\"😀.bmp\" \"Мост.bmp\"", kFilesCaption);
@@ -342,12 +342,12 @@ TEST_F(OpeningDeep, BrowseGivesADeepFolderWhole) {
     open();
     // The dialog opens on the root folder (the callback preselects it, however long), so the tree
     // need not be walked down that far within the answerer's patience.
-    copyText(viewer->folder, deep.c_str());
+    copyText(viewer->settings.folder, deep.c_str());
     test::DialogAnswerer answers;
     answers.browseFolder(deep, kBrowseCaption);
     window->command(CMD_BROWSE);
     ASSERT_EQ(answers.answered().size(), 1u);
-    EXPECT_STREQ(viewer->folder, deep.c_str());
+    EXPECT_STREQ(viewer->settings.folder, deep.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), deepImages());
 }
 
@@ -359,7 +359,7 @@ TEST_F(Opening, BrowseOnAFolderWithoutImagesBringsThePreviousExhibitBack) {
     cancelTheRest(answers);
     window->command(CMD_BROWSE);
     EXPECT_TRUE(wasShown(answers, "No .jpg files in " + noImages));
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{program + "\\start.bmp"}));
 }
 
@@ -373,20 +373,20 @@ TEST_F(Opening, BrowseWithShiftOnTheShownFolderAppendsItAgain) {
     }
     ASSERT_EQ(answers.answered().size(), 1u);
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{program + "\\start.bmp", program + "\\start.bmp"}));
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
 }
 
 // ---- Refresh and the Folder commands -----------------------------------------------------------
 
 TEST_F(Opening, RefreshFindsNewFilesKeepsTheShownOneAndRestoresPeek) {
     open("", "", pictures, true);
-    ASSERT_STREQ(viewer->folder, pictures.c_str());
+    ASSERT_STREQ(viewer->settings.folder, pictures.c_str());
     openPath(*viewer, (pictures + "\\b.bmp").c_str());
     ASSERT_TRUE(test::writeImage(pictures + "\\aa.bmp", 16, 16));
     window->command(CMD_REFRESH);
     EXPECT_EQ(exhibitPaths(*viewer).size(), 4u);
     EXPECT_EQ(currentEntry(*viewer), pictures + "\\b.bmp");
-    EXPECT_EQ(viewer->peek, 1);
+    EXPECT_EQ(viewer->settings.peek, 1);
 }
 
 TEST_F(Opening, CurrentFolderCommandMakesTheShownFilesFolderTheRoot) {
@@ -394,7 +394,7 @@ TEST_F(Opening, CurrentFolderCommandMakesTheShownFilesFolderTheRoot) {
     window->send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({other + "\\y.bmp", pictures + "\\b.bmp"})));
     ASSERT_EQ(currentEntry(*viewer), other + "\\y.bmp");
     window->command(CMD_CURRENT_FOLDER);
-    EXPECT_STREQ(viewer->folder, other.c_str());
+    EXPECT_STREQ(viewer->settings.folder, other.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp"}));
     EXPECT_EQ(currentEntry(*viewer), other + "\\y.bmp");
 }
@@ -403,14 +403,14 @@ TEST_F(Opening, FormatTogglesRescanAndSubfoldersRescansDeeper) {
     open("", "", pictures);
     ASSERT_EQ(exhibitPaths(*viewer), picturesImages());
     window->command(CMD_FORMAT_BMP);
-    EXPECT_EQ(viewer->bmp, 0);
+    EXPECT_EQ(viewer->settings.bmp, 0);
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{pictures + "\\c.gif"}));
     window->command(CMD_FORMAT_BMP);
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
 
     ASSERT_TRUE(test::writeImage(pictures + "\\deeper\\d.bmp", 16, 16));
     window->command(CMD_SUBFOLDERS);
-    EXPECT_EQ(viewer->subfolders, 1);
+    EXPECT_EQ(viewer->settings.subfolders, 1);
     EXPECT_EQ(exhibitPaths(*viewer).size(), 4u);
 }
 
@@ -429,10 +429,10 @@ TEST_F(Opening, FolderCommandsAreRefusedWhileAScanRuns) {
     window->pump(300);
     // Nothing opened: the only window seen is the main window itself.
     for (const std::string& seen : answers.unexpected()) EXPECT_NE(seen.find("- Ostrel Vimora"), std::string::npos) << seen;
-    EXPECT_EQ(viewer->subfolders, 0);
-    EXPECT_EQ(viewer->peek, 0);
-    EXPECT_EQ(viewer->peekrewind, 0);  // refused with Peek, as the menu greys both
-    EXPECT_EQ(viewer->gif, 0);         // the flag changes; the rescan waits
+    EXPECT_EQ(viewer->settings.subfolders, 0);
+    EXPECT_EQ(viewer->settings.peek, 0);
+    EXPECT_EQ(viewer->settings.peekrewind, 0);  // refused with Peek, as the menu greys both
+    EXPECT_EQ(viewer->settings.gif, 0);         // the flag changes; the rescan waits
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{program + "\\start.bmp"}));
 }
 
@@ -440,44 +440,44 @@ TEST_F(Opening, FolderCommandsAreRefusedWhileAScanRuns) {
 
 TEST_F(Opening, HandOffIsRefusedUnlessSingleInstanceIsOn) {
     open();
-    viewer->singleInstance = 0;
+    viewer->settings.singleInstance = 0;
     EXPECT_FALSE(receiveHandOff(*viewer, pictures.c_str()));
-    EXPECT_STREQ(viewer->folder, program.c_str());
+    EXPECT_STREQ(viewer->settings.folder, program.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{program + "\\start.bmp"}));
 }
 
 TEST_F(Opening, HandOffOpensWhatTheOtherStartNamesWithItsOptions) {
     open();
-    viewer->singleInstance = 1;
+    viewer->settings.singleInstance = 1;
     std::string line = "-nosave -t1234 " + other + "\\y.bmp";
     EXPECT_TRUE(receiveHandOff(*viewer, line.c_str()));
-    EXPECT_EQ(viewer->timer, 1234u);
-    EXPECT_STREQ(viewer->folder, other.c_str());
+    EXPECT_EQ(viewer->settings.timer, 1234u);
+    EXPECT_STREQ(viewer->settings.folder, other.c_str());
     EXPECT_EQ(currentEntry(*viewer), other + "\\y.bmp");
 }
 
 TEST_F(Opening, HandOffWithOnlyOptionsRebuildsFromTheSavedRoot) {
     open("", "", pictures);
-    viewer->singleInstance = 1;
+    viewer->settings.singleInstance = 1;
     // The root moved during the run; the file still names the one saved.
-    copyText(viewer->folder, other.c_str());
+    copyText(viewer->settings.folder, other.c_str());
     EXPECT_TRUE(receiveHandOff(*viewer, "-slide"));
-    EXPECT_EQ(viewer->slide, 1);
-    EXPECT_STREQ(viewer->folder, pictures.c_str());
+    EXPECT_EQ(viewer->settings.slide, 1);
+    EXPECT_STREQ(viewer->settings.folder, pictures.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
 }
 
 TEST_F(Opening, HandOffFallsBackToTheRootWhenTheSavedOneYieldsNothing) {
     open("", "", pictures);
-    viewer->singleInstance = 1;
-    copyText(viewer->folder, other.c_str());
+    viewer->settings.singleInstance = 1;
+    copyText(viewer->settings.folder, other.c_str());
     test::writeText(window->settingsPath(), settingsFor(noImages));
     test::DialogAnswerer answers;
     answers.messageBox(IDOK, kBoxCaption);
     cancelTheRest(answers);
     EXPECT_TRUE(receiveHandOff(*viewer, ""));
     EXPECT_TRUE(wasShown(answers, "No .jpg files in " + noImages));
-    EXPECT_STREQ(viewer->folder, other.c_str());
+    EXPECT_STREQ(viewer->settings.folder, other.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), (std::vector<std::string>{other + "\\x.bmp", other + "\\y.bmp"}));
 }
 

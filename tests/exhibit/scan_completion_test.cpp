@@ -21,7 +21,7 @@ TEST(ScanCompletion, AnEmptyFolderIsReportedOnceAndNothingElseOpens) {
     answers.add([] { test::DialogRule r; r.button = IDCANCEL; r.times = -1; return r; }());
     window.pump(250);
     for (bool peek : {false, true}) {
-        v.peek = peek ? 1 : 0;
+        v.settings.peek = peek ? 1 : 0;
         EXPECT_FALSE(scanExhibit(v, empty.path().c_str(), false));
         window.pump(600);
     }

@@ -15,9 +15,9 @@ namespace {
 
 std::unique_ptr<Viewer> makeViewer(bool peek, bool subfolders, bool hidden = true) {
     auto viewer = std::make_unique<Viewer>();
-    viewer->peek = peek;
-    viewer->subfolders = subfolders;
-    viewer->hidden = hidden;
+    viewer->settings.peek = peek;
+    viewer->settings.subfolders = subfolders;
+    viewer->settings.hidden = hidden;
     return viewer;
 }
 
@@ -67,14 +67,14 @@ TEST(ScanTree, FormatsByExtension) {
     ASSERT_TRUE(test::makeTree(dir.path(), {"A.JPEG", "x.tiff", ".gif", "photo.jpg.txt", "b.PNG", "c.Bmp", "d.ico",
                                             "e.emf", "noext", "folder.jpg/inside.txt"}));
     auto viewer = makeViewer(false, true);
-    viewer->tif = 1;  // bmp, gif, jpg are on by default; png, ico, emf off
+    viewer->settings.tif = 1;  // bmp, gif, jpg are on by default; png, ico, emf off
     readFolderTree(*viewer, dir.path().c_str());
     EXPECT_EQ(sorted(relative(entryPaths(*viewer), dir.path())),
               (std::vector<std::string>{".gif", "A.JPEG", "c.Bmp", "x.tiff"}))
         << "a folder named like an image is entered, not taken";
 
     auto none = makeViewer(false, true);
-    none->jpg = none->gif = none->bmp = 0;
+    none->settings.jpg = none->settings.gif = none->settings.bmp = 0;
     test::DialogAnswerer answers;
     answers.messageBox(IDOK);
     EXPECT_FALSE(scanExhibit(*none, dir.path().c_str(), false)) << "all formats off: nothing qualifies";

@@ -123,8 +123,8 @@ private:
 
 std::unique_ptr<Viewer> workerViewer(HWND window, bool statusBarWindow) {
     auto viewer = std::make_unique<Viewer>();
-    viewer->peek = 1;
-    viewer->subfolders = 1;
+    viewer->settings.peek = 1;
+    viewer->settings.subfolders = 1;
     viewer->window = window;
     viewer->statusBarWindow = statusBarWindow ? window : nullptr;  // only its presence matters to the scan
     return viewer;
@@ -143,7 +143,7 @@ std::vector<std::string> snapshot(Viewer& viewer) {
 
 bool inOrder(Viewer& viewer) {
     ExhibitLock lock(viewer);
-    return entriesInOrder(viewer.entries, viewer.entries.size(), viewer.sort, viewer.sortby);
+    return entriesInOrder(viewer.entries, viewer.entries.size(), viewer.settings.sort, viewer.settings.sortby);
 }
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
@@ -194,7 +194,7 @@ TEST(ScanWorker, CompletionCommandTable) {
     for (const Case& c : cases) {
         Recorder recorder;
         auto viewer = workerViewer(recorder.window(), c.statusBarWindow);
-        viewer->peekrewind = c.peekrewind;
+        viewer->settings.peekrewind = c.peekrewind;
         ASSERT_TRUE(scanExhibit(*viewer, tree.leavesInWalkOrder().at(0).c_str(), false));
         ASSERT_TRUE(waitForWorker(*viewer));
         test::pumpMessages(20);
@@ -259,7 +259,7 @@ TEST(ScanWorker, PeekWithoutSubfoldersRunsOnTheCaller) {
     Tree& tree = Tree::get();
     Recorder recorder;
     auto viewer = workerViewer(recorder.window(), true);
-    viewer->subfolders = 0;
+    viewer->settings.subfolders = 0;
     ASSERT_TRUE(scanExhibit(*viewer, tree.leavesInWalkOrder().at(3).c_str(), false));
     EXPECT_FALSE(viewer->scanRunning.load());
     EXPECT_EQ(snapshot(*viewer).size(), static_cast<size_t>(kFilesPerLeaf));
@@ -295,8 +295,8 @@ TEST(ScanWorker, NavigationDuringTheScanAlwaysFindsItsFile) {
     for (const Case& c : cases) {
         Recorder recorder;
         auto viewer = workerViewer(recorder.window(), false);
-        viewer->sort = c.sort;
-        viewer->sortby = c.sortby;
+        viewer->settings.sort = c.sort;
+        viewer->settings.sortby = c.sortby;
         ASSERT_TRUE(scanExhibit(*viewer, tree.root().c_str(), false));
         int looks = 0, mismatches = 0, torn = 0;
         bool changed = false;
@@ -333,7 +333,7 @@ TEST(ScanWorker, NavigationDuringTheScanAlwaysFindsItsFile) {
         ExhibitLock lock(*viewer);
         EXPECT_STREQ(viewer->entries.at(viewer->current).path, viewer->currentPath);
         if (!c.touch && c.laterSort != SortRandom) {
-            EXPECT_TRUE(entriesInOrder(viewer->entries, viewer->entries.size(), viewer->sort, viewer->sortby))
+            EXPECT_TRUE(entriesInOrder(viewer->entries, viewer->entries.size(), viewer->settings.sort, viewer->settings.sortby))
                 << "the final order follows the settings changed midway";
         }
     }
@@ -427,7 +427,7 @@ TEST(ScanWorker, AfterShutDownNoScanStarts) {
     test::DialogAnswerer answers;
     answers.messageBox(IDOK);
     for (bool peek : {true, false}) {
-        viewer->peek = peek;
+        viewer->settings.peek = peek;
         EXPECT_FALSE(scanExhibit(*viewer, tree.root().c_str(), false));
         EXPECT_FALSE(viewer->scanRunning.load());
         EXPECT_EQ(liveScanWorkers(), 0);

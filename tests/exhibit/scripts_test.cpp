@@ -111,11 +111,11 @@ TEST_F(Scripts, EveryNameIsScannedSortedByItsBytesShownCaptionedAndFound) {
         EXPECT_NE(window->status(0), "\t! KB") << order[i];
         EXPECT_EQ(window->status(4), "\t" + std::to_string(i + 1) + "/6");
     }
-    v->fullname = 1;
+    v->settings.fullname = 1;
     window->command(CMD_FIRST);
     paint();
     EXPECT_EQ(window->caption(), expected[0] + " - " + kTitle);
-    v->fullname = 0;
+    v->settings.fullname = 0;
 
     // Find without Match case, on the whole path and on the name alone.
     struct Case {
@@ -206,7 +206,7 @@ protected:
 TEST_F(LongestPaths, TheScanTakesExactly259UnitsAndRefusesOneMore) {
     open(deep);
     EXPECT_EQ(exhibitPaths(*v), std::vector<std::string>{longest});
-    EXPECT_STREQ(v->folder, deep.c_str());
+    EXPECT_STREQ(v->settings.folder, deep.c_str());
     ASSERT_FALSE(pictureEmpty(v->picture));
     EXPECT_EQ(naturalSize(v->picture).width, 21u);
     paint();
@@ -216,7 +216,7 @@ TEST_F(LongestPaths, TheScanTakesExactly259UnitsAndRefusesOneMore) {
 TEST_F(LongestPaths, TheCommandLineTakesTheLongestFileAndRefusesOneMore) {
     open(other, "-noslide \"" + longest + "\"");
     EXPECT_EQ(currentEntry(*v), longest);
-    EXPECT_STREQ(v->folder, deep.c_str());
+    EXPECT_STREQ(v->settings.folder, deep.c_str());
 
     // One more unit: refused whole, nothing else opened in its place (and no folder reported as
     // holding no images, as a cut path would be).
@@ -224,7 +224,7 @@ TEST_F(LongestPaths, TheCommandLineTakesTheLongestFileAndRefusesOneMore) {
     answers.messageBox(IDOK);
     openPath(*v, ("\"" + tooLong + "\"").c_str());
     EXPECT_EQ(currentEntry(*v), longest);
-    EXPECT_STREQ(v->folder, deep.c_str());
+    EXPECT_STREQ(v->settings.folder, deep.c_str());
     const std::string tooLongFolder = test::deepPath(deep, "写", 300);
     openPath(*v, tooLongFolder.c_str());
     EXPECT_EQ(exhibitPaths(*v), std::vector<std::string>{longest});

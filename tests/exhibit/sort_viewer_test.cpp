@@ -15,7 +15,7 @@ class SortViewer : public ::testing::Test {
 protected:
     void SetUp() override {
         v = std::make_unique<Viewer>();
-        v->peek = 0;  // no status refresh: there is no window here
+        v->settings.peek = 0;  // no status refresh: there is no window here
     }
     void set(const std::vector<std::string>& paths, uint32_t current, const char* shown) {
         ExhibitLock lock(*v);
@@ -65,7 +65,7 @@ TEST_F(SortViewer, KeepCurrentFollowsTheShownFileByExactPath) {
 
 TEST_F(SortViewer, TwoEntriesWithTheShownPathTheFirstWins) {
     set({"C:\\z.jpg", "C:\\d.jpg", "C:\\a.jpg", "C:\\d.jpg"}, 0, "C:\\d.jpg");
-    v->sort = SortReverse;
+    v->settings.sort = SortReverse;
     sortExhibit(*v, true);
     EXPECT_EQ(order(), (std::vector<std::string>{"C:\\z.jpg", "C:\\d.jpg", "C:\\d.jpg", "C:\\a.jpg"}));
     EXPECT_EQ(v->current, 1u);
@@ -73,12 +73,12 @@ TEST_F(SortViewer, TwoEntriesWithTheShownPathTheFirstWins) {
 
 TEST_F(SortViewer, RandomKeepsTheShownFileCurrent) {
     set(kPaths, 3, "C:\\r\\B.jpg");
-    v->sort = SortRandom;
+    v->settings.sort = SortRandom;
     seedRandom(99);
     sortExhibit(*v, true);
     EXPECT_EQ(shownAtCurrent(), "C:\\r\\B.jpg");
     EXPECT_NE(order(), kPaths);
-    v->sort = 5;  // a stored value other than 0 and 1 acts as Random
+    v->settings.sort = 5;  // a stored value other than 0 and 1 acts as Random
     std::vector<std::string> before = order();
     sortExhibit(*v, true);
     EXPECT_NE(order(), before);
@@ -87,10 +87,10 @@ TEST_F(SortViewer, RandomKeepsTheShownFileCurrent) {
 
 TEST_F(SortViewer, UnknownKeyLeavesTheOrderButReverseReverses) {
     set(kPaths, 0, "C:\\r\\b.jpg");
-    v->sortby = 7;
+    v->settings.sortby = 7;
     sortExhibit(*v, true);
     EXPECT_EQ(order(), kPaths);
-    v->sort = SortReverse;
+    v->settings.sort = SortReverse;
     sortExhibit(*v, true);
     EXPECT_EQ(order(), std::vector<std::string>(kPaths.rbegin(), kPaths.rend()));
     EXPECT_EQ(v->current, 5u);
@@ -99,7 +99,7 @@ TEST_F(SortViewer, UnknownKeyLeavesTheOrderButReverseReverses) {
 TEST_F(SortViewer, EmptyExhibitChangesNothing) {
     set({}, 5, "C:\\x.jpg");
     for (int32_t sort : {0, 1, 2}) {
-        v->sort = sort;
+        v->settings.sort = sort;
         sortExhibit(*v, true);
         shuffleExhibit(*v);
         EXPECT_EQ(v->current, 5u);
@@ -118,13 +118,13 @@ TEST_F(SortViewer, ShuffleLeavesCurrentAlone) {
 TEST_F(SortViewer, SortCommandsAndTheirScanRule) {
     set(kPaths, 2, "C:\\r\\a.jpg");
     chooseSortOrder(*v, SortReverse);
-    EXPECT_EQ(v->sort, SortReverse);
+    EXPECT_EQ(v->settings.sort, SortReverse);
     EXPECT_EQ(order().front(), "C:\\r\\file2.jpg");
     EXPECT_EQ(shownAtCurrent(), "C:\\r\\a.jpg");
 
     // Times fall along kPaths, so by Created the list is kPaths reversed; Reverse of that is kPaths.
     chooseSortKey(*v, SortByCreated);
-    EXPECT_EQ(v->sortby, SortByCreated);
+    EXPECT_EQ(v->settings.sortby, SortByCreated);
     EXPECT_EQ(order(), kPaths);
     EXPECT_EQ(shownAtCurrent(), "C:\\r\\a.jpg");
 
@@ -133,8 +133,8 @@ TEST_F(SortViewer, SortCommandsAndTheirScanRule) {
     chooseSortOrder(*v, SortForward);
     chooseSortKey(*v, SortByName);
     v->scanRunning.store(false);
-    EXPECT_EQ(v->sort, SortForward);
-    EXPECT_EQ(v->sortby, SortByName);
+    EXPECT_EQ(v->settings.sort, SortForward);
+    EXPECT_EQ(v->settings.sortby, SortByName);
     EXPECT_EQ(order(), kPaths);
 
     // Random: a fresh shuffle each time; a key change under Random only stores the key.
@@ -144,18 +144,18 @@ TEST_F(SortViewer, SortCommandsAndTheirScanRule) {
     EXPECT_NE(order(), first);
     std::vector<std::string> shuffled = order();
     chooseSortKey(*v, SortByModified);
-    EXPECT_EQ(v->sortby, SortByModified);
+    EXPECT_EQ(v->settings.sortby, SortByModified);
     EXPECT_EQ(order(), shuffled);
     EXPECT_EQ(shownAtCurrent(), "C:\\r\\a.jpg");
-    v->sort = 5;
+    v->settings.sort = 5;
     chooseSortKey(*v, SortByName);
     EXPECT_EQ(order(), shuffled) << "5 counts as Random here too";
 
-    EXPECT_EQ(v->loopshuffle, 0);
+    EXPECT_EQ(v->settings.loopshuffle, 0);
     toggleReshuffle(*v);
-    EXPECT_EQ(v->loopshuffle, 1);
+    EXPECT_EQ(v->settings.loopshuffle, 1);
     toggleReshuffle(*v);
-    EXPECT_EQ(v->loopshuffle, 0);
+    EXPECT_EQ(v->settings.loopshuffle, 0);
 }
 
 TEST_F(SortViewer, ShownEntriesGetTheSystemTimeAndSortLastByAccess) {
@@ -176,7 +176,7 @@ TEST_F(SortViewer, ShownEntriesGetTheSystemTimeAndSortLastByAccess) {
     EXPECT_LE(stamped, latest);
     EXPECT_EQ(v->entries[0].modified.value(), 100u) << "only the access time changes";
     EXPECT_EQ(v->entries[1].accessed.value(), 99u);
-    v->sortby = SortByAccessed;
+    v->settings.sortby = SortByAccessed;
     sortExhibit(*v, true);
     EXPECT_EQ(order(), (std::vector<std::string>{"C:\\c.jpg", "C:\\b.jpg", "C:\\a.jpg"}));
     EXPECT_EQ(v->current, 2u);

@@ -212,7 +212,7 @@ TEST_F(FileOps, DecliningTheShellsOwnQuestionKeepsFileAndEntry) {
 
 TEST_F(FileOps, DeleteRemovesWithoutTheShellAndAFailedDeleteKeepsEverything) {
     open("\r\n[Shell]\r\nconfirmdelete=FALSE\r\n");
-    ASSERT_EQ(v->confirmdelete, 0);
+    ASSERT_EQ(v->settings.confirmdelete, 0);
     go(1);
     {
         Answers answers;
@@ -372,8 +372,8 @@ TEST_F(FileOps, CancelledSaveDialogDoesNothing) {
 TEST_F(FileOps, ArchiveAsksForAFolderUntilChosenAndLogsEachFile) {
     open();
     window->command(CMD_ARCHIVING);
-    ASSERT_EQ(v->archiving, 1);
-    ASSERT_EQ(v->archive[0], '\0');
+    ASSERT_EQ(v->settings.archiving, 1);
+    ASSERT_EQ(v->settings.archive[0], '\0');
     go(0);
     Answers answers;
     test::DialogRule cancelOnce;
@@ -391,7 +391,7 @@ TEST_F(FileOps, ArchiveAsksForAFolderUntilChosenAndLogsEachFile) {
     std::vector<std::string> seen = texts(answers);
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(answers.answered().at(0).button, IDCANCEL);
-    EXPECT_EQ(std::string(v->archive), other);
+    EXPECT_EQ(std::string(v->settings.archive), other);
     EXPECT_TRUE(test::fileExists(test::joinPath(other, "a.bmp")));
     EXPECT_FALSE(test::fileExists(pic("a.bmp")));
     EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp")}));
@@ -405,7 +405,7 @@ TEST_F(FileOps, ArchiveAsksForAFolderUntilChosenAndLogsEachFile) {
 
 TEST_F(FileOps, ArchiveCollisionFailsAndTheFileStays) {
     open("\r\n[Shell]\r\narchiving=TRUE\r\narchive=" + other + "\r\n");
-    ASSERT_EQ(std::string(v->archive), other);
+    ASSERT_EQ(std::string(v->settings.archive), other);
     const std::string occupant = test::joinPath(other, "b.bmp");
     ASSERT_TRUE(test::writeText(occupant, "already archived"));
     go(1);
@@ -422,7 +422,7 @@ TEST_F(FileOps, ArchiveIntoAFolderTooDeepForTheNameIsRefused) {
     // The destination would need more than 259 characters: refused whole, never cut.
     std::string deep = "C:\\" + std::string(250, 'd');
     open("\r\n[Shell]\r\narchiving=TRUE\r\n");
-    copyText(v->archive, deep.c_str());
+    copyText(v->settings.archive, deep.c_str());
     go(0);
     Answers answers;
     answers.messageBox(IDOK, kTitle);
@@ -455,7 +455,7 @@ protected:
         window = std::make_unique<test::MainWindow>(dir.path(), settings.c_str());
         v = window->viewer();
         ASSERT_NE(v, nullptr);
-        ASSERT_EQ(std::string(v->archive), archive);
+        ASSERT_EQ(std::string(v->settings.archive), archive);
         ASSERT_EQ(test::exhibitPaths(*v), (std::vector<std::string>{pic("café.bmp"), pic("Мост.bmp"),
                                                                     pic("日本の写真.bmp"), pic("😀 smile.bmp")}));
     }
@@ -545,7 +545,7 @@ TEST_F(ScriptFileOps, RecycleAsksWithTheWholePathAndArchiveLogsItWhole) {
 TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
     open();
     const std::string standIn = desktoptest::standInPath();
-    copyText(v->fileManager, standIn.c_str());
+    copyText(v->settings.fileManager, standIn.c_str());
     {
         desktoptest::StandInRecord record(dir.path("explore1.txt"));
         window->command(CMD_EXPLORE);
@@ -557,7 +557,7 @@ TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
         ExhibitLock lock(*v);
         v->entries.clear();
     }
-    copyText(v->folder, dir.path("root").c_str());
+    copyText(v->settings.folder, dir.path("root").c_str());
     {
         desktoptest::StandInRecord record(dir.path("explore2.txt"));
         window->command(CMD_EXPLORE);
@@ -569,7 +569,7 @@ TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
 
 TEST_F(FileOps, ViewAndExploreReportWhatCannotBeStarted) {
     open();
-    copyText(v->fileManager, dir.path("missing-manager.exe").c_str());
+    copyText(v->settings.fileManager, dir.path("missing-manager.exe").c_str());
     Answers answers;
     answers.messageBox(IDOK, kTitle).messageBox(IDOK, kTitle);
     window->command(CMD_EXPLORE);
@@ -593,7 +593,7 @@ TEST_F(FileOps, ExploreWithStoresOnOkAndKeepsOnCancel) {
         answers.add(rule);
         window->command(CMD_EXPLORE_WITH);
         EXPECT_EQ(texts(answers).size(), 1u);
-        EXPECT_STREQ(v->fileManager, "explorer.exe");
+        EXPECT_STREQ(v->settings.fileManager, "explorer.exe");
     }
     Answers answers;
     test::DialogRule rule;
@@ -602,7 +602,7 @@ TEST_F(FileOps, ExploreWithStoresOnOkAndKeepsOnCancel) {
     answers.add(rule);
     window->command(CMD_EXPLORE_WITH);
     EXPECT_EQ(texts(answers).size(), 1u);
-    EXPECT_STREQ(v->fileManager, "C:\\tools\\manager.exe");
+    EXPECT_STREQ(v->settings.fileManager, "C:\\tools\\manager.exe");
 }
 
 // The file manager's edit takes a path of the platform's 259 UTF-16 units in any script and keeps it
@@ -623,7 +623,7 @@ TEST_F(FileOps, ExploreWithTakesA259UnitPathWholeAndRefusesALongerOne) {
         answers.add(rule);
         window->command(CMD_EXPLORE_WITH);
         EXPECT_EQ(texts(answers).size(), 1u);
-        EXPECT_EQ(std::string(v->fileManager), longest) << test::wideOf(typed).size() << " units";
+        EXPECT_EQ(std::string(v->settings.fileManager), longest) << test::wideOf(typed).size() << " units";
     }
 }
 
@@ -657,7 +657,7 @@ TEST_F(FileOps, ExploreWithBrowseButtonStoresAtOnceEvenWhenCancelled) {
     done = true;
     escape.join();
     EXPECT_EQ(texts(answers).size(), 2u);
-    EXPECT_STRCASEEQ(v->fileManager, program.c_str());
+    EXPECT_STRCASEEQ(v->settings.fileManager, program.c_str());
 }
 
 }  // namespace

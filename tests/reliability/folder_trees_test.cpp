@@ -233,9 +233,9 @@ TEST_F(FolderTrees, ScanEndsTakesEveryFileThatFitsAndNoCutPath) {
     ASSERT_TRUE(built_);
     const Tree& tree = *tree_;
     auto viewer = std::make_unique<Viewer>();
-    viewer->peek = 0;
-    viewer->subfolders = 1;
-    viewer->hidden = 1;
+    viewer->settings.peek = 0;
+    viewer->settings.subfolders = 1;
+    viewer->settings.hidden = 1;
     DWORD start = GetTickCount();
     readFolderTree(*viewer, tree.root.c_str());
     DWORD took = GetTickCount() - start;

@@ -126,10 +126,10 @@ TEST_F(ScanJobTree, StopIsHonouredInsideABigFolder) {
     ASSERT_TRUE(built_);
     auto viewer = std::make_unique<Viewer>();
     Viewer& v = *viewer;
-    v.peek = 1;
-    v.subfolders = 1;
-    v.jpg = 1;
-    v.bmp = 1;
+    v.settings.peek = 1;
+    v.settings.subfolders = 1;
+    v.settings.jpg = 1;
+    v.settings.bmp = 1;
     ASSERT_TRUE(scanExhibit(v, root_->c_str(), false));
     DWORD began = GetTickCount();
     stopScan(v);
@@ -141,9 +141,9 @@ TEST_F(ScanJobTree, StopIsHonouredInsideABigFolder) {
 
     // For the record: what reading the whole folder takes.
     auto reader = std::make_unique<Viewer>();
-    reader->bmp = 1;
-    reader->peek = 0;
-    reader->subfolders = 0;
+    reader->settings.bmp = 1;
+    reader->settings.peek = 0;
+    reader->settings.subfolders = 0;
     began = GetTickCount();
     readFolderTree(*reader, (*root_ + "\\big").c_str());
     DWORD whole = GetTickCount() - began;
@@ -167,7 +167,7 @@ TEST_F(ScanJobTree, TheFirstFolderWaitAnswersAndLeavesTheRestForAfterwards) {
     Viewer& v = *window.viewer();
     ASSERT_TRUE(test::pumpUntil([&] { return !v.scanRunning.load(); }));
     window.pump(50);
-    ASSERT_EQ(v.sort, SortForward);
+    ASSERT_EQ(v.settings.sort, SortForward);
     HWND main = window.window();
     HWND hidden = app().hiddenWindow;
 
@@ -195,7 +195,7 @@ TEST_F(ScanJobTree, TheFirstFolderWaitAnswersAndLeavesTheRestForAfterwards) {
     });
 
     ASSERT_TRUE(scanExhibit(v, root_->c_str(), false));
-    const int32_t sortAtReturn = v.sort;
+    const int32_t sortAtReturn = v.settings.sort;
     const std::vector<std::string> atReturn = test::exhibitPaths(v);
     // The helper's sends all return while the wait lasts; the pump only serves a slow machine.
     ASSERT_TRUE(test::pumpUntil([&] { return helperDone.load(); }, 20000));
@@ -212,7 +212,7 @@ TEST_F(ScanJobTree, TheFirstFolderWaitAnswersAndLeavesTheRestForAfterwards) {
     // Afterwards, in their turn: the order changes, then the hand-off opens its folder.
     ASSERT_TRUE(test::pumpUntil([&] { return test::exhibitPaths(v) == std::vector<std::string>{*other_ + "\\o.bmp"}; },
                                 20000));
-    EXPECT_EQ(v.sort, SortReverse);
+    EXPECT_EQ(v.settings.sort, SortReverse);
     ASSERT_TRUE(test::pumpUntil([&] { return !v.scanRunning.load(); }));
     window.close();
     EXPECT_EQ(liveScanWorkers(), 0);

@@ -194,7 +194,7 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
     ExhibitLock lock(v);
     EXPECT_STREQ(shownPath(v), v.currentPath);
     ASSERT_EQ(v.entries.size(), kImages);
-    EXPECT_TRUE(entriesInOrder(v.entries, v.entries.size(), v.sort, v.sortby));
+    EXPECT_TRUE(entriesInOrder(v.entries, v.entries.size(), v.settings.sort, v.settings.sortby));
     std::set<std::string> paths;
     for (const ExhibitEntry& e : v.entries) paths.insert(e.path);
     EXPECT_EQ(paths.size(), kImages);
