@@ -520,6 +520,13 @@ TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
     EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("d.bmp")}));
 }
 
+// The colour of a picture's own pixel at its centre.
+uint32_t ownCentreOf(const Picture& picture) {
+    const OwnPixels& own = picture.own;
+    const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
 // A large photo is decoded at the scale it is drawn at; 100 % has it decoded again at full size on
 // the decoder thread, from the copy of the file the picture kept. Meanwhile the window shows the
 // pixels at hand, enlarged, and goes on answering: a zoom while the decode runs is drawn at once
@@ -539,11 +546,7 @@ protected:
         at = v->picture.own.size;
     }
     // The colour of the picture's own pixel at its centre.
-    uint32_t ownCentre() const {
-        const OwnPixels& own = v->picture.own;
-        const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
+    uint32_t ownCentre() const { return ownCentreOf(v->picture); }
     bool whole() const { return v->picture.own.size == Size{kWidth, kHeight}; }
     uint32_t paintedCentre() {
         InvalidateRect(window->window(), nullptr, FALSE);
@@ -632,11 +635,7 @@ protected:
         ASSERT_TRUE(window->waitForDecodes());
         at = v->picture.own.size;
     }
-    uint32_t ownCentre() const {
-        const OwnPixels& own = v->picture.own;
-        const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
+    uint32_t ownCentre() const { return ownCentreOf(v->picture); }
     bool whole() const { return v->picture.own.size == Size{kSide, kSide}; }
     Size at;
 };
