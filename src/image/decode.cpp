@@ -128,6 +128,7 @@ public:
         out.fullWidth = fullWidth;
         out.fullHeight = fullHeight;
         out.opaque = opaque_;
+        out.reducedWhileDecoding = band_;
         if (band_ && straight_) {
             // The reduction of a translucent picture may still be opaque; it is what is held.
             const uint8_t* p = whole_.get();
