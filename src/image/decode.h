@@ -39,6 +39,7 @@ struct DecodedImage {
     int32_t width = 0, height = 0;          // the pixels' extent (the decoded scale)
     int32_t fullWidth = 0, fullHeight = 0;  // the picture's natural size as stored
     bool opaque = true;                     // every alpha is 255
+    bool reducedWhileDecoding = false;      // our reduction, made as the rows came (over the budget)
     std::unique_ptr<uint8_t[]> pixels;
 };
 
