@@ -208,7 +208,13 @@ GlueRows glueRows(Sink& sink) {
     return r;
 }
 
-const GlueJpegLimits kJpegLimits{kJpegMaxMemory, kJpegMaxScans};
+const GlueJpegLimits kJpegLimits{kJpegMaxMemory, kJpegMaxScans, 0};
+
+// The rows of a CMYK JPEG on their way to the sink, converted from the inks by their profile.
+struct JpegInks {
+    Sink* sink;
+    ColourConversion conversion;
+};
 const GluePngLimits kPngLimits{kPngMaxExtent, kPngMaxExtent, kPngMaxChunks, kPngMaxChunkBytes};
 
 DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
@@ -216,10 +222,41 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& r
     DecodeStatus s = statusOf(glue_jpeg_header(data, size, &header));
     if (s != DecodeStatus::Ok) return s;
     Sink sink(request, false);
-    const GlueRows rows = glueRows(sink);
-    s = statusOf(glue_jpeg_decode(data, size, request.atLeastWidth, request.atLeastHeight, &kJpegLimits, &rows));
+    GlueRows rows = glueRows(sink);
+    // CMYK with its own profile: the inks go through it, batch by batch before any reduction.
+    JpegInks inks{&sink, {}};
+    GlueJpegLimits limits = kJpegLimits;
+    ColourInfo colour;
+    if (header.components == 4 && request.colour.manage) {
+        // Only a CMYK profile fits the inks; any other is ignored.
+        if (readEmbeddedColour(data, size, colour) && profileColourSpace(colour.icc) == 0x434D594B) {  // CMYK
+            colour.space = ColourSpace::Cmyk;
+            colour.cmykInverted = header.inverted_cmyk != 0;
+            inks.conversion = ColourConversion(colour, request.colour, false);
+        }
+        colour.space = ColourSpace::Cmyk;
+    }
+    if (inks.conversion.active()) {
+        limits.raw_cmyk = 1;
+        rows.context = &inks;
+        rows.rows_done = [](void* c, int32_t first, int32_t count) noexcept -> int {
+            JpegInks& k = *static_cast<JpegInks*>(c);
+            for (int32_t y = first; y < first + count; ++y) {
+                uint8_t* r = k.sink->row(y);
+                if (!r) return int(GLUE_FAILED);
+                k.conversion.convert(Pixels{r, k.sink->width(), 1, ptrdiff_t(k.sink->width()) * 4}, false);
+            }
+            return glueOf(k.sink->rowsDone(first, count));
+        };
+        rows.begin = [](void* c, int32_t w, int32_t h) noexcept { return glueOf(static_cast<JpegInks*>(c)->sink->begin(w, h)); };
+        rows.row = [](void* c, int32_t y) noexcept { return static_cast<JpegInks*>(c)->sink->row(y); };
+        rows.cancelled = [](void* c) noexcept { return static_cast<JpegInks*>(c)->sink->cancelled() ? 1 : 0; };
+    }
+    s = statusOf(glue_jpeg_decode(data, size, request.atLeastWidth, request.atLeastHeight, &limits, &rows));
     if (s != DecodeStatus::Ok) return s;
-    return sink.finish(out, header.width, header.height);
+    s = sink.finish(out, header.width, header.height);
+    if (colour.space == ColourSpace::Cmyk) out.colour = std::move(colour);  // converted already, or ignored
+    return s;
 }
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -577,6 +614,29 @@ DecodeStatus decodeWebp(const uint8_t* data, size_t size, const DecodeRequest& r
 
 #endif  // VIMORA_HAVE_CODECS
 
+// The colours of the kinds whose profile we read from the file ourselves (the other decoders fill
+// out.colour), and the pixels converted from them to the target: what the decoder made, after its
+// reduction when the picture was over the budget.
+void manageColour(ImageKind kind, const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    if (!request.colour.manage || out.colour.space == ColourSpace::Cmyk) return;
+#if VIMORA_HAVE_CODECS
+    if (out.colour.empty() && (kind == ImageKind::Jpeg || kind == ImageKind::Png || kind == ImageKind::Webp) &&
+        readEmbeddedColour(data, size, out.colour)) {
+        GlueJpegHeader jpeg{};
+        GluePngHeader png{};
+        if ((kind == ImageKind::Jpeg && glue_jpeg_header(data, size, &jpeg) == GLUE_OK && jpeg.components == 1) ||
+            (kind == ImageKind::Png && pngHeaderOf(data, size, png) && (png.color_type == 0 || png.color_type == 4)))
+            out.colour.space = ColourSpace::Gray;
+    }
+#else
+    (void)kind;
+    (void)data;
+    (void)size;
+#endif
+    convertFrameColour(out.colour, request.colour, Pixels{out.pixels.get(), out.width, out.height, ptrdiff_t(out.width) * 4},
+                       out.opaque);
+}
+
 }  // namespace
 
 ImageKind imageKindOf(const uint8_t* data, size_t size) {
@@ -675,6 +735,7 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
 #endif
     default: break;
     }
+    if (s == DecodeStatus::Ok) manageColour(kind, data, size, request, out);
     if (s != DecodeStatus::Ok) out = DecodedImage{};
     return s;
 }
