@@ -451,6 +451,7 @@ DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orienta
 
     picture.own.size = Size{out.width, out.height};
     picture.own.opaque = out.opaque;
+    picture.own.reducedWhileDecoding = out.reducedWhileDecoding;
     picture.own.pixels = std::move(out.pixels);
     picture.stored = out.fullWidth > 0 && out.fullHeight > 0 ? NaturalSize{uint32_t(out.fullWidth), uint32_t(out.fullHeight)}
                                                              : stored;
@@ -552,6 +553,7 @@ void releasePicture(Picture& picture) {
     picture.own.pixels.reset();
     picture.own.size = Size{};
     picture.own.opaque = true;
+    picture.own.reducedWhileDecoding = false;
     // The copy the platform decoded from is freed even when its decoder still holds the stream;
     // one our decoders read is only let go, for a decode again from it may still hold it.
     if (picture.source && platform) picture.source->discard();
@@ -661,6 +663,7 @@ void adoptPixels(Picture& picture, Picture& fresh) {
     if (&picture == &fresh || !ours(picture) || !ours(fresh)) return;
     std::swap(picture.own.size, fresh.own.size);
     std::swap(picture.own.opaque, fresh.own.opaque);
+    std::swap(picture.own.reducedWhileDecoding, fresh.own.reducedWhileDecoding);
     std::swap(picture.own.pixels, fresh.own.pixels);
     std::swap(picture.own.bitmap, fresh.own.bitmap);
     std::swap(picture.applied, fresh.applied);
@@ -876,14 +879,17 @@ void prepareDrawing(const Picture& picture, Size drawn) {
         if (picture.image ? rasterOf(picture) != nullptr : true) turnImageToView(picture);
         return;
     }
-    if (picture.image || picture.own.bytes() <= kKeptDecodeBytes) return;
-    // Large decoded pixels go; the reduction is what stays, as the pixels at hand.
+    // Large decoded pixels go, and so do pixels that were only a reduction of ours already (a
+    // picture over the budget, reduced as it was decoded): the reduction is what stays, as the
+    // pixels at hand. A larger drawing then decodes again, as for any picture drawn past its pixels.
+    if (picture.image || (picture.own.bytes() <= kKeptDecodeBytes && !picture.own.reducedWhileDecoding)) return;
     std::unique_ptr<ReducedPicture> kept = std::move(picture.reduced);
     picture.own.bitmap.reset();
     picture.own.pixels = std::move(kept->pixels);
     picture.own.bitmap = std::move(kept->bitmap);
     picture.own.size = kept->size;
     picture.own.opaque = kept->opaque;
+    picture.own.reducedWhileDecoding = false;
     picture.applied = kept->view;
 }
 

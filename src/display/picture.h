@@ -22,6 +22,9 @@
 struct OwnPixels {
     Size size;           // the pixels' extent
     bool opaque = true;  // every alpha is 255: drawn as a plain copy
+    // Our reduction made as the picture was decoded (over the budget), not yet replaced by the
+    // reduction for a drawn size.
+    bool reducedWhileDecoding = false;
     std::unique_ptr<uint8_t[]> pixels;
     mutable std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
     // The bitmap over the pixels, made now when there is none; null when it cannot be made.
