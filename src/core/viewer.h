@@ -100,7 +100,6 @@ struct Viewer {
     Picture picture;
     // Pictures being decoded or held ahead are part of it: it goes before the imaging session.
     std::unique_ptr<ShowState, ShowStateDelete> showState;
-    uint8_t decodeAhead = 1;  // run-time only: decode the next picture while this one shows
     uint64_t decodeAheadBudget = 0;  // bytes of pixels a picture ahead may take; set when decoding starts
     Surface imageSurface;
     Surface workSurface;
