@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "control/navigation.h"
+#include "control/window_state.h"
 #include "core/viewer.h"
 #include "display/decoder.h"
 #include "display/picture.h"
@@ -127,7 +128,7 @@ void decodeOnTheSpot(const char* path, const FitPlan& plan, HDC dc, Picture& sho
 // The window's plan as the viewer makes it for the next picture.
 FitPlan planOf(const Viewer& viewer) {
     FitPlan plan;
-    if (!fitPlanFor(viewer, plan)) fail("the window has no plan");
+    if (!fitPlanFor(viewer, windowPlaceOf(viewer), plan)) fail("the window has no plan");
     return plan;
 }
 

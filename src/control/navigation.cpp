@@ -9,6 +9,7 @@
 #include "control/dialogs.h"
 #include "control/layers.h"
 #include "control/timer.h"
+#include "control/window_state.h"
 #include "core/app.h"
 #include "core/viewer.h"
 #include "display/decoder.h"
@@ -223,7 +224,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadGeneration = generation;
     FitPlan plan;
     s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-    s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
+    s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
 }
 
 // The shown picture decoded again when it is drawn larger than its pixels (a zoom, 100 %, a larger
@@ -265,7 +266,7 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
     viewer.scrollY = 0;
     viewer.zoomNow = static_cast<uint32_t>(viewer.settings.zoom);
     viewer.zoomManual = 0;
-    applyLockedRotation(viewer);
+    applyLockedRotation(viewer, lockedRotationArea(viewer));
     {
         ExhibitLock lock(viewer);
         if (viewer.current < viewer.entries.size() && std::strcmp(viewer.entries[viewer.current].path, path) == 0)
@@ -355,7 +356,7 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
             if (s.decoder.running()) {
                 FitPlan plan;
                 s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-                s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, plan) ? &plan : nullptr);
+                s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);
