@@ -40,8 +40,9 @@ WindowState& windowStateOf(Viewer& viewer) {
 }
 
 const WindowState& windowStateOf(const Viewer& viewer) {
-    // Made on first use like the other: a record nobody has touched yet reads as a new one.
-    return windowStateOf(const_cast<Viewer&>(viewer));
+    // Not made yet: it reads as a new one.
+    static const WindowState fresh;
+    return viewer.windowState ? *viewer.windowState : fresh;
 }
 
 void makeTrayRecord(Viewer& viewer, HWND window, HICON icon) {
