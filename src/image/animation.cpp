@@ -17,6 +17,13 @@
 
 uint32_t shownFrameDelay(uint32_t statedMs) { return statedMs <= kTinyFrameDelay ? kTinyDelayShownAs : statedMs; }
 
+uint32_t framesAheadFor(uint64_t budget, uint64_t composerBytes, uint64_t frameBytes) {
+    if (budget == 0 || frameBytes == 0) return kFramesAhead;
+    if (budget < composerBytes || budget - composerBytes < frameBytes) return 0;
+    const uint64_t ready = (budget - composerBytes - frameBytes) / frameBytes;
+    return uint32_t(ready < kFramesAhead ? ready : kFramesAhead);
+}
+
 namespace {
 
 bool allOpaque(const uint8_t* p, size_t pixels) {

@@ -26,6 +26,14 @@ constexpr uint32_t kTinyDelayShownAs = 100;
 // The delay a frame is shown for, in milliseconds, from the one its file states.
 uint32_t shownFrameDelay(uint32_t statedMs);
 
+// Frames composed ahead of the one on the screen, at most: enough to ride out a frame that takes
+// long to compose, few enough that a long animation streams instead of being held.
+constexpr uint32_t kFramesAhead = 3;
+// How many frames an animation may hold ready beside the one shown, when all of it (the composer's
+// memory, the frame shown and those ready, `frameBytes` each) must fit `budget` bytes (0: no
+// limit): up to kFramesAhead; 0 when not even one fits, and the picture stays on its first frame.
+uint32_t framesAheadFor(uint64_t budget, uint64_t composerBytes, uint64_t frameBytes);
+
 // What the file says of its animation, once opened.
 struct AnimationInfo {
     ImageKind kind = ImageKind::Unknown;
