@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/command_line.h"
+#include "core/startup_marks.h"
 #include "display/picture.h"
 #include "display/picture_stamp.h"
 #include "exhibit/opening_text.h"
@@ -70,14 +71,35 @@ struct EarlyDecode {
 };
 EarlyDecode theEarlyDecode;
 
+// The most a window on this screen draws a picture at before a zoom: fitted into the work area.
+FitPlan workAreaPlan() {
+    RECT work = {};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        work.right = GetSystemMetrics(SM_CXSCREEN);
+        work.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    FitPlan plan;
+    plan.area = Rect{0, 0, work.right - work.left, work.bottom - work.top};
+    plan.shrink = true;
+    return plan;
+}
+
 unsigned __stdcall earlyDecodeThread(void*) {
     EarlyDecode& e = theEarlyDecode;
+    // The file is read first: the first call into the window system sets its display up, which
+    // takes a while, and the window thread is doing that meanwhile anyway.
+    ComPtr<FileCopy> copy(copyWholeFile(e.path, kMaxPictureFileBytes));
+    if (!copy) return 0;
+    startupMark("early_read");
+    e.plan = workAreaPlan();
     PictureRequest request;
     request.plan = &e.plan;
     request.platform = false;  // the imaging library is not up yet
     request.animate = true;    // as the setting is by default; a show without it decodes again
     e.result.picture.drawnLast = Size{};
-    if (loadPicture(e.result.picture, e.path, request) == LoadOutcome::Ok) {
+    const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
+    startupMark("early_decoded");
+    if (outcome == LoadOutcome::Ok) {
         e.result.ok = true;
         e.result.stamp = e.stamp;
         copyText(e.result.path, e.path);
@@ -361,15 +383,6 @@ void beginEarlyDecode(const char* line) {
     if (!earlyPathOf(line, e.path)) return;
     e.stamp = readFileStamp(e.path);
     if (!e.stamp.known) return;
-    // Fitted into the work area: the most a window on this screen draws it at before a zoom.
-    RECT work = {};
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-        work.right = GetSystemMetrics(SM_CXSCREEN);
-        work.bottom = GetSystemMetrics(SM_CYSCREEN);
-    }
-    e.plan = FitPlan{};
-    e.plan.area = Rect{0, 0, work.right - work.left, work.bottom - work.top};
-    e.plan.shrink = true;
     const uintptr_t handle = _beginthreadex(nullptr, 0, earlyDecodeThread, nullptr, 0, nullptr);
     if (handle) e.thread.reset(reinterpret_cast<HANDLE>(handle));
 }

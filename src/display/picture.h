@@ -24,6 +24,9 @@ struct FrameStream;  // display/frame_stream.h
 struct OwnPixels {
     Size size;           // the pixels' extent
     bool opaque = true;  // every alpha is 255: drawn as a plain copy
+    // Our reduction made as the picture was decoded (over the budget), not yet replaced by the
+    // reduction for a drawn size.
+    bool reducedWhileDecoding = false;
     std::unique_ptr<uint8_t[]> pixels;
     mutable std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
     // The bitmap over the pixels, made now when there is none; null when it cannot be made.
@@ -167,6 +170,11 @@ void adoptPixels(Picture& picture, Picture& fresh);
 // scales it in high-quality bicubic.
 void drawPicture(const Picture& picture, HDC surface, int w, int h);
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h);
+// Part of the picture drawn at `shown`: (x, y, w, h) of the surface shows the w x h part whose top-left
+// lies at (sx, sy) of the picture at that size, the same pixels as drawing it whole would give there,
+// and black where the part reaches past the picture. Only that part is drawn or copied, so a picture
+// far larger than the window costs what the window shows.
+void drawPicturePart(const Picture& picture, HDC surface, int x, int y, int w, int h, int sx, int sy, Size shown);
 // Makes what drawing the picture at `drawn` will use, now: the reduction or the turned pixels, kept
 // with the picture; decoded pixels larger than kKeptDecodeBytes then go and the reduction stays.
 // Called where the picture is decoded, so that the paint that shows it only copies. Nothing for an

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/colour.h"       // ColourInfo, ColourTarget
 #include "image/image_check.h"  // ImageKind, checkImage, kMaxPicturePixels
 
 // What a file says of itself, from its header alone (cheap): natural size as stored (before
@@ -32,6 +33,8 @@ struct DecodeRequest {
     uint64_t budgetBytes = 0;
     int32_t reduceToWidth = 0, reduceToHeight = 0;
     const std::atomic<bool>* cancel = nullptr;  // set by another thread: stop soon, Cancelled
+    // The colours the pixels are given in: the picture's own profile converted to the target's.
+    ColourTarget colour;
 };
 
 // 32-bit premultiplied BGRA, top row first, stride = width * 4.
@@ -39,7 +42,9 @@ struct DecodedImage {
     int32_t width = 0, height = 0;          // the pixels' extent (the decoded scale)
     int32_t fullWidth = 0, fullHeight = 0;  // the picture's natural size as stored
     bool opaque = true;                     // every alpha is 255
+    bool reducedWhileDecoding = false;      // our reduction, made as the rows came (over the budget)
     std::unique_ptr<uint8_t[]> pixels;
+    ColourInfo colour;                      // what the file says of its colours (empty: sRGB)
 };
 
 enum class DecodeStatus {
