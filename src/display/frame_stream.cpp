@@ -26,13 +26,20 @@ bool playsOver(const FrameStream& s) {
     return info.plays != 0 && s.composed >= uint64_t(info.plays) * info.frames;
 }
 
+// The frame in the screen's colours (nothing to do for a file in sRGB).
+void convertColour(const FrameStream& s, AnimationFrame& f) {
+    convertFrameColour(s.colour, s.colourTarget, Pixels{f.pixels.get(), f.width, f.height, ptrdiff_t(f.width) * 4},
+                       f.opaque);
+}
+
 bool wantedLocked(const FrameStream& s) {
     return !s.stop.load(std::memory_order_relaxed) && !s.ended && s.ready.size() < s.ahead;
 }
 
 }  // namespace
 
-DecodeStatus openFrameStream(const ComPtr<FileCopy>& copy, std::shared_ptr<FrameStream>& stream) {
+DecodeStatus openFrameStream(const ComPtr<FileCopy>& copy, const ColourTarget& target,
+                             std::shared_ptr<FrameStream>& stream) {
     stream.reset();
     if (!copy) return DecodeStatus::Failed;
     std::shared_ptr<FrameStream> s = std::make_shared<FrameStream>();
@@ -40,6 +47,8 @@ DecodeStatus openFrameStream(const ComPtr<FileCopy>& copy, std::shared_ptr<Frame
     s->source = ComPtr<FileCopy>(copy.get());
     const DecodeStatus opened = s->composer.open(s->source->data(), size_t(s->source->size()));
     if (opened != DecodeStatus::Ok) return opened;
+    s->colour.icc = s->composer.iccProfile();
+    s->colourTarget = target;
     stream = std::move(s);
     return DecodeStatus::Ok;
 }
@@ -59,6 +68,7 @@ DecodeStatus startFrameStream(FrameStream& stream, Size target, uint64_t budget,
     if (ahead == 0) return DecodeStatus::NotOurs;
     const DecodeStatus s = stream.composer.next(first, target.width, target.height, cancel);
     if (s != DecodeStatus::Ok) return s;
+    convertColour(stream, first);
     const uint64_t composerBytes = stream.composer.heldBytes();
     StreamLock lock(stream);
     stream.composerBytes = composerBytes;
@@ -89,6 +99,7 @@ bool composeNextFrame(FrameStream& stream) {
         }
     }
     const DecodeStatus s = stream.composer.next(frame, target.width, target.height, &stream.stop);
+    if (s == DecodeStatus::Ok) convertColour(stream, frame);
     const uint64_t composerBytes = stream.composer.heldBytes();
     StreamLock lock(stream);
     stream.composerBytes = composerBytes;

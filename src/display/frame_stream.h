@@ -14,6 +14,7 @@
 #include "display/file_copy.h"
 #include "display/geometry.h"
 #include "image/animation.h"
+#include "image/colour.h"
 #include "image/exif.h"  // OrientationTransform
 
 struct Picture;
@@ -21,8 +22,11 @@ struct Picture;
 struct FrameStream {
     // Read by the composer; kept as long as the stream.
     ComPtr<FileCopy> source;
-    // The decoder thread's alone once the stream is handed over (the loader's before).
+    // The decoder thread's alone once the stream is handed over (the loader's before): the composer,
+    // and the file's colours with the screen's, which every frame is converted from and to.
     AnimationComposer composer;
+    ColourInfo colour;
+    ColourTarget colourTarget;
     // Set by the window thread when it lets the picture go: a frame being composed stops soon.
     std::atomic<bool> stop{false};
 
@@ -39,9 +43,11 @@ struct FrameStream {
     bool ended = false;                 // the last play's last frame is composed, or a frame failed
 };
 
-// Opens the animation in `copy` (the structure check first, as for a still). NotOurs for a still
-// or a kind that does not animate: the picture is then decoded as a still.
-DecodeStatus openFrameStream(const ComPtr<FileCopy>& copy, std::shared_ptr<FrameStream>& stream);
+// Opens the animation in `copy` (the structure check first, as for a still), its frames to be
+// converted to `target`'s colours. NotOurs for a still or a kind that does not animate: the
+// picture is then decoded as a still.
+DecodeStatus openFrameStream(const ComPtr<FileCopy>& copy, const ColourTarget& target,
+                             std::shared_ptr<FrameStream>& stream);
 // The size (as the file stores it) frames are composed at for a picture drawn at `drawn` as shown
 // through `view`: that size turned back, the canvas where it is none or larger.
 Size frameTargetFor(const FrameStream& stream, Size drawn, OrientationTransform view);

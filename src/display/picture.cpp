@@ -424,7 +424,8 @@ LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const Pi
 // from its stream. NotOurs (a still, or one too large to play within the budget) goes on as a still.
 DecodeStatus loadAnimation(Picture& picture, const PictureRequest& request, OrientationTransform view) {
     std::shared_ptr<FrameStream> stream;
-    DecodeStatus s = openFrameStream(picture.source, stream);
+    // The target the stills are converted to as well.
+    DecodeStatus s = openFrameStream(picture.source, ColourTarget{}, stream);
     if (s != DecodeStatus::Ok) return s;
     const AnimationInfo& info = stream->composer.info();
     const NaturalSize canvas{uint32_t(info.width), uint32_t(info.height)};
