@@ -8,6 +8,7 @@
 #include <new>
 
 #include "image/downscale.h"
+#include "image/gif_blocks.h"
 #include "image/image_check.h"
 
 #if VIMORA_HAVE_CODECS
@@ -62,70 +63,6 @@ DecodeStatus giveCanvas(const uint8_t* canvas, int32_t cw, int32_t ch, int32_t w
 
 #if VIMORA_HAVE_CODECS
 
-// ---- GIF: the walk over the blocks (the structure check has measured them already) ----
-
-struct GifWalk {
-    uint32_t frames = 0;
-    bool looped = false;    // a NETSCAPE2.0 (or ANIMEXTS1.0) block was found
-    uint32_t loopCount = 0;  // its count: 0 for ever, else the repeats after the first play
-};
-
-GifWalk walkGif(const uint8_t* data, size_t size) {
-    GifWalk w;
-    if (size < 13) return w;
-    size_t at = 13;
-    if (data[10] & 0x80) at += size_t(3) << ((data[10] & 7) + 1);
-    auto skipBlocks = [&]() {
-        while (at < size) {
-            const size_t n = data[at++];
-            if (n == 0) return true;
-            at += n;
-        }
-        return false;
-    };
-    while (at < size) {
-        const uint8_t b = data[at++];
-        if (b == 0x3B) break;
-        if (b == 0x21) {
-            if (at >= size) break;
-            const uint8_t label = data[at++];
-            // An application block: 11 bytes of name, then a sub-block 1, count (LE16).
-            if (label == 0xFF && !w.looped && size - at >= 17 && data[at] == 11 &&
-                (std::memcmp(data + at + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(data + at + 1, "ANIMEXTS1.0", 11) == 0) &&
-                data[at + 12] >= 3 && data[at + 13] == 1) {
-                w.looped = true;
-                w.loopCount = uint32_t(data[at + 14]) | uint32_t(data[at + 15]) << 8;
-            }
-            if (!skipBlocks()) break;
-        } else if (b == 0x2C) {
-            if (size - at < 9) break;
-            const uint8_t flags = data[at + 8];
-            at += 9;
-            if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
-            if (at >= size) break;
-            ++at;  // the LZW minimum code size
-            if (!skipBlocks()) break;
-            ++w.frames;
-        } else {
-            break;
-        }
-    }
-    return w;
-}
-
-struct GifSource {
-    const uint8_t* data;
-    size_t size, at;
-};
-
-int readGif(GifFileType* gif, GifByteType* out, int count) {
-    GifSource* s = static_cast<GifSource*>(gif->UserData);
-    const size_t n = std::min(size_t(count < 0 ? 0 : count), s->size - s->at);
-    std::memcpy(out, s->data + s->at, n);
-    s->at += n;
-    return int(n);
-}
-
 // A frame's rectangle on the canvas, clipped to it (empty when the frame lies wholly outside).
 struct Clip {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -161,7 +98,7 @@ struct AnimationComposer::Gif {
         close();
         source = GifSource{data, size, 0};
         int error = 0;
-        file = DGifOpen(&source, readGif, &error);
+        file = DGifOpen(&source, readGifSource, &error);
         return file != nullptr;
     }
 };
@@ -212,7 +149,7 @@ DecodeStatus AnimationComposer::open(const uint8_t* data, size_t size) {
     data_ = data;
     size_ = size;
     if (kind == ImageKind::Gif) {
-        const GifWalk walk = walkGif(data, size);
+        const GifBlocks walk = walkGifBlocks(data, size);
         if (walk.frames < 2) return DecodeStatus::NotOurs;
         std::unique_ptr<Gif> gif(new (std::nothrow) Gif);
         if (!gif) return DecodeStatus::OutOfMemory;

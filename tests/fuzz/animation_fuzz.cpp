@@ -4,17 +4,11 @@
 // keep its promises: its size, its place in the play, a delay of at least the smallest shown,
 // premultiplied colours no larger than their alpha, and `opaque` exactly when every alpha is 255.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "decode_fuzz_kit.h"  // REQUIRE
 #include "image/animation.h"
-
-#define REQUIRE(condition)                                                                          \
-    ((condition) ? (void)0                                                                          \
-                 : (std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition), \
-                    std::abort()))
 
 namespace {
 
