@@ -13,9 +13,13 @@
 #include "display/picture_stamp.h"
 #include "exhibit/opening_text.h"
 
-void (*decodeStartHook)(const char* path) = nullptr;
+std::atomic<DecodeStartHook> decodeStartHook{nullptr};
 
 namespace {
+
+void announceDecodeStart(const char* path) {
+    if (const DecodeStartHook hook = decodeStartHook.load(std::memory_order_acquire)) hook(path);
+}
 
 // Some platforms decode an image only when it is first drawn, which would put the decode back
 // on the window thread. Drawing one source pixel makes them decode it here; where the image is
@@ -51,6 +55,7 @@ struct RefineJob {
     bool waiting = false;
     char path[kPathSize] = {};  // the file the copy was read from, for decodeStartHook
     ComPtr<FileCopy> copy;
+    FileStamp stamp;  // without a copy: the file as it was decoded, read again only while unchanged
     uint32_t tag = 0;
     Size drawn;
     OrientationTransform view;
@@ -223,8 +228,17 @@ void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>
     request.drawn = job.drawn;
     request.view = &job.view;
     request.cancel = cancel;
-    result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
-    job.copy.reset();
+    if (job.copy) {
+        result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
+        job.copy.reset();
+    } else {
+        // The file is read again: only while it is the one decoded, before and after the read.
+        result.ok = sameFileStamp(job.stamp, readFileStamp(job.path)) &&
+                    loadPicture(result.picture, job.path, request) == LoadOutcome::Ok &&
+                    sameFileStamp(job.stamp, readFileStamp(job.path)) && copyText(result.picture.decodedPath, job.path);
+        if (result.ok) result.picture.decodedStamp = job.stamp;
+        else releasePicture(result.picture);
+    }
     if (result.ok) prepareDrawing(result.picture, job.drawn);
 }
 
@@ -287,11 +301,11 @@ unsigned __stdcall decoderThread(void* parameter) {
 
         DecodedPicture result;
         if (refining) {
-            if (decodeStartHook) decodeStartHook(again.path);
+            announceDecodeStart(again.path);
             result.refine = true;
             decodeAgain(again, result, &s.cancel);
         } else {
-            if (decodeStartHook) decodeStartHook(job.path);
+            announceDecodeStart(job.path);
             copyText(result.path, job.path);
             result.stamp = readFileStamp(job.path);
             {
@@ -498,16 +512,17 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
     WakeConditionVariable(&s.wake);
 }
 
-void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
-                                OrientationTransform view) {
-    if (!copy) return;
-    copy->AddRef();
+void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                                Size drawn, OrientationTransform view) {
+    if (!copy && (!stamp.known || !path || !*path)) return;
+    if (copy) copy->AddRef();
     ComPtr<FileCopy> shared(copy.get());
     SharedLock lock(*shared_);
     DecoderShared& s = *shared_;
     s.latestRefine = tag;
     s.refine.waiting = true;
     s.refine.copy = std::move(shared);
+    s.refine.stamp = stamp;
     copyText(s.refine.path, path ? path : "");
     s.refine.tag = tag;
     s.refine.drawn = drawn;

@@ -160,6 +160,7 @@ void showFrame(Picture& picture, AnimationFrame& frame) {
     frame.width = before.width;
     frame.height = before.height;
     std::swap(own.opaque, frame.opaque);
+    own.reducedWhileDecoding = false;
     // The new pixels are as the file stores them: the view is applied afresh when they are drawn.
     picture.reduced.reset();
     picture.applied = OrientationTransform{};

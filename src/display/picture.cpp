@@ -420,6 +420,47 @@ LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const Pi
     return LoadOutcome::Ok;
 }
 
+// Our decoders' answer for a picture whose header gave `info`, at least at the size the request
+// draws it at, through `decode` (a DecodeRequest and the DecodedImage to fill). NotOurs is left to
+// the caller.
+template <typename Decode>
+DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orientation, const PictureRequest& request,
+                        Decode decode) {
+    picture.orientation = orientation;
+    const OrientationTransform view = request.view ? *request.view
+                                      : request.autorotate ? uprightTransform(picture.orientation)
+                                                           : OrientationTransform{};
+    const NaturalSize stored{uint32_t(info.width), uint32_t(info.height)};
+    Size drawn = request.drawn;
+    if (request.plan) drawn = plannedDrawSize(*request.plan, orientedSize(stored, view));
+    const Size need = storedNeed(stored, view, drawn);
+    const bool whole = uint32_t(need.width) == stored.width && uint32_t(need.height) == stored.height;
+
+    DecodeRequest ask;
+    ask.atLeastWidth = whole ? 0 : need.width;
+    ask.atLeastHeight = whole ? 0 : need.height;
+    ask.budgetBytes = request.budget;
+    if (!whole && (ask.budgetBytes == 0 || ask.budgetBytes > kKeptDecodeBytes)) ask.budgetBytes = kKeptDecodeBytes;
+    const Size reduceTo = withinBudget(need, ask.budgetBytes);
+    ask.reduceToWidth = reduceTo.width;
+    ask.reduceToHeight = reduceTo.height;
+    ask.cancel = request.cancel;
+    DecodedImage out;
+    const DecodeStatus decoded = decode(ask, out);
+    if (decoded != DecodeStatus::Ok) return decoded;
+    if (out.width <= 0 || out.height <= 0 || !out.pixels) return DecodeStatus::Failed;
+
+    picture.own.size = Size{out.width, out.height};
+    picture.own.opaque = out.opaque;
+    picture.own.reducedWhileDecoding = out.reducedWhileDecoding;
+    picture.own.pixels = std::move(out.pixels);
+    picture.stored = out.fullWidth > 0 && out.fullHeight > 0 ? NaturalSize{uint32_t(out.fullWidth), uint32_t(out.fullHeight)}
+                                                             : stored;
+    picture.depth = info.bitsPerPixel;
+    picture.view = view;
+    return DecodeStatus::Ok;
+}
+
 // An animation: its first frame composed at the size the request draws it at, the rest to come
 // from its stream. NotOurs (a still, or one too large to play within the budget) goes on as a still.
 DecodeStatus loadAnimation(Picture& picture, const PictureRequest& request, OrientationTransform view) {
@@ -438,6 +479,7 @@ DecodeStatus loadAnimation(Picture& picture, const PictureRequest& request, Orie
     picture.own.opaque = first.opaque;
     picture.own.pixels = std::move(first.pixels);
     picture.stored = canvas;
+    picture.view = view;
     picture.frames = std::move(stream);
     return DecodeStatus::Ok;
 }
@@ -455,50 +497,46 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
     if (probed != DecodeStatus::Ok) return outcomeOf(probed);
     if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
-
-    picture.orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
-    const OrientationTransform view = request.view ? *request.view
-                                      : request.autorotate ? uprightTransform(picture.orientation)
-                                                           : OrientationTransform{};
+    const int32_t orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
     if (request.animate && (info.kind == ImageKind::Gif || info.kind == ImageKind::Webp)) {
+        picture.orientation = orientation;
+        const OrientationTransform view = request.view ? *request.view
+                                          : request.autorotate ? uprightTransform(orientation) : OrientationTransform{};
         const DecodeStatus animated = loadAnimation(picture, request, view);
         if (animated != DecodeStatus::NotOurs) {
-            if (animated != DecodeStatus::Ok) return outcomeOf(animated);
             picture.depth = info.bitsPerPixel;
-            picture.view = view;
-            return LoadOutcome::Ok;
+            return outcomeOf(animated);
         }
     }
-    const NaturalSize stored{uint32_t(info.width), uint32_t(info.height)};
-    Size drawn = request.drawn;
-    if (request.plan) drawn = plannedDrawSize(*request.plan, orientedSize(stored, view));
-    const Size need = storedNeed(stored, view, drawn);
-    const bool whole = uint32_t(need.width) == stored.width && uint32_t(need.height) == stored.height;
-
-    DecodeRequest ask;
-    ask.atLeastWidth = whole ? 0 : need.width;
-    ask.atLeastHeight = whole ? 0 : need.height;
-    ask.budgetBytes = request.budget;
-    if (!whole && (ask.budgetBytes == 0 || ask.budgetBytes > kKeptDecodeBytes)) ask.budgetBytes = kKeptDecodeBytes;
-    const Size reduceTo = withinBudget(need, ask.budgetBytes);
-    ask.reduceToWidth = reduceTo.width;
-    ask.reduceToHeight = reduceTo.height;
-    ask.cancel = request.cancel;
-    DecodedImage out;
-    const DecodeStatus decoded = decodeImage(bytes, size, ask, out);
+    const DecodeStatus decoded = decodeOurs(picture, info, orientation, request, [&](const DecodeRequest& ask, DecodedImage& out) {
+        return decodeImage(bytes, size, ask, out);
+    });
     if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
-    if (decoded != DecodeStatus::Ok) return outcomeOf(decoded);
-    if (out.width <= 0 || out.height <= 0 || !out.pixels) return LoadOutcome::Failed;
+    return outcomeOf(decoded);
+}
 
-    picture.own.size = Size{out.width, out.height};
-    picture.own.opaque = out.opaque;
-    picture.own.reducedWhileDecoding = out.reducedWhileDecoding;
-    picture.own.pixels = std::move(out.pixels);
-    picture.stored = out.fullWidth > 0 && out.fullHeight > 0 ? NaturalSize{uint32_t(out.fullWidth), uint32_t(out.fullHeight)}
-                                                             : stored;
-    picture.depth = info.bitsPerPixel;
-    picture.view = view;
-    return LoadOutcome::Ok;
+// A file over kWholeFileBytes that our decoders read in parts (a BMP), decoded where it lies: the
+// picture keeps no copy of it, and a decode again reads the file again. False, with nothing done,
+// for a file that goes the whole way instead (smaller, another kind, or unreadable here).
+bool loadInParts(Picture& picture, const char* path, const PictureRequest& request, LoadOutcome& outcome) {
+    FileReader file(path);
+    if (!file.open() || file.size() <= kWholeFileBytes || file.size() > kMaxPictureFileBytes) return false;
+    const size_t headSize = kFileHeadBytes;
+    std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[headSize]);
+    ImageInfo info;
+    if (!head || !file.read(0, headSize, head.get()) ||
+        probeImageInParts(head.get(), headSize, file.size(), info) != DecodeStatus::Ok)
+        return false;
+    const DecodeStatus decoded = decodeOurs(picture, info, 0, request, [&](const DecodeRequest& ask, DecodedImage& out) {
+        return decodeImageInParts(head.get(), headSize, file.size(), file, ask, out);
+    });
+    if (decoded == DecodeStatus::NotOurs) {
+        releasePicture(picture);
+        return false;
+    }
+    outcome = outcomeOf(decoded);
+    if (outcome != LoadOutcome::Ok) releasePicture(picture);
+    return true;
 }
 
 LoadOutcome loadFromSource(Picture& picture, const PictureRequest& request) {
@@ -520,6 +558,8 @@ Gdiplus::Bitmap* OwnPixels::platformBitmap() const {
 LoadOutcome loadPicture(Picture& picture, const char* path, const PictureRequest& request) {
     // The old image goes first.
     releasePicture(picture);
+    LoadOutcome outcome = LoadOutcome::Failed;
+    if (loadInParts(picture, path, request, outcome)) return outcome;
     picture.source = ComPtr<FileCopy>(copyWholeFile(path, kMaxPictureFileBytes));
     return loadFromSource(picture, request);
 }
@@ -619,9 +659,20 @@ void rotatePicture(Picture& picture, int turn) {
     picture.reduced.reset();
 }
 
+bool decodableAgain(const Picture& picture) {
+    return picture.source || (picture.decodedStamp.known && picture.decodedPath[0]);
+}
+
+bool sameDecodedFile(const Picture& a, const Picture& b) {
+    if (a.source || b.source) return a.source.get() == b.source.get();
+    return a.decodedStamp.known && sameFileStamp(a.decodedStamp, b.decodedStamp) &&
+           std::strcmp(a.decodedPath, b.decodedPath) == 0;
+}
+
 bool pixelsLacking(const Picture& picture, Size drawn) {
     // An animation's next frames come at the drawn size; none is decoded again.
-    if (!ours(picture) || !picture.source || picture.frames || drawn.width <= 0 || drawn.height <= 0) return false;
+    if (!ours(picture) || !decodableAgain(picture) || picture.frames || drawn.width <= 0 || drawn.height <= 0)
+        return false;
     const NaturalSize natural = naturalSize(picture);
     const Size have = shownExtent(picture);
     return (have.width < drawn.width && uint32_t(have.width) < natural.width) ||
@@ -629,7 +680,7 @@ bool pixelsLacking(const Picture& picture, Size drawn) {
 }
 
 Size morePixelsWanted(const Picture& picture, Size drawn) {
-    if (!ours(picture) || !picture.source || picture.frames || drawn.width <= 0 || drawn.height <= 0) return {};
+    if (!ours(picture) || !decodableAgain(picture) || picture.frames || drawn.width <= 0 || drawn.height <= 0) return {};
     const NaturalSize natural = naturalSize(picture);
     Size need{drawn.width < int32_t(natural.width) ? drawn.width : int32_t(natural.width),
               drawn.height < int32_t(natural.height) ? drawn.height : int32_t(natural.height)};
