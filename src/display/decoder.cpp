@@ -85,9 +85,11 @@ FitPlan workAreaPlan() {
 
 unsigned __stdcall earlyDecodeThread(void*) {
     EarlyDecode& e = theEarlyDecode;
-    // The file is read first: the first call into the window system sets its display up, which
+    // The file is seen in place rather than copied (filling fresh pages with it costs more than
+    // reading it), and first: the first call into the window system sets its display up, which
     // takes a while, and the window thread is doing that meanwhile anyway.
-    ComPtr<FileCopy> copy(copyWholeFile(e.path, kMaxPictureFileBytes));
+    ComPtr<FileCopy> copy(viewWholeFile(e.path, kMaxPictureFileBytes, e.stamp));
+    if (!copy) copy = ComPtr<FileCopy>(copyWholeFile(e.path, kMaxPictureFileBytes));
     if (!copy) return 0;
     startupMark("early_read");
     e.plan = workAreaPlan();
@@ -96,6 +98,8 @@ unsigned __stdcall earlyDecodeThread(void*) {
     request.platform = false;  // the imaging library is not up yet
     e.result.picture.drawnLast = Size{};
     const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
+    // The view goes with the decode: the file is closed, and more pixels read it again.
+    copy->keepOnlyThePath();
     startupMark("early_decoded");
     if (outcome == LoadOutcome::Ok) {
         e.result.ok = true;
@@ -214,7 +218,15 @@ void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>
     request.drawn = job.drawn;
     request.view = &job.view;
     request.cancel = cancel;
-    result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
+    // A copy that let its bytes go is read again from its file, as long as that is unchanged; the
+    // fresh bytes go with this decode, and the picture keeps the copy it had.
+    ComPtr<FileCopy> bytes;
+    if (job.copy && job.copy->bytesLetGo())
+        bytes = ComPtr<FileCopy>(job.copy->readAgain());
+    else
+        bytes = std::move(job.copy);
+    result.ok = bytes && loadPictureFromCopy(result.picture, bytes, request) == LoadOutcome::Ok;
+    if (result.ok && job.copy) result.picture.source = std::move(job.copy);
     job.copy.reset();
     if (result.ok) prepareDrawing(result.picture, job.drawn);
 }
