@@ -13,9 +13,13 @@
 #include "display/picture_stamp.h"
 #include "exhibit/opening_text.h"
 
-void (*decodeStartHook)(const char* path) = nullptr;
+std::atomic<DecodeStartHook> decodeStartHook{nullptr};
 
 namespace {
+
+void announceDecodeStart(const char* path) {
+    if (const DecodeStartHook hook = decodeStartHook.load(std::memory_order_acquire)) hook(path);
+}
 
 // Some platforms decode an image only when it is first drawn, which would put the decode back
 // on the window thread. Drawing one source pixel makes them decode it here; where the image is
@@ -50,6 +54,7 @@ struct RefineJob {
     bool waiting = false;
     char path[kPathSize] = {};  // the file the copy was read from, for decodeStartHook
     ComPtr<FileCopy> copy;
+    FileStamp stamp;  // without a copy: the file as it was decoded, read again only while unchanged
     uint32_t tag = 0;
     Size drawn;
     OrientationTransform view;
@@ -98,8 +103,10 @@ unsigned __stdcall earlyDecodeThread(void*) {
     request.platform = false;  // the imaging library is not up yet
     e.result.picture.drawnLast = Size{};
     const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
-    // The view goes with the decode: the file is closed, and more pixels read it again.
-    copy->keepOnlyThePath();
+    // The view goes with the decode: the file is closed, the picture keeps no copy of it, and more
+    // pixels read it again while its stamp is unchanged.
+    e.result.picture.source.reset();
+    copy.reset();
     startupMark("early_decoded");
     if (outcome == LoadOutcome::Ok) {
         e.result.ok = true;
@@ -218,16 +225,17 @@ void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>
     request.drawn = job.drawn;
     request.view = &job.view;
     request.cancel = cancel;
-    // A copy that let its bytes go is read again from its file, as long as that is unchanged; the
-    // fresh bytes go with this decode, and the picture keeps the copy it had.
-    ComPtr<FileCopy> bytes;
-    if (job.copy && job.copy->bytesLetGo())
-        bytes = ComPtr<FileCopy>(job.copy->readAgain());
-    else
-        bytes = std::move(job.copy);
-    result.ok = bytes && loadPictureFromCopy(result.picture, bytes, request) == LoadOutcome::Ok;
-    if (result.ok && job.copy) result.picture.source = std::move(job.copy);
-    job.copy.reset();
+    if (job.copy) {
+        result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
+        job.copy.reset();
+    } else {
+        // The file is read again: only while it is the one decoded, before and after the read.
+        result.ok = sameFileStamp(job.stamp, readFileStamp(job.path)) &&
+                    loadPicture(result.picture, job.path, request) == LoadOutcome::Ok &&
+                    sameFileStamp(job.stamp, readFileStamp(job.path)) && copyText(result.picture.decodedPath, job.path);
+        if (result.ok) result.picture.decodedStamp = job.stamp;
+        else releasePicture(result.picture);
+    }
     if (result.ok) prepareDrawing(result.picture, job.drawn);
 }
 
@@ -277,11 +285,11 @@ unsigned __stdcall decoderThread(void* parameter) {
 
         DecodedPicture result;
         if (refining) {
-            if (decodeStartHook) decodeStartHook(again.path);
+            announceDecodeStart(again.path);
             result.refine = true;
             decodeAgain(again, result, &s.cancel);
         } else {
-            if (decodeStartHook) decodeStartHook(job.path);
+            announceDecodeStart(job.path);
             copyText(result.path, job.path);
             result.stamp = readFileStamp(job.path);
             {
@@ -468,16 +476,17 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
     WakeConditionVariable(&s.wake);
 }
 
-void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
-                                OrientationTransform view) {
-    if (!copy) return;
-    copy->AddRef();
+void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                                Size drawn, OrientationTransform view) {
+    if (!copy && (!stamp.known || !path || !*path)) return;
+    if (copy) copy->AddRef();
     ComPtr<FileCopy> shared(copy.get());
     SharedLock lock(*shared_);
     DecoderShared& s = *shared_;
     s.latestRefine = tag;
     s.refine.waiting = true;
     s.refine.copy = std::move(shared);
+    s.refine.stamp = stamp;
     copyText(s.refine.path, path ? path : "");
     s.refine.tag = tag;
     s.refine.drawn = drawn;

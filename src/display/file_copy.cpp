@@ -112,31 +112,30 @@ FileCopy* viewWholeFile(const char* path, uint64_t limit, const FileStamp& stamp
     if (!p.base) return nullptr;
     p.size = uint64_t(size.QuadPart);
     FileCopy* copy = new (std::nothrow) FileCopy(pages.get());
-    if (!copy) return nullptr;
-    pages.handOver();
-    if (!copyText(copy->path_, path)) {
-        copy->Release();
-        return nullptr;
-    }
-    copy->stamp_ = stamp;
+    if (copy) pages.handOver();
     return copy;
 }
 
-void FileCopy::keepOnlyThePath() {
-    if (!path_[0]) return;
-    pages_->free();
-    letGo_ = true;
+FileReader::FileReader(const char* path) {
+    if (!path || !*path) return;
+    file_ = openForCopy(path);
+    LARGE_INTEGER size;
+    if (file_.valid() && GetFileSizeEx(file_.get(), &size) && size.QuadPart > 0) size_ = uint64_t(size.QuadPart);
 }
 
-FileCopy* FileCopy::readAgain() const {
-    if (!letGo_ || !sameFileStamp(readFileStamp(path_), stamp_)) return nullptr;
-    FileCopy* copy = copyWholeFile(path_, stamp_.size);
-    // Changed while it was read: neither the old bytes nor whole new ones.
-    if (copy && (copy->size() != stamp_.size || !sameFileStamp(readFileStamp(path_), stamp_))) {
-        copy->Release();
-        copy = nullptr;
+bool FileReader::read(uint64_t at, size_t length, uint8_t* into) {
+    if (!file_.valid() || !into || at > size_ || length > size_ - at) return false;
+    size_t got = 0;
+    while (got < length) {
+        OVERLAPPED place = {};
+        place.Offset = DWORD(at + got);
+        place.OffsetHigh = DWORD((at + got) >> 32);
+        const DWORD ask = length - got < kReadChunk ? DWORD(length - got) : kReadChunk;
+        DWORD read = 0;
+        if (!ReadFile(file_.get(), into + got, ask, &read, &place) || read == 0) return false;  // shrank meanwhile
+        got += read;
     }
-    return copy;
+    return true;
 }
 
 FileCopy::FileCopy(Pages* pages) : pages_(pages) {}

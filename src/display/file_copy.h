@@ -6,10 +6,25 @@
 
 #include <cstdint>
 
-#include "core/types.h"
+#include "core/holders.h"
 #include "display/picture_stamp.h"
+#include "image/decode.h"  // FileParts
 
 class FileCopy;
+
+// A picture file read where it lies, a part at a time, for a file too large to be copied whole:
+// open (shared, as for a copy) only as long as this lives.
+class FileReader final : public FileParts {
+public:
+    explicit FileReader(const char* path);
+    bool open() const { return file_.valid(); }
+    uint64_t size() const { return size_; }
+    bool read(uint64_t at, size_t length, uint8_t* into) override;
+
+private:
+    ScopedHandle file_;
+    uint64_t size_ = 0;
+};
 
 // Reads the whole file at `path` into fresh pages, which are then made read-only; the file is
 // closed before this returns. Null when the file cannot be opened or read, is empty or larger than
@@ -17,10 +32,10 @@ class FileCopy;
 FileCopy* copyWholeFile(const char* path, uint64_t limit);
 
 // The whole file at `path` seen in place, through a read-only view of it: no pages of our own to
-// fill, so it is there at once. While the copy holds the view nobody may write to the file (it is
-// opened sharing reads and deletes only), so the bytes cannot change under a decoder; it is meant to
-// be let go (keepOnlyThePath) as soon as the decode is done. Null where copyWholeFile would be, and
-// when the file is open for writing elsewhere. `stamp` is the file's as it was taken before.
+// fill, so it is there at once. While the view lives nobody may write to the file (it is opened
+// sharing reads and deletes only), so the bytes cannot change under a decoder; it is meant to go as
+// soon as the decode is done. Null where copyWholeFile would be, when the file is open for writing
+// elsewhere, and when it no longer has `stamp` (taken before).
 FileCopy* viewWholeFile(const char* path, uint64_t limit, const FileStamp& stamp);
 
 // An IStream over the copy: reads and seeks, no writes. Clones share the copy.
@@ -32,14 +47,6 @@ public:
     // platform's decoder has been seen to keep its stream after failing on a damaged file; this way
     // only the small stream object stays behind, never the copy.
     void discard();
-    // Frees the bytes now (a view's file is closed), keeping what is needed to read the file again:
-    // its path and the stamp it had. Only for a copy made by viewWholeFile, before it is shared with
-    // another thread.
-    void keepOnlyThePath();
-    // A new copy of the file this one let go of, read again if its stamp is still the one it had
-    // (before and after the read); null otherwise, and for a copy that never let go of its bytes.
-    FileCopy* readAgain() const;
-    bool bytesLetGo() const { return letGo_; }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
@@ -73,9 +80,4 @@ private:
     LONG references_ = 1;
     Pages* pages_;
     uint64_t position_ = 0;
-    // A view's file and its stamp, to read it again once the bytes are let go; written only before
-    // the copy is shared.
-    char path_[kPathSize] = {};
-    FileStamp stamp_;
-    bool letGo_ = false;
 };

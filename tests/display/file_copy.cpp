@@ -1,7 +1,5 @@
 // A file seen in place for one decode: the bytes cannot change under the decoder while the view is
-// there, the file is free again once the view lets its bytes go, and reading it again gives the same
-// bytes only while the file is still the one it was. A picture decoded from such a view decodes
-// again for more pixels from its file.
+// there, the file is free again once it goes, and only the file its stamp names is seen.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -30,55 +28,53 @@ bool openableForWriting(const std::string& path) {
     return file.valid();
 }
 
-TEST(FileView, HoldsTheFileAgainstWritesOnlyUntilItLetsGo) {
+TEST(FileView, HoldsTheFileAgainstWritesOnlyWhileItLives) {
     test::TempDir dir("file_view");
     const std::string path = dir.path("a.bin");
     const std::vector<uint8_t> contents{1, 2, 3, 4, 5, 6, 7, 8, 9};
     ASSERT_TRUE(test::writeFile(path, contents));
-    const FileStamp stamp = readFileStamp(path.c_str());
 
-    ComPtr<FileCopy> view(viewWholeFile(path.c_str(), 1 << 20, stamp));
+    ComPtr<FileCopy> view(viewWholeFile(path.c_str(), 1 << 20, readFileStamp(path.c_str())));
     ASSERT_TRUE(view);
     EXPECT_EQ(contents, bytesOf(*view.get()));
     EXPECT_FALSE(openableForWriting(path));
-    EXPECT_FALSE(view->bytesLetGo());
-    EXPECT_EQ(nullptr, view->readAgain());  // it still has its bytes
-
-    view->keepOnlyThePath();
-    EXPECT_TRUE(view->bytesLetGo());
-    EXPECT_EQ(0u, view->size());
+    // A stream clone shares the view: the file stays held until the last one goes.
+    ComPtr<IStream> clone;
+    ASSERT_EQ(S_OK, view->Clone(clone.receive()));
+    view.reset();
+    EXPECT_FALSE(openableForWriting(path));
+    clone.reset();
     EXPECT_TRUE(openableForWriting(path));
-    ComPtr<FileCopy> again(view->readAgain());
-    ASSERT_TRUE(again);
-    EXPECT_EQ(contents, bytesOf(*again.get()));
-    EXPECT_FALSE(again->bytesLetGo());
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
-TEST(FileView, AChangedFileIsNeitherSeenNorReadAgain) {
+TEST(FileView, OnlyTheFileItsStampNamesIsSeen) {
     test::TempDir dir("file_view_changed");
     const std::string path = dir.path("a.bin");
     ASSERT_TRUE(test::writeFile(path, std::vector<uint8_t>(100, 7)));
-    const FileStamp stamp = readFileStamp(path.c_str());
+    const FileStamp before = readFileStamp(path.c_str());
     // Other contents of another size since the stamp was taken.
     ASSERT_TRUE(test::writeFile(path, std::vector<uint8_t>(120, 8)));
-    EXPECT_FALSE(ComPtr<FileCopy>(viewWholeFile(path.c_str(), 1 << 20, stamp)));
+    EXPECT_FALSE(ComPtr<FileCopy>(viewWholeFile(path.c_str(), 1 << 20, before)));
     // The limits of a copy hold for a view too.
     const FileStamp now = readFileStamp(path.c_str());
     EXPECT_FALSE(ComPtr<FileCopy>(viewWholeFile(path.c_str(), 119, now)));
     EXPECT_FALSE(ComPtr<FileCopy>(viewWholeFile(dir.path("missing.bin").c_str(), 1 << 20, now)));
-
-    ComPtr<FileCopy> view(viewWholeFile(path.c_str(), 1 << 20, now));
-    ASSERT_TRUE(view);
-    view->keepOnlyThePath();
-    ASSERT_TRUE(test::writeFile(path, std::vector<uint8_t>(90, 9)));
-    EXPECT_EQ(nullptr, view->readAgain());
-    ASSERT_TRUE(DeleteFileA(path.c_str()));
-    EXPECT_EQ(nullptr, view->readAgain());
+    EXPECT_FALSE(ComPtr<FileCopy>(viewWholeFile(path.c_str(), 1 << 20, FileStamp{})));
+    ASSERT_TRUE(test::writeFile(dir.path("empty.bin"), "", 0));
+    EXPECT_FALSE(ComPtr<FileCopy>(viewWholeFile(dir.path("empty.bin").c_str(), 1 << 20, readFileStamp(dir.path("empty.bin").c_str()))));
+    // Open for writing elsewhere: no view (the caller copies the file instead).
+    {
+        ScopedHandle writer(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(writer.valid());
+        EXPECT_FALSE(ComPtr<FileCopy>(viewWholeFile(path.c_str(), 1 << 20, now)));
+    }
+    EXPECT_TRUE(ComPtr<FileCopy>(viewWholeFile(path.c_str(), 1 << 20, now)));
 }
 
-// The picture keeps the view that let go of its bytes, holding nothing of the file; more pixels
-// come from the file read again, and not from a file changed since.
-TEST(FileView, APictureDecodedFromAViewDecodesAgainFromItsFile) {
+// A picture decodes from a view as from a copy, and once it lets the view go nothing holds the file.
+TEST(FileView, APictureDecodedFromAViewLeavesTheFileFree) {
     test::ensureGdiplus();
     test::TempDir dir("file_view_picture");
     const std::string path = dir.path("large.jpg");
@@ -90,21 +86,12 @@ TEST(FileView, APictureDecodedFromAViewDecodesAgainFromItsFile) {
     PictureRequest request;
     request.drawn = Size{400, 300};
     ASSERT_EQ(LoadOutcome::Ok, loadPictureFromCopy(picture, view, request));
-    if (picture.image) GTEST_SKIP() << "our decoders do not take JPEG in this build";
-    view->keepOnlyThePath();
+    EXPECT_EQ(1600u, naturalSize(picture).width);
+    EXPECT_FALSE(openableForWriting(path));
+    picture.source.reset();
+    view.reset();
+    EXPECT_TRUE(openableForWriting(path));
     EXPECT_EQ(picture.own.bytes(), heldBytes(picture));
-    ASSERT_NE((Size{}), morePixelsWanted(picture, Size{1600, 1200}));
-
-    ComPtr<FileCopy> bytes(picture.source->readAgain());
-    ASSERT_TRUE(bytes);
-    Picture fresh;
-    PictureRequest whole;
-    ASSERT_EQ(LoadOutcome::Ok, loadPictureFromCopy(fresh, bytes, whole));
-    EXPECT_EQ((Size{1600, 1200}), fresh.own.size);
-    releasePicture(fresh);
-
-    ASSERT_TRUE(test::writeImage(path, ImageFormat::Jpeg, 800, 600, Pattern::solid(0x3060A0)));
-    EXPECT_EQ(nullptr, picture.source->readAgain());
     releasePicture(picture);
 }
 
