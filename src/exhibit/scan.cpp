@@ -45,12 +45,16 @@ ScanOptions scanOptionsOf(const Viewer& viewer) {
 }
 
 // Where one traversal reports: on the worker by posted messages only, tagged with its job;
-// on the calling (window) thread directly.
+// on the calling (window) thread directly, through `countHere`.
 struct Reporting {
     bool onWorker = false;
     HWND window = nullptr;
     HANDLE firstFolder = nullptr;  // the worker's: set once, after the first folder that counted
     uint32_t tag = 0;
+    std::atomic<bool>* running = nullptr;  // the worker's: lowered before the completion is posted
+    bool statusBar = false;  // the calling thread's: whether Current follows at the end
+    void (*countHere)(void* context, int count) = nullptr;
+    void* context = nullptr;
 };
 
 // Scan workers of the process still running (a test hook for "nothing runs after shut-down").
@@ -61,6 +65,7 @@ std::atomic<int> liveWorkers{0};
 constexpr DWORD kShutDownWaitMs = 5000;
 
 FileTime fromFILETIME(const FILETIME& t) { return FileTime{t.dwLowDateTime, t.dwHighDateTime}; }
+uint64_t valueOf(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 bool isDotName(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -76,6 +81,21 @@ bool joinPath(char (&out)[kPathSize], const char* folder, const char* name) {
     return true;
 }
 
+// What one folder gave: its files' names one after another, each terminated, and their times.
+struct FolderFindings {
+    struct Found {
+        uint32_t name;  // in `names`
+        uint32_t length;
+        uint64_t created, modified, accessed;
+    };
+    std::string names;
+    std::vector<Found> files;
+    void clear() {
+        names.clear();
+        files.clear();
+    }
+};
+
 // One folder (its path ends in a backslash): qualifying files into `found`, subfolders to the
 // back of the queue. A name whose path would be beyond the path limit is passed over, never cut.
 // The search is the wide one: the narrow search's record holds 260 bytes of name, and a name of
@@ -83,7 +103,7 @@ bool joinPath(char (&out)[kPathSize], const char* folder, const char* name) {
 // The stop request is looked at for every item, so a folder of many thousand files does not
 // hold it up; false when it came (the folder's findings are then dropped whole).
 bool enumerateFolder(const char* folder, const ScanOptions& options, const std::atomic<bool>& stop,
-                     std::deque<std::string>& queue, std::vector<ExhibitEntry>& found) {
+                     std::deque<std::string>& queue, FolderFindings& found) {
     char pattern[kPathSize];
     wchar_t widePattern[kPathSize];
     if (!joinPath(pattern, folder, "*") || !widePathFromNarrow(pattern, widePattern)) return true;
@@ -91,24 +111,21 @@ bool enumerateFolder(const char* folder, const ScanOptions& options, const std::
     ScopedFind find(FindFirstFileW(widePattern, &item));
     if (!find.valid()) return true;
     char name[kPathSize];
+    char path[kPathSize];
     do {
         if (stop.load(std::memory_order_relaxed)) return false;
         if (!narrowNameFromWide(item.cFileName, name)) continue;
         if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!options.subfolders || isDotName(name)) continue;
             if (!options.hidden && (item.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-            char subfolder[kPathSize];
-            if (joinPath(subfolder, folder, name)) queue.emplace_back(subfolder);
+            if (joinPath(path, folder, name)) queue.emplace_back(path);
         } else if (isExhibitFormat(options.formats, name)) {
-            found.emplace_back();
-            ExhibitEntry& entry = found.back();
-            if (!joinPath(entry.path, folder, name)) {
-                found.pop_back();
-                continue;
-            }
-            entry.created = fromFILETIME(item.ftCreationTime);
-            entry.modified = fromFILETIME(item.ftLastWriteTime);
-            entry.accessed = fromFILETIME(item.ftLastAccessTime);
+            if (!joinPath(path, folder, name)) continue;
+            const std::size_t length = std::strlen(name);
+            found.files.push_back(FolderFindings::Found{static_cast<uint32_t>(found.names.size()),
+                                                        static_cast<uint32_t>(length), valueOf(item.ftCreationTime),
+                                                        valueOf(item.ftLastWriteTime), valueOf(item.ftLastAccessTime)});
+            found.names.append(name, length + 1);
         }
     } while (FindNextFileW(find.get(), &item));
     return true;
@@ -121,21 +138,138 @@ void signalFirstFolder(Reporting& reporting) {
     reporting.firstFolder = nullptr;
 }
 
-void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& options, Reporting reporting) {
+// The worker's merge of each folder into the order, with the buffers it keeps from one folder to
+// the next. The new order is put together without the lock and swapped in; the lock is taken
+// only to add the folder's files, to take the order as it stands and to swap.
+class FolderMerge {
+public:
+    explicit FolderMerge(Exhibit& exhibit) : exhibit_(exhibit) {}
+
+    // Adds the run's files (already in the store) to the order; returns the new count.
+    std::size_t merge(std::vector<uint32_t>& run) {
+        std::shared_ptr<std::vector<uint32_t>> base;
+        uint32_t generation = 0;
+        int32_t sort = 0, sortby = 0;
+        take(base, generation, sort, sortby);
+        for (;;) {
+            // The order stands as this worker left it, under the same keys: only the run is merged.
+            bool inOrder = published_ && generation == publishedGeneration_ && sort == publishedSort_ &&
+                           sortby == publishedSortby_;
+            // Access times change while pictures are shown: look rather than trust the note.
+            if (inOrder && sortby == SortByAccessed && (sort == SortForward || sort == SortReverse))
+                inOrder = orderInOrder(files(), *base, base->size(), sort, sortby);
+            std::shared_ptr<std::vector<uint32_t>> fresh = spare_ ? std::move(spare_) : std::make_shared<std::vector<uint32_t>>();
+            bool mapped = false;
+            if (inOrder) {
+                mapped = mergeRun(files(), *base, run, sort, sortby, *fresh, before_);
+            } else {
+                fresh->assign(base->begin(), base->end());
+                fresh->insert(fresh->end(), run.begin(), run.end());
+                orderFiles(files(), *fresh, sort, sortby);
+            }
+
+            Exhibit::Hold ex(exhibit_);
+            if (ex->generation != generation) {
+                // The window thread changed the order meanwhile: merge into that one instead.
+                spare_ = std::move(fresh);
+                base = ex->order;
+                generation = ex->generation;
+                sort = ex->sort;
+                sortby = ex->sortby;
+                continue;
+            }
+            const std::size_t oldCount = base->size();
+            const uint32_t oldCurrent = ex->current;
+            const bool followed = ex->currentFile != kNoFile && oldCurrent < oldCount && (*base)[oldCurrent] == ex->currentFile;
+            std::shared_ptr<std::vector<uint32_t>> old = std::move(ex->order);
+            ex->order = std::move(fresh);
+            ++ex->generation;
+            reselect(*ex, run, followed, mapped, oldCurrent);
+            publishedGeneration_ = ex->generation;
+            publishedSort_ = sort;
+            publishedSortby_ = sortby;
+            published_ = true;
+            // Nobody else holds the old order now (others take it only under this lock): its buffer
+            // takes the next merge.
+            base.reset();
+            if (old.use_count() == 1) spare_ = std::move(old);
+            return ex->count();
+        }
+    }
+
+private:
+    // The store is one object for the life of the exhibit, and the files of an order this worker
+    // was shown never move: read without the lock.
+    const ExhibitFiles& files() const { return *files_; }
+
+    void take(std::shared_ptr<std::vector<uint32_t>>& base, uint32_t& generation, int32_t& sort, int32_t& sortby) {
+        Exhibit::Hold ex(exhibit_);
+        files_ = &ex->files;
+        base = ex->order;
+        generation = ex->generation;
+        sort = ex->sort;
+        sortby = ex->sortby;
+    }
+
+    // The file last chosen stays current: followed by its place when it was at `current`,
+    // found in the run when it is new, looked for otherwise; when none is known current stays.
+    void reselect(ExhibitState& ex, const std::vector<uint32_t>& run, bool followed, bool mapped, uint32_t oldCurrent) {
+        if (ex.currentFile != kNoFile) {
+            if (followed && mapped)
+                ex.current = mergedPosition(before_, oldCurrent);
+            else
+                ex.reselect();
+            return;
+        }
+        if (!ex.currentPath[0]) return;
+        for (std::size_t k = 0; k < run.size(); ++k)
+            if (ex.files.pathEquals(run[k], ex.currentPath)) {
+                ex.currentFile = run[k];
+                if (mapped)
+                    ex.current = before_[k] + static_cast<uint32_t>(k);
+                else
+                    ex.reselect();
+                return;
+            }
+    }
+
+    Exhibit& exhibit_;
+    const ExhibitFiles* files_ = nullptr;
+    std::shared_ptr<std::vector<uint32_t>> spare_;
+    std::vector<uint32_t> before_;
+    bool published_ = false;
+    uint32_t publishedGeneration_ = 0;
+    int32_t publishedSort_ = 0, publishedSortby_ = 0;
+};
+
+// Adds one folder's findings to the store; their numbers into `run`. Under the caller's hold.
+void addFindings(ExhibitState& ex, const char* folder, const FolderFindings& found, std::vector<uint32_t>& run) {
+    run.clear();
+    if (found.files.empty()) return;
+    const uint32_t folderNumber = ex.files.addFolder(folder, std::strlen(folder));
+    if (folderNumber == kNoFile) return;
+    for (const FolderFindings::Found& f : found.files) {
+        uint32_t n = ex.files.addFile(folderNumber, found.names.data() + f.name, f.length, f.created, f.modified, f.accessed);
+        if (n == kNoFile) break;  // the store is full: the rest is not taken
+        run.push_back(n);
+    }
+}
+
+void traverseTree(Exhibit& exhibit, std::atomic<bool>& stop, const char* rootPath, const ScanOptions& options,
+                  Reporting reporting) {
     std::deque<std::string> queue;
     // A root beyond the path limit is not read at all: cut, it would be another folder.
     if (rootPath && isPathInLimit(rootPath)) queue.emplace_back(rootPath);
 
     HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     std::size_t lastReported = 0;
+    // The worker keeps the exhibit in order folder by folder; the calling thread appends in the
+    // order found and its caller sorts once at the end.
+    const bool merging = reporting.onWorker && options.peek;
+    FolderMerge folderMerge(exhibit);
 
-    // The worker's note of how much of the exhibit it left in order, and under which settings,
-    // so that the next folder is merged in instead of the whole exhibit being sorted again.
-    bool ordered = false;
-    std::size_t orderedCount = 0;
-    int32_t orderedSort = 0, orderedSortby = 0;
-
-    std::vector<ExhibitEntry> found;
+    FolderFindings found;
+    std::vector<uint32_t> run;
     while (!queue.empty()) {
         char folder[kPathSize];
         bool fits = copyPathInLimit(folder, queue.front().c_str());
@@ -144,39 +278,33 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
         if (fits && (length == 0 || folder[length - 1] != '\\')) fits = appendText(folder, "\\");
 
         found.clear();
-        if (fits && !enumerateFolder(folder, options, viewer.scanStop, queue, found)) {
-            viewer.scanStop.store(false);
+        if (fits && !enumerateFolder(folder, options, stop, queue, found)) {
+            stop.store(false);
             break;  // stopped inside the folder: none of it is taken, the queued folders are dropped
         }
 
         std::size_t count;
-        bool changed;
         {
-            // Append, re-sort and re-select in one step: the window thread sees the exhibit in
-            // order, with the file it last chose still current.
-            ExhibitLock lock(viewer);
-            std::vector<ExhibitEntry>& entries = viewer.entries;
-            std::size_t before = entries.size();
-            entries.insert(entries.end(), found.begin(), found.end());
-            if (!found.empty()) ++viewer.exhibitGeneration;
-            count = entries.size();
-            changed = options.peek && count != lastReported;
-            if (changed) {
-                bool prefixInOrder = ordered && before == orderedCount && orderedSort == viewer.settings.sort &&
-                                     orderedSortby == viewer.settings.sortby;
-                // Access times change while images are shown: look rather than trust the note.
-                if (prefixInOrder && viewer.settings.sortby == SortByAccessed)
-                    prefixInOrder = entriesInOrder(entries, before, viewer.settings.sort, viewer.settings.sortby);
-                resortAfterAppendLocked(viewer, prefixInOrder ? before : 0);
-                ordered = true;
-                orderedCount = count;
-                orderedSort = viewer.settings.sort;
-                orderedSortby = viewer.settings.sortby;
+            Exhibit::Hold ex(exhibit);
+            addFindings(*ex, folder, found, run);
+            if (!merging && !run.empty()) {
+                std::vector<uint32_t>& order = ex->orderToChange();
+                order.insert(order.end(), run.begin(), run.end());
+                ++ex->generation;
+                if (ex->currentFile == kNoFile && ex->currentPath[0])
+                    for (uint32_t n : run)
+                        if (ex->files.pathEquals(n, ex->currentPath)) {
+                            ex->currentFile = n;
+                            break;
+                        }
             }
+            count = ex->count() + (merging ? run.size() : 0);
         }
+        if (merging && !run.empty()) count = folderMerge.merge(run);
+        const bool changed = options.peek && count != lastReported;
 
-        if (viewer.scanStop.load()) {
-            viewer.scanStop.store(false);
+        if (stop.load()) {
+            stop.store(false);
             break;  // the folders still queued are dropped
         }
         if (changed) {
@@ -187,8 +315,8 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
                 if (reporting.window)
                     PostMessageA(reporting.window, WM_VIMORA_SCANCOUNT, static_cast<WPARAM>(shown),
                                  static_cast<LPARAM>(reporting.tag));
-            } else {
-                onScanCount(viewer, shown);
+            } else if (reporting.countHere) {
+                reporting.countHere(reporting.context, shown);
             }
             signalFirstFolder(reporting);
         }
@@ -198,8 +326,8 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
 
     bool nonEmpty;
     {
-        ExhibitLock lock(viewer);
-        nonEmpty = !viewer.entries.empty();
+        Exhibit::Hold ex(exhibit);
+        nonEmpty = !ex->empty();
     }
     // An empty result is the caller's to report, once. Current depends on the status bar, which
     // belongs to the window thread: the worker leaves that look to the window's handler.
@@ -209,19 +337,21 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
     else if (nonEmpty)
         completion = CMD_CURRENT;
     if (reporting.onWorker) {
-        // The last touch of the Viewer: from here on only the copies are used.
-        viewer.scanRunning.store(false);
+        // The last touch of the job's flags: from here on only the copies are used.
+        if (reporting.running) reporting.running->store(false);
         if (completion && reporting.window)
             PostMessageA(reporting.window, WM_VIMORA_SCANDONE, static_cast<WPARAM>(completion),
                          static_cast<LPARAM>(reporting.tag));
     } else {
-        if (completion == CMD_CURRENT && !viewer.statusBarWindow) completion = 0;
-        if (completion && viewer.window) PostMessageA(viewer.window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
+        if (completion == CMD_CURRENT && !reporting.statusBar) completion = 0;
+        if (completion && reporting.window) PostMessageA(reporting.window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
     }
 }
 
+// What the worker is given: the exhibit, its own copy of the options, and the job's flags.
 struct WorkerStart {
-    Viewer* viewer;
+    Exhibit* exhibit;
+    std::atomic<bool>* stop;
     std::string root;
     ScanOptions options;
     Reporting reporting;
@@ -230,7 +360,7 @@ struct WorkerStart {
 unsigned __stdcall scanWorker(void* parameter) {
     {
         std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-        traverseTree(*start->viewer, start->root.c_str(), start->options, start->reporting);
+        traverseTree(*start->exhibit, *start->stop, start->root.c_str(), start->options, start->reporting);
     }
     liveWorkers.fetch_sub(1);
     return 0;
@@ -311,8 +441,14 @@ bool startWorker(Viewer& viewer, const char* rootPath, const ScanOptions& option
     if (++job.tag == 0) job.tag = 1;  // 0 marks a count that no worker sent
     job.stop = &viewer.scanStop;
 
-    std::unique_ptr<WorkerStart> start(new WorkerStart{&viewer, rootPath ? std::string(rootPath) : std::string(),
-                                                       options, Reporting{true, viewer.window, job.firstFolder.get(), job.tag}});
+    Reporting reporting;
+    reporting.onWorker = true;
+    reporting.window = viewer.window;
+    reporting.firstFolder = job.firstFolder.get();
+    reporting.tag = job.tag;
+    reporting.running = &viewer.scanRunning;
+    std::unique_ptr<WorkerStart> start(new WorkerStart{&viewer.exhibit, &viewer.scanStop,
+                                                       rootPath ? std::string(rootPath) : std::string(), options, reporting});
     viewer.scanRunning.store(true);
     viewer.scanStop.store(false);
     liveWorkers.fetch_add(1);
@@ -354,7 +490,12 @@ ExhibitEntry makeEntryFromFile(const char* path) {
 }
 
 void readFolderTree(Viewer& viewer, const char* rootPath) {
-    traverseTree(viewer, rootPath, scanOptionsOf(viewer), Reporting{});
+    Reporting reporting;
+    reporting.window = viewer.window;
+    reporting.statusBar = viewer.statusBarWindow != nullptr;
+    reporting.countHere = [](void* context, int count) { onScanCount(*static_cast<Viewer*>(context), count); };
+    reporting.context = &viewer;
+    traverseTree(viewer.exhibit, viewer.scanStop, rootPath, scanOptionsOf(viewer), reporting);
 }
 
 bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
@@ -365,11 +506,12 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
     stopScan(viewer);
     if (job.closed) return false;
 
-    if (!append) {
-        ExhibitLock lock(viewer);
-        viewer.current = 0;
-        viewer.entries.clear();
-        ++viewer.exhibitGeneration;
+    {
+        ExhibitLock ex(viewer);
+        if (!append) ex->clear();
+        // The keys the worker merges by, until a sort command changes them.
+        ex->sort = viewer.settings.sort;
+        ex->sortby = viewer.settings.sortby;
     }
     const ScanOptions options = scanOptionsOf(viewer);
     // Seeded here, on the window thread, for the shuffles of the scan's re-sorts.

@@ -8,67 +8,96 @@
 
 namespace {
 
-void reselectCurrentLocked(Viewer& viewer) {
-    int32_t found = findEntryByPath(viewer.entries, viewer.currentPath);
-    if (found >= 0) viewer.current = static_cast<uint32_t>(found);
-}
-
 // The status bar shows the new position; never from the scan worker, which only posts.
 void refreshStatusAfterSort(Viewer& viewer) {
     if (viewer.settings.peek && !viewer.scanRunning.load()) updateStatusBar(viewer);
+}
+
+// Puts a new order together outside the lock, from the order as it stood, and swaps it in; made
+// again should the exhibit change meanwhile (a scan worker still merging).
+template <typename Make>
+void replaceOrder(Viewer& viewer, bool keepCurrent, Make make) {
+    for (;;) {
+        std::shared_ptr<std::vector<uint32_t>> base;
+        uint32_t generation;
+        int32_t sort, sortby;
+        {
+            ExhibitLock ex(viewer);
+            base = ex->order;
+            generation = ex->generation;
+            sort = ex->sort;
+            sortby = ex->sortby;
+        }
+        // While we hold it, `base` is replaced, never changed; its files never move.
+        auto fresh = std::make_shared<std::vector<uint32_t>>(*base);
+        make(viewer.exhibit, *fresh, sort, sortby);
+        ExhibitLock ex(viewer);
+        if (ex->generation != generation) continue;
+        base.reset();  // the worker never holds the order we replace: nobody reads it now
+        ex->order = std::move(fresh);
+        ++ex->generation;
+        if (keepCurrent) ex->reselect();
+        return;
+    }
+}
+
+const ExhibitFiles& filesOf(Exhibit& exhibit) {
+    // The store's files are fixed once added; only the order and current need the lock.
+    Exhibit::Hold ex(exhibit);
+    return ex->files;
 }
 
 }  // namespace
 
 void sortExhibit(Viewer& viewer, bool keepCurrent) {
     {
-        ExhibitLock lock(viewer);
-        orderEntries(viewer.entries, viewer.settings.sort, viewer.settings.sortby);
-        ++viewer.exhibitGeneration;
-        if (keepCurrent) reselectCurrentLocked(viewer);
+        ExhibitLock ex(viewer);
+        ex->sort = viewer.settings.sort;
+        ex->sortby = viewer.settings.sortby;
     }
+    replaceOrder(viewer, keepCurrent, [](Exhibit& exhibit, std::vector<uint32_t>& order, int32_t sort, int32_t sortby) {
+        orderFiles(filesOf(exhibit), order, sort, sortby);
+    });
     refreshStatusAfterSort(viewer);
 }
 
-void resortAfterAppendLocked(Viewer& viewer, std::size_t sortedCount) {
-    orderAppendedEntries(viewer.entries, sortedCount, viewer.settings.sort, viewer.settings.sortby);
-    ++viewer.exhibitGeneration;
-    reselectCurrentLocked(viewer);
-}
-
 void shuffleExhibit(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    shuffleEntries(viewer.entries);
-    ++viewer.exhibitGeneration;
+    // Current is left where it is: the next step chooses.
+    uint32_t current;
+    {
+        ExhibitLock ex(viewer);
+        current = ex->current;
+    }
+    replaceOrder(viewer, false, [](Exhibit&, std::vector<uint32_t>& order, int32_t, int32_t) { shuffleOrder(order); });
+    ExhibitLock ex(viewer);
+    ex->current = current;
 }
 
-void chooseEntryLocked(Viewer& viewer, uint32_t index) {
-    if (index >= viewer.entries.size()) return;
-    viewer.current = index;
-    copyText(viewer.currentPath, viewer.entries[index].path);
-}
+void chooseEntryLocked(ExhibitState& exhibit, uint32_t index) { exhibit.choose(index); }
 
-void touchAccessTimeLocked(Viewer& viewer, uint32_t index) {
-    if (index >= viewer.entries.size()) return;
+void touchAccessTimeLocked(ExhibitState& exhibit, uint32_t index) {
+    if (index >= exhibit.count()) return;
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    viewer.entries[index].accessed = FileTime{now.dwLowDateTime, now.dwHighDateTime};
+    exhibit.files.touch(exhibit.fileAt(index), FileTime{now.dwLowDateTime, now.dwHighDateTime}.value());
 }
 
-// The order settings are written under the exhibit lock because a running scan worker reads
-// them for its next re-sort.
+// The exhibit's own copy of the order is written under its lock because a running scan worker
+// reads it for its next merge.
 void chooseSortOrder(Viewer& viewer, int32_t order) {
+    viewer.settings.sort = order;
     {
-        ExhibitLock lock(viewer);
-        viewer.settings.sort = order;
+        ExhibitLock ex(viewer);
+        ex->sort = order;
     }
     if (!viewer.scanRunning.load()) sortExhibit(viewer, true);
 }
 
 void chooseSortKey(Viewer& viewer, int32_t key) {
+    viewer.settings.sortby = key;
     {
-        ExhibitLock lock(viewer);
-        viewer.settings.sortby = key;
+        ExhibitLock ex(viewer);
+        ex->sortby = key;
     }
     bool random = viewer.settings.sort != SortForward && viewer.settings.sort != SortReverse;
     if (!viewer.scanRunning.load() && !random) sortExhibit(viewer, true);
