@@ -49,8 +49,12 @@ void beginEarlyDecode(const char* path);
 uint64_t aheadBudgetFor(uint64_t physicalBytes);
 uint64_t defaultAheadBudget();
 
-// Called on the decoder thread with the path of each file before it is read; null by default.
-extern void (*decodeStartHook)(const char* path);
+// The decoder's test seam: when set, called on the decoder thread with the path of each file just
+// before it is read, so that a test can hold a decode at its start and see which files were begun.
+// The program never sets it. Atomic, since a test sets and clears it while the thread runs; each
+// decode reads it once, so a hook cleared meanwhile may still be called for the decode under way.
+using DecodeStartHook = void (*)(const char* path);
+extern std::atomic<DecodeStartHook> decodeStartHook;
 
 struct DecoderShared;
 
@@ -76,8 +80,10 @@ public:
     // The shown picture (of `path`, whose file's copy is `copy`) decoded again from that copy for
     // drawing at `drawn` (as shown, in the view `view`), before any picture ahead; the answer comes
     // flagged `refine`. Replaces an earlier one waiting.
-    void requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
-                           OrientationTransform view);
+    // Without a copy (a file read in parts) the file itself is read again, and the decode fails
+    // when its stamp is no longer `stamp`.
+    void requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                           Size drawn, OrientationTransform view);
     // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
     void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan = nullptr);
     // Drops a waiting decode ahead, and the result of one in progress.

@@ -13,16 +13,29 @@ void refreshStatusAfterSort(Viewer& viewer) {
     if (viewer.settings.peek && !viewer.scanRunning.load()) updateStatusBar(viewer);
 }
 
+const ExhibitFiles& filesOf(Exhibit& exhibit) {
+    // The store's files are fixed once added; only the order and current need the lock.
+    Exhibit::Hold ex(exhibit);
+    return ex->files;
+}
+
 // Puts a new order together outside the lock, from the order as it stood, and swaps it in; made
-// again should the exhibit change meanwhile (a scan worker still merging).
+// again should the exhibit change meanwhile (a scan worker merging a folder). A worker that keeps
+// changing it wins twice at most: the third time the order is made under the lock.
 template <typename Make>
 void replaceOrder(Viewer& viewer, bool keepCurrent, Make make) {
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         std::shared_ptr<std::vector<uint32_t>> base;
         uint32_t generation;
         int32_t sort, sortby;
         {
             ExhibitLock ex(viewer);
+            if (attempt >= 2) {
+                make(ex->files, ex->orderToChange(), ex->sort, ex->sortby);
+                ++ex->generation;
+                if (keepCurrent) ex->reselect();
+                return;
+            }
             base = ex->order;
             generation = ex->generation;
             sort = ex->sort;
@@ -30,21 +43,15 @@ void replaceOrder(Viewer& viewer, bool keepCurrent, Make make) {
         }
         // While we hold it, `base` is replaced, never changed; its files never move.
         auto fresh = std::make_shared<std::vector<uint32_t>>(*base);
-        make(viewer.exhibit, *fresh, sort, sortby);
+        make(filesOf(viewer.exhibit), *fresh, sort, sortby);
         ExhibitLock ex(viewer);
         if (ex->generation != generation) continue;
-        base.reset();  // the worker never holds the order we replace: nobody reads it now
+        base.reset();
         ex->order = std::move(fresh);
         ++ex->generation;
         if (keepCurrent) ex->reselect();
         return;
     }
-}
-
-const ExhibitFiles& filesOf(Exhibit& exhibit) {
-    // The store's files are fixed once added; only the order and current need the lock.
-    Exhibit::Hold ex(exhibit);
-    return ex->files;
 }
 
 }  // namespace
@@ -55,9 +62,8 @@ void sortExhibit(Viewer& viewer, bool keepCurrent) {
         ex->sort = viewer.settings.sort;
         ex->sortby = viewer.settings.sortby;
     }
-    replaceOrder(viewer, keepCurrent, [](Exhibit& exhibit, std::vector<uint32_t>& order, int32_t sort, int32_t sortby) {
-        orderFiles(filesOf(exhibit), order, sort, sortby);
-    });
+    replaceOrder(viewer, keepCurrent, [](const ExhibitFiles& files, std::vector<uint32_t>& order, int32_t sort,
+                                         int32_t sortby) { orderFiles(files, order, sort, sortby); });
     refreshStatusAfterSort(viewer);
 }
 
@@ -68,7 +74,8 @@ void shuffleExhibit(Viewer& viewer) {
         ExhibitLock ex(viewer);
         current = ex->current;
     }
-    replaceOrder(viewer, false, [](Exhibit&, std::vector<uint32_t>& order, int32_t, int32_t) { shuffleOrder(order); });
+    replaceOrder(viewer, false,
+                 [](const ExhibitFiles&, std::vector<uint32_t>& order, int32_t, int32_t) { shuffleOrder(order); });
     ExhibitLock ex(viewer);
     ex->current = current;
 }

@@ -6,6 +6,8 @@
 // through the hook it calls before reading each one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -186,56 +188,45 @@ protected:
     Viewer* v = nullptr;
 };
 
-// With decode-ahead on the old picture stays until the new one arrives; with it off the old one
-// is let go first (one decoded picture at a time, as before there was a decoder thread).
+// The old picture stays until the new one arrives, and a repaint meanwhile shows it whole.
 TEST_F(DecodedShow, ADecodeThatANewerShowReplacedIsNeverShown) {
-    for (bool ahead : {true, false}) {
-        SCOPED_TRACE(ahead ? "decode-ahead on" : "decode-ahead off");
-        v->decodeAhead = ahead;
-        showFrom({"a.bmp", "b.bmp", "bad.bmp", "c.bmp", "d.bmp"}, 0);
-        ASSERT_EQ(shown(), pic("a.bmp"));
-        gate().install();
-        gate().hold(pic("d.bmp"));
-        gate().hold(pic("c.bmp"));
-        window->commandWithoutWaiting(CMD_LAST);
-        ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
-        window->commandWithoutWaiting(CMD_PREVIOUS);
+    showFrom({"a.bmp", "b.bmp", "bad.bmp", "c.bmp", "d.bmp"}, 0);
+    ASSERT_EQ(shown(), pic("a.bmp"));
+    gate().install();
+    gate().hold(pic("d.bmp"));
+    gate().hold(pic("c.bmp"));
+    window->commandWithoutWaiting(CMD_LAST);
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
+    window->commandWithoutWaiting(CMD_PREVIOUS);
 
-        // Asked for c while d is decoded.
-        EXPECT_EQ(position().path, pic("c.bmp"));
-        EXPECT_TRUE(position().together());
-        if (ahead) {
-            // The old picture stays, and a repaint shows it whole.
-            EXPECT_EQ(shown(), pic("a.bmp"));
-            InvalidateRect(window->window(), nullptr, FALSE);
-            UpdateWindow(window->window());
-            EXPECT_TRUE(test::sameColour(centrePixel(), 0xFF0000, 8)) << std::hex << centrePixel();
-        } else {
-            EXPECT_TRUE(pictureEmpty(v->picture));
-        }
+    // Asked for c while d is decoded.
+    EXPECT_EQ(position().path, pic("c.bmp"));
+    EXPECT_TRUE(position().together());
+    EXPECT_EQ(shown(), pic("a.bmp"));
+    InvalidateRect(window->window(), nullptr, FALSE);
+    UpdateWindow(window->window());
+    EXPECT_TRUE(test::sameColour(centrePixel(), 0xFF0000, 8)) << std::hex << centrePixel();
 
-        // d is decoded and dropped; c is decoded next and held back: d must not have appeared.
-        gate().release(pic("d.bmp"));
-        ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
-        window->pump(300);
-        EXPECT_EQ(shown(), ahead ? pic("a.bmp") : "");
-        EXPECT_EQ(shownSize().width, ahead ? 40u : 0u);
+    // d is decoded and dropped; c is decoded next and held back: d must not have appeared.
+    gate().release(pic("d.bmp"));
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
+    window->pump(300);
+    EXPECT_EQ(shown(), pic("a.bmp"));
+    EXPECT_EQ(shownSize().width, 40u);
 
-        gate().release(pic("c.bmp"));
-        ASSERT_TRUE(window->waitForDecodes());
-        EXPECT_EQ(shown(), pic("c.bmp"));
-        EXPECT_EQ(shownSize().width, 56u);
-        EXPECT_EQ(shownSize().height, 42u);
-        EXPECT_TRUE(test::sameColour(centrePixel(), 0x0000FF, 8)) << std::hex << centrePixel();
-        std::vector<std::string> started = gate().started();
-        ASSERT_GE(started.size(), 2u);
-        EXPECT_EQ(started[0], pic("d.bmp"));
-        EXPECT_EQ(started[1], pic("c.bmp"));
-    }
+    gate().release(pic("c.bmp"));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_EQ(shown(), pic("c.bmp"));
+    EXPECT_EQ(shownSize().width, 56u);
+    EXPECT_EQ(shownSize().height, 42u);
+    EXPECT_TRUE(test::sameColour(centrePixel(), 0x0000FF, 8)) << std::hex << centrePixel();
+    std::vector<std::string> started = gate().started();
+    ASSERT_GE(started.size(), 2u);
+    EXPECT_EQ(started[0], pic("d.bmp"));
+    EXPECT_EQ(started[1], pic("c.bmp"));
 }
 
 TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
-    v->decodeAhead = 0;
     setExhibit({"a.bmp", "b.bmp", "c.bmp", "d.bmp"}, 0);
     gate().hold(pic("b.bmp"));
     test::pressKey(window->window(), VK_NEXT);  // Page Down: Next
@@ -248,35 +239,37 @@ TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
     EXPECT_EQ(position().current, 2u);
     gate().release(pic("b.bmp"));
     ASSERT_TRUE(window->waitForDecodes());
-    // The decode in progress finished; of the five requests after it only the last was decoded.
-    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp")}));
+    // The decode in progress finished; of the five requests after it only the last was decoded,
+    // and then the picture after it, ahead.
+    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp"), pic("d.bmp")}));
     EXPECT_EQ(shown(), pic("c.bmp"));
     EXPECT_EQ(position().current, 2u);
 }
 
 // The picture the window is done with is freed by the decoder thread, not the window thread (a
-// large one's pixels take tens of milliseconds to free), and before the next decode begins: with
-// decode-ahead off there is still never more than one picture in memory.
+// large one's pixels take tens of milliseconds to free), and before the next decode begins: the
+// picture left behind by Next is gone before the one after is decoded ahead.
 TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
-    v->decodeAhead = 0;
     showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
     ASSERT_TRUE(window->waitForDecodes());
     ASSERT_EQ(shown(), pic("a.bmp"));
+    ASSERT_EQ(std::string(pathHeldAhead(*v)), pic("b.bmp"));
     FileCopy* oldCopy = v->picture.source.get();
     ASSERT_NE(oldCopy, nullptr);
     oldCopy->AddRef();  // the stream object outlives the picture; its pages are what is freed
-    gate().hold(pic("b.bmp"));
+    gate().hold(pic("c.bmp"));
     window->commandWithoutWaiting(CMD_NEXT);
-    ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
-    EXPECT_TRUE(pictureEmpty(v->picture));
+    EXPECT_EQ(shown(), pic("b.bmp"));
+    ASSERT_TRUE(test::pumpUntil([&] { return gate().startsOf(pic("c.bmp")) > 0; }, 10000));
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
     // A platform image's copy is emptied when it goes; one our decoders read is let go, so only
     // this test's own reference may be left.
     const ULONG holders = oldCopy->AddRef() - 1;
     oldCopy->Release();
     EXPECT_TRUE(oldCopy->data() == nullptr || holders == 1) << "the old picture was not freed before the next decode";
-    gate().release(pic("b.bmp"));
+    gate().release(pic("c.bmp"));
     ASSERT_TRUE(window->waitForDecodes());
-    EXPECT_EQ(shown(), pic("b.bmp"));
+    EXPECT_EQ(std::string(pathHeldAhead(*v)), pic("c.bmp"));
     oldCopy->Release();
 }
 
@@ -416,26 +409,21 @@ TEST_F(DecodedShow, AChangeOfTheExhibitDropsThePictureAhead) {
     }
 }
 
-TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudgetAndWhileSwitchedOn) {
+TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudget) {
     // What it really holds: its pixels and its file's copy (it is drawn at its own size).
     const uint64_t bytesOfB = 48 * 36 * 4 + uint64_t(test::fileSize(pic("b.bmp")));
     struct Case {
         const char* what;
-        uint8_t on;
         uint64_t budget;
         bool held;
-        size_t decodesBeforeNext;
-    } cases[] = {{"within the budget", 1, bytesOfB, true, 1},
-                 {"over the budget: looked at, not decoded", 1, bytesOfB - 1, false, 1},
-                 {"switched off", 0, bytesOfB, false, 0}};
+    } cases[] = {{"within the budget", bytesOfB, true}, {"over the budget: looked at, not decoded", bytesOfB - 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        v->decodeAhead = c.on;
         v->decodeAheadBudget = c.budget;
         gate().install();
         showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
         EXPECT_EQ(std::string(pathHeldAhead(*v)), c.held ? pic("b.bmp") : "");
-        EXPECT_EQ(gate().startsOf(pic("b.bmp")), c.decodesBeforeNext);
+        EXPECT_EQ(gate().startsOf(pic("b.bmp")), 1u);
         window->command(CMD_NEXT);
         EXPECT_EQ(shown(), pic("b.bmp"));
         EXPECT_EQ(shownSize().width, 48u);
@@ -465,9 +453,13 @@ TEST_F(DecodedShow, ThePaintUsesTheReductionTheDecoderMade) {
         for (const char* name : {"big.jpg", "tall.jpg"})
             for (bool ahead : {true, false}) {
                 SCOPED_TRACE(std::string(c.what) + ", " + name + (ahead ? ", held ahead" : ", shown at once"));
-                v->decodeAhead = ahead;
                 showFrom({"a.bmp", name}, 0);
-                EXPECT_EQ(std::string(pathHeldAhead(*v)), ahead ? pic(name) : "");
+                EXPECT_EQ(std::string(pathHeldAhead(*v)), pic(name));
+                if (!ahead) {
+                    // A change of the exhibit makes what is held stale: Next decodes it at once.
+                    ExhibitLock ex(*v);
+                    ++ex->generation;
+                }
                 ShowWindow(window->window(), SW_HIDE);
                 window->command(CMD_NEXT);
                 ASSERT_EQ(shown(), pic(name));
@@ -494,7 +486,6 @@ TEST_F(DecodedShow, TheSlideshowDecodesItsNextPictureAhead) {
 }
 
 TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
-    v->decodeAhead = 0;
     v->settings.timer = 7000;
     gate().hold(pic("d.bmp"));
     window->commandWithoutWaiting(CMD_LAST);
@@ -518,6 +509,13 @@ TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
     EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("d.bmp")}));
 }
 
+// The colour of a picture's own pixel at its centre.
+uint32_t ownCentreOf(const Picture& picture) {
+    const OwnPixels& own = picture.own;
+    const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
 // A large photo is decoded at the scale it is drawn at; 100 % has it decoded again at full size on
 // the decoder thread, from the copy of the file the picture kept. Meanwhile the window shows the
 // pixels at hand, enlarged, and goes on answering: a zoom while the decode runs is drawn at once
@@ -537,11 +535,7 @@ protected:
         at = v->picture.own.size;
     }
     // The colour of the picture's own pixel at its centre.
-    uint32_t ownCentre() const {
-        const OwnPixels& own = v->picture.own;
-        const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
+    uint32_t ownCentre() const { return ownCentreOf(v->picture); }
     bool whole() const { return v->picture.own.size == Size{kWidth, kHeight}; }
     uint32_t paintedCentre() {
         InvalidateRect(window->window(), nullptr, FALSE);
@@ -592,6 +586,76 @@ TEST_F(MorePixels, AFileChangedBeforeTheDecodeAgainLeavesThePictureAsShown) {
     window->command(CMD_PREVIOUS);
     ASSERT_EQ(shown(), pic("big.jpg"));
     EXPECT_TRUE(test::sameColour(ownCentre(), 0x2040C0, 12)) << std::hex << ownCentre();
+}
+
+// A BMP too large to be copied whole is decoded where it lies, a window of rows at a time, and the
+// picture keeps no copy of it: 100 % reads the file again, and only while it is the file decoded.
+class MorePixelsInParts : public DecodedShow {
+protected:
+    // 32-bit rows of 4200 x 4200: 67 MiB of file, just over the size read whole.
+    static constexpr int kSide = 4200;
+    static bool writeBmp32(const std::string& path, uint32_t rgb) {
+        std::vector<uint8_t> head(54, 0);
+        auto put = [&](size_t at, uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) head[at + i] = uint8_t(v >> (8 * i));
+        };
+        const uint32_t pixels = uint32_t(kSide) * kSide * 4;
+        head[0] = 'B', head[1] = 'M';
+        put(2, 54 + pixels, 4), put(10, 54, 4), put(14, 40, 4), put(18, kSide, 4), put(22, kSide, 4);
+        put(26, 1, 2), put(28, 32, 2);
+        std::vector<uint8_t> row(size_t(kSide) * 4);
+        for (int x = 0; x < kSide; ++x) put32(row.data() + x * 4, rgb);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+        for (int y = 0; y < kSide && ok; ++y) ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+        return std::fclose(f) == 0 && ok;
+    }
+    static void put32(uint8_t* p, uint32_t rgb) {
+        p[0] = uint8_t(rgb), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb >> 16), p[3] = 0;
+    }
+    void SetUp() override {
+        DecodedShow::SetUp();
+        ASSERT_TRUE(writeBmp32(pic("huge.bmp"), 0xC04020));
+        ASSERT_GT(uint64_t(kSide) * kSide * 4, kWholeFileBytes);
+        showFrom({"huge.bmp", "a.bmp"}, 0);
+        ASSERT_EQ(shown(), pic("huge.bmp"));
+        window->pump(200);
+        ASSERT_TRUE(window->waitForDecodes());
+        at = v->picture.own.size;
+    }
+    uint32_t ownCentre() const { return ownCentreOf(v->picture); }
+    bool whole() const { return v->picture.own.size == Size{kSide, kSide}; }
+    Size at;
+};
+
+TEST_F(MorePixelsInParts, OneHundredPercentReadsTheFileAgain) {
+    EXPECT_FALSE(v->picture.source) << "no copy of the file is kept";
+    EXPECT_LT(at.width, kSide) << "fitted into the window, it is reduced as it is read";
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 2)) << std::hex << ownCentre();
+    window->command(CMD_ZOOM_100);
+    ASSERT_TRUE(test::pumpUntil([&] { return whole(); }, 30000));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_FALSE(v->picture.source);
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 2)) << std::hex << ownCentre();
+}
+
+TEST_F(MorePixelsInParts, AFileChangedBeforeTheDecodeAgainFailsCleanly) {
+    Sleep(20);  // a later write time
+    ASSERT_TRUE(writeBmp32(pic("huge.bmp"), 0x2040C0));
+    window->command(CMD_ZOOM_100);
+    window->pump(500);
+    ASSERT_TRUE(window->waitForDecodes());
+    // The picture on show stays as it was decoded, enlarged from its pixels; nothing of the changed
+    // file is taken.
+    EXPECT_EQ(v->picture.own.size, at);
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 2)) << std::hex << ownCentre();
+    EXPECT_EQ(shown(), pic("huge.bmp"));
+    // The changed file is what the next show of it decodes.
+    window->command(CMD_NEXT);
+    window->command(CMD_PREVIOUS);
+    ASSERT_EQ(shown(), pic("huge.bmp"));
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0x2040C0, 2)) << std::hex << ownCentre();
 }
 
 TEST(AheadBudget, ASixteenthOfTheMachineWithinBounds) {

@@ -85,8 +85,12 @@ protected:
                 names.push_back("f" + std::to_string(f) + "\\" + (i % 2 ? "Img" : "img") + std::to_string((i * 7) % 9) + ".jpg");
         // A folder of 3-byte characters whose files reach 259 UTF-16 units exactly: more bytes than
         // units, so a limit counted in bytes would refuse or cut them.
+        // (In parts of 60: a name on the disk below takes at most 255 bytes.)
         std::string deep = "L";
-        while (unitsOf(root) + 1 + unitsOf(deep) + 1 + 8 < 259) deep += "\xE2\x82\xAC";  // the euro sign
+        for (int inPart = 0; unitsOf(root) + 1 + unitsOf(deep) + 1 + 8 < 259; ++inPart) {
+            if (inPart % 60 == 59) deep += "\\";
+            deep += "\xE2\x82\xAC";  // the euro sign
+        }
         const std::size_t room = 259 - (unitsOf(root) + 1 + unitsOf(deep) + 1);
         std::string atLimit(room - 4, 'n');
         names.push_back(deep + "\\" + atLimit + ".jpg");                       // 259 units: taken
@@ -108,6 +112,7 @@ protected:
             const std::string folder = path.substr(0, path.rfind('\\'));
             ModelFile f{path, time(static_cast<uint32_t>(i)), time(ranks[i])};
             built_ = test::makeFoldersWide(folder) && makeFile(path, f.modified, f.accessed);
+            if (!built_) ADD_FAILURE() << "could not make " << path;
             if (unitsOf(path) > 259) built_ = false;
             files_->push_back(f);
         }

@@ -200,7 +200,7 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
             std::string to = from.substr(0, from.size() - 4) + ".r.bmp";
             if (!from.empty() && MoveFileA(from.c_str(), to.c_str())) {
                 replaceCurrentEntry(v, to.c_str());
-                window.commandWithoutWaiting(CMD_CURRENT);  // the operation's show again
+                showCurrent(v, true);  // the operation's show again
                 ++renamed;
                 if (droppedInLastScan.erase(from)) droppedInLastScan.insert(to);
             }
@@ -209,7 +209,7 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
             std::string gone = test::currentEntry(v);
             removeCurrentEntry(v);
             if (handOffs == 3) droppedInLastScan.insert(gone);
-            window.commandWithoutWaiting(CMD_CURRENT);
+            showCurrent(v, true);
         } else {
             window.commandWithoutWaiting(next() % 2 ? CMD_FIRST : CMD_LAST);
         }
