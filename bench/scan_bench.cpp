@@ -162,12 +162,7 @@ bool showsThePicture(HWND window) {
     if (w <= 0 || h <= 0) return false;
     HDC source = GetDC(window);
     HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = bench::topDown32(w, h);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     bool seen = false;
@@ -193,12 +188,12 @@ bool showsThePicture(HWND window) {
 
 struct WholeRun {
     double firstPixelsMs = -1;
-    double idleAfterMs = -1;  // when the process stopped working: its scan is over
+    double idleAfterMs = -1;  // when its working set last grew: its scan is over
     double peakMiB = 0;
 };
 
 // The whole program started on `root` from a copy in its own folder (no settings saved, the
-// slideshow held): first pixels, then its peak working set once it has been idle for 2 s.
+// slideshow held): first pixels, then its peak working set once it has stopped growing.
 WholeRun runWholeProgram(const std::string& exe, const std::string& root) {
     WholeRun run;
     char temp[MAX_PATH + 1] = {};
@@ -224,28 +219,31 @@ WholeRun runWholeProgram(const std::string& exe, const std::string& root) {
         return run;
     CloseHandle(info.hThread);
     HWND window = nullptr;
-    uint64_t lastBusy = 0;
+    // The scan is over once the working set has stood still for 3 s (the exhibit grows with every
+    // folder, and nothing else runs with the slideshow held).
+    size_t lastSet = 0;
     double lastChange = nowMs();
-    while (nowMs() - t0 < 120000 && WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
+    while (nowMs() - t0 < 180000 && WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
         if (!window) {
             WindowSearch search{info.dwProcessId, nullptr};
             EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
             window = search.found;
         }
         if (run.firstPixelsMs < 0 && window && showsThePicture(window)) run.firstPixelsMs = nowMs() - t0;
-        FILETIME created, exited, kernel, user;
-        if (GetProcessTimes(info.hProcess, &created, &exited, &kernel, &user)) {
-            const uint64_t busy = ((uint64_t(kernel.dwHighDateTime) << 32) | kernel.dwLowDateTime) +
-                                  ((uint64_t(user.dwHighDateTime) << 32) | user.dwLowDateTime);
-            // Busy for more than 20 ms of the last look's time counts as working.
-            if (busy > lastBusy + 200000) lastChange = nowMs();
-            lastBusy = busy;
+        PROCESS_MEMORY_COUNTERS now = {};
+        now.cb = sizeof now;
+        if (GetProcessMemoryInfo(info.hProcess, &now, sizeof now)) {
+            const size_t set = now.WorkingSetSize;
+            if (set > lastSet + 256 * 1024 || set + 256 * 1024 < lastSet) {
+                lastSet = set;
+                lastChange = nowMs();
+            }
         }
-        if (run.firstPixelsMs >= 0 && nowMs() - lastChange > 2000) {
+        if (run.firstPixelsMs >= 0 && nowMs() - lastChange > 3000) {
             run.idleAfterMs = lastChange - t0;
             break;
         }
-        Sleep(run.firstPixelsMs < 0 ? 1 : 50);
+        Sleep(run.firstPixelsMs < 0 ? 1 : 20);
     }
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;

@@ -6,8 +6,9 @@
 #     FindFirstFileW walk of the same tree, the longest wait for the exhibit lock, the bytes per
 #     entry, and the whole program on the tree (first pixels, peak working set once its scan is over);
 #   - feh (Debian's, installed when missing) as a whole process on the same tree with its
-#     recursive file list (-r): its peak resident set (VmHWM) once it has been idle for 2 s, the
-#     same rule by which Vimora's peak is taken.
+#     recursive file list (-r): its peak resident set (VmHWM) once its CPU time has stood still for
+#     2 s (its list built, its first picture shown). Vimora's peak working set is taken once its
+#     working set has stood still for 3 s (Wine gives no CPU times of another process).
 # Figures: "million.<figure> ..." lines, then "million.peak ratio=<vimora / feh>".
 #   tools/bench_million.sh [runs]          (default 3; build directory build/ or $VIMORA_BUILD)
 set -u

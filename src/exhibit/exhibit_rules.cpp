@@ -197,6 +197,13 @@ bool mergeRun(const ExhibitFiles& files, const std::vector<uint32_t>& base, std:
     return true;
 }
 
+bool runGoesLast(const ExhibitFiles& files, const std::vector<uint32_t>& base, std::vector<uint32_t>& run, int32_t sort,
+                 int32_t sortby) {
+    if (!isSorted(sort) || !knownSortKey(sortby) || run.empty()) return false;
+    sortByKey(files, run, sortby, sort == SortReverse);
+    return base.empty() || Before{&files, sortby, sort == SortReverse}(base.back(), run.front());
+}
+
 uint32_t mergedPosition(const std::vector<uint32_t>& before, uint32_t position) {
     // The new files placed before it: those whose place among the old ones is at or before it.
     return position + static_cast<uint32_t>(std::upper_bound(before.begin(), before.end(), position) - before.begin());

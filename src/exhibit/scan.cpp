@@ -96,17 +96,27 @@ struct FolderFindings {
     }
 };
 
-// One folder (its path ends in a backslash): qualifying files into `found`, subfolders to the
-// back of the queue. A name whose path would be beyond the path limit is passed over, never cut.
-// The search is the wide one: the narrow search's record holds 260 bytes of name, and a name of
-// up to 255 characters takes up to 765 bytes in UTF-8 (it would come back cut).
+// One folder as the walk read it: its path and its files' wide names and times, not looked at yet.
+struct FolderBatch {
+    struct RawFile {
+        uint32_t name;  // in `names`
+        FILETIME created, modified, accessed;
+    };
+    char folder[kPathSize] = {};  // ends in a backslash
+    std::wstring names;            // each terminated
+    std::vector<RawFile> files;
+};
+
+// One folder (its path ends in a backslash): its files into `batch`, subfolders to the back of
+// the queue. The search is the wide one: the narrow search's record holds 260 bytes of name, and a
+// name of up to 255 characters takes up to 765 bytes in UTF-8 (it would come back cut).
 // The stop request is looked at for every item, so a folder of many thousand files does not
 // hold it up; false when it came (the folder's findings are then dropped whole).
-bool enumerateFolder(const char* folder, const ScanOptions& options, const std::atomic<bool>& stop,
-                     std::deque<std::string>& queue, FolderFindings& found) {
+bool readFolder(const ScanOptions& options, const std::atomic<bool>& stop, std::deque<std::string>& queue,
+                FolderBatch& batch) {
     char pattern[kPathSize];
     wchar_t widePattern[kPathSize];
-    if (!joinPath(pattern, folder, "*") || !widePathFromNarrow(pattern, widePattern)) return true;
+    if (!joinPath(pattern, batch.folder, "*") || !widePathFromNarrow(pattern, widePattern)) return true;
     WIN32_FIND_DATAW item;
     ScopedFind find(FindFirstFileW(widePattern, &item));
     if (!find.valid()) return true;
@@ -114,21 +124,128 @@ bool enumerateFolder(const char* folder, const ScanOptions& options, const std::
     char path[kPathSize];
     do {
         if (stop.load(std::memory_order_relaxed)) return false;
-        if (!narrowNameFromWide(item.cFileName, name)) continue;
         if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!options.subfolders || isDotName(name)) continue;
+            if (!options.subfolders || !narrowNameFromWide(item.cFileName, name) || isDotName(name)) continue;
             if (!options.hidden && (item.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-            if (joinPath(path, folder, name)) queue.emplace_back(path);
-        } else if (isExhibitFormat(options.formats, name)) {
-            if (!joinPath(path, folder, name)) continue;
-            const std::size_t length = std::strlen(name);
-            found.files.push_back(FolderFindings::Found{static_cast<uint32_t>(found.names.size()),
-                                                        static_cast<uint32_t>(length), valueOf(item.ftCreationTime),
-                                                        valueOf(item.ftLastWriteTime), valueOf(item.ftLastAccessTime)});
-            found.names.append(name, length + 1);
+            if (joinPath(path, batch.folder, name)) queue.emplace_back(path);
+        } else {
+            batch.files.push_back(FolderBatch::RawFile{static_cast<uint32_t>(batch.names.size()), item.ftCreationTime,
+                                                       item.ftLastWriteTime, item.ftLastAccessTime});
+            batch.names.append(item.cFileName, std::wcslen(item.cFileName) + 1);
         }
     } while (FindNextFileW(find.get(), &item));
     return true;
+}
+
+// The walk's next folder from the front of the queue into `batch`. False when it was not read:
+// `stopped` says whether the stop came inside it.
+bool walkNext(const ScanOptions& options, const std::atomic<bool>& stop, std::deque<std::string>& queue,
+              FolderBatch& batch, bool& stopped) {
+    stopped = false;
+    bool fits = copyPathInLimit(batch.folder, queue.front().c_str());
+    queue.pop_front();
+    std::size_t length = std::strlen(batch.folder);
+    if (fits && (length == 0 || batch.folder[length - 1] != '\\')) fits = appendText(batch.folder, "\\");
+    if (!fits) return false;
+    if (!readFolder(options, stop, queue, batch)) {
+        stopped = true;
+        return false;
+    }
+    return true;
+}
+
+// The files of a batch that qualify: a name whose path would be beyond the path limit is passed
+// over, never cut.
+void takeFiles(const FolderBatch& batch, const ScanOptions& options, FolderFindings& found) {
+    char name[kPathSize];
+    char path[kPathSize];
+    for (const FolderBatch::RawFile& f : batch.files) {
+        if (!narrowNameFromWide(batch.names.data() + f.name, name) || !isExhibitFormat(options.formats, name)) continue;
+        if (!joinPath(path, batch.folder, name)) continue;
+        const std::size_t length = std::strlen(name);
+        found.files.push_back(FolderFindings::Found{static_cast<uint32_t>(found.names.size()), static_cast<uint32_t>(length),
+                                                    valueOf(f.created), valueOf(f.modified), valueOf(f.accessed)});
+        found.names.append(name, length + 1);
+    }
+}
+
+// The folders the worker's walk has read and its merge has not taken yet: a few at most, so the
+// walk runs ahead of the merge but never far. Its own lock guards the list and the two flags.
+class BatchQueue {
+public:
+    // False when the taker has gone: the walk ends.
+    bool put(std::unique_ptr<FolderBatch> batch) {
+        AcquireSRWLockExclusive(&lock_);
+        while (items_.size() >= kAhead && !cancelled_) SleepConditionVariableSRW(&notFull_, &lock_, INFINITE, 0);
+        const bool taken = !cancelled_;
+        if (taken) items_.push_back(std::move(batch));
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notEmpty_);
+        return taken;
+    }
+    // The walk is over: what is queued is still taken.
+    void finish() {
+        AcquireSRWLockExclusive(&lock_);
+        finished_ = true;
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notEmpty_);
+    }
+    // The next folder, or null once the walk is over and everything was taken.
+    std::unique_ptr<FolderBatch> take() {
+        AcquireSRWLockExclusive(&lock_);
+        while (items_.empty() && !finished_) SleepConditionVariableSRW(&notEmpty_, &lock_, INFINITE, 0);
+        std::unique_ptr<FolderBatch> batch;
+        if (!items_.empty()) {
+            batch = std::move(items_.front());
+            items_.pop_front();
+        }
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notFull_);
+        return batch;
+    }
+    // The taker stops: the walk's next put returns false.
+    void cancel() {
+        AcquireSRWLockExclusive(&lock_);
+        cancelled_ = true;
+        items_.clear();
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notFull_);
+    }
+
+private:
+    static constexpr std::size_t kAhead = 4;
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    CONDITION_VARIABLE notEmpty_ = CONDITION_VARIABLE_INIT;
+    CONDITION_VARIABLE notFull_ = CONDITION_VARIABLE_INIT;
+    std::deque<std::unique_ptr<FolderBatch>> items_;
+    bool finished_ = false;
+    bool cancelled_ = false;
+};
+
+// The worker's walk, on a thread of its own so that reading the folders never waits for the
+// merge: what it reads goes to the queue, folder by folder.
+struct WalkStart {
+    std::string root;
+    ScanOptions options;
+    const std::atomic<bool>* stop;
+    BatchQueue* out;
+};
+
+unsigned __stdcall walkThread(void* parameter) {
+    WalkStart& w = *static_cast<WalkStart*>(parameter);
+    std::deque<std::string> queue;
+    if (isPathInLimit(w.root.c_str())) queue.push_back(w.root);
+    while (!queue.empty()) {
+        auto batch = std::make_unique<FolderBatch>();
+        bool stopped = false;
+        if (!walkNext(w.options, *w.stop, queue, *batch, stopped)) {
+            if (stopped) break;  // the folder in progress is dropped, and the queued ones
+            continue;
+        }
+        if (!w.out->put(std::move(batch))) break;
+    }
+    w.out->finish();
+    return 0;
 }
 
 // Lets the caller of scanExhibit continue; at most once per scan.
@@ -158,6 +275,26 @@ public:
             // Access times change while pictures are shown: look rather than trust the note.
             if (inOrder && sortby == SortByAccessed && (sort == SortForward || sort == SortReverse))
                 inOrder = orderInOrder(files(), *base, base->size(), sort, sortby);
+            // A folder whose files all come after the whole exhibit (the walk's usual case in name
+            // order) is appended in place, in a short hold.
+            if (inOrder && runGoesLast(files(), *base, run, sort, sortby)) {
+                Exhibit::Hold ex(exhibit_);
+                if (ex->generation == generation) {
+                    base.reset();  // the order is ours alone again, unless the window thread holds it
+                    std::vector<uint32_t>& order = ex->orderToChange();
+                    const std::size_t n = order.size();
+                    order.insert(order.end(), run.begin(), run.end());
+                    ++ex->generation;
+                    adoptCurrent(*ex, run, n);
+                    note(ex->generation, sort, sortby);
+                    return ex->count();
+                }
+                base = ex->order;
+                generation = ex->generation;
+                sort = ex->sort;
+                sortby = ex->sortby;
+                continue;
+            }
             std::shared_ptr<std::vector<uint32_t>> fresh = spare_ ? std::move(spare_) : std::make_shared<std::vector<uint32_t>>();
             bool mapped = false;
             if (inOrder) {
@@ -185,10 +322,7 @@ public:
             ex->order = std::move(fresh);
             ++ex->generation;
             reselect(*ex, run, followed, mapped, oldCurrent);
-            publishedGeneration_ = ex->generation;
-            publishedSort_ = sort;
-            publishedSortby_ = sortby;
-            published_ = true;
+            note(ex->generation, sort, sortby);
             // Nobody else holds the old order now (others take it only under this lock): its buffer
             // takes the next merge.
             base.reset();
@@ -209,6 +343,25 @@ private:
         generation = ex->generation;
         sort = ex->sort;
         sortby = ex->sortby;
+    }
+
+    // This worker left the order so, under these keys.
+    void note(uint32_t generation, int32_t sort, int32_t sortby) {
+        publishedGeneration_ = generation;
+        publishedSort_ = sort;
+        publishedSortby_ = sortby;
+        published_ = true;
+    }
+
+    // After an append at `at`: the file currentPath names becomes current when it is one of the run.
+    static void adoptCurrent(ExhibitState& ex, const std::vector<uint32_t>& run, std::size_t at) {
+        if (ex.currentFile != kNoFile || !ex.currentPath[0]) return;
+        for (std::size_t k = 0; k < run.size(); ++k)
+            if (ex.files.pathEquals(run[k], ex.currentPath)) {
+                ex.currentFile = run[k];
+                ex.current = static_cast<uint32_t>(at + k);
+                return;
+            }
     }
 
     // The file last chosen stays current: followed by its place when it was at `current`,
@@ -257,36 +410,45 @@ void addFindings(ExhibitState& ex, const char* folder, const FolderFindings& fou
 
 void traverseTree(Exhibit& exhibit, std::atomic<bool>& stop, const char* rootPath, const ScanOptions& options,
                   Reporting reporting) {
-    std::deque<std::string> queue;
     // A root beyond the path limit is not read at all: cut, it would be another folder.
-    if (rootPath && isPathInLimit(rootPath)) queue.emplace_back(rootPath);
+    const bool rootFits = rootPath && isPathInLimit(rootPath);
 
     HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     std::size_t lastReported = 0;
-    // The worker keeps the exhibit in order folder by folder; the calling thread appends in the
-    // order found and its caller sorts once at the end.
+    // The worker keeps the exhibit in order folder by folder while its walk reads ahead on a
+    // thread of its own; the calling thread reads, appends in the order found, and its caller
+    // sorts once at the end.
     const bool merging = reporting.onWorker && options.peek;
     FolderMerge folderMerge(exhibit);
+    BatchQueue batches;
+    WalkStart walk{rootFits ? std::string(rootPath) : std::string(), options, &stop, &batches};
+    ScopedHandle walker;
+    if (merging && rootFits) walker.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, walkThread, &walk, 0, nullptr)));
+    std::deque<std::string> queue;  // the walk read here (on the calling thread, or with no thread to spare)
+    if (!walker && rootFits) queue.emplace_back(rootPath);
+    // The next folder read: from the walk's thread, or read here.
+    auto nextBatch = [&]() -> std::unique_ptr<FolderBatch> {
+        if (walker) return batches.take();
+        while (!queue.empty()) {
+            auto batch = std::make_unique<FolderBatch>();
+            bool stopped = false;
+            if (walkNext(options, stop, queue, *batch, stopped)) return batch;
+            if (stopped) break;
+        }
+        return nullptr;
+    };
 
     FolderFindings found;
     std::vector<uint32_t> run;
-    while (!queue.empty()) {
-        char folder[kPathSize];
-        bool fits = copyPathInLimit(folder, queue.front().c_str());
-        queue.pop_front();
-        std::size_t length = std::strlen(folder);
-        if (fits && (length == 0 || folder[length - 1] != '\\')) fits = appendText(folder, "\\");
-
+    while (std::unique_ptr<FolderBatch> batch = nextBatch()) {
+        if (stop.load()) break;  // the folders read but not taken are dropped
         found.clear();
-        if (fits && !enumerateFolder(folder, options, stop, queue, found)) {
-            stop.store(false);
-            break;  // stopped inside the folder: none of it is taken, the queued folders are dropped
-        }
+        takeFiles(*batch, options, found);
 
         std::size_t count;
         {
             Exhibit::Hold ex(exhibit);
-            addFindings(*ex, folder, found, run);
+            addFindings(*ex, batch->folder, found, run);
             if (!merging && !run.empty()) {
                 std::vector<uint32_t>& order = ex->orderToChange();
                 order.insert(order.end(), run.begin(), run.end());
@@ -303,10 +465,7 @@ void traverseTree(Exhibit& exhibit, std::atomic<bool>& stop, const char* rootPat
         if (merging && !run.empty()) count = folderMerge.merge(run);
         const bool changed = options.peek && count != lastReported;
 
-        if (stop.load()) {
-            stop.store(false);
-            break;  // the folders still queued are dropped
-        }
+        if (stop.load()) break;  // the folders still queued are dropped
         if (changed) {
             lastReported = count;
             int shown = static_cast<int>(count);
@@ -321,6 +480,12 @@ void traverseTree(Exhibit& exhibit, std::atomic<bool>& stop, const char* rootPat
             signalFirstFolder(reporting);
         }
     }
+    if (walker) {
+        batches.cancel();
+        WaitForSingleObject(walker.get(), INFINITE);  // it waits for nobody: it ends at once
+    }
+    // A stop is answered: the next scan starts afresh.
+    stop.store(false);
     signalFirstFolder(reporting);
     SetCursor(previousCursor);
 

@@ -34,6 +34,10 @@ bool orderInOrder(const ExhibitFiles& files, const std::vector<uint32_t>& order,
 // turns everything over (false: `before` says nothing).
 bool mergeRun(const ExhibitFiles& files, const std::vector<uint32_t>& base, std::vector<uint32_t>& run, int32_t sort,
               int32_t sortby, std::vector<uint32_t>& out, std::vector<uint32_t>& before);
+// Orders `run` as mergeRun would and tells whether all of it comes after the whole of `base`
+// (Forward or Reverse with a known key): then the merge is an append.
+bool runGoesLast(const ExhibitFiles& files, const std::vector<uint32_t>& base, std::vector<uint32_t>& run, int32_t sort,
+                 int32_t sortby);
 // Where base position `position` went in mergeRun's out.
 uint32_t mergedPosition(const std::vector<uint32_t>& before, uint32_t position);
 // The first position whose file's full path equals `path` byte for byte, or -1.

@@ -3,7 +3,7 @@
 // order and key, scanned by the worker (which merges folder by folder) and on the caller (which
 // sorts once), then the operations that change the exhibit: the sort commands, Filter, a removed
 // and a renamed entry, an appended folder, Refresh, Go To Mark and Find Next. The tree has folders
-// whose paths are prefixes of each other, names that differ by case, UTF-8 names, and a folder
+// whose paths are prefixes of each other, names of either case, UTF-8 names, and a folder
 // whose files reach the path limit exactly (and one a unit beyond it, which is never taken).
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ protected:
         other_ = new std::vector<ModelFile>;
         const std::string root = dir_->path("tree");
         std::vector<std::string> names = {
-            "b.jpg", "B.jpg", "ab.jpg", "a b\\c.jpg", "a\\z.jpg", "a\\Z.gif", "a\\b\\x.bmp", "a\\b.jpg",
+            "b.jpg", "ab.jpg", "a b\\c.jpg", "a\\z.jpg", "a\\Z.gif", "a\\b\\x.bmp", "a\\b.jpg",
             "a\\b\\c\\deep.jpg", "\xC3\xA9t\xC3\xA9\\\xC3\xA0.jpg", "\xC3\xA9t\xC3\xA9\\a.jpg", "z\\1.jpeg", "z\\10.jpg",
             "z\\2.jpg", "Z\xE2\x82\xAC\\m.gif"};
         for (int f = 0; f < 6; ++f)

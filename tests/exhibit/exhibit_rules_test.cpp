@@ -294,6 +294,41 @@ TEST(Order, MergingAFolderEqualsAFullSort) {
             }
 }
 
+TEST(Order, AFolderAfterTheWholeExhibitIsAnAppend) {
+    Listed l({entry("C:\\a\\1.jpg"), entry("C:\\a\\2.jpg"), entry("C:\\b\\1.jpg"), entry("C:\\a\\15.jpg"),
+              entry("C:\\a\\2.jpg")});
+    const ExhibitFiles& f = l.state.files;
+    const std::vector<uint32_t> up = {0, 1}, down = {1, 0}, none;
+    struct Case {
+        std::vector<uint32_t> base, run;
+        int32_t sort, sortby;
+        bool last;
+    };
+    const Case cases[] = {
+        {up, {2}, SortForward, SortByName, true},
+        {up, {3}, SortForward, SortByName, false},    // between the two
+        {up, {4}, SortForward, SortByName, true},     // the same path, come later
+        {up, {3, 2}, SortForward, SortByName, false},
+        {down, {2}, SortReverse, SortByName, false},  // reversed, it goes first
+        {down, {3}, SortReverse, SortByName, false},
+        {none, {3, 2}, SortForward, SortByName, true},
+        {up, {2}, SortRandom, SortByName, false},     // places are drawn, never appended
+        {up, {2}, SortForward, 9, false},
+        {up, {}, SortForward, SortByName, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> run = c.run;
+        EXPECT_EQ(runGoesLast(f, c.base, run, c.sort, c.sortby), c.last) << c.sort << "/" << c.sortby << " " << c.run.size();
+        if (c.last) {
+            std::vector<uint32_t> appended = c.base;
+            appended.insert(appended.end(), run.begin(), run.end());
+            std::vector<uint32_t> again = c.run, merged, before;
+            mergeRun(f, c.base, again, c.sort, c.sortby, merged, before);
+            EXPECT_EQ(appended, merged) << "an append is the merge";
+        }
+    }
+}
+
 TEST(Order, RandomMergePlacesNewFilesAnywhere) {
     // 40 old files and 10 new, merged 2000 times: each of the 50 places gets a new file about a
     // fifth of the time, the first and the last included.
