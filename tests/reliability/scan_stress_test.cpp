@@ -179,9 +179,10 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         unsigned pick = next() % 40;
         size_t c0 = check(v, false).count;
         ASSERT_TRUE(progress.going(c0, scanning)) << "the scan stood still at " << c0 << " entries";
-        if (handOffs < 3 && scanning && c0 > (handOffs + 1) * kImages / 5) {
+        if (handOffs < 3 && (!scanning || c0 > (handOffs + 1) * kImages / 5)) {
             // A later start hands its command line over: the scan stops after its folder and
-            // the root is opened again from the top. Three times, each a little further in.
+            // the root is opened again from the top. Three times, each a little further in (or
+            // after the end, should the scan have outrun the steps).
             EXPECT_TRUE(receiveHandOff(v, root.c_str()));
             ++handOffs;
             std::printf("[ stress   ] hand-off at %zu entries; after it %zu, worker running %d\n", c0,
