@@ -54,6 +54,11 @@ struct ShowState {
 
     // The shown picture being decoded again at a larger scale: the tag of that request.
     uint32_t refineTag = 0;
+
+    // The monitor's colour profile the pictures are converted to, and whether the picture on show
+    // must be decoded again though its file is unchanged (its colours were made for another target).
+    MonitorColour monitor;
+    bool decodeAgain = false;
 };
 
 void ShowStateDelete::operator()(ShowState* state) const { delete state; }
@@ -63,6 +68,14 @@ namespace {
 ShowState& showStateOf(Viewer& viewer) {
     if (!viewer.showState) viewer.showState.reset(new ShowState);
     return *viewer.showState;
+}
+
+// What each decode takes from the window: the orientation switch, and colour management with the
+// profile of the monitor the window is on now.
+void passDecodeSettings(Viewer& viewer, ShowState& s) {
+    s.decoder.setAutorotate(viewer.settings.autorotate != 0);
+    if (viewer.window) refreshMonitorColour(s.monitor, viewer.window);
+    s.decoder.setColour(ColourTarget{viewer.settings.colormanage != 0, s.monitor.icc});
 }
 
 uint32_t newTag(ShowState& s) {
@@ -222,7 +235,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadIndex = index;
     s.aheadGeneration = generation;
     FitPlan plan;
-    s.decoder.setAutorotate(viewer.settings.autorotate != 0);
+    passDecodeSettings(viewer, s);
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
 }
 
@@ -235,6 +248,7 @@ void askForMorePixels(Viewer& viewer, ShowState& s) {
     if (need.width <= 0 || need.height <= 0) return;
     markPixelsAsked(picture, need);
     s.refineTag = newTag(s);
+    passDecodeSettings(viewer, s);
     s.decoder.requestMorePixels(picture.decodedPath, picture.source, s.refineTag, need, picture.view);
 }
 
@@ -354,7 +368,7 @@ void letGoBeforeDecoding(Viewer& viewer, ShowState& s) {
 void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
     for (;;) {
         // The picture shown already (the Current that ends a scan) is not decoded a second time.
-        if (!s.returning && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
+        if (!s.returning && !s.decodeAgain && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
             copyText(s.shownPath, path);
             finishShow(viewer, s, path, true);
             return;
@@ -362,14 +376,16 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
         DecodedPicture result;
         if (!takeHeld(viewer, s, path, result)) {
             letGoBeforeDecoding(viewer, s);
+            s.decodeAgain = false;
             if (s.decoder.running()) {
                 FitPlan plan;
-                s.decoder.setAutorotate(viewer.settings.autorotate != 0);
+                passDecodeSettings(viewer, s);
                 s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);
-            decodeFile(path, 0, result, viewer.settings.autorotate != 0);
+            decodeFile(path, 0, result, viewer.settings.autorotate != 0, nullptr, nullptr,
+                       ColourTarget{viewer.settings.colormanage != 0, s.monitor.icc});
         }
         if (!settleShow(viewer, s, result, path)) return;
     }
@@ -534,6 +550,31 @@ void showEnd(Viewer& viewer, bool last) {
 void showFirst(Viewer& viewer) { showEnd(viewer, false); }
 
 void showLast(Viewer& viewer) { showEnd(viewer, true); }
+
+namespace {
+
+// The picture on show decoded again for new colours: nothing held ahead was made for them.
+void decodeShownAgain(Viewer& viewer, ShowState& s) {
+    s.decodeAgain = true;
+    dropHeld(s);
+    s.aheadTag = 0;
+    s.decoder.cancelAhead();
+    if (!pictureEmpty(viewer.picture)) showCurrentAgain(viewer);
+}
+
+}  // namespace
+
+void toggleColourManagementCommand(Viewer& viewer) {
+    viewer.settings.colormanage = viewer.settings.colormanage ? 0 : 1;
+    decodeShownAgain(viewer, showStateOf(viewer));
+}
+
+void onMonitorColourMaybeChanged(Viewer& viewer, bool displaysChanged) {
+    if (!viewer.window || !viewer.showState) return;
+    ShowState& s = *viewer.showState;
+    if (refreshMonitorColour(s.monitor, viewer.window, displaysChanged) && viewer.settings.colormanage)
+        decodeShownAgain(viewer, s);
+}
 
 void showCurrentAgain(Viewer& viewer) {
     if (viewer.settings.collage) resetCanvas(viewer);

@@ -48,3 +48,9 @@ void showPrevious(Viewer& viewer);
 void showFirst(Viewer& viewer);
 void showLast(Viewer& viewer);
 void showCurrentAgain(Viewer& viewer);
+
+// Color Management: the setting turned over, and the picture on show decoded again with it.
+void toggleColourManagementCommand(Viewer& viewer);
+// The window moved (or, `displaysChanged`, the displays did): when it is now on a monitor with
+// another colour profile, the picture on show is decoded again for it.
+void onMonitorColourMaybeChanged(Viewer& viewer, bool displaysChanged);

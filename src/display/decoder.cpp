@@ -66,6 +66,7 @@ struct EarlyDecode {
     char path[kPathSize] = {};  // the full path, as the exhibit names it
     FileStamp stamp;            // taken before the file was read
     FitPlan plan;
+    ColourTarget colour;  // the screen's profile when it began
     DecodedPicture result;
 };
 EarlyDecode theEarlyDecode;
@@ -91,9 +92,12 @@ unsigned __stdcall earlyDecodeThread(void*) {
     if (!copy) return 0;
     startupMark("early_read");
     e.plan = workAreaPlan();
+    // The monitor the first window opens on is the primary one, as far as anyone knows yet.
+    e.colour.icc = readScreenProfile(nullptr);
     PictureRequest request;
     request.plan = &e.plan;
     request.platform = false;  // the imaging library is not up yet
+    request.colour = e.colour;
     e.result.picture.drawnLast = Size{};
     const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
     startupMark("early_decoded");
@@ -109,7 +113,8 @@ unsigned __stdcall earlyDecodeThread(void*) {
 // The early picture for `path` whose file still has `stamp`, taken into `result` (waiting here,
 // on the decoder thread, for its decode to end); false, and it is freed, for any other file. Only
 // the first shown request of a run asks.
-bool takeEarlyDecode(const char* path, const FileStamp& stamp, DecodedPicture& result) {
+bool takeEarlyDecode(const char* path, const FileStamp& stamp, DecodedPicture& result,
+                     const ColourTarget& colour = ColourTarget()) {
     EarlyDecode& e = theEarlyDecode;
     {
         AcquireSRWLockExclusive(&e.lock);
@@ -120,7 +125,8 @@ bool takeEarlyDecode(const char* path, const FileStamp& stamp, DecodedPicture& r
     }
     WaitForSingleObject(e.thread.get(), INFINITE);
     e.thread.reset();
-    const bool fits = e.result.ok && lstrcmpiA(e.path, path) == 0 && sameFileStamp(e.stamp, stamp);
+    const bool fits = e.result.ok && lstrcmpiA(e.path, path) == 0 && sameFileStamp(e.stamp, stamp) &&
+                      sameColourTarget(e.colour, colour);
     if (!fits) {
         releasePicture(e.result.picture);
         return false;
@@ -166,6 +172,7 @@ struct DecoderShared {
     HWND window = nullptr;
     UINT message = 0;
     bool autorotate = true;  // taken with each job
+    ColourTarget colour;     // taken with each job
 
     DecodeJob shown;   // waiting to be decoded, before any other
     RefineJob refine;  // then this, before any ahead
@@ -209,8 +216,9 @@ bool resultWanted(const DecoderShared& s, const DecodedPicture& r) {
 bool anyJobWaiting(const DecoderShared& s) { return s.shown.waiting || s.refine.waiting || s.ahead.waiting; }
 
 // The shown picture decoded again from its copy for `job`'s drawn size, made ready to be drawn.
-void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>* cancel) {
+void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>* cancel, const ColourTarget& colour) {
     PictureRequest request;
+    request.colour = colour;
     request.drawn = job.drawn;
     request.view = &job.view;
     request.cancel = cancel;
@@ -232,6 +240,7 @@ unsigned __stdcall decoderThread(void* parameter) {
         RefineJob again;
         bool refining = false;
         bool jobAutorotate = true;
+        ColourTarget jobColour;
         {
             SharedLock lock(s);
             while (!s.stopping && !anyJobWaiting(s) && s.retired.empty())
@@ -258,6 +267,7 @@ unsigned __stdcall decoderThread(void* parameter) {
                 next.waiting = false;
             }
             jobAutorotate = s.autorotate;
+            jobColour = s.colour;
             s.working = true;
             s.inProgress = job;
             s.inProgressStamped = false;
@@ -267,7 +277,7 @@ unsigned __stdcall decoderThread(void* parameter) {
         if (refining) {
             if (decodeStartHook) decodeStartHook(again.path);
             result.refine = true;
-            decodeAgain(again, result, &s.cancel);
+            decodeAgain(again, result, &s.cancel, jobColour);
         } else {
             if (decodeStartHook) decodeStartHook(job.path);
             copyText(result.path, job.path);
@@ -279,12 +289,12 @@ unsigned __stdcall decoderThread(void* parameter) {
             }
             // The first picture of the start was decoded upright; another show, or one without
             // turning, lets it go.
-            if (!job.ahead && takeEarlyDecode(jobAutorotate ? job.path : "", result.stamp, result)) {
+            if (!job.ahead && takeEarlyDecode(jobAutorotate ? job.path : "", result.stamp, result, jobColour)) {
                 // Decoded before the window knew its size: made ready for the size it draws at now.
                 if (job.planned) prepareDrawing(result.picture, plannedDrawSize(job.plan, naturalSize(result.picture)));
             } else {
                 decodeFile(job.path, job.ahead ? job.budget : 0, result, jobAutorotate,
-                           job.planned ? &job.plan : nullptr, &s.cancel);
+                           job.planned ? &job.plan : nullptr, &s.cancel, jobColour);
             }
         }
 
@@ -323,7 +333,7 @@ unsigned __stdcall decoderThread(void* parameter) {
 }  // namespace
 
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate, const FitPlan* plan,
-                const std::atomic<bool>* cancel) {
+                const std::atomic<bool>* cancel, const ColourTarget& colour) {
     result.ok = false;
     result.skipped = false;
     releasePicture(result.picture);
@@ -332,6 +342,7 @@ void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool 
     request.autorotate = autorotate;
     request.plan = plan;
     request.cancel = cancel;
+    request.colour = colour;
     // Decoding ahead, the full-size pixels are held to the smaller budget too (our decoders then
     // give the reduction alone), and the platform's decoders are not started on a larger picture.
     if (budget && budget < request.budget) request.budget = budget;
@@ -424,6 +435,11 @@ void Decoder::retire(Picture& picture) {
 void Decoder::setAutorotate(bool autorotate) {
     SharedLock lock(*shared_);
     shared_->autorotate = autorotate;
+}
+
+void Decoder::setColour(const ColourTarget& colour) {
+    SharedLock lock(*shared_);
+    shared_->colour = colour;
 }
 
 void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) {

@@ -11,6 +11,7 @@
 #include "core/holders.h"
 #include "display/picture.h"
 #include "display/geometry.h"
+#include "display/monitor_colour.h"
 #include "display/picture_stamp.h"
 
 
@@ -34,9 +35,10 @@ struct DecodedPicture {
 // more (heldBytes: its pixels, its reduction and its file's copy). `autorotate` turns a photo
 // upright by the orientation its file records. With a plan the picture is also made ready to be
 // drawn at the size the plan gives it (prepareDrawing), so that the window thread's paint only
-// copies it.
+// copies it. Its colours are converted for `colour` (the monitor's profile, or sRGB).
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true,
-                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr);
+                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr,
+                const ColourTarget& colour = ColourTarget());
 
 // The first picture of a start, decoded as soon as its path is known, before there is a window or a
 // Viewer: fitted to the screen's work area (the largest a first window draws it, but for a zoom).
@@ -68,6 +70,8 @@ public:
     bool running() const { return thread_.valid(); }
     // Photos decoded from now on come upright by their recorded orientation unless false.
     void setAutorotate(bool autorotate);
+    // Pictures decoded from now on are colour managed for this target (or not, when it is off).
+    void setColour(const ColourTarget& colour);
 
     // The picture to show now replaces whatever waits, and the decode in progress is dropped
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.

@@ -452,6 +452,7 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     ask.reduceToWidth = reduceTo.width;
     ask.reduceToHeight = reduceTo.height;
     ask.cancel = request.cancel;
+    ask.colour = request.colour;
     DecodedImage out;
     const DecodeStatus decoded = decodeImage(bytes, size, ask, out);
     if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);

@@ -10,6 +10,7 @@
 
 #include "core/holders.h"
 #include "core/types.h"
+#include "image/colour.h"  // ColourTarget
 #include "image/exif.h"
 #include "display/file_copy.h"
 #include "display/geometry.h"
@@ -110,6 +111,8 @@ struct PictureRequest {
     // False: what our decoders leave to the platform is not decoded at all (LeftToPlatform), for a
     // decode made before the imaging library is up.
     bool platform = true;
+    // Colour management on or off, and the monitor's profile to convert to (none: sRGB).
+    ColourTarget colour;
 };
 
 // What a load came to: the answer of our decoders, or of the platform's for the files they leave

@@ -419,6 +419,14 @@ bool readEmbeddedColour(const uint8_t* data, size_t size, ColourInfo& colour) {
     return found;
 }
 
+bool sameColourTarget(const ColourTarget& a, const ColourTarget& b) {
+    if (a.manage != b.manage) return false;
+    if (!a.manage) return true;
+    const bool aNone = !a.icc || a.icc->empty(), bNone = !b.icc || b.icc->empty();
+    if (aNone || bNone) return aNone == bNone;
+    return *a.icc == *b.icc;
+}
+
 uint32_t profileColourSpace(const std::vector<uint8_t>& icc) { return icc.size() >= 20 ? be32(icc.data() + 16) : 0; }
 
 #if VIMORA_HAVE_CODECS

@@ -36,6 +36,9 @@ struct ColourTarget {
     std::shared_ptr<const std::vector<uint8_t>> icc;      // the monitor's profile; none: sRGB
 };
 
+// Whether two targets convert alike: both off, or both on with the same profile (or none).
+bool sameColourTarget(const ColourTarget& a, const ColourTarget& b);
+
 // The largest embedded or monitor profile taken. Real ones are a few KiB (matrix profiles) to a
 // few hundred KiB (printer and camera look-up tables); above this a profile is ignored.
 constexpr size_t kMaxProfileBytes = size_t(4) << 20;

@@ -170,6 +170,7 @@
 #define CMD_ROTATE_LOCK 1223
 #define CMD_ASPECT_FILTER 1224
 #define CMD_AUTOROTATE 1225
+#define CMD_COLORMANAGE 1227
 
 // Commands: Layout and Collage submenus.
 #define CMD_LAYOUT_CENTERED 1231
