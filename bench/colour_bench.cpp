@@ -63,7 +63,9 @@ std::vector<uint8_t> cmykProfile() {
     cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
     cmsStageSampleCLut16bit(clut, sampleInks, toLab, 0);
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
     cmsPipelineInsertStage(a2b, cmsAT_END, clut);
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(p, cmsSigAToB0Tag, a2b);
     cmsPipelineFree(a2b);
     cmsDeleteTransform(toLab);

@@ -50,6 +50,7 @@ struct RefineJob {
     bool waiting = false;
     char path[kPathSize] = {};  // the file the copy was read from, for decodeStartHook
     ComPtr<FileCopy> copy;
+    FileStamp stamp;  // without a copy: the file as it was decoded, read again only while unchanged
     uint32_t tag = 0;
     Size drawn;
     OrientationTransform view;
@@ -222,8 +223,17 @@ void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>
     request.drawn = job.drawn;
     request.view = &job.view;
     request.cancel = cancel;
-    result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
-    job.copy.reset();
+    if (job.copy) {
+        result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
+        job.copy.reset();
+    } else {
+        // The file is read again: only while it is the one decoded, before and after the read.
+        result.ok = sameFileStamp(job.stamp, readFileStamp(job.path)) &&
+                    loadPicture(result.picture, job.path, request) == LoadOutcome::Ok &&
+                    sameFileStamp(job.stamp, readFileStamp(job.path)) && copyText(result.picture.decodedPath, job.path);
+        if (result.ok) result.picture.decodedStamp = job.stamp;
+        else releasePicture(result.picture);
+    }
     if (result.ok) prepareDrawing(result.picture, job.drawn);
 }
 
@@ -472,16 +482,17 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
     WakeConditionVariable(&s.wake);
 }
 
-void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
-                                OrientationTransform view) {
-    if (!copy) return;
-    copy->AddRef();
+void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                                Size drawn, OrientationTransform view) {
+    if (!copy && (!stamp.known || !path || !*path)) return;
+    if (copy) copy->AddRef();
     ComPtr<FileCopy> shared(copy.get());
     SharedLock lock(*shared_);
     DecoderShared& s = *shared_;
     s.latestRefine = tag;
     s.refine.waiting = true;
     s.refine.copy = std::move(shared);
+    s.refine.stamp = stamp;
     copyText(s.refine.path, path ? path : "");
     s.refine.tag = tag;
     s.refine.drawn = drawn;

@@ -17,7 +17,7 @@
 #endif
 
 #if VIMORA_HAVE_CODECS
-enum class ColourRoute { Rgb, RgbPremultiplied, Gray, Cmyk, CmykInverted };
+enum class ColourRoute { Rgb, Gray, Cmyk, CmykInverted };
 
 // One prepared conversion: an lcms2 transform, or for a gray profile the 256 grays it gives.
 struct ColourTransform {
@@ -360,11 +360,12 @@ std::shared_ptr<const ColourTransform> makeConversion(const ColourInfo& colour, 
         conversion->route = route;
         return conversion;
     }
+    // Premultiplied pixels are divided by their alpha around the transform here: lcms2 2.14's own
+    // premultiplied formatters gave wrong colours for translucent pixels.
     const cmsUInt32Number in = route == ColourRoute::Cmyk           ? TYPE_CMYK_8
                                : route == ColourRoute::CmykInverted ? TYPE_CMYK_8_REV
-                               : route == ColourRoute::Rgb          ? TYPE_BGRA_8
-                                                              : TYPE_BGRA_8_PREMUL;
-    const cmsUInt32Number out = route == ColourRoute::RgbPremultiplied ? TYPE_BGRA_8_PREMUL : TYPE_BGRA_8;
+                                                                    : TYPE_BGRA_8;
+    const cmsUInt32Number out = TYPE_BGRA_8;
     // The transform is shared by the threads of one conversion: no one-pixel cache.
     const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (cmyk ? 0 : cmsFLAGS_COPY_ALPHA);
     conversion->transform = cmsCreateTransformTHR(ctx, source.p, in, screen.p, out, intent, flags);
@@ -392,7 +393,23 @@ void convertRows(const ColourTransform& conversion, bool premultiplied, const Pi
             }
             continue;
         }
+        if (premultiplied) {
+            for (int32_t x = 0; x < pixels.width; ++x) {
+                uint8_t* p = row + x * 4;
+                const uint32_t a = p[3];
+                if (a == 255 || a == 0) continue;
+                for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::min<uint32_t>(255, (p[k] * 255u + a / 2) / a));
+            }
+        }
         cmsDoTransform(conversion.transform, row, row, cmsUInt32Number(pixels.width));
+        if (premultiplied) {
+            for (int32_t x = 0; x < pixels.width; ++x) {
+                uint8_t* p = row + x * 4;
+                const uint32_t a = p[3];
+                if (a == 255) continue;
+                for (int k = 0; k < 3; ++k) p[k] = premultiply(p[k], a);
+            }
+        }
         if (route == ColourRoute::Cmyk || route == ColourRoute::CmykInverted)
             for (int32_t x = 0; x < pixels.width; ++x) row[x * 4 + 3] = 255;
     }
@@ -439,8 +456,7 @@ ColourConversion::ColourConversion(const ColourInfo& colour, const ColourTarget&
     const bool grayProfile = colour.space == ColourSpace::Gray && profileColourSpace(colour.icc) == 0x47524159;  // GRAY
     const ColourRoute route = cmyk          ? (colour.cmykInverted ? ColourRoute::CmykInverted : ColourRoute::Cmyk)
                         : grayProfile ? ColourRoute::Gray
-                        : premultiplied ? ColourRoute::RgbPremultiplied
-                                        : ColourRoute::Rgb;
+                                      : ColourRoute::Rgb;
     CacheKey key;
     key.route = route;
     if (!colour.icc.empty()) {

@@ -739,3 +739,66 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     if (s != DecodeStatus::Ok) out = DecodedImage{};
     return s;
 }
+
+// ---- a BMP read in parts ----
+
+namespace {
+
+// The layout of a BMP from its head, which holds every header, mask and colour table
+// (kFileHeadBytes); the file's length bounds where its rows may lie.
+bool bmpLayoutOfHead(const uint8_t* head, size_t headSize, uint64_t fileSize, BmpLayout& layout) {
+    const uint64_t needed = fileSize < kFileHeadBytes ? fileSize : kFileHeadBytes;
+    if (!head || headSize < needed || fileSize > SIZE_MAX) return false;
+    return imageKindOf(head, headSize) == ImageKind::Bmp && readBmpLayout(head, size_t(fileSize), layout);
+}
+
+// The rows of the file in a window of whole rows, read again further on as the decode passes: a
+// bottom-up file is read from its end, so the window then ends at the row asked for.
+constexpr uint64_t kRowWindowBytes = uint64_t(4) << 20;
+
+}  // namespace
+
+DecodeStatus probeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, ImageInfo& info) {
+    info = ImageInfo{};
+    BmpLayout layout;
+    if (!bmpLayoutOfHead(head, headSize, fileSize, layout)) return DecodeStatus::NotOurs;
+    info.kind = ImageKind::Bmp;
+    info.width = layout.width;
+    info.height = layout.height;
+    info.bitsPerPixel = layout.reportedBits;
+    return DecodeStatus::Ok;
+}
+
+DecodeStatus decodeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, FileParts& parts,
+                                const DecodeRequest& request, DecodedImage& out) {
+    out = DecodedImage{};
+    BmpLayout layout;
+    if (!bmpLayoutOfHead(head, headSize, fileSize, layout)) return DecodeStatus::NotOurs;
+    const DecodeStatus checked = statusOfCheck(checkImageHead(head, headSize, fileSize));
+    if (checked != DecodeStatus::Ok) return checked;
+    const uint64_t stride = layout.stride;
+    const uint64_t perWindow = std::max<uint64_t>(1, std::min<uint64_t>(kRowWindowBytes / stride, uint64_t(layout.height)));
+    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[size_t(perWindow * stride)]);
+    if (!window) return DecodeStatus::OutOfMemory;
+    Sink sink(request, false);
+    DecodeStatus s = sink.begin(layout.width, layout.height);
+    if (s != DecodeStatus::Ok) return s;
+    const uint8_t* palette = head + layout.paletteAt;
+    int64_t first = -1, count = 0;
+    for (int32_t y = 0; y < layout.height; ++y) {
+        if ((y & 255) == 0 && sink.cancelled()) return DecodeStatus::Cancelled;
+        const int64_t fileRow = layout.bottomUp ? int64_t(layout.height) - 1 - y : y;
+        if (fileRow < first || fileRow >= first + count) {
+            first = layout.bottomUp ? std::max<int64_t>(0, fileRow - int64_t(perWindow) + 1) : fileRow;
+            count = std::min<int64_t>(int64_t(perWindow), int64_t(layout.height) - first);
+            if (!parts.read(layout.pixelsAt + uint64_t(first) * stride, size_t(uint64_t(count) * stride), window.get()))
+                return DecodeStatus::Failed;
+        }
+        bmpRowFrom(window.get() + uint64_t(fileRow - first) * stride, palette, layout, sink.row(y));
+        s = sink.rowsDone(y, 1);
+        if (s != DecodeStatus::Ok) return s;
+    }
+    s = sink.finish(out, layout.width, layout.height);
+    if (s != DecodeStatus::Ok) out = DecodedImage{};
+    return s;
+}

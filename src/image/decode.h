@@ -61,3 +61,18 @@ ImageKind imageKindOf(const uint8_t* data, size_t size);  // by signature
 DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info);
 DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& request,
                          DecodedImage& out);
+
+// A file too large to be held whole, read a part at a time as its rows are decoded: our BMP reader
+// takes such files (their pixels lie where the header says), so only a window of rows is in memory.
+class FileParts {
+public:
+    virtual ~FileParts() = default;
+    // Fills `into` with `length` bytes of the file from `at`; false when they cannot all be read.
+    virtual bool read(uint64_t at, size_t length, uint8_t* into) = 0;
+};
+// The probe and the decode of such a file from its first min(kFileHeadBytes, fileSize) bytes
+// (`head`, image_check.h) and its length; the rows come through `parts`. NotOurs for a kind or a
+// variant that needs the whole file.
+DecodeStatus probeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, ImageInfo& info);
+DecodeStatus decodeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, FileParts& parts,
+                                const DecodeRequest& request, DecodedImage& out);

@@ -45,14 +45,14 @@ protected:
     Viewer* v = nullptr;
 };
 
-bool near(profiles::Rgb a, profiles::Rgb b, int within) {
+bool closeTo(profiles::Rgb a, profiles::Rgb b, int within) {
     return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within && std::abs(a.b - b.b) <= within;
 }
 
 TEST_F(ColourWindow, TheCommandTurnsManagementOffAndOnAndThePictureFollows) {
     const profiles::Rgb converted{65, 152, 33}, asStored{100, 150, 50};
     EXPECT_EQ(1, v->settings.colormanage);
-    EXPECT_TRUE(near(converted, centre(), 3)) << centre().r << "," << centre().g << "," << centre().b;
+    EXPECT_TRUE(closeTo(converted, centre(), 3)) << centre().r << "," << centre().g << "," << centre().b;
     for (int turn = 0; turn < 2; ++turn) {
         SCOPED_TRACE(turn);
         window->command(CMD_COLORMANAGE);
@@ -61,7 +61,7 @@ TEST_F(ColourWindow, TheCommandTurnsManagementOffAndOnAndThePictureFollows) {
         const bool on = turn == 1;
         EXPECT_EQ(on ? 1 : 0, v->settings.colormanage);
         const profiles::Rgb now = centre();
-        EXPECT_TRUE(near(on ? converted : asStored, now, 3)) << now.r << "," << now.g << "," << now.b;
+        EXPECT_TRUE(closeTo(on ? converted : asStored, now, 3)) << now.r << "," << now.g << "," << now.b;
     }
     window->command(CMD_COLORMANAGE);
     const std::string ini = window->settingsPath();

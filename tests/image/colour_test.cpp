@@ -46,7 +46,7 @@ Rgb pixelAt(const DecodedImage& image, int32_t x, int32_t y) {
     return Rgb{p[2], p[1], p[0]};
 }
 
-::testing::AssertionResult near(Rgb want, Rgb got, int within = 2) {
+::testing::AssertionResult closeTo(Rgb want, Rgb got, int within = 2) {
     if (std::abs(want.r - got.r) <= within && std::abs(want.g - got.g) <= within && std::abs(want.b - got.b) <= within)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "want (" << want.r << "," << want.g << "," << want.b << ") got (" << got.r
@@ -149,8 +149,8 @@ TEST(ColourManagement, EmbeddedProfilesConvertLikeLcmsItself) {
         const Rgb source = pixelAt(plain, 3, 3);
         const uint8_t in[3] = {uint8_t(source.r), uint8_t(source.g), uint8_t(source.b)};
         const Rgb want = throughLcms(c.profile, c.format, in);
-        EXPECT_TRUE(near(want, pixelAt(managed, 3, 3)));
-        EXPECT_FALSE(near(source, want, 4)) << "a fixture whose colour the profile hardly moves shows nothing";
+        EXPECT_TRUE(closeTo(want, pixelAt(managed, 3, 3)));
+        EXPECT_FALSE(closeTo(source, want, 4)) << "a fixture whose colour the profile hardly moves shows nothing";
     }
 }
 
@@ -165,7 +165,7 @@ TEST(ColourManagement, AdobeRgbPhotoShowsItsTrueColourAtEverySize) {
     for (const DecodeRequest* r : {&whole, &scaled, &banded}) {
         DecodedImage out;
         ASSERT_EQ(DecodeStatus::Ok, decode(file, out, *r));
-        EXPECT_TRUE(near(Rgb{65, 152, 33}, pixelAt(out, out.width / 2, out.height / 2))) << out.width;
+        EXPECT_TRUE(closeTo(Rgb{65, 152, 33}, pixelAt(out, out.width / 2, out.height / 2))) << out.width;
     }
 }
 
@@ -178,7 +178,7 @@ TEST(ColourManagement, TranslucentPixelsAreConvertedUnpremultiplied) {
     const Rgb opaque = throughLcms(displayP3(), TYPE_RGB_8, in);
     const auto times = [](int c) { return (c * 128 + 127) / 255; };
     EXPECT_EQ(128, out.pixels[3]);
-    EXPECT_TRUE(near(Rgb{times(opaque.r), times(opaque.g), times(opaque.b)}, pixelAt(out, 0, 0)));
+    EXPECT_TRUE(closeTo(Rgb{times(opaque.r), times(opaque.g), times(opaque.b)}, pixelAt(out, 0, 0)));
 }
 
 TEST(ColourManagement, CmykJpegGoesThroughItsProfile) {
@@ -195,9 +195,9 @@ TEST(ColourManagement, CmykJpegGoesThroughItsProfile) {
         ASSERT_EQ(DecodeStatus::Ok, decode(file, banded, small));
         const uint8_t inks[4] = {40, 200, 120, 230};
         const Rgb want = throughLcms(cmykProfile(), TYPE_CMYK_8_REV, inks);
-        EXPECT_TRUE(near(want, pixelAt(managed, 5, 5), 3));
-        EXPECT_TRUE(near(want, pixelAt(banded, 4, 4), 3));
-        EXPECT_FALSE(near(pixelAt(naive, 5, 5), want, 8));
+        EXPECT_TRUE(closeTo(want, pixelAt(managed, 5, 5), 3));
+        EXPECT_TRUE(closeTo(want, pixelAt(banded, 4, 4), 3));
+        EXPECT_FALSE(closeTo(pixelAt(naive, 5, 5), want, 8));
         EXPECT_TRUE(managed.opaque);
         EXPECT_EQ(255, managed.pixels[3]);
     }
@@ -229,18 +229,16 @@ TEST(ColourManagement, TheMonitorsProfileIsTheTarget) {
         r.colour.icc = std::make_shared<const std::vector<uint8_t>>(c.target);
         DecodedImage out;
         ASSERT_EQ(DecodeStatus::Ok, decode(file, out, r));
-        EXPECT_TRUE(near(throughLcms(adobeRgb(), TYPE_RGB_8, in, c.expectedTarget), pixelAt(out, 1, 1)));
+        EXPECT_TRUE(closeTo(throughLcms(adobeRgb(), TYPE_RGB_8, in, c.expectedTarget), pixelAt(out, 1, 1)));
     }
-    // A picture without a profile is sRGB: on a P3 monitor it is converted too.
+    // A picture without a profile is taken as sRGB and left as it is, on any monitor.
     const Bytes bare = jpegWith({}, fixtures::JpegSpace::YCbCr, {100, 150, 50});
-    DecodedImage srgb, onP3;
+    DecodedImage asStored, onP3;
     DecodeRequest p3;
     p3.colour.icc = std::make_shared<const std::vector<uint8_t>>(displayP3());
-    ASSERT_EQ(DecodeStatus::Ok, decode(bare, srgb, DecodeRequest()));
+    ASSERT_EQ(DecodeStatus::Ok, decode(bare, asStored, unmanaged()));
     ASSERT_EQ(DecodeStatus::Ok, decode(bare, onP3, p3));
-    const Rgb s = pixelAt(srgb, 1, 1);
-    const uint8_t sin[3] = {uint8_t(s.r), uint8_t(s.g), uint8_t(s.b)};
-    EXPECT_TRUE(near(throughLcms(profiles::srgb(), TYPE_RGB_8, sin, displayP3()), pixelAt(onP3, 1, 1)));
+    EXPECT_EQ(0, std::memcmp(asStored.pixels.get(), onP3.pixels.get(), size_t(asStored.width) * asStored.height * 4));
 }
 
 // ---- nothing to do, or nothing to trust ----
@@ -315,7 +313,7 @@ TEST(ColourManagement, ProfileSegmentsAreJoinedOnlyWhenWhole) {
         EXPECT_EQ(c.taken ? p : Bytes(), colour.icc);
         DecodedImage out;
         ASSERT_EQ(DecodeStatus::Ok, decode(file, out, DecodeRequest()));
-        EXPECT_EQ(c.taken, !near(pixelAt(plain, 2, 2), pixelAt(out, 2, 2), 4));
+        EXPECT_EQ(c.taken, !closeTo(pixelAt(plain, 2, 2), pixelAt(out, 2, 2), 4));
     }
 }
 
@@ -362,7 +360,7 @@ TEST(ColourManagement, CodePointsDescribeTheirColours) {
         colour.primaries = c.primaries;
         colour.transfer = c.transfer;
         EXPECT_TRUE(convertFrameColour(colour, ColourTarget(), Pixels{bgra, 1, 1, 4}, true));
-        EXPECT_TRUE(near(throughLcms(c.equivalent, TYPE_RGB_8, in), Rgb{bgra[2], bgra[1], bgra[0]}));
+        EXPECT_TRUE(closeTo(throughLcms(c.equivalent, TYPE_RGB_8, in), Rgb{bgra[2], bgra[1], bgra[0]}));
     }
     // PQ: the code value of 203 cd/m2 (0.58) is the SDR white, not a mid gray.
     uint8_t white[4] = {148, 148, 148, 255};
@@ -372,7 +370,7 @@ TEST(ColourManagement, CodePointsDescribeTheirColours) {
     pq.transfer = 16;
     EXPECT_TRUE(convertFrameColour(pq, ColourTarget(), Pixels{white, 1, 1, 4}, true));
     EXPECT_GE(white[0], 240);
-    EXPECT_TRUE(near(Rgb{white[0], white[0], white[0]}, Rgb{white[2], white[1], white[0]}, 2));
+    EXPECT_TRUE(closeTo(Rgb{white[0], white[0], white[0]}, Rgb{white[2], white[1], white[0]}, 2));
 }
 
 }  // namespace

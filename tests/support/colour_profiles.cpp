@@ -81,7 +81,10 @@ const Bytes& cmyk() {
         cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
         cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
         cmsStageSampleCLut16bit(clut, sampleInks, toLab, 0);
+        // Curves around the table: the A-to-B form lcms2 writes wants them.
+        cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
         cmsPipelineInsertStage(a2b, cmsAT_END, clut);
+        cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
         cmsWriteTag(prof, cmsSigAToB0Tag, a2b);
         cmsPipelineFree(a2b);
         cmsMLU* text = cmsMLUalloc(nullptr, 1);
@@ -103,8 +106,10 @@ const Bytes& srgb() {
 
 Bytes app2Segment(uint8_t seq, uint8_t count, const uint8_t* piece, size_t size) {
     static const char kTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
-    Bytes s = {0xFF, 0xE2, 0, 0};
-    s.insert(s.end(), kTag, kTag + 12);
+    Bytes s(4 + sizeof kTag);
+    s[0] = 0xFF;
+    s[1] = 0xE2;
+    std::copy(kTag, kTag + sizeof kTag, s.begin() + 4);
     s.push_back(seq);
     s.push_back(count);
     s.insert(s.end(), piece, piece + size);
