@@ -35,6 +35,8 @@ struct DecodeRequest {
     const std::atomic<bool>* cancel = nullptr;  // set by another thread: stop soon, Cancelled
     // The colours the pixels are given in: the picture's own profile converted to the target's.
     ColourTarget colour;
+    // Set by decodeImage itself for a picture whose rows are converted as the decoder writes them.
+    const ColourConversion* rowColour = nullptr;
 };
 
 // 32-bit premultiplied BGRA, top row first, stride = width * 4.

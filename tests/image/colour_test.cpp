@@ -7,6 +7,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -151,6 +152,47 @@ TEST(ColourManagement, EmbeddedProfilesConvertLikeLcmsItself) {
         const Rgb want = throughLcms(c.profile, c.format, in);
         EXPECT_TRUE(closeTo(want, pixelAt(managed, 3, 3)));
         EXPECT_FALSE(closeTo(source, want, 4)) << "a fixture whose colour the profile hardly moves shows nothing";
+    }
+}
+
+TEST(ColourManagement, EveryColourOfTheCubeConvertsLikeLcmsItself) {
+    // Between matrix profiles the conversion takes a route of its own: every colour of a 18^3 grid
+    // (each step 15 levels, both ends included) against lcms2's transform of the same pixels.
+    struct Case {
+        const char* name;
+        Bytes source, target;
+    };
+    const Case cases[] = {
+        {"adobe rgb to sRGB", adobeRgb(), {}},
+        {"display p3 to sRGB", displayP3(), {}},
+        {"adobe rgb to a display p3 monitor", adobeRgb(), displayP3()},
+        {"sRGB to a display p3 monitor", profiles::srgb(), displayP3()},
+    };
+    std::vector<uint8_t> grid;
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15) grid.insert(grid.end(), {uint8_t(b), uint8_t(g), uint8_t(r), 255});
+    const uint32_t n = uint32_t(grid.size() / 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> ours = grid, theirs(grid.size());
+        ColourInfo colour;
+        colour.icc = c.source;
+        ColourTarget target;
+        if (!c.target.empty()) target.icc = std::make_shared<const std::vector<uint8_t>>(c.target);
+        ASSERT_TRUE(convertFrameColour(colour, target, Pixels{ours.data(), int32_t(n), 1, ptrdiff_t(n) * 4}, true));
+        const Bytes& to = c.target.empty() ? profiles::srgb() : c.target;
+        cmsHPROFILE from = cmsOpenProfileFromMem(c.source.data(), cmsUInt32Number(c.source.size()));
+        cmsHPROFILE into = cmsOpenProfileFromMem(to.data(), cmsUInt32Number(to.size()));
+        cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_BGRA_8, into, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
+        ASSERT_NE(t, nullptr);
+        cmsDoTransform(t, grid.data(), theirs.data(), n);
+        cmsDeleteTransform(t);
+        cmsCloseProfile(from);
+        cmsCloseProfile(into);
+        int worst = 0;
+        for (size_t i = 0; i < grid.size(); ++i) worst = std::max(worst, std::abs(int(ours[i]) - int(theirs[i])));
+        EXPECT_LE(worst, 1);
     }
 }
 

@@ -6,8 +6,6 @@
 //   cache pays once per camera.
 #include <windows.h>
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,60 +17,9 @@
 #include "image/decode.h"
 #include "image/downscale.h"
 #include "image/fixtures.h"
+#include "support/colour_profiles.h"
 
 namespace {
-
-std::vector<uint8_t> savedProfile(cmsHPROFILE p) {
-    cmsUInt32Number n = 0;
-    cmsSaveProfileToMem(p, nullptr, &n);
-    std::vector<uint8_t> out(n);
-    cmsSaveProfileToMem(p, out.data(), &n);
-    cmsCloseProfile(p);
-    return out;
-}
-
-// Adobe RGB (1998) from its primaries; another `gamma` makes another profile (a cold cache).
-std::vector<uint8_t> adobeRgb(double gamma = 563.0 / 256) {
-    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    std::vector<uint8_t> out = savedProfile(cmsCreateRGBProfile(&d65, &primaries, curves));
-    cmsFreeToneCurve(curve);
-    return out;
-}
-
-// A CMYK profile whose A2B0 table takes the inks to Lab through the naive formula.
-int sampleInks(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-    const double k = in[3] / 65535.0;
-    double rgb[3];
-    for (int i = 0; i < 3; ++i) rgb[i] = (1 - in[i] / 65535.0) * (1 - k);
-    cmsCIELab lab;
-    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, &lab, 1);
-    cmsFloat2LabEncoded(out, &lab);
-    return 1;
-}
-std::vector<uint8_t> cmykProfile() {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL, 0);
-    cmsHPROFILE p = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(p, 4.3);
-    cmsSetDeviceClass(p, cmsSigOutputClass);
-    cmsSetColorSpace(p, cmsSigCmykData);
-    cmsSetPCS(p, cmsSigLabData);
-    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(clut, sampleInks, toLab, 0);
-    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(a2b, cmsAT_END, clut);
-    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(p, cmsSigAToB0Tag, a2b);
-    cmsPipelineFree(a2b);
-    cmsDeleteTransform(toLab);
-    cmsCloseProfile(srgb);
-    cmsCloseProfile(lab);
-    return savedProfile(p);
-}
 
 double decodeMs(const std::vector<uint8_t>& file, bool manage, int32_t atLeast = 0) {
     const double start = bench::nowMs();
@@ -110,19 +57,30 @@ int main(int argc, char** argv) {
     spec.height = 4000;
     spec.quality = 90;
     spec.samples = fixtures::photoSamples(spec.width, spec.height, 3);
-    spec.icc = adobeRgb();
+    spec.icc = profiles::adobeRgb();
+    // Smooth shapes alone make an unusually small file that decodes fast: the hardest case for
+    // the ratio. With a camera's sensor noise on top it is the size and speed of a real photo.
+    const std::vector<uint8_t> smooth = fixtures::jpegBytes(spec);
+    uint32_t seed = 1;
+    for (uint8_t& v : spec.samples) {
+        seed = seed * 1664525u + 1013904223u;
+        v = uint8_t(std::min(255, std::max(0, int(v) + int(seed >> 24) % 61 - 30)));
+    }
     const std::vector<uint8_t> photo = fixtures::jpegBytes(spec);
     spec.space = fixtures::JpegSpace::Cmyk;
     spec.samples = fixtures::photoSamples(spec.width, spec.height, 4);
-    spec.icc = cmykProfile();
+    spec.icc = profiles::cmyk();
     const std::vector<uint8_t> cmyk = fixtures::jpegBytes(spec);
-    std::printf("JPEG 6000 x 4000 q90 with Adobe RGB: %zu bytes; CMYK with its profile: %zu bytes; %u threads\n",
-                photo.size(), cmyk.size(), scaleThreadsFor(uint64_t(spec.width) * spec.height));
+    std::printf("JPEG 6000 x 4000 q90 with Adobe RGB: %zu bytes (smooth: %zu); CMYK with its profile: %zu bytes\n",
+                photo.size(), smooth.size(), cmyk.size());
 
     decodeMs(photo, true);  // the transform made once, as the first photo of a camera makes it
     const bench::Summary full = timed(runs, [&] { return decodeMs(photo, true); });
     const bench::Summary fullPlain = timed(runs, [&] { return decodeMs(photo, false); });
     pair("full-size decode, Adobe RGB to sRGB", full, fullPlain, " (target at most 1.15x)");
+    const bench::Summary fullSmooth = timed(runs, [&] { return decodeMs(smooth, true); });
+    const bench::Summary fullSmoothPlain = timed(runs, [&] { return decodeMs(smooth, false); });
+    pair("the same, smooth picture (a fast decode)", fullSmooth, fullSmoothPlain, " (target at most 1.15x)");
 
     const bench::Summary drawn = timed(runs, [&] { return decodeMs(photo, true, 853); });
     const bench::Summary drawnPlain = timed(runs, [&] { return decodeMs(photo, false, 853); });
@@ -133,10 +91,31 @@ int main(int argc, char** argv) {
     const bench::Summary inksPlain = timed(runs, [&] { return decodeMs(cmyk, false); });
     pair("CMYK full-size decode through its profile", inks, inksPlain, "");
 
+    // The conversion alone on 24 MP already decoded: on the decoder's thread, and spread.
+    {
+        DecodeRequest request;
+        request.colour.manage = false;
+        DecodedImage out;
+        if (decodeImage(photo.data(), photo.size(), request, out) != DecodeStatus::Ok) return 1;
+        ColourInfo colour;
+        colour.icc = profiles::adobeRgb();
+        const ColourConversion conversion(colour, ColourTarget(), false);
+        const Pixels pixels{out.pixels.get(), out.width, out.height, ptrdiff_t(out.width) * 4};
+        for (bool threaded : {false, true}) {
+            const bench::Summary alone = timed(runs, [&] {
+                const double start = bench::nowMs();
+                conversion.convert(pixels, threaded);
+                return bench::nowMs() - start;
+            });
+            std::printf("%-44s %8.1f ms  (min %.1f)\n", threaded ? "the conversion alone, threaded" : "the conversion alone, one thread",
+                        alone.median, alone.min);
+        }
+    }
+
     // A transform made from nothing: a profile the cache has not seen, on one pixel.
     int made = 0;
     const bench::Summary making = timed(runs, [&] {
-        const std::vector<uint8_t> icc = adobeRgb(2.0 + 0.01 * ++made);
+        const std::vector<uint8_t> icc = profiles::adobeRgbWithGamma(2.0 + 0.01 * ++made);
         ColourInfo colour;
         colour.icc = icc;
         uint8_t pixel[4] = {50, 150, 100, 255};
