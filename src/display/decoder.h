@@ -13,6 +13,7 @@
 #include "display/geometry.h"
 #include "display/monitor_colour.h"
 #include "display/picture_stamp.h"
+#include "display/frame_stream.h"
 
 
 // What one decode gave: the whole picture (empty when the file could not be decoded), tagged
@@ -35,9 +36,10 @@ struct DecodedPicture {
 // more (heldBytes: its pixels, its reduction and its file's copy). `autorotate` turns a photo
 // upright by the orientation its file records. With a plan the picture is also made ready to be
 // drawn at the size the plan gives it (prepareDrawing), so that the window thread's paint only
-// copies it. Its colours are converted for `colour` (the monitor's profile, or sRGB).
+// copies it. `animate`: an animated GIF or WebP comes with its frames to play (Picture::frames).
+// Its colours are converted for `colour` (the monitor's profile, or sRGB).
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true,
-                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr,
+                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr, bool animate = false,
                 const ColourTarget& colour = ColourTarget());
 
 // The first picture of a start, decoded as soon as its path is known, before there is a window or a
@@ -51,8 +53,12 @@ void beginEarlyDecode(const char* path);
 uint64_t aheadBudgetFor(uint64_t physicalBytes);
 uint64_t defaultAheadBudget();
 
-// Called on the decoder thread with the path of each file before it is read; null by default.
-extern void (*decodeStartHook)(const char* path);
+// The decoder's test seam: when set, called on the decoder thread with the path of each file just
+// before it is read, so that a test can hold a decode at its start and see which files were begun.
+// The program never sets it. Atomic, since a test sets and clears it while the thread runs; each
+// decode reads it once, so a hook cleared meanwhile may still be called for the decode under way.
+using DecodeStartHook = void (*)(const char* path);
+extern std::atomic<DecodeStartHook> decodeStartHook;
 
 struct DecoderShared;
 
@@ -70,6 +76,13 @@ public:
     bool running() const { return thread_.valid(); }
     // Photos decoded from now on come upright by their recorded orientation unless false.
     void setAutorotate(bool autorotate);
+    // Animations decoded from now on come with their frames to play, unless false (the first frame).
+    void setAnimate(bool animate);
+    // The animation on show, whose frames this thread composes a few ahead whenever the frames
+    // ready run short, before any picture ahead; null: none. The window thread tells it with
+    // framesTaken() each time it has taken a frame.
+    void play(std::shared_ptr<FrameStream> stream);
+    void framesTaken();
     // Pictures decoded from now on are colour managed for this target (or not, when it is off).
     void setColour(const ColourTarget& colour);
 

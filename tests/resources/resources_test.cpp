@@ -188,8 +188,8 @@ TEST(MainMenu, SubmenuMembersInOrderWithTheirPinItems) {
         {MENUPOS_FOLDER, {CMD_PIN_FOLDER, 1101, 1102, 1103, 1111, 1112, 1113, 1121, 1122}},
         {MENUPOS_FIND, {CMD_PIN_FIND, 1131, 1132, 1141, 1142, 1143}},
         // In the order of their names: AVIF, BMP, EMF, GIF, HEIC, ICO, JPG, JXL, PNG, TIF, WEBP; then
-        // below a separator Color Management.
-        {MENUPOS_FORMATS, {CMD_PIN_FORMATS, 1159, 1151, 1152, 1153, 1160, 1154, 1155, 1161, 1156, 1157, 1158, 1227}},
+        // below a separator, Animate and Color Management.
+        {MENUPOS_FORMATS, {CMD_PIN_FORMATS, 1159, 1151, 1152, 1153, 1160, 1154, 1155, 1161, 1156, 1157, 1158, 1226, 1227}},
         {MENUPOS_ZOOM, {CMD_PIN_ZOOM, 1211, 1212, 1213, 1214, 1215, 1216}},
         {MENUPOS_ROTATE, concat({{CMD_PIN_ROTATE}, range(1221, 1225)})},
         {MENUPOS_LAYOUT, concat({{CMD_PIN_LAYOUT}, range(1231, 1236)})},
@@ -271,7 +271,7 @@ TEST(MainMenu, EveryItemTextAndIdIsUnique) {
         {1211, "Zoom In\t+"}, {1212, "Zoom Out\t-"}, {1213, "Zoom 100%\t="},
         {1214, "Zoom 1%\tAlt +/-"}, {1215, "Zoom Step...\tCtrl+Z"}, {1216, "Zoom Lock\tShift+Z"},
         {1221, "Left\tL"}, {1222, "Right\tR"}, {1223, "Rotate Lock\tShift+R"},
-        {1224, "Aspect Filter\tShift+A"}, {1225, "Autorotate"}, {1227, "Color Management"}, {1231, "Centered\tCtrl+0"},
+        {1224, "Aspect Filter\tShift+A"}, {1225, "Autorotate"}, {1226, "Animate"}, {1227, "Color Management"}, {1231, "Centered\tCtrl+0"},
         {1232, "Top Left\tCtrl+1"},
         {1233, "Top Right\tCtrl+2"}, {1234, "Bottom Left\tCtrl+3"}, {1235, "Bottom Right\tCtrl+4"},
         {1236, "Roaming\tCtrl+5"}, {1241, "Colla&ge\tG"}, {1242, "Collage Size..."},
@@ -900,6 +900,40 @@ TEST(Version, EveryPlaceNamesTheOneVersion) {
     const std::string text = test::readText(help);
     ASSERT_FALSE(text.empty()) << help;
     EXPECT_EQ(text.substr(0, text.find_first_of("\r\n")), "Ostrel Vimora " VIMORA_VERSION_TEXT);
+}
+
+// Every codec library's licence notices travel beside the program (and so beside the test programs):
+// its own licence files and Debian's copyright file, from its source package. The LGPL pair carry
+// the LGPL and the GPL it builds on; libjpeg-turbo the IJG notice its licence asks for.
+TEST(Resources, TheCodecLibrariesLicenceNoticesLieBesideTheProgram) {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    const std::string folder = std::string(exe).substr(0, std::string(exe).find_last_of('\\') + 1);
+    struct Notice {
+        const char* package;
+        std::vector<const char*> holds;
+    } notices[] = {
+        {"libjpeg-turbo", {"==== LICENSE.md ====", "==== README.ijg ====", "Independent JPEG Group"}},
+        {"zlib", {"==== LICENSE ====", "Jean-loup Gailly"}},
+        {"libpng1.6", {"==== LICENSE ====", "PNG Reference Library License"}},
+        {"giflib", {"==== COPYING ===="}},
+        {"libwebp", {"==== COPYING ====", "==== PATENTS ===="}},
+        {"lcms2", {"==== COPYING ===="}},
+        {"dav1d", {"==== COPYING ===="}},
+        {"jpeg-xl", {"==== LICENSE ====", "==== PATENTS ===="}},
+        {"highway", {"==== LICENSE ====", "Apache License"}},
+        {"brotli", {"==== LICENSE ===="}},
+        {"libheif", {"GNU LESSER GENERAL PUBLIC LICENSE", "GNU GENERAL PUBLIC LICENSE"}},
+        {"libde265", {"GNU LESSER GENERAL PUBLIC LICENSE", "GNU GENERAL PUBLIC LICENSE"}},
+    };
+    for (const Notice& n : notices) {
+        const std::string path = folder + "licence-" + n.package + ".txt";
+        const std::string text = test::readText(path);
+        ASSERT_FALSE(text.empty()) << path;
+        EXPECT_EQ(text.rfind(std::string("The licence notices of ") + n.package + " ", 0), 0u) << path;
+        EXPECT_NE(text.find("==== debian/copyright ===="), std::string::npos) << path;
+        for (const char* part : n.holds) EXPECT_NE(text.find(part), std::string::npos) << path << ": " << part;
+    }
 }
 
 }  // namespace
