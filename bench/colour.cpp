@@ -31,12 +31,7 @@ double decodeMs(const std::vector<uint8_t>& file, bool manage, int32_t atLeast =
     return bench::nowMs() - start;
 }
 
-template <typename F>
-bench::Summary timed(int runs, F f) {
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) samples.push_back(f());
-    return bench::summarise(samples);
-}
+using bench::timed;
 
 void pair(const char* name, const bench::Summary& managed, const bench::Summary& plain, const char* target) {
     std::printf("%-44s %8.1f ms  (min %.1f, max %.1f, %zu runs)\n", name, managed.median, managed.min, managed.max,
