@@ -198,13 +198,16 @@ TEST(ColourManagement, EveryColourOfTheCubeConvertsLikeLcmsItself) {
 
 TEST(ColourManagement, AdobeRgbPhotoShowsItsTrueColourAtEverySize) {
     // The figure users see: (100,150,50) in Adobe RGB is about (65,152,33) in sRGB, whether the
-    // picture is decoded whole, at a DCT scale, or reduced band by band over the budget.
+    // picture is decoded whole, at a DCT scale, reduced band by band over the budget, or in part.
     const Bytes file = jpegWith(adobeRgb(), fixtures::JpegSpace::YCbCr, {100, 150, 50}, 256);
-    DecodeRequest whole, scaled, banded;
+    DecodeRequest whole, scaled, banded, region;
     scaled.atLeastWidth = scaled.atLeastHeight = 60;
     banded.budgetBytes = 4096;
     banded.reduceToWidth = banded.reduceToHeight = 20;
-    for (const DecodeRequest* r : {&whole, &scaled, &banded}) {
+    region.regionX = region.regionY = 100;
+    region.regionWidth = 40;
+    region.regionHeight = 30;
+    for (const DecodeRequest* r : {&whole, &scaled, &banded, &region}) {
         DecodedImage out;
         ASSERT_EQ(DecodeStatus::Ok, decode(file, out, *r));
         EXPECT_TRUE(closeTo(Rgb{65, 152, 33}, pixelAt(out, out.width / 2, out.height / 2))) << out.width;
@@ -235,10 +238,16 @@ TEST(ColourManagement, CmykJpegGoesThroughItsProfile) {
         small.budgetBytes = 1024;
         small.reduceToWidth = small.reduceToHeight = 8;
         ASSERT_EQ(DecodeStatus::Ok, decode(file, banded, small));
+        DecodeRequest part;
+        part.regionX = part.regionY = 4;
+        part.regionWidth = part.regionHeight = 8;
+        DecodedImage region;
+        ASSERT_EQ(DecodeStatus::Ok, decode(file, region, part));
         const uint8_t inks[4] = {40, 200, 120, 230};
         const Rgb want = throughLcms(cmykProfile(), TYPE_CMYK_8_REV, inks);
         EXPECT_TRUE(closeTo(want, pixelAt(managed, 5, 5), 3));
         EXPECT_TRUE(closeTo(want, pixelAt(banded, 4, 4), 3));
+        EXPECT_TRUE(closeTo(want, pixelAt(region, 2, 2), 3));
         EXPECT_FALSE(closeTo(pixelAt(naive, 5, 5), want, 8));
         EXPECT_TRUE(managed.opaque);
         EXPECT_EQ(255, managed.pixels[3]);
