@@ -27,6 +27,9 @@ packages=(
     meson                       # dav1d
     make
     pkgconf
+    # reference encoders and decoders: the tests' WebP and JPEG XL fixtures and the benchmarks' floors
+    webp                        # cwebp, dwebp, img2webp
+    libjxl-tools                # cjxl, djxl
 )
 
 missing=()

@@ -1,0 +1,48 @@
+// JPEG XL through libjxl: the header, and the first frame as premultiplied BGRA in the orientation
+// it is stored in (the viewer turns it, as it turns a JPEG by its EXIF tag). Called by the decoders'
+// front (decode.cpp) after the structure check; window-free.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "image/decode.h"
+
+// What a file says of its colours: the profile of the pixels handed out, as an ICC profile or as
+// H.273 code points; neither for sRGB.
+struct JxlColour {
+    std::vector<uint8_t> icc;
+    bool hasCicp = false;
+    uint16_t primaries = 1, transfer = 13;
+};
+
+struct JxlHeader {
+    int32_t width = 0, height = 0;  // as stored, before the orientation
+    int32_t orientation = 1;        // 1..8, the same meaning as the EXIF tag
+    bool alpha = false, gray = false, animated = false;
+    uint32_t bitsPerSample = 8;
+};
+
+struct JxlPicture {
+    JxlHeader header;
+    bool opaque = true;
+    std::unique_ptr<uint8_t[]> pixels;  // width x height x 4, stride width * 4
+    JxlColour colour;
+};
+
+// The most memory the library may hold through its allocator for one picture.
+constexpr uint64_t kJxlMaxMemory = uint64_t(3) << 30;
+// The largest colour profile taken from a file.
+constexpr size_t kJxlMaxIccBytes = size_t(4) << 20;
+
+// The header the library reads (its own limits refuse a size over kMaxPicturePixels).
+DecodeStatus readJxlHeader(const uint8_t* data, size_t size, JxlHeader& header);
+// The first frame (an animation's first frame, composed), at full size: the library does not
+// decode at a smaller scale. Threads from a runner kept for the process; `cancel` stops it between
+// the library's parallel steps.
+DecodeStatus decodeJxlPicture(const uint8_t* data, size_t size, const std::atomic<bool>* cancel, JxlPicture& out);
+// How many bytes passed through the library's allocator at most during this thread's last decode
+// (for the benchmark and the tests of the memory bound).
+uint64_t lastJxlPeakMemory();
