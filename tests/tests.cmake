@@ -85,9 +85,11 @@ if(TARGET test_image AND NOT CMAKE_HOST_WIN32 AND VIMORA_CJXL AND VIMORA_CWEBP)
     DEPENDS refsources ${CMAKE_SOURCE_DIR}/tools/reference_fixtures.sh
     COMMENT "Writing the WebP and JPEG XL reference fixtures")
   add_custom_target(reference_fixtures ALL DEPENDS ${CMAKE_BINARY_DIR}/reference/.complete)
-  add_dependencies(test_image reference_fixtures)
   # Under Wine the build tree is on drive Z:.
-  set_property(TEST image APPEND PROPERTY ENVIRONMENT "VIMORA_REFERENCE=Z:${CMAKE_BINARY_DIR}/reference")
+  foreach(area image display)
+    add_dependencies(test_${area} reference_fixtures)
+    set_property(TEST ${area} APPEND PROPERTY ENVIRONMENT "VIMORA_REFERENCE=Z:${CMAKE_BINARY_DIR}/reference")
+  endforeach()
 else()
   message(WARNING "cjxl or cwebp not found (tools/setup.sh installs them): the WebP and JPEG XL reference tests are skipped")
 endif()

@@ -592,7 +592,10 @@ DecodeStatus decodeJxl(const uint8_t* data, size_t size, const DecodeRequest& re
     s = sinkWhole(sink, picture.pixels.get(), width, height);
     if (s != DecodeStatus::Ok) return s;
     picture.pixels.reset();
-    return sink.finish(out, width, height);
+    s = sink.finish(out, width, height);
+    // The reduction of a translucent picture may still be opaque; it is what is held.
+    if (s == DecodeStatus::Ok) out.opaque = picture.opaque || allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    return s;
 }
 
 #endif  // VIMORA_HAVE_CODECS

@@ -1,6 +1,5 @@
-// JPEG XL through libjxl: one decoder a picture, the thread runner kept for the process, every
-// allocation of the library counted against a bound, rows converted to premultiplied BGRA by the
-// library's own threads as they come out.
+// JPEG XL through libjxl: one decoder a picture, the thread runner kept for the process, rows
+// converted to premultiplied BGRA by the library's own threads as they come out.
 #include "image/jxl_decode.h"
 
 #if VIMORA_HAVE_JXL
@@ -9,63 +8,19 @@
 #include <jxl/thread_parallel_runner.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 namespace {
 
-// ---- the library's memory, counted ----
-
-struct MemoryBound {
-    std::atomic<uint64_t> used{0};
-    std::atomic<uint64_t> peak{0};
-    uint64_t limit = kJxlMaxMemory;
-};
-
-// Each block carries its size in front, so the free can count it back.
-constexpr size_t kBlockHeader = 16;
-
-void* boundedAlloc(void* opaque, size_t size) {
-    MemoryBound& bound = *static_cast<MemoryBound*>(opaque);
-    if (size > bound.limit) return nullptr;
-    const uint64_t now = bound.used.fetch_add(size, std::memory_order_relaxed) + size;
-    if (now > bound.limit) {
-        bound.used.fetch_sub(size, std::memory_order_relaxed);
-        return nullptr;
-    }
-    uint64_t peak = bound.peak.load(std::memory_order_relaxed);
-    while (now > peak && !bound.peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(size + kBlockHeader));
-    if (!block) {
-        bound.used.fetch_sub(size, std::memory_order_relaxed);
-        return nullptr;
-    }
-    std::memcpy(block, &size, sizeof size);
-    return block + kBlockHeader;
-}
-
-void boundedFree(void* opaque, void* address) {
-    if (!address) return;
-    MemoryBound& bound = *static_cast<MemoryBound*>(opaque);
-    uint8_t* block = static_cast<uint8_t*>(address) - kBlockHeader;
-    size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    bound.used.fetch_sub(size, std::memory_order_relaxed);
-    std::free(block);
-}
-
-thread_local uint64_t tLastPeak = 0;
-
+// libjxl 0.7 sends only its own small records through a memory manager (a few kilobytes for a
+// 3-megapixel picture, measured); its image buffers bypass it. So its memory is bounded by the
+// size the structure check holds to the pixel limit, not by one.
 struct Decoder {
-    MemoryBound bound;
-    JxlMemoryManager manager{&bound, boundedAlloc, boundedFree};
-    JxlDecoder* dec = JxlDecoderCreate(&manager);
+    JxlDecoder* dec = JxlDecoderCreate(nullptr);
     ~Decoder() {
         if (dec) JxlDecoderDestroy(dec);
-        tLastPeak = bound.peak.load(std::memory_order_relaxed);
     }
 };
 
@@ -264,11 +219,8 @@ void takeRow(void* opaque, size_t x, size_t y, size_t count, const void* rowPixe
     if (all != 255) t.translucent.store(true, std::memory_order_relaxed);
 }
 
-DecodeStatus statusOfError(const std::atomic<bool>* cancel, const MemoryBound& bound) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return DecodeStatus::Cancelled;
-    // An allocation refused by the bound is the likeliest reason for a failure near it.
-    if (bound.peak.load(std::memory_order_relaxed) + (uint64_t(64) << 20) > bound.limit) return DecodeStatus::OutOfMemory;
-    return DecodeStatus::Failed;
+DecodeStatus statusOfError(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed) ? DecodeStatus::Cancelled : DecodeStatus::Failed;
 }
 
 }  // namespace
@@ -290,8 +242,9 @@ DecodeStatus readJxlHeader(const uint8_t* data, size_t size, JxlHeader& header) 
     return DecodeStatus::Ok;
 }
 
-DecodeStatus decodeJxlPicture(const uint8_t* data, size_t size, const std::atomic<bool>* cancel, JxlPicture& out) {
-    out = JxlPicture{};
+namespace {
+
+DecodeStatus decodeFirstFrame(const uint8_t* data, size_t size, const std::atomic<bool>* cancel, JxlPicture& out) {
     Decoder d;
     if (!d.dec) return DecodeStatus::OutOfMemory;
     RunnerLease lease;
@@ -339,13 +292,20 @@ DecodeStatus decodeJxlPicture(const uint8_t* data, size_t size, const std::atomi
             return DecodeStatus::Ok;
         case JXL_DEC_NEED_MORE_INPUT: return DecodeStatus::Failed;  // the file ends early
         case JXL_DEC_SUCCESS: return DecodeStatus::Failed;          // no frame
-        case JXL_DEC_ERROR: return statusOfError(cancel, d.bound);
+        case JXL_DEC_ERROR: return statusOfError(cancel);
         default: return DecodeStatus::Failed;
         }
     }
 }
 
-uint64_t lastJxlPeakMemory() { return tLastPeak; }
+}  // namespace
+
+DecodeStatus decodeJxlPicture(const uint8_t* data, size_t size, const std::atomic<bool>* cancel, JxlPicture& out) {
+    out = JxlPicture{};
+    const DecodeStatus s = decodeFirstFrame(data, size, cancel, out);
+    if (s != DecodeStatus::Ok) out = JxlPicture{};
+    return s;
+}
 
 #else
 
@@ -357,6 +317,5 @@ DecodeStatus decodeJxlPicture(const uint8_t*, size_t, const std::atomic<bool>*, 
     out = JxlPicture{};
     return DecodeStatus::NotOurs;
 }
-uint64_t lastJxlPeakMemory() { return 0; }
 
 #endif

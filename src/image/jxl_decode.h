@@ -32,8 +32,6 @@ struct JxlPicture {
     JxlColour colour;
 };
 
-// The most memory the library may hold through its allocator for one picture.
-constexpr uint64_t kJxlMaxMemory = uint64_t(3) << 30;
 // The largest colour profile taken from a file.
 constexpr size_t kJxlMaxIccBytes = size_t(4) << 20;
 
@@ -43,6 +41,3 @@ DecodeStatus readJxlHeader(const uint8_t* data, size_t size, JxlHeader& header);
 // decode at a smaller scale. Threads from a runner kept for the process; `cancel` stops it between
 // the library's parallel steps.
 DecodeStatus decodeJxlPicture(const uint8_t* data, size_t size, const std::atomic<bool>* cancel, JxlPicture& out);
-// How many bytes passed through the library's allocator at most during this thread's last decode
-// (for the benchmark and the tests of the memory bound).
-uint64_t lastJxlPeakMemory();

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/decode.h"
 #include "image/exif.h"
+#include "image/jxl_decode.h"
 #include "image/reference_files.h"
 
 namespace {
@@ -268,6 +270,36 @@ TEST(JxlDecode, EveryCutOfARealFileFailsWithoutPixels) {
             const DecodeStatus s = decodeImage(cut.data(), cut.size(), DecodeRequest(), out);
             EXPECT_TRUE(s == DecodeStatus::Refused || s == DecodeStatus::Failed || s == DecodeStatus::NotOurs) << name << " cut to " << keep;
             EXPECT_EQ(out.pixels, nullptr);
+        }
+    }
+}
+
+// The library's parallel steps go through our runner, which stops at the cancel flag; and decodes
+// on several threads at once each get a runner to themselves (one shared runner is not safe).
+TEST(JxlDecode, CancelStopsItAndDecodesAtOnceDoNotShareARunner) {
+    SKIP_WITHOUT_REFERENCE();
+    const Bytes file = reference::read("jxl_lossy.jxl");
+    ASSERT_FALSE(file.empty());
+    std::atomic<bool> cancel{true};
+    JxlPicture picture;
+    EXPECT_EQ(decodeJxlPicture(file.data(), file.size(), &cancel, picture), DecodeStatus::Cancelled);
+    EXPECT_EQ(picture.pixels, nullptr);
+
+    DecodedImage first;
+    ASSERT_EQ(decodeImage(file.data(), file.size(), DecodeRequest(), first), DecodeStatus::Ok);
+    const size_t bytes = size_t(first.width) * size_t(first.height) * 4;
+    constexpr int kThreads = 4;
+    DecodedImage outs[kThreads];
+    DecodeStatus statuses[kThreads];
+    std::vector<std::thread> threads;
+    for (int round = 0; round < 3; ++round) {
+        threads.clear();
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] { statuses[i] = decodeImage(file.data(), file.size(), DecodeRequest(), outs[i]); });
+        for (std::thread& t : threads) t.join();
+        for (int i = 0; i < kThreads; ++i) {
+            ASSERT_EQ(statuses[i], DecodeStatus::Ok);
+            EXPECT_EQ(std::memcmp(outs[i].pixels.get(), first.pixels.get(), bytes), 0) << "thread " << i;
         }
     }
 }
