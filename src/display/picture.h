@@ -159,6 +159,11 @@ void adoptPixels(Picture& picture, Picture& fresh);
 // scales it in high-quality bicubic.
 void drawPicture(const Picture& picture, HDC surface, int w, int h);
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h);
+// Part of the picture drawn at `shown`: (x, y, w, h) of the surface shows the w x h part whose top-left
+// lies at (sx, sy) of the picture at that size, the same pixels as drawing it whole would give there,
+// and black where the part reaches past the picture. Only that part is drawn or copied, so a picture
+// far larger than the window costs what the window shows.
+void drawPicturePart(const Picture& picture, HDC surface, int x, int y, int w, int h, int sx, int sy, Size shown);
 // Makes what drawing the picture at `drawn` will use, now: the reduction or the turned pixels, kept
 // with the picture; decoded pixels larger than kKeptDecodeBytes then go and the reduction stays.
 // Called where the picture is decoded, so that the paint that shows it only copies. Nothing for an
