@@ -34,6 +34,10 @@ quiet cjxl deep.ppm jxl_deep.jxl -d 0
 quiet cjxl oriented.png jxl_oriented.jxl -d 0
 quiet cjxl oriented.jpg jxl_oriented_jpeg.jxl
 quiet cjxl anim.gif jxl_anim.jxl -d 0
+# Colours other than sRGB: Display P3 kept exactly and through the lossy path, and BT.2100 PQ.
+quiet cjxl photo.ppm jxl_p3.jxl -d 0 -x color_space=RGB_D65_DCI_Rel_SRG
+quiet cjxl photo.ppm jxl_p3_lossy.jxl -d 1 -x color_space=RGB_D65_DCI_Rel_SRG
+quiet cjxl photo.ppm jxl_pq.jxl -d 0 -x color_space=RGB_D65_202_Rel_PeQ
 for name in jxl_lossless jxl_lossless_box jxl_lossy jxl_lossy_box jxl_oriented jxl_oriented_jpeg; do
     quiet djxl $name.jxl $name.ppm
 done

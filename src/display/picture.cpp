@@ -419,21 +419,13 @@ LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const Pi
     return LoadOutcome::Ok;
 }
 
-// Decodes the picture's copy (already in picture.source): our decoders first, the platform's for
-// what they leave to it, never for a file the structure check refused.
-LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
-    const uint8_t* bytes = picture.source->data();
-    const size_t size = size_t(picture.source->size());
-    const ImageCheck check = checkImage(bytes, size);
-    if (!check.ok()) return LoadOutcome::Refused;
-
-    ImageInfo info;
-    const DecodeStatus probed = probeImage(bytes, size, info);
-    if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
-    if (probed != DecodeStatus::Ok) return outcomeOf(probed);
-    if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
-
-    picture.orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
+// Our decoders' answer for a picture whose header gave `info`, at least at the size the request
+// draws it at, through `decode` (a DecodeRequest and the DecodedImage to fill). NotOurs is left to
+// the caller.
+template <typename Decode>
+DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orientation, const PictureRequest& request,
+                        Decode decode) {
+    picture.orientation = orientation;
     const OrientationTransform view = request.view ? *request.view
                                       : request.autorotate ? uprightTransform(picture.orientation)
                                                            : OrientationTransform{};
@@ -453,19 +445,64 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     ask.reduceToHeight = reduceTo.height;
     ask.cancel = request.cancel;
     DecodedImage out;
-    const DecodeStatus decoded = decodeImage(bytes, size, ask, out);
-    if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
-    if (decoded != DecodeStatus::Ok) return outcomeOf(decoded);
-    if (out.width <= 0 || out.height <= 0 || !out.pixels) return LoadOutcome::Failed;
+    const DecodeStatus decoded = decode(ask, out);
+    if (decoded != DecodeStatus::Ok) return decoded;
+    if (out.width <= 0 || out.height <= 0 || !out.pixels) return DecodeStatus::Failed;
 
     picture.own.size = Size{out.width, out.height};
     picture.own.opaque = out.opaque;
+    picture.own.reducedWhileDecoding = out.reducedWhileDecoding;
     picture.own.pixels = std::move(out.pixels);
     picture.stored = out.fullWidth > 0 && out.fullHeight > 0 ? NaturalSize{uint32_t(out.fullWidth), uint32_t(out.fullHeight)}
                                                              : stored;
     picture.depth = info.bitsPerPixel;
     picture.view = view;
-    return LoadOutcome::Ok;
+    return DecodeStatus::Ok;
+}
+
+// Decodes the picture's copy (already in picture.source): our decoders first, the platform's for
+// what they leave to it, never for a file the structure check refused.
+LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
+    const uint8_t* bytes = picture.source->data();
+    const size_t size = size_t(picture.source->size());
+    const ImageCheck check = checkImage(bytes, size);
+    if (!check.ok()) return LoadOutcome::Refused;
+
+    ImageInfo info;
+    const DecodeStatus probed = probeImage(bytes, size, info);
+    if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
+    if (probed != DecodeStatus::Ok) return outcomeOf(probed);
+    if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
+    const int32_t orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
+    const DecodeStatus decoded = decodeOurs(picture, info, orientation, request, [&](const DecodeRequest& ask, DecodedImage& out) {
+        return decodeImage(bytes, size, ask, out);
+    });
+    if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
+    return outcomeOf(decoded);
+}
+
+// A file over kWholeFileBytes that our decoders read in parts (a BMP), decoded where it lies: the
+// picture keeps no copy of it, and a decode again reads the file again. False, with nothing done,
+// for a file that goes the whole way instead (smaller, another kind, or unreadable here).
+bool loadInParts(Picture& picture, const char* path, const PictureRequest& request, LoadOutcome& outcome) {
+    FileReader file(path);
+    if (!file.open() || file.size() <= kWholeFileBytes || file.size() > kMaxPictureFileBytes) return false;
+    const size_t headSize = kFileHeadBytes;
+    std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[headSize]);
+    ImageInfo info;
+    if (!head || !file.read(0, headSize, head.get()) ||
+        probeImageInParts(head.get(), headSize, file.size(), info) != DecodeStatus::Ok)
+        return false;
+    const DecodeStatus decoded = decodeOurs(picture, info, 0, request, [&](const DecodeRequest& ask, DecodedImage& out) {
+        return decodeImageInParts(head.get(), headSize, file.size(), file, ask, out);
+    });
+    if (decoded == DecodeStatus::NotOurs) {
+        releasePicture(picture);
+        return false;
+    }
+    outcome = outcomeOf(decoded);
+    if (outcome != LoadOutcome::Ok) releasePicture(picture);
+    return true;
 }
 
 LoadOutcome loadFromSource(Picture& picture, const PictureRequest& request) {
@@ -487,6 +524,8 @@ Gdiplus::Bitmap* OwnPixels::platformBitmap() const {
 LoadOutcome loadPicture(Picture& picture, const char* path, const PictureRequest& request) {
     // The old image goes first.
     releasePicture(picture);
+    LoadOutcome outcome = LoadOutcome::Failed;
+    if (loadInParts(picture, path, request, outcome)) return outcome;
     picture.source = ComPtr<FileCopy>(copyWholeFile(path, kMaxPictureFileBytes));
     return loadFromSource(picture, request);
 }
@@ -514,6 +553,7 @@ void releasePicture(Picture& picture) {
     picture.own.pixels.reset();
     picture.own.size = Size{};
     picture.own.opaque = true;
+    picture.own.reducedWhileDecoding = false;
     // The copy the platform decoded from is freed even when its decoder still holds the stream;
     // one our decoders read is only let go, for a decode again from it may still hold it.
     if (picture.source && platform) picture.source->discard();
@@ -582,8 +622,18 @@ void rotatePicture(Picture& picture, int turn) {
     picture.reduced.reset();
 }
 
+bool decodableAgain(const Picture& picture) {
+    return picture.source || (picture.decodedStamp.known && picture.decodedPath[0]);
+}
+
+bool sameDecodedFile(const Picture& a, const Picture& b) {
+    if (a.source || b.source) return a.source.get() == b.source.get();
+    return a.decodedStamp.known && sameFileStamp(a.decodedStamp, b.decodedStamp) &&
+           std::strcmp(a.decodedPath, b.decodedPath) == 0;
+}
+
 bool pixelsLacking(const Picture& picture, Size drawn) {
-    if (!ours(picture) || !picture.source || drawn.width <= 0 || drawn.height <= 0) return false;
+    if (!ours(picture) || !decodableAgain(picture) || drawn.width <= 0 || drawn.height <= 0) return false;
     const NaturalSize natural = naturalSize(picture);
     const Size have = shownExtent(picture);
     return (have.width < drawn.width && uint32_t(have.width) < natural.width) ||
@@ -591,7 +641,7 @@ bool pixelsLacking(const Picture& picture, Size drawn) {
 }
 
 Size morePixelsWanted(const Picture& picture, Size drawn) {
-    if (!ours(picture) || !picture.source || drawn.width <= 0 || drawn.height <= 0) return {};
+    if (!ours(picture) || !decodableAgain(picture) || drawn.width <= 0 || drawn.height <= 0) return {};
     const NaturalSize natural = naturalSize(picture);
     Size need{drawn.width < int32_t(natural.width) ? drawn.width : int32_t(natural.width),
               drawn.height < int32_t(natural.height) ? drawn.height : int32_t(natural.height)};
@@ -613,6 +663,7 @@ void adoptPixels(Picture& picture, Picture& fresh) {
     if (&picture == &fresh || !ours(picture) || !ours(fresh)) return;
     std::swap(picture.own.size, fresh.own.size);
     std::swap(picture.own.opaque, fresh.own.opaque);
+    std::swap(picture.own.reducedWhileDecoding, fresh.own.reducedWhileDecoding);
     std::swap(picture.own.pixels, fresh.own.pixels);
     std::swap(picture.own.bitmap, fresh.own.bitmap);
     std::swap(picture.applied, fresh.applied);
@@ -828,14 +879,17 @@ void prepareDrawing(const Picture& picture, Size drawn) {
         if (picture.image ? rasterOf(picture) != nullptr : true) turnImageToView(picture);
         return;
     }
-    if (picture.image || picture.own.bytes() <= kKeptDecodeBytes) return;
-    // Large decoded pixels go; the reduction is what stays, as the pixels at hand.
+    // Large decoded pixels go, and so do pixels that were only a reduction of ours already (a
+    // picture over the budget, reduced as it was decoded): the reduction is what stays, as the
+    // pixels at hand. A larger drawing then decodes again, as for any picture drawn past its pixels.
+    if (picture.image || (picture.own.bytes() <= kKeptDecodeBytes && !picture.own.reducedWhileDecoding)) return;
     std::unique_ptr<ReducedPicture> kept = std::move(picture.reduced);
     picture.own.bitmap.reset();
     picture.own.pixels = std::move(kept->pixels);
     picture.own.bitmap = std::move(kept->bitmap);
     picture.own.size = kept->size;
     picture.own.opaque = kept->opaque;
+    picture.own.reducedWhileDecoding = false;
     picture.applied = kept->view;
 }
 

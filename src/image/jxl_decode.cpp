@@ -113,9 +113,10 @@ bool isSrgb(const JxlColorEncoding& e) {
            (e.color_space == JXL_COLOR_SPACE_GRAY || e.primaries == JXL_PRIMARIES_SRGB);
 }
 
-// The encoded colour as H.273 code points, where it has them: the library's enums are those code
-// points, but for P3, whose code depends on the white point (11 with DCI's, 12 with D65's).
-bool cicpOf(const JxlColorEncoding& e, JxlColour& colour) {
+// The encoded colour as H.273 code points, where it has them and the conversion knows them: the
+// library's enums are those code points, but for P3, whose code depends on the white point (11 with
+// DCI's, 12 with D65's). The pixels are RGB: the identity matrix.
+bool cicpOf(const JxlColorEncoding& e, ColourInfo& colour) {
     if (e.color_space != JXL_COLOR_SPACE_RGB) return false;
     uint16_t primaries = 0;
     if (e.primaries == JXL_PRIMARIES_SRGB && e.white_point == JXL_WHITE_POINT_D65) primaries = 1;
@@ -127,7 +128,6 @@ bool cicpOf(const JxlColorEncoding& e, JxlColour& colour) {
     case JXL_TRANSFER_FUNCTION_LINEAR:
     case JXL_TRANSFER_FUNCTION_SRGB:
     case JXL_TRANSFER_FUNCTION_PQ:
-    case JXL_TRANSFER_FUNCTION_DCI:
     case JXL_TRANSFER_FUNCTION_HLG: break;
     default: return false;
     }
@@ -135,13 +135,14 @@ bool cicpOf(const JxlColorEncoding& e, JxlColour& colour) {
     colour.hasCicp = true;
     colour.primaries = primaries;
     colour.transfer = uint16_t(e.transfer_function);
+    colour.matrix = 0;
     return true;
 }
 
 // At the colour event: a picture stored in the library's own colour space whose original colours
 // are an ICC profile would come out as linear sRGB, which eight bits band: ask for sRGB. Then what
 // the pixels handed out are in.
-void takeColour(JxlDecoder* dec, const JxlBasicInfo& info, JxlColour& colour) {
+void takeColour(JxlDecoder* dec, const JxlBasicInfo& info, ColourInfo& colour) {
     JxlColorEncoding original;
     const bool encoded = JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &original) ==
                          JXL_DEC_SUCCESS;
@@ -154,13 +155,14 @@ void takeColour(JxlDecoder* dec, const JxlBasicInfo& info, JxlColour& colour) {
         srgb.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
         JxlDecoderSetPreferredColorProfile(dec, &srgb);
     }
+    if (info.num_color_channels == 1) colour.space = ColourSpace::Gray;
     JxlColorEncoding data;
     if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &data) == JXL_DEC_SUCCESS) {
         if (isSrgb(data) || cicpOf(data, colour)) return;
     }
     size_t bytes = 0;
     if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &bytes) != JXL_DEC_SUCCESS) return;
-    if (bytes == 0 || bytes > kJxlMaxIccBytes) return;
+    if (bytes == 0 || bytes > kMaxProfileBytes) return;
     colour.icc.resize(bytes);
     if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, colour.icc.data(), bytes) !=
         JXL_DEC_SUCCESS)

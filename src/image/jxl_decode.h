@@ -6,17 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "image/decode.h"
-
-// What a file says of its colours: the profile of the pixels handed out, as an ICC profile or as
-// H.273 code points; neither for sRGB.
-struct JxlColour {
-    std::vector<uint8_t> icc;
-    bool hasCicp = false;
-    uint16_t primaries = 1, transfer = 13;
-};
 
 struct JxlHeader {
     int32_t width = 0, height = 0;  // as stored, before the orientation
@@ -29,11 +20,9 @@ struct JxlPicture {
     JxlHeader header;
     bool opaque = true;
     std::unique_ptr<uint8_t[]> pixels;  // width x height x 4, stride width * 4
-    JxlColour colour;
+    // The colours of the pixels handed out: an ICC profile or H.273 code points; neither for sRGB.
+    ColourInfo colour;
 };
-
-// The largest colour profile taken from a file.
-constexpr size_t kJxlMaxIccBytes = size_t(4) << 20;
 
 // The header the library reads (its own limits refuse a size over kMaxPicturePixels).
 DecodeStatus readJxlHeader(const uint8_t* data, size_t size, JxlHeader& header);

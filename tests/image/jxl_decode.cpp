@@ -304,4 +304,40 @@ TEST(JxlDecode, CancelStopsItAndDecodesAtOnceDoNotShareARunner) {
     }
 }
 
+// The colours the file gives its pixels in, for the conversion: code points for an encoded colour
+// space other than sRGB (the pixels left as they are when managing is off), nothing for sRGB.
+TEST(JxlDecode, ItsColourSpaceGoesToTheConversion) {
+    SKIP_WITHOUT_REFERENCE();
+    struct Case {
+        const char* file;
+        bool cicp;
+        uint16_t primaries, transfer;
+    };
+    const Case cases[] = {
+        {"jxl_lossless.jxl", false, 1, 13},
+        {"jxl_lossy.jxl", false, 1, 13},
+        {"jxl_p3.jxl", true, 12, 13},
+        {"jxl_p3_lossy.jxl", true, 12, 13},
+        {"jxl_pq.jxl", true, 9, 16},
+    };
+    const reference::Rgba drawn = reference::readNetpbm("photo.ppm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = reference::read(c.file);
+        ASSERT_FALSE(file.empty());
+        DecodeRequest request;
+        request.colour.manage = false;
+        DecodedImage out;
+        ASSERT_EQ(decodeImage(file.data(), file.size(), request, out), DecodeStatus::Ok);
+        EXPECT_TRUE(out.colour.icc.empty());
+        EXPECT_EQ(out.colour.hasCicp, c.cicp);
+        if (c.cicp) {
+            EXPECT_EQ(out.colour.primaries, c.primaries);
+            EXPECT_EQ(out.colour.transfer, c.transfer);
+        }
+        // The samples as stored, in their own colour space.
+        EXPECT_LE(reference::largestDifference(out.pixels.get(), out.width, out.height, drawn), 8);
+    }
+}
+
 }  // namespace
