@@ -17,6 +17,7 @@ packages=(
     util-linux                  # flock, used by tools/wine-run
     clang                       # the native sanitizer and fuzz build of the window-free modules
     libclang-rt-14-dev          # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer runtimes
+    webp                        # cwebp, dwebp, webpmux, img2webp: the tests' WebP fixtures and benchmarks
     # tools/codecs.sh: Debian's source packages, unpacked and built
     dpkg-dev                    # dpkg-source
     patch
@@ -27,9 +28,7 @@ packages=(
     meson                       # dav1d
     make
     pkgconf
-    # reference encoders and decoders: the tests' WebP and JPEG XL fixtures and the benchmarks' floors
-    webp                        # cwebp, dwebp, img2webp
-    libjxl-tools                # cjxl, djxl
+    libjxl-tools                # cjxl, djxl: the tests' JPEG XL fixtures and benchmarks
 )
 
 missing=()
