@@ -604,26 +604,28 @@ DecodeStatus decodeWebp(const uint8_t* data, size_t size, const DecodeRequest& r
 
 // ---- JPEG XL ----
 
-// The library gives the whole first frame; over the budget it is reduced like the others.
+// The library gives the whole first frame (it decodes no part alone); over the budget it is reduced
+// like the others, and a part asked for is cut from it.
 DecodeStatus decodeJxl(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
     JxlPicture picture;
     DecodeStatus s = decodeJxlPicture(data, size, request.cancel, picture);
     if (s != DecodeStatus::Ok) return s;
     const int32_t width = picture.header.width, height = picture.header.height;
     out.colour = std::move(picture.colour);
-    if (!Sink::overBudget(request, width, height)) {
+    const bool part = request.regionWidth > 0 || request.regionHeight > 0;
+    if (!part && !Sink::overBudget(request, width, height)) {
         out.width = out.fullWidth = width;
         out.height = out.fullHeight = height;
         out.opaque = picture.opaque;
         out.pixels = std::move(picture.pixels);
         return DecodeStatus::Ok;
     }
-    Sink sink(request, false);
+    Sink sink(request, false, false, true);  // the rows go to it in order
     s = sinkWhole(sink, picture.pixels.get(), width, height);
     if (s != DecodeStatus::Ok) return s;
     picture.pixels.reset();
     s = sink.finish(out, width, height);
-    // The reduction of a translucent picture may still be opaque; it is what is held.
+    // The reduction or the part of a translucent picture may still be opaque; it is what is held.
     if (s == DecodeStatus::Ok) out.opaque = picture.opaque || allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
     return s;
 }

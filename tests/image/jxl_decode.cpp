@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -115,7 +116,7 @@ TEST(JxlDecode, AnAnimationShowsItsFirstFrame) {
         }
 }
 
-TEST(JxlDecode, OverTheBudgetItIsReducedAsTheOthersAre) {
+TEST(JxlDecode, OverTheBudgetItIsReducedAndAPartIsCutAsForTheOthers) {
     SKIP_WITHOUT_REFERENCE();
     const Bytes file = reference::read("jxl_lossy_box.jxl");
     DecodeRequest request;
@@ -129,6 +130,24 @@ TEST(JxlDecode, OverTheBudgetItIsReducedAsTheOthersAre) {
     EXPECT_EQ(out.fullWidth, 300);
     EXPECT_EQ(out.fullHeight, 200);
     EXPECT_TRUE(out.opaque);
+
+    // A part of it alone, for a view too large to hold whole: the whole decode's pixels there.
+    DecodedImage whole;
+    ASSERT_EQ(decodeImage(file.data(), file.size(), DecodeRequest(), whole), DecodeStatus::Ok);
+    DecodeRequest part;
+    part.regionX = 70;
+    part.regionY = 45;
+    part.regionWidth = 101;
+    part.regionHeight = 33;
+    DecodedImage cut;
+    ASSERT_EQ(decodeImage(file.data(), file.size(), part, cut), DecodeStatus::Ok);
+    ASSERT_EQ(cut.width, 101);
+    ASSERT_EQ(cut.height, 33);
+    for (int32_t y = 0; y < cut.height; ++y)
+        ASSERT_EQ(std::memcmp(cut.pixels.get() + size_t(y) * 101 * 4, whole.pixels.get() + (size_t(45 + y) * 300 + 70) * 4, 101 * 4), 0)
+            << "row " << y;
+    part.regionX = 250;  // past the right edge
+    EXPECT_EQ(decodeImage(file.data(), file.size(), part, cut), DecodeStatus::Refused);
 }
 
 // Bits from the least significant end, as the codestream is read.
