@@ -25,3 +25,7 @@ endif()
 if(TARGET floor_jxl_show)
   target_link_libraries(floor_jxl_show PRIVATE vimora::jxl_threads vimora::jxl)
 endif()
+# The colour benchmark writes its photos through the tests' libjpeg fixture writer.
+if(TARGET bench_colour)
+  target_sources(bench_colour PRIVATE ${CMAKE_SOURCE_DIR}/tests/image/fixtures.cpp)
+endif()
