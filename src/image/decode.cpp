@@ -10,6 +10,7 @@
 #include "image/downscale.h"
 #include "image/exif.h"
 #include "image/gif_blocks.h"
+#include "image/jxl_decode.h"
 
 #if VIMORA_HAVE_CODECS
 #include <gif_lib.h>
@@ -615,6 +616,34 @@ DecodeStatus decodeWebp(const uint8_t* data, size_t size, const DecodeRequest& r
                                     : decodeWebpStill(data, size, request, out);
 }
 
+// ---- JPEG XL ----
+
+// The library gives the whole first frame (it decodes no part alone); over the budget it is reduced
+// like the others, and a part asked for is cut from it.
+DecodeStatus decodeJxl(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    JxlPicture picture;
+    DecodeStatus s = decodeJxlPicture(data, size, request.cancel, picture);
+    if (s != DecodeStatus::Ok) return s;
+    const int32_t width = picture.header.width, height = picture.header.height;
+    out.colour = std::move(picture.colour);
+    const bool part = request.regionWidth > 0 || request.regionHeight > 0;
+    if (!part && !Sink::overBudget(request, width, height)) {
+        out.width = out.fullWidth = width;
+        out.height = out.fullHeight = height;
+        out.opaque = picture.opaque;
+        out.pixels = std::move(picture.pixels);
+        return DecodeStatus::Ok;
+    }
+    Sink sink(request, false, false, true);  // the rows go to it in order
+    s = sinkWhole(sink, picture.pixels.get(), width, height);
+    if (s != DecodeStatus::Ok) return s;
+    picture.pixels.reset();
+    s = sink.finish(out, width, height);
+    // The reduction or the part of a translucent picture may still be opaque; it is what is held.
+    if (s == DecodeStatus::Ok) out.opaque = picture.opaque || allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    return s;
+}
+
 #endif  // VIMORA_HAVE_CODECS
 
 // The colours of the kinds whose profile we read from the file ourselves (the other decoders fill
@@ -657,6 +686,7 @@ ImageKind imageKindOf(const uint8_t* data, size_t size) {
     if (starts("\0\0\1\0", 4)) return ImageKind::Ico;
     if (starts("\1\0\0\0", 4)) return ImageKind::Emf;
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) return ImageKind::Webp;
+    if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) return ImageKind::Jxl;
     return ImageKind::Unknown;
 }
 
@@ -713,6 +743,18 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
         info.bitsPerPixel = features.has_alpha ? 32 : 24;
         return DecodeStatus::Ok;
     }
+    case ImageKind::Jxl: {
+        const DecodeStatus checked = statusOfCheck(checkImage(data, size));
+        if (checked != DecodeStatus::Ok) return checked;
+        JxlHeader h;
+        const DecodeStatus s = readJxlHeader(data, size, h);
+        if (s != DecodeStatus::Ok) return s;
+        info.width = h.width;
+        info.height = h.height;
+        info.orientation = h.orientation;  // the codestream's; an Exif box in the file is not read again
+        info.bitsPerPixel = h.alpha ? 32 : h.gray ? 8 : 24;
+        return DecodeStatus::Ok;
+    }
 #endif
     default: return DecodeStatus::NotOurs;
     }
@@ -723,7 +765,7 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     if (!data || size == 0) return DecodeStatus::Failed;
     const ImageKind kind = imageKindOf(data, size);
     if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Png && kind != ImageKind::Gif &&
-        kind != ImageKind::Webp)
+        kind != ImageKind::Webp && kind != ImageKind::Jxl)
         return DecodeStatus::NotOurs;
 #if !VIMORA_HAVE_CODECS
     if (kind != ImageKind::Bmp) return DecodeStatus::NotOurs;
@@ -753,6 +795,7 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     case ImageKind::Png: s = decodePng(data, size, *ask, out); break;
     case ImageKind::Gif: s = decodeGif(data, size, *ask, out); break;
     case ImageKind::Webp: s = decodeWebp(data, size, *ask, out); break;
+    case ImageKind::Jxl: s = decodeJxl(data, size, *ask, out); break;
 #endif
     default: break;
     }

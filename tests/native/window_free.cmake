@@ -16,6 +16,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/image/platform_worker.cpp
   ${ROOT}/src/image/exif.cpp
   ${ROOT}/src/image/decode.cpp
+  ${ROOT}/src/image/jxl_decode.cpp
   ${ROOT}/src/image/animation.cpp
   ${ROOT}/src/image/gif_blocks.cpp
   ${ROOT}/src/image/colour.cpp
