@@ -117,14 +117,16 @@ size_t entryCount(Viewer& v) {
     return ex->count();
 }
 
+// Looks every millisecond: a waiting thread that spins would take a core from the scan's two.
 void waitForWorker(Viewer& v) {
-    while (v.scanRunning.load()) Sleep(0);
+    while (v.scanRunning.load()) Sleep(1);
 }
 
 // ---- the million-file tree ----
 
-// The longest the window thread waited for the exhibit lock while the worker ran: a thread that
-// takes the lock in a loop, 1 ms apart.
+// The longest the window thread waited for the exhibit lock while the worker ran. The thread takes
+// it again as soon as it has let it go, so it waits through nearly every hold the worker makes:
+// the longest wait is the longest hold. (It slows the scan: the scan's time is taken apart.)
 double longestLockWait(Viewer& v) {
     double worst = 0;
     while (v.scanRunning.load()) {
@@ -133,7 +135,7 @@ double longestLockWait(Viewer& v) {
             ExhibitLock ex(v);
             worst = std::max(worst, nowMs() - start);
         }
-        Sleep(1);
+        SwitchToThread();
     }
     return worst;
 }
@@ -271,8 +273,12 @@ int millionFigures(const std::string& root, int runs, const std::string& exe) {
             v->settings.sort = sort;
             const double start = nowMs();
             scanExhibit(*v, root.c_str(), false);
-            waits.push_back(longestLockWait(*v));
+            waitForWorker(*v);
             times.push_back(nowMs() - start);
+            auto probed = benchViewer(true);
+            probed->settings.sort = sort;
+            scanExhibit(*probed, root.c_str(), false);
+            waits.push_back(longestLockWait(*probed));
             ExhibitLock ex(*v);
             count = ex->count();
             // What the exhibit takes from the heap: the files' records, the folders, the name pool
