@@ -268,6 +268,11 @@ TEST(AnimationHostile, CutAndBrokenFramesFailWithoutHarm) {
     EXPECT_EQ(composer.next(f, 0, 0), DecodeStatus::Ok);
     EXPECT_EQ(composer.next(f, 0, 0), DecodeStatus::Failed);
     EXPECT_EQ(composer.next(f, 0, 0), DecodeStatus::Failed);
+    // A screen as large as allowed behind two dots: weighed before its canvas is made.
+    const Bytes wide = bytes::gifAnimation(16384, 16384, kPalette, {solidFrame(0, 0, 1, 1, 0), solidFrame(0, 0, 1, 1, 1)}, 0);
+    ASSERT_EQ(composer.open(wide.data(), wide.size()), DecodeStatus::Ok);
+    EXPECT_EQ(composer.heldBytes(), uint64_t(16384) * 16384 * 4);
+    EXPECT_EQ(framesAheadFor(uint64_t(128) << 20, composer.heldBytes(), 4), 0u);
     // A screen past the pixel limit.
     const Bytes huge = bytes::gifAnimation(65535, 65535, kPalette, {solidFrame(0, 0, 1, 1, 0), solidFrame(0, 0, 1, 1, 1)}, 0);
     EXPECT_EQ(composer.open(huge.data(), huge.size()), DecodeStatus::Refused);
