@@ -100,7 +100,7 @@ unsigned __stdcall earlyDecodeThread(void*) {
     // takes a while, and the window thread is doing that meanwhile anyway.
     ComPtr<FileCopy> copy(viewWholeFile(e.path, kMaxPictureFileBytes, e.stamp));
     // An animation reads its bytes for as long as it plays: it gets a copy, never a view that
-    // would keep its file open (and undeletable) meanwhile.
+    // would keep writers off its file all that while.
     if (copy) {
         const ImageKind kind = imageKindOf(copy->data(), size_t(copy->size()));
         if (kind == ImageKind::Gif || kind == ImageKind::Webp) copy.reset();
