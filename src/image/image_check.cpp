@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include "image/heif_container.h"
+
 namespace {
 
 // The file's bytes with bounds-checked reads. Every read below is preceded by a `has` for its range;
@@ -1111,6 +1113,28 @@ ImageCheck checkEmf(const Bytes& b) {
     return c;
 }
 
+// --- AVIF and HEIC: the box container, read by the decoders' own reader -----------------------
+
+ImageCheck checkHeif(const Bytes& b, bool avif) {
+    ImageCheck c;
+    c.kind = avif ? ImageKind::Avif : ImageKind::Heic;
+    HeifFile file;
+    HeifFault fault = readHeifFile(b.p, size_t(b.n), file);
+    c.extent = file.extent;
+    HeifPicture picture;
+    if (fault == HeifFault::None) fault = describeHeifPicture(file, picture);
+    if (fault == HeifFault::None && !claim(c, picture.width, picture.height)) return c;
+    switch (fault) {
+    case HeifFault::None: return c;
+    case HeifFault::NotHeif: return fail(c, ImageFault::BadHeader);
+    case HeifFault::Truncated: return fail(c, ImageFault::Truncated);
+    case HeifFault::TooMany: return fail(c, ImageFault::TooManyRecords);
+    case HeifFault::TooManyPixels: return fail(c, ImageFault::TooManyPixels);
+    case HeifFault::Unsupported: return fail(c, ImageFault::Refused);
+    default: return fail(c, ImageFault::BadStructure);
+    }
+}
+
 }  // namespace
 
 ImageCheck checkImage(const uint8_t* data, size_t size) {
@@ -1129,6 +1153,8 @@ ImageCheck checkImage(const uint8_t* data, size_t size) {
     }
     if (b.same(0, "\1\0\0\0", 4)) return checkEmf(b);
     if (b.same(0, "RIFF", 4) && b.same(8, "WEBP", 4)) return checkWebp(b);
+    bool avif = false;
+    if (isHeifFile(b.p, size_t(b.n), avif)) return checkHeif(b, avif);
     return ImageCheck{};
 }
 
@@ -1168,6 +1194,8 @@ const char* imageKindName(ImageKind kind) {
     case ImageKind::Ico: return "ICO";
     case ImageKind::Emf: return "EMF";
     case ImageKind::Webp: return "WebP";
+    case ImageKind::Avif: return "AVIF";
+    case ImageKind::Heic: return "HEIC";
     }
     return "?";
 }

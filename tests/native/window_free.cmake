@@ -16,6 +16,9 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/image/platform_worker.cpp
   ${ROOT}/src/image/exif.cpp
   ${ROOT}/src/image/decode.cpp
+  ${ROOT}/src/image/heif_container.cpp
+  ${ROOT}/src/image/avif_decode.cpp
+  ${ROOT}/tests/native/heic_none.cpp
   ${ROOT}/src/image/bmp_decode.cpp
   ${ROOT}/src/image/downscale.cpp
   ${ROOT}/src/exhibit/exhibit_rules.cpp
