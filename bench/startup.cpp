@@ -427,7 +427,7 @@ void runPicture(const std::string& picture, const std::string& name, int runs) {
         std::string stages;
         for (const auto& mark : readMarks(log, t0))
             if (mark.first == "entry" || mark.first == "first_show" || mark.first == "window_shown" ||
-                mark.first == "picture_painted")
+                mark.first == "picture_painted" || mark.first.compare(0, 6, "early_") == 0)
                 stages += " " + mark.first + "_ms=" + std::to_string(int(mark.second + 0.5));
         std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld%s\n", name.c_str(),
                     seen.firstPixelsMs, seen.peakMiB, seen.area.right - seen.area.left, seen.area.bottom - seen.area.top,

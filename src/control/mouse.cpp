@@ -26,7 +26,8 @@ Point cursorPosition() {
 }  // namespace
 
 void onMouseDown(Viewer& viewer) {
-    if (viewer.imageSurface.width() > clientWidth(viewer) || viewer.imageSurface.height() > clientHeight(viewer)) {
+    const Size extent = scrollExtent(viewer);
+    if (extent.width > clientWidth(viewer) || extent.height > clientHeight(viewer)) {
         viewer.mouseScrolling = 1;
         SetCursor(LoadCursor(nullptr, IDC_HAND));
     } else if (viewer.settings.layer == LayerFullscreen) {

@@ -235,13 +235,14 @@ void askForMorePixels(Viewer& viewer, ShowState& s) {
     if (need.width <= 0 || need.height <= 0) return;
     markPixelsAsked(picture, need);
     s.refineTag = newTag(s);
-    s.decoder.requestMorePixels(picture.decodedPath, picture.source, s.refineTag, need, picture.view);
+    s.decoder.requestMorePixels(picture.decodedPath, picture.source, picture.decodedStamp, s.refineTag, need,
+                                picture.view);
 }
 
 // The shown picture's new pixels replace those it had, its place and turns kept.
 void takeMorePixels(Viewer& viewer, ShowState& s, DecodedPicture& result) {
-    const bool wanted = result.ok && result.tag == s.refineTag && !s.pending && result.picture.source &&
-                        result.picture.source.get() == viewer.picture.source.get();
+    const bool wanted =
+        result.ok && result.tag == s.refineTag && !s.pending && sameDecodedFile(result.picture, viewer.picture);
     if (wanted) {
         s.refineTag = 0;
         adoptPixels(viewer.picture, result.picture);

@@ -23,6 +23,9 @@ struct Marks {
 };
 
 Marks marks;
+// Guards marks' count, names and ticks: the decoding threads mark their stages too. `enabled`
+// is settled on the first mark, made by the entry before any other thread starts.
+SRWLOCK marksLock = SRWLOCK_INIT;
 
 bool enabled() {
     if (!marks.looked) {
@@ -36,24 +39,29 @@ bool enabled() {
 }  // namespace
 
 void startupMark(const char* name) {
-    if (!enabled() || !name || marks.count >= kMaxMarks) return;
+    if (!enabled() || !name) return;
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    for (int i = 0; i < marks.count; ++i)
-        if (std::strcmp(marks.names[i], name) == 0) return;
-    copyTextCut(marks.names[marks.count], kNameSize, name);
-    marks.ticks[marks.count] = now.QuadPart;
-    ++marks.count;
+    AcquireSRWLockExclusive(&marksLock);
+    bool known = marks.count >= kMaxMarks;
+    for (int i = 0; i < marks.count && !known; ++i) known = std::strcmp(marks.names[i], name) == 0;
+    if (!known) {
+        copyTextCut(marks.names[marks.count], kNameSize, name);
+        marks.ticks[marks.count] = now.QuadPart;
+        ++marks.count;
+    }
+    ReleaseSRWLockExclusive(&marksLock);
 }
 
 void writeStartupMarks() {
     if (!enabled()) return;
+    AcquireSRWLockExclusive(&marksLock);
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     FILE* file = std::fopen(marks.path, "w");
-    if (!file) return;
-    for (int i = 0; i < marks.count; ++i)
+    for (int i = 0; file && i < marks.count; ++i)
         std::fprintf(file, "%s %lld %lld\n", marks.names[i], static_cast<long long>(marks.ticks[i]),
                      static_cast<long long>(frequency.QuadPart));
-    std::fclose(file);
+    if (file) std::fclose(file);
+    ReleaseSRWLockExclusive(&marksLock);
 }

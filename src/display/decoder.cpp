@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/command_line.h"
+#include "core/startup_marks.h"
 #include "display/picture.h"
 #include "display/picture_stamp.h"
 #include "exhibit/opening_text.h"
@@ -49,6 +50,7 @@ struct RefineJob {
     bool waiting = false;
     char path[kPathSize] = {};  // the file the copy was read from, for decodeStartHook
     ComPtr<FileCopy> copy;
+    FileStamp stamp;  // without a copy: the file as it was decoded, read again only while unchanged
     uint32_t tag = 0;
     Size drawn;
     OrientationTransform view;
@@ -69,13 +71,34 @@ struct EarlyDecode {
 };
 EarlyDecode theEarlyDecode;
 
+// The most a window on this screen draws a picture at before a zoom: fitted into the work area.
+FitPlan workAreaPlan() {
+    RECT work = {};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        work.right = GetSystemMetrics(SM_CXSCREEN);
+        work.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    FitPlan plan;
+    plan.area = Rect{0, 0, work.right - work.left, work.bottom - work.top};
+    plan.shrink = true;
+    return plan;
+}
+
 unsigned __stdcall earlyDecodeThread(void*) {
     EarlyDecode& e = theEarlyDecode;
+    // The file is read first: the first call into the window system sets its display up, which
+    // takes a while, and the window thread is doing that meanwhile anyway.
+    ComPtr<FileCopy> copy(copyWholeFile(e.path, kMaxPictureFileBytes));
+    if (!copy) return 0;
+    startupMark("early_read");
+    e.plan = workAreaPlan();
     PictureRequest request;
     request.plan = &e.plan;
     request.platform = false;  // the imaging library is not up yet
     e.result.picture.drawnLast = Size{};
-    if (loadPicture(e.result.picture, e.path, request) == LoadOutcome::Ok) {
+    const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
+    startupMark("early_decoded");
+    if (outcome == LoadOutcome::Ok) {
         e.result.ok = true;
         e.result.stamp = e.stamp;
         copyText(e.result.path, e.path);
@@ -192,8 +215,17 @@ void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>
     request.drawn = job.drawn;
     request.view = &job.view;
     request.cancel = cancel;
-    result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
-    job.copy.reset();
+    if (job.copy) {
+        result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
+        job.copy.reset();
+    } else {
+        // The file is read again: only while it is the one decoded, before and after the read.
+        result.ok = sameFileStamp(job.stamp, readFileStamp(job.path)) &&
+                    loadPicture(result.picture, job.path, request) == LoadOutcome::Ok &&
+                    sameFileStamp(job.stamp, readFileStamp(job.path)) && copyText(result.picture.decodedPath, job.path);
+        if (result.ok) result.picture.decodedStamp = job.stamp;
+        else releasePicture(result.picture);
+    }
     if (result.ok) prepareDrawing(result.picture, job.drawn);
 }
 
@@ -338,15 +370,6 @@ void beginEarlyDecode(const char* line) {
     if (!earlyPathOf(line, e.path)) return;
     e.stamp = readFileStamp(e.path);
     if (!e.stamp.known) return;
-    // Fitted into the work area: the most a window on this screen draws it at before a zoom.
-    RECT work = {};
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-        work.right = GetSystemMetrics(SM_CXSCREEN);
-        work.bottom = GetSystemMetrics(SM_CYSCREEN);
-    }
-    e.plan = FitPlan{};
-    e.plan.area = Rect{0, 0, work.right - work.left, work.bottom - work.top};
-    e.plan.shrink = true;
     const uintptr_t handle = _beginthreadex(nullptr, 0, earlyDecodeThread, nullptr, 0, nullptr);
     if (handle) e.thread.reset(reinterpret_cast<HANDLE>(handle));
 }
@@ -443,16 +466,17 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
     WakeConditionVariable(&s.wake);
 }
 
-void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
-                                OrientationTransform view) {
-    if (!copy) return;
-    copy->AddRef();
+void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                                Size drawn, OrientationTransform view) {
+    if (!copy && (!stamp.known || !path || !*path)) return;
+    if (copy) copy->AddRef();
     ComPtr<FileCopy> shared(copy.get());
     SharedLock lock(*shared_);
     DecoderShared& s = *shared_;
     s.latestRefine = tag;
     s.refine.waiting = true;
     s.refine.copy = std::move(shared);
+    s.refine.stamp = stamp;
     copyText(s.refine.path, path ? path : "");
     s.refine.tag = tag;
     s.refine.drawn = drawn;

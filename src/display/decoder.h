@@ -76,8 +76,10 @@ public:
     // The shown picture (of `path`, whose file's copy is `copy`) decoded again from that copy for
     // drawing at `drawn` (as shown, in the view `view`), before any picture ahead; the answer comes
     // flagged `refine`. Replaces an earlier one waiting.
-    void requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, uint32_t tag, Size drawn,
-                           OrientationTransform view);
+    // Without a copy (a file read in parts) the file itself is read again, and the decode fails
+    // when its stamp is no longer `stamp`.
+    void requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                           Size drawn, OrientationTransform view);
     // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
     void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan = nullptr);
     // Drops a waiting decode ahead, and the result of one in progress.

@@ -85,6 +85,28 @@ FileCopy* copyWholeFile(const char* path, uint64_t limit) {
     return copy;
 }
 
+FileReader::FileReader(const char* path) {
+    if (!path || !*path) return;
+    file_ = openForCopy(path);
+    LARGE_INTEGER size;
+    if (file_.valid() && GetFileSizeEx(file_.get(), &size) && size.QuadPart > 0) size_ = uint64_t(size.QuadPart);
+}
+
+bool FileReader::read(uint64_t at, size_t length, uint8_t* into) {
+    if (!file_.valid() || !into || at > size_ || length > size_ - at) return false;
+    size_t got = 0;
+    while (got < length) {
+        OVERLAPPED place = {};
+        place.Offset = DWORD(at + got);
+        place.OffsetHigh = DWORD((at + got) >> 32);
+        const DWORD ask = length - got < kReadChunk ? DWORD(length - got) : kReadChunk;
+        DWORD read = 0;
+        if (!ReadFile(file_.get(), into + got, ask, &read, &place) || read == 0) return false;  // shrank meanwhile
+        got += read;
+    }
+    return true;
+}
+
 FileCopy::FileCopy(Pages* pages) : pages_(pages) {}
 
 FileCopy::~FileCopy() { pages_->release(); }

@@ -6,7 +6,24 @@
 
 #include <cstdint>
 
+#include "core/holders.h"
+#include "image/decode.h"  // FileParts
+
 class FileCopy;
+
+// A picture file read where it lies, a part at a time, for a file too large to be copied whole:
+// open (shared, as for a copy) only as long as this lives.
+class FileReader final : public FileParts {
+public:
+    explicit FileReader(const char* path);
+    bool open() const { return file_.valid(); }
+    uint64_t size() const { return size_; }
+    bool read(uint64_t at, size_t length, uint8_t* into) override;
+
+private:
+    ScopedHandle file_;
+    uint64_t size_ = 0;
+};
 
 // Reads the whole file at `path` into fresh pages, which are then made read-only; the file is
 // closed before this returns. Null when the file cannot be opened or read, is empty or larger than

@@ -57,20 +57,13 @@ bool takePictureFrom(const Surface& canvas, Surface& target, HDC reference, cons
     return true;
 }
 
-// The picture alone at its displayed size, for scrolling: taken from the canvas when it lies wholly
-// inside it (the same pixels without scaling the image a second time), else drawn afresh.
+// The picture alone at its displayed size, for scrolling, taken from the canvas when it lies wholly
+// inside it (the same pixels without scaling the image a second time). One larger than the drawing
+// area gets no surface: scrolling draws the part in view from the picture itself.
 void makePictureSurface(Viewer& viewer, const Surface& canvas, HDC reference, int cw, int ch) {
     Picture& picture = viewer.picture;
     if (takePictureFrom(canvas, viewer.imageSurface, reference, picture, cw, ch)) return;
-    if (pixelsLacking(picture, Size{picture.width, picture.height})) {
-        // Larger than the window and more pixels on their way: the picture-sized surface is made
-        // once they are here; until then the window keeps the canvas it was just given.
-        viewer.imageSurface.dropBitmap();
-        return;
-    }
-    resizeSurface(viewer.imageSurface, reference, picture.width, picture.height);
-    if (viewer.imageSurface.bitmap())
-        drawPicture(picture, viewer.imageSurface.dc(), picture.width, picture.height);
+    if (&canvas != &viewer.imageSurface) viewer.imageSurface.dropBitmap();
 }
 
 // The zoom a tile is shown at: 100 when it has the picture's own width.
@@ -96,12 +89,15 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
     const int cw = clientWidth(viewer);
     const int ch = clientHeight(viewer);
     const Surface& surface = viewer.imageSurface;
-    const ScrollPosition p = clampScroll(viewer.scrollX, viewer.scrollY, cw, ch, surface.width(), surface.height(),
+    const bool fromPicture = picturePastArea(viewer.picture, cw, ch);
+    const Size extent = fromPicture ? Size{viewer.picture.width, viewer.picture.height}
+                                    : Size{surface.width(), surface.height()};
+    const ScrollPosition p = clampScroll(viewer.scrollX, viewer.scrollY, cw, ch, extent.width, extent.height,
                                          viewer.picture.x, viewer.picture.y);
     viewer.scrollX = p.scrollX;
     viewer.scrollY = p.scrollY;
-    if (surface.bitmap()) {
-        const int32_t source = plan.borrow(surface.dc());
+    if (fromPicture || surface.bitmap()) {
+        const int32_t source = fromPicture ? plan.borrowPicture(viewer.picture, extent) : plan.borrow(surface.dc());
         if (!viewer.scrollDrawn && viewer.settings.autoscroll) {
             // The glide crosses the overflow in as many frames at every DPI.
             for (const Point& g : glidePositions(viewer.scrollX, viewer.scrollY, viewer.overflowX, viewer.overflowY,
@@ -221,6 +217,16 @@ void paintCollage(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
 }
 
 }  // namespace
+
+bool picturePastArea(const Picture& picture, int cw, int ch) {
+    return !pictureEmpty(picture) && (picture.width > cw || picture.height > ch);
+}
+
+Size scrollExtent(const Viewer& viewer) {
+    if (!viewer.settings.collage && picturePastArea(viewer.picture, clientWidth(viewer), clientHeight(viewer)))
+        return Size{viewer.picture.width, viewer.picture.height};
+    return Size{viewer.imageSurface.width(), viewer.imageSurface.height()};
+}
 
 void askForMorePixelsIfWanted(const Viewer& viewer) {
     const Picture& picture = viewer.picture;

@@ -3,14 +3,23 @@
 #pragma once
 #include <windows.h>
 
+#include "display/geometry.h"
 #include "display/paint_rules.h"
 
+struct Picture;
 struct Viewer;
 class Surface;
 
 // Replaces the surface's bitmap with a w x h one compatible with referenceDC (the screen's when
 // null), making the surface's dc first when it has none. A bitmap that cannot be made leaves the surface empty (0 x 0, no bitmap).
 void resizeSurface(Surface& surface, HDC referenceDC, int w, int h);
+
+// Whether the picture as laid out reaches past a cw x ch drawing area: then only the part in view is
+// drawn, from the picture itself, and scrolling moves that part.
+bool picturePastArea(const Picture& picture, int cw, int ch);
+// The extent the scroll position moves over: the picture as laid out where it reaches past the
+// drawing area, else the surface the paint keeps (the picture alone, or the collage).
+Size scrollExtent(const Viewer& viewer);
 
 // The drawing area: the client width, and the client height less the status bar while it exists.
 int clientWidth(const Viewer& viewer);

@@ -8,6 +8,7 @@
 
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -418,21 +419,13 @@ LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const Pi
     return LoadOutcome::Ok;
 }
 
-// Decodes the picture's copy (already in picture.source): our decoders first, the platform's for
-// what they leave to it, never for a file the structure check refused.
-LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
-    const uint8_t* bytes = picture.source->data();
-    const size_t size = size_t(picture.source->size());
-    const ImageCheck check = checkImage(bytes, size);
-    if (!check.ok()) return LoadOutcome::Refused;
-
-    ImageInfo info;
-    const DecodeStatus probed = probeImage(bytes, size, info);
-    if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
-    if (probed != DecodeStatus::Ok) return outcomeOf(probed);
-    if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
-
-    picture.orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
+// Our decoders' answer for a picture whose header gave `info`, at least at the size the request
+// draws it at, through `decode` (a DecodeRequest and the DecodedImage to fill). NotOurs is left to
+// the caller.
+template <typename Decode>
+DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orientation, const PictureRequest& request,
+                        Decode decode) {
+    picture.orientation = orientation;
     const OrientationTransform view = request.view ? *request.view
                                       : request.autorotate ? uprightTransform(picture.orientation)
                                                            : OrientationTransform{};
@@ -452,19 +445,64 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     ask.reduceToHeight = reduceTo.height;
     ask.cancel = request.cancel;
     DecodedImage out;
-    const DecodeStatus decoded = decodeImage(bytes, size, ask, out);
-    if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
-    if (decoded != DecodeStatus::Ok) return outcomeOf(decoded);
-    if (out.width <= 0 || out.height <= 0 || !out.pixels) return LoadOutcome::Failed;
+    const DecodeStatus decoded = decode(ask, out);
+    if (decoded != DecodeStatus::Ok) return decoded;
+    if (out.width <= 0 || out.height <= 0 || !out.pixels) return DecodeStatus::Failed;
 
     picture.own.size = Size{out.width, out.height};
     picture.own.opaque = out.opaque;
+    picture.own.reducedWhileDecoding = out.reducedWhileDecoding;
     picture.own.pixels = std::move(out.pixels);
     picture.stored = out.fullWidth > 0 && out.fullHeight > 0 ? NaturalSize{uint32_t(out.fullWidth), uint32_t(out.fullHeight)}
                                                              : stored;
     picture.depth = info.bitsPerPixel;
     picture.view = view;
-    return LoadOutcome::Ok;
+    return DecodeStatus::Ok;
+}
+
+// Decodes the picture's copy (already in picture.source): our decoders first, the platform's for
+// what they leave to it, never for a file the structure check refused.
+LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
+    const uint8_t* bytes = picture.source->data();
+    const size_t size = size_t(picture.source->size());
+    const ImageCheck check = checkImage(bytes, size);
+    if (!check.ok()) return LoadOutcome::Refused;
+
+    ImageInfo info;
+    const DecodeStatus probed = probeImage(bytes, size, info);
+    if (probed == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
+    if (probed != DecodeStatus::Ok) return outcomeOf(probed);
+    if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
+    const int32_t orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
+    const DecodeStatus decoded = decodeOurs(picture, info, orientation, request, [&](const DecodeRequest& ask, DecodedImage& out) {
+        return decodeImage(bytes, size, ask, out);
+    });
+    if (decoded == DecodeStatus::NotOurs) return decodeByPlatform(picture, check, request);
+    return outcomeOf(decoded);
+}
+
+// A file over kWholeFileBytes that our decoders read in parts (a BMP), decoded where it lies: the
+// picture keeps no copy of it, and a decode again reads the file again. False, with nothing done,
+// for a file that goes the whole way instead (smaller, another kind, or unreadable here).
+bool loadInParts(Picture& picture, const char* path, const PictureRequest& request, LoadOutcome& outcome) {
+    FileReader file(path);
+    if (!file.open() || file.size() <= kWholeFileBytes || file.size() > kMaxPictureFileBytes) return false;
+    const size_t headSize = kFileHeadBytes;
+    std::unique_ptr<uint8_t[]> head(new (std::nothrow) uint8_t[headSize]);
+    ImageInfo info;
+    if (!head || !file.read(0, headSize, head.get()) ||
+        probeImageInParts(head.get(), headSize, file.size(), info) != DecodeStatus::Ok)
+        return false;
+    const DecodeStatus decoded = decodeOurs(picture, info, 0, request, [&](const DecodeRequest& ask, DecodedImage& out) {
+        return decodeImageInParts(head.get(), headSize, file.size(), file, ask, out);
+    });
+    if (decoded == DecodeStatus::NotOurs) {
+        releasePicture(picture);
+        return false;
+    }
+    outcome = outcomeOf(decoded);
+    if (outcome != LoadOutcome::Ok) releasePicture(picture);
+    return true;
 }
 
 LoadOutcome loadFromSource(Picture& picture, const PictureRequest& request) {
@@ -486,6 +524,8 @@ Gdiplus::Bitmap* OwnPixels::platformBitmap() const {
 LoadOutcome loadPicture(Picture& picture, const char* path, const PictureRequest& request) {
     // The old image goes first.
     releasePicture(picture);
+    LoadOutcome outcome = LoadOutcome::Failed;
+    if (loadInParts(picture, path, request, outcome)) return outcome;
     picture.source = ComPtr<FileCopy>(copyWholeFile(path, kMaxPictureFileBytes));
     return loadFromSource(picture, request);
 }
@@ -513,6 +553,7 @@ void releasePicture(Picture& picture) {
     picture.own.pixels.reset();
     picture.own.size = Size{};
     picture.own.opaque = true;
+    picture.own.reducedWhileDecoding = false;
     // The copy the platform decoded from is freed even when its decoder still holds the stream;
     // one our decoders read is only let go, for a decode again from it may still hold it.
     if (picture.source && platform) picture.source->discard();
@@ -581,8 +622,18 @@ void rotatePicture(Picture& picture, int turn) {
     picture.reduced.reset();
 }
 
+bool decodableAgain(const Picture& picture) {
+    return picture.source || (picture.decodedStamp.known && picture.decodedPath[0]);
+}
+
+bool sameDecodedFile(const Picture& a, const Picture& b) {
+    if (a.source || b.source) return a.source.get() == b.source.get();
+    return a.decodedStamp.known && sameFileStamp(a.decodedStamp, b.decodedStamp) &&
+           std::strcmp(a.decodedPath, b.decodedPath) == 0;
+}
+
 bool pixelsLacking(const Picture& picture, Size drawn) {
-    if (!ours(picture) || !picture.source || drawn.width <= 0 || drawn.height <= 0) return false;
+    if (!ours(picture) || !decodableAgain(picture) || drawn.width <= 0 || drawn.height <= 0) return false;
     const NaturalSize natural = naturalSize(picture);
     const Size have = shownExtent(picture);
     return (have.width < drawn.width && uint32_t(have.width) < natural.width) ||
@@ -590,7 +641,7 @@ bool pixelsLacking(const Picture& picture, Size drawn) {
 }
 
 Size morePixelsWanted(const Picture& picture, Size drawn) {
-    if (!ours(picture) || !picture.source || drawn.width <= 0 || drawn.height <= 0) return {};
+    if (!ours(picture) || !decodableAgain(picture) || drawn.width <= 0 || drawn.height <= 0) return {};
     const NaturalSize natural = naturalSize(picture);
     Size need{drawn.width < int32_t(natural.width) ? drawn.width : int32_t(natural.width),
               drawn.height < int32_t(natural.height) ? drawn.height : int32_t(natural.height)};
@@ -612,6 +663,7 @@ void adoptPixels(Picture& picture, Picture& fresh) {
     if (&picture == &fresh || !ours(picture) || !ours(fresh)) return;
     std::swap(picture.own.size, fresh.own.size);
     std::swap(picture.own.opaque, fresh.own.opaque);
+    std::swap(picture.own.reducedWhileDecoding, fresh.own.reducedWhileDecoding);
     std::swap(picture.own.pixels, fresh.own.pixels);
     std::swap(picture.own.bitmap, fresh.own.bitmap);
     std::swap(picture.applied, fresh.applied);
@@ -699,6 +751,126 @@ void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int
 
 void drawPicture(const Picture& picture, HDC surface, int w, int h) { drawPictureAt(picture, surface, 0, 0, w, h); }
 
+namespace {
+
+// The w x h part at (sx, sy) of pixels at their own size put at (x, y): copied by the system when
+// opaque, blended over what lies there otherwise. The part lies inside the pixels.
+void copyOwnPart(const OwnPixels& p, HDC dc, int x, int y, int w, int h, int sx, int sy) {
+    if (!p.pixels) return;
+    if (p.opaque) {
+        // A band of the rows in view, so the source rectangle reads the same for either row order.
+        BITMAPINFO info = dibOf(p);
+        info.bmiHeader.biHeight = -h;
+        const uint8_t* band = p.pixels.get() + size_t(sy) * size_t(p.size.width) * 4u;
+        if (SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), sx, 0, 0, UINT(h), band, &info, DIB_RGB_COLORS)) return;
+    }
+    Gdiplus::Bitmap* bitmap = p.platformBitmap();
+    if (!bitmap) return;
+    GraphicsOnDC g(dc);
+    g.graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    g.graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    g.graphics.DrawImage(bitmap, Gdiplus::Rect(x, y, w, h), sx, sy, w, h, Gdiplus::UnitPixel);
+}
+
+// The part of `image` that (x, y, w, h) shows of it drawn at `shown`, with the part's top-left at
+// (sx, sy) of that size, sampled like drawScaled. The source is whole pixels around the part, with a
+// margin for the filter to read the same neighbours as a whole drawing does, put where the whole
+// drawing would put them, and clipped to the part.
+void drawScaledPart(Gdiplus::Image* image, HDC dc, int x, int y, int w, int h, int sx, int sy, Size shown) {
+    const int iw = int(image->GetWidth()), ih = int(image->GetHeight());
+    const double kx = double(iw) / double(shown.width), ky = double(ih) / double(shown.height);
+    const int fx0 = std::max(0, int(std::floor(sx * kx)) - 3), fy0 = std::max(0, int(std::floor(sy * ky)) - 3);
+    const int fx1 = std::min(iw, int(std::ceil((double(sx) + w) * kx)) + 3);
+    const int fy1 = std::min(ih, int(std::ceil((double(sy) + h) * ky)) + 3);
+    // Drawn at an offset, the platform's rounding may drop the picture's first row or column (see
+    // drawnAside): the part is drawn at the origin of a surface of its own, over a copy of what lies
+    // there, and copied into place.
+    ScopedBitmap bitmap(CreateCompatibleBitmap(dc, w, h));
+    ScopedMemoryDC aside(CreateCompatibleDC(dc));
+    if (!bitmap || !aside) return;
+    SelectObjectScope chosen(aside.get(), bitmap.get());
+    BitBlt(aside.get(), 0, 0, w, h, dc, x, y, SRCCOPY);
+    const double ox = -double(sx), oy = -double(sy);  // the shown picture's origin on that surface
+    {
+        GraphicsOnDC g(aside.get());
+        g.graphics.SetClip(Gdiplus::Rect(0, 0, w, h));
+        Gdiplus::ImageAttributes edges;
+        edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        g.graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        const Gdiplus::RectF target{Gdiplus::REAL(ox + fx0 / kx), Gdiplus::REAL(oy + fy0 / ky),
+                                    Gdiplus::REAL((fx1 - fx0) / kx), Gdiplus::REAL((fy1 - fy0) / ky)};
+        g.graphics.DrawImage(image, target, Gdiplus::REAL(fx0), Gdiplus::REAL(fy0), Gdiplus::REAL(fx1 - fx0),
+                             Gdiplus::REAL(fy1 - fy0), Gdiplus::UnitPixel, &edges);
+    }
+    BitBlt(dc, x, y, w, h, aside.get(), 0, 0, SRCCOPY);
+}
+
+// Opaque pixels enlarged to `shown` quickly, without a filter: the part (x, y, w, h) shows from
+// (sx, sy) of it. The whole source pixels in view land on a target a little larger than the part,
+// and the clip keeps the drawing inside it.
+bool stretchOwnPart(const OwnPixels& own, HDC dc, int x, int y, int w, int h, int sx, int sy, Size shown) {
+    const double kx = double(own.size.width) / double(shown.width);
+    const double ky = double(own.size.height) / double(shown.height);
+    const int fx = std::min(own.size.width - 1, int(sx * kx)), fy = std::min(own.size.height - 1, int(sy * ky));
+    const int fw = std::max(1, std::min(own.size.width - fx, int(std::ceil((sx + w) * kx)) - fx));
+    const int fh = std::max(1, std::min(own.size.height - fy, int(std::ceil((sy + h) * ky)) - fy));
+    const int ox = x - sx, oy = y - sy;  // the shown picture's origin on the surface
+    const int gx = ox + int(std::lround(fx / kx)), gy = oy + int(std::lround(fy / ky));
+    const int gw = ox + int(std::lround((fx + fw) / kx)) - gx, gh = oy + int(std::lround((fy + fh) / ky)) - gy;
+    // A band of those rows, so the source rectangle reads the same for either row order.
+    BITMAPINFO info = dibOf(own);
+    info.bmiHeader.biHeight = -fh;
+    const uint8_t* band = own.pixels.get() + size_t(fy) * size_t(own.size.width) * 4u;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, x, y, x + w, y + h);
+    const int old = SetStretchBltMode(dc, COLORONCOLOR);
+    const bool drawn = StretchDIBits(dc, gx, gy, gw, gh, fx, 0, fw, fh, band, &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+    SetStretchBltMode(dc, old);
+    RestoreDC(dc, saved);
+    return drawn;
+}
+
+}  // namespace
+
+void drawPicturePart(const Picture& picture, HDC surface, int x, int y, int w, int h, int sx, int sy, Size shown) {
+    if (!surface || w <= 0 || h <= 0) return;
+    // The part of the target the picture covers.
+    const int64_t left = std::max<int64_t>(sx, 0), top = std::max<int64_t>(sy, 0);
+    const int64_t right = std::min<int64_t>(int64_t(sx) + w, shown.width);
+    const int64_t bottom = std::min<int64_t>(int64_t(sy) + h, shown.height);
+    const bool covered = left == sx && top == sy && right == int64_t(sx) + w && bottom == int64_t(sy) + h;
+    const bool opaque = !picture.image && picture.own.opaque;
+    // Where no picture lies the window is black, as it is under a translucent one.
+    if (!covered || !opaque) PatBlt(surface, x, y, w, h, BLACKNESS);
+    if (pictureEmpty(picture) || right <= left || bottom <= top) return;
+    picture.drawnLast = shown;
+    // The covered part, in the picture as shown and on the surface.
+    const int px = int(left), py = int(top), pw = int(right - left), ph = int(bottom - top);
+    const int tx = int(x + (left - sx)), ty = int(y + (top - sy));
+
+    if (const ReducedPicture* r = reductionFor(picture, shown)) {
+        copyOwnPart(*r, surface, tx, ty, pw, ph, px, py);
+        return;
+    }
+    if (!picture.image && turnImageToView(picture) == OrientationTransform{}) {
+        const OwnPixels& own = picture.own;
+        if (own.size == shown) {
+            copyOwnPart(own, surface, tx, ty, pw, ph, px, py);
+            return;
+        }
+        // Enlarged from fewer pixels while more are on their way: a quick stretch until they come.
+        if (own.opaque && pixelsLacking(picture, shown) && stretchOwnPart(own, surface, tx, ty, pw, ph, px, py, shown))
+            return;
+        if (Gdiplus::Image* image = sourceImage(picture)) drawScaledPart(image, surface, tx, ty, pw, ph, px, py, shown);
+        return;
+    }
+    // The platform's own images (and pixels that could not be turned): drawn whole, clipped to the part.
+    const int saved = SaveDC(surface);
+    IntersectClipRect(surface, tx, ty, tx + pw, ty + ph);
+    drawPictureAt(picture, surface, x - sx, y - sy, shown.width, shown.height);
+    RestoreDC(surface, saved);
+}
+
 void prepareDrawing(const Picture& picture, Size drawn) {
     if (pictureEmpty(picture) || drawn.width <= 0 || drawn.height <= 0) return;
     const ReducedPicture* r = reductionFor(picture, drawn);
@@ -707,14 +879,17 @@ void prepareDrawing(const Picture& picture, Size drawn) {
         if (picture.image ? rasterOf(picture) != nullptr : true) turnImageToView(picture);
         return;
     }
-    if (picture.image || picture.own.bytes() <= kKeptDecodeBytes) return;
-    // Large decoded pixels go; the reduction is what stays, as the pixels at hand.
+    // Large decoded pixels go, and so do pixels that were only a reduction of ours already (a
+    // picture over the budget, reduced as it was decoded): the reduction is what stays, as the
+    // pixels at hand. A larger drawing then decodes again, as for any picture drawn past its pixels.
+    if (picture.image || (picture.own.bytes() <= kKeptDecodeBytes && !picture.own.reducedWhileDecoding)) return;
     std::unique_ptr<ReducedPicture> kept = std::move(picture.reduced);
     picture.own.bitmap.reset();
     picture.own.pixels = std::move(kept->pixels);
     picture.own.bitmap = std::move(kept->bitmap);
     picture.own.size = kept->size;
     picture.own.opaque = kept->opaque;
+    picture.own.reducedWhileDecoding = false;
     picture.applied = kept->view;
 }
 

@@ -22,6 +22,9 @@
 struct OwnPixels {
     Size size;           // the pixels' extent
     bool opaque = true;  // every alpha is 255: drawn as a plain copy
+    // Our reduction made as the picture was decoded (over the budget), not yet replaced by the
+    // reduction for a drawn size.
+    bool reducedWhileDecoding = false;
     std::unique_ptr<uint8_t[]> pixels;
     mutable std::unique_ptr<Gdiplus::Bitmap> bitmap;  // PARGB over `pixels` (declared after it: goes first)
     // The bitmap over the pixels, made now when there is none; null when it cannot be made.
@@ -76,8 +79,12 @@ struct Picture {
     Size asked;
 };
 
-// The largest picture file the viewer reads: the whole file is read into memory before decoding.
+// The largest picture file the viewer reads: the whole file is read into memory before decoding,
+// unless it is over kWholeFileBytes and our decoders read it in parts (a BMP): then it is decoded
+// where it lies, a window of rows at a time, and the picture keeps no copy of it (a decode again
+// reads the file again, when its stamp is unchanged).
 constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 30;
+constexpr uint64_t kWholeFileBytes = uint64_t(64) << 20;
 
 // The full-size pixels a picture may be decoded to at once: a picture whose 32-bit pixels at the
 // scale it needs would take more is decoded band by band and reduced as it goes (to the drawn size,
@@ -148,6 +155,13 @@ Size morePixelsWanted(const Picture& picture, Size drawn);
 // Drawn at `drawn`, the picture is enlarged from fewer pixels than decoding it again would give
 // (asked for or not): the paint draws such a picture quickly, without a filter, until they come.
 bool pixelsLacking(const Picture& picture, Size drawn);
+// Whether the picture can be decoded again at another scale: from the copy of its file it kept, or
+// (a file read in parts, of which it keeps no copy) from the file itself while its stamp is the one
+// it was decoded from.
+bool decodableAgain(const Picture& picture);
+// Whether two pictures were decoded from the same file's contents: the same copy, or the same path
+// and stamp for pictures read in parts.
+bool sameDecodedFile(const Picture& a, const Picture& b);
 // Notes that `need` (as shown) was asked for, so morePixelsWanted does not ask for it again.
 void markPixelsAsked(Picture& picture, Size need);
 // Takes the pixels of `fresh` (the same file decoded again at a larger scale) into `picture`, which
@@ -159,6 +173,11 @@ void adoptPixels(Picture& picture, Picture& fresh);
 // scales it in high-quality bicubic.
 void drawPicture(const Picture& picture, HDC surface, int w, int h);
 void drawPictureAt(const Picture& picture, HDC surface, int x, int y, int w, int h);
+// Part of the picture drawn at `shown`: (x, y, w, h) of the surface shows the w x h part whose top-left
+// lies at (sx, sy) of the picture at that size, the same pixels as drawing it whole would give there,
+// and black where the part reaches past the picture. Only that part is drawn or copied, so a picture
+// far larger than the window costs what the window shows.
+void drawPicturePart(const Picture& picture, HDC surface, int x, int y, int w, int h, int sx, int sy, Size shown);
 // Makes what drawing the picture at `drawn` will use, now: the reduction or the turned pixels, kept
 // with the picture; decoded pixels larger than kKeptDecodeBytes then go and the reduction stays.
 // Called where the picture is decoded, so that the paint that shows it only copies. Nothing for an

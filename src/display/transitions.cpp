@@ -8,6 +8,7 @@
 
 #include "core/random.h"
 #include "display/paint.h"
+#include "display/picture.h"
 #include "resources/ids.h"
 
 namespace {
@@ -130,14 +131,26 @@ void showCrossfadeFrame(FrameClock& clock, HDC screen, const PlanStep& step) {
     drawingSeam().copy(screen, step.x, step.y, w, h, fade->work.dc(), 0, 0);
 }
 
+const FramePlan::PictureSource* pictureOf(const FrameClock& clock, const PlanStep& step) {
+    for (const FramePlan::PictureSource& p : clock.plan.pictures)
+        if (p.source == step.source) return &p;
+    return nullptr;
+}
+
 void runStep(FrameClock& clock, HDC screen, const PlanStep& step) {
     switch (step.kind) {
     case PlanStepKind::Copy:
-        if (HDC source = sourceOf(clock, step))
+        if (const FramePlan::PictureSource* p = pictureOf(clock, step)) {
+            auto part = drawingSeam().part ? drawingSeam().part : seamPartDefault;
+            part(screen, step.x, step.y, step.w, step.h, *p->picture, p->shown, step.sx, step.sy);
+        } else if (HDC source = sourceOf(clock, step)) {
             drawingSeam().copy(screen, step.x, step.y, step.w, step.h, source, step.sx, step.sy);
+        }
         break;
     case PlanStepKind::Blit:
-        if (HDC source = sourceOf(clock, step))
+        if (const FramePlan::PictureSource* p = pictureOf(clock, step))
+            seamPartDefault(screen, step.x, step.y, step.w, step.h, *p->picture, p->shown, step.sx, step.sy);
+        else if (HDC source = sourceOf(clock, step))
             BitBlt(screen, step.x, step.y, step.w, step.h, source, step.sx, step.sy, SRCCOPY);
         break;
     case PlanStepKind::Frame:
@@ -200,12 +213,16 @@ void seamCopyDefault(HDC target, int x, int y, int w, int h, HDC source, int sx,
     BitBlt(target, x, y, w, h, source, sx, sy, SRCCOPY);
 }
 
+void seamPartDefault(HDC target, int x, int y, int w, int h, const Picture& source, Size shown, int sx, int sy) {
+    drawPicturePart(source, target, x, y, w, h, sx, sy, shown);
+}
+
 void seamPauseDefault(int) {}
 
 double seamClockDefault() { return realMs(); }
 
 DrawingSeam& drawingSeam() {
-    static DrawingSeam seam{seamCopyDefault, seamPauseDefault, seamClockDefault};
+    static DrawingSeam seam{seamCopyDefault, seamPauseDefault, seamClockDefault, seamPartDefault};
     return seam;
 }
 
@@ -218,6 +235,13 @@ int32_t FramePlan::keep(Surface surface) {
 int32_t FramePlan::borrow(HDC dc) {
     sources.push_back(dc);
     return static_cast<int32_t>(sources.size() - 1);
+}
+
+int32_t FramePlan::borrowPicture(const Picture& picture, Size shown) {
+    sources.push_back(nullptr);
+    const int32_t index = static_cast<int32_t>(sources.size() - 1);
+    pictures.push_back(PictureSource{index, &picture, shown});
+    return index;
 }
 
 void FramePlan::addOverlay(const char* text, HFONT font) {

@@ -15,13 +15,17 @@
 // passes it, and waits for nothing (the frame clock keeps the time); the clock is the performance
 // counter. A test puts in its own functions to record the rectangles and pauses, and may run its own
 // clock (and may still call the defaults).
+// A copy from a picture (a scroll step over one larger than the window) draws that part of it;
+// a seam without `part` draws it the default way.
 struct DrawingSeam {
     void (*copy)(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy);
     void (*pause)(int ms);
     double (*clock)();  // milliseconds
+    void (*part)(HDC target, int x, int y, int w, int h, const Picture& source, Size shown, int sx, int sy);
 };
 DrawingSeam& drawingSeam();
 void seamCopyDefault(HDC target, int x, int y, int w, int h, HDC source, int sx, int sy);
+void seamPartDefault(HDC target, int x, int y, int w, int h, const Picture& source, Size shown, int sx, int sy);
 void seamPauseDefault(int ms);
 double seamClockDefault();
 
@@ -34,7 +38,15 @@ constexpr double kFrameBudget = 12.0;
 // A plan of drawing steps for the main window and what they read. Move-only.
 struct FramePlan {
     StepPlan steps;
-    std::vector<HDC> sources;   // what a step's `source` reads
+    std::vector<HDC> sources;   // what a step's `source` reads (null for a picture)
+    // A picture a source reads instead of a surface, drawn at `shown` (drawPicturePart): the part a
+    // copy takes is drawn from the picture's pixels, never from a surface of the whole picture.
+    struct PictureSource {
+        int32_t source;
+        const Picture* picture;
+        Size shown;
+    };
+    std::vector<PictureSource> pictures;
     std::vector<Surface> kept;  // surfaces the plan owns while it plays
     char overlayText[kPathSize] = {};
     HFONT overlayFont = nullptr;
@@ -43,6 +55,8 @@ struct FramePlan {
     int32_t keep(Surface surface);
     // A source that stays its owner's: finish the plan before that surface changes.
     int32_t borrow(HDC dc);
+    // The picture drawn at `shown` as a source; it stays its owner's, like a borrowed surface.
+    int32_t borrowPicture(const Picture& picture, Size shown);
     // The fullscreen name as it reads now, written over the screen at this point of the plan and when
     // the plan is finished early.
     void addOverlay(const char* text, HFONT font);

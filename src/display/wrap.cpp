@@ -1,5 +1,7 @@
 #include "display/wrap.h"
 
+#include <algorithm>
+
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/paint.h"
@@ -32,7 +34,15 @@ uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t
     picture.height = p.size.height;
     picture.x = p.at.x;
     picture.y = p.at.y;
-    drawPictureAt(picture, surface, picture.x, picture.y, picture.width, picture.height);
+    const int32_t aw = areaWidth(area), ah = areaHeight(area);
+    if (picture.width > aw || picture.height > ah) {
+        // Larger than the area: only the part inside it is drawn.
+        const int w = std::min(picture.width, aw - picture.x), h = std::min(picture.height, ah - picture.y);
+        drawPicturePart(picture, surface, picture.x, picture.y, w, h, 0, 0,
+                        Size{picture.width, picture.height});
+    } else {
+        drawPictureAt(picture, surface, picture.x, picture.y, picture.width, picture.height);
+    }
     return p.zoom;
 }
 

@@ -88,8 +88,20 @@ bool readBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
 
 void bmpRow(const uint8_t* data, const BmpLayout& layout, int32_t y, uint8_t* out) {
     const int32_t fileRow = layout.bottomUp ? layout.height - 1 - y : y;
-    const uint8_t* row = data + layout.pixelsAt + uint64_t(fileRow) * layout.stride;
-    const uint8_t* palette = data + layout.paletteAt;
+    bmpRowFrom(data + layout.pixelsAt + uint64_t(fileRow) * layout.stride, data + layout.paletteAt, layout, out);
+}
+
+void bmpRowFrom(const uint8_t* row, const uint8_t* palette, const BmpLayout& layout, uint8_t* out) {
+    if (layout.bits == 32 && layout.masks[0] == 0xFF0000 && layout.masks[1] == 0xFF00 && layout.masks[2] == 0xFF) {
+        // The common 32-bit form: its bytes are the pixels already, the fourth made opaque.
+        for (int32_t x = 0; x < layout.width; ++x, out += 4, row += 4) {
+            out[0] = row[0];
+            out[1] = row[1];
+            out[2] = row[2];
+            out[3] = 255;
+        }
+        return;
+    }
     for (int32_t x = 0; x < layout.width; ++x, out += 4) {
         switch (layout.bits) {
         case 1:

@@ -22,3 +22,6 @@ struct BmpLayout {
 bool readBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout);
 // Row y from the top as width opaque BGRA pixels into out.
 void bmpRow(const uint8_t* data, const BmpLayout& layout, int32_t y, uint8_t* out);
+// The same from the row's own bytes (layout.stride of them) and the colour table (where the file's
+// bytes are read in parts): `palette` holds layout.paletteCount entries.
+void bmpRowFrom(const uint8_t* row, const uint8_t* palette, const BmpLayout& layout, uint8_t* out);

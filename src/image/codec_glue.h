@@ -39,11 +39,13 @@ typedef struct GlueJpegHeader {
     int32_t width, height;
     int32_t components;    /* 1 gray, 3 colour, 4 CMYK or YCCK */
     int32_t progressive;
+    int32_t inverted_cmyk; /* CMYK or YCCK stored as 255 - ink (an Adobe APP14 marker) */
 } GlueJpegHeader;
 
 typedef struct GlueJpegLimits {
     uint64_t max_memory;   /* the library's own allocations */
     int32_t max_scans;     /* progressive scans */
+    int32_t raw_cmyk;      /* CMYK and YCCK rows given as the four inks (as stored), not as BGRA */
 } GlueJpegLimits;
 
 int glue_jpeg_header(const uint8_t* data, size_t size, GlueJpegHeader* header);

@@ -95,10 +95,10 @@ public:
         outWidth_ = tw;
         outHeight_ = th;
         whole_.reset(new (std::nothrow) uint8_t[size_t(tw) * size_t(th) * 4]);
-        rows_.reset(new (std::nothrow) uint8_t[size_t(width) * 4 * kBandRows]);
-        if (!whole_ || !rows_) return DecodeStatus::OutOfMemory;
-        reducer_.reset(new (std::nothrow) RowReducer(width, height, PixelLayout::Pbgra32,
-                                                     Pixels{whole_.get(), tw, th, ptrdiff_t(tw) * 4}));
+        if (!whole_) return DecodeStatus::OutOfMemory;
+        // Straight alpha is premultiplied by the reduction, on its own thread with the rest of it.
+        reducer_.reset(new (std::nothrow) BandReducer(width, height, straight_ ? PixelLayout::Bgra32 : PixelLayout::Pbgra32,
+                                                      Pixels{whole_.get(), tw, th, ptrdiff_t(tw) * 4}));
         return reducer_ && reducer_->ready() ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
     }
 
@@ -106,16 +106,16 @@ public:
     uint8_t* row(int32_t y) {
         if (y < 0 || y >= height_) return nullptr;
         if (!band_) return whole_.get() + size_t(y) * size_t(width_) * 4;
-        return rows_.get() + size_t(y % kBandRows) * size_t(width_) * 4;
+        return reducer_->row(y);
     }
 
     DecodeStatus rowsDone(int32_t first, int32_t count) {
-        for (int32_t y = first; y < first + count; ++y) {
-            uint8_t* r = row(y);
-            if (!r) return DecodeStatus::Failed;
-            if (straight_ && !premultiplyRow(r, size_t(width_))) opaque_ = false;
-            if (band_ && !reducer_->push(ConstPixels{r, width_, 1, ptrdiff_t(width_) * 4, PixelLayout::Pbgra32}))
-                return DecodeStatus::Failed;
+        if (first < 0 || count < 0 || count > height_ - first) return DecodeStatus::Failed;
+        if (band_) {
+            if (!reducer_->rowsDone(first, count)) return DecodeStatus::Failed;
+        } else if (straight_) {
+            for (int32_t y = first; y < first + count; ++y)
+                if (!premultiplyRow(row(y), size_t(width_))) opaque_ = false;
         }
         done_ = std::max(done_, first + count);
         return DecodeStatus::Ok;
@@ -124,13 +124,15 @@ public:
     bool cancelled() const { return request_.cancel && request_.cancel->load(std::memory_order_relaxed); }
 
     DecodeStatus finish(DecodedImage& out, int32_t fullWidth, int32_t fullHeight) {
-        if (done_ != height_ || (band_ && reducer_->rowsMade() != outHeight_)) return DecodeStatus::Failed;
+        if (done_ != height_ || (band_ && (!reducer_->finish() || reducer_->rowsMade() != outHeight_)))
+            return DecodeStatus::Failed;
         out.width = band_ ? outWidth_ : width_;
         out.height = band_ ? outHeight_ : height_;
         out.fullWidth = fullWidth;
         out.fullHeight = fullHeight;
         out.opaque = opaque_;
-        if (band_ && !opaque_) {
+        out.reducedWhileDecoding = band_;
+        if (band_ && straight_) {
             // The reduction of a translucent picture may still be opaque; it is what is held.
             const uint8_t* p = whole_.get();
             bool all = true;
@@ -145,13 +147,12 @@ public:
     int32_t height() const { return height_; }
 
 private:
-    static constexpr int32_t kBandRows = 16;  // the JPEG decoder's largest batch
     const DecodeRequest& request_;
     bool straight_, alwaysReduce_;
     bool band_ = false, opaque_ = true;
     int32_t width_ = 0, height_ = 0, outWidth_ = 0, outHeight_ = 0, done_ = 0;
-    std::unique_ptr<uint8_t[]> whole_, rows_;
-    std::unique_ptr<RowReducer> reducer_;
+    std::unique_ptr<uint8_t[]> whole_;
+    std::unique_ptr<BandReducer> reducer_;  // after whole_, its target: stopped before it goes
 };
 
 DecodeStatus statusOfCheck(const ImageCheck& check) { return check.ok() ? DecodeStatus::Ok : DecodeStatus::Refused; }
@@ -210,7 +211,13 @@ GlueRows glueRows(Sink& sink) {
     return r;
 }
 
-const GlueJpegLimits kJpegLimits{kJpegMaxMemory, kJpegMaxScans};
+const GlueJpegLimits kJpegLimits{kJpegMaxMemory, kJpegMaxScans, 0};
+
+// The rows of a CMYK JPEG on their way to the sink, converted from the inks by their profile.
+struct JpegInks {
+    Sink* sink;
+    ColourConversion conversion;
+};
 const GluePngLimits kPngLimits{kPngMaxExtent, kPngMaxExtent, kPngMaxChunks, kPngMaxChunkBytes};
 
 DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
@@ -218,10 +225,41 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& r
     DecodeStatus s = statusOf(glue_jpeg_header(data, size, &header));
     if (s != DecodeStatus::Ok) return s;
     Sink sink(request, false);
-    const GlueRows rows = glueRows(sink);
-    s = statusOf(glue_jpeg_decode(data, size, request.atLeastWidth, request.atLeastHeight, &kJpegLimits, &rows));
+    GlueRows rows = glueRows(sink);
+    // CMYK with its own profile: the inks go through it, batch by batch before any reduction.
+    JpegInks inks{&sink, {}};
+    GlueJpegLimits limits = kJpegLimits;
+    ColourInfo colour;
+    if (header.components == 4 && request.colour.manage) {
+        // Only a CMYK profile fits the inks; any other is ignored.
+        if (readEmbeddedColour(data, size, colour) && profileColourSpace(colour.icc) == 0x434D594B) {  // CMYK
+            colour.space = ColourSpace::Cmyk;
+            colour.cmykInverted = header.inverted_cmyk != 0;
+            inks.conversion = ColourConversion(colour, request.colour, false);
+        }
+        colour.space = ColourSpace::Cmyk;
+    }
+    if (inks.conversion.active()) {
+        limits.raw_cmyk = 1;
+        rows.context = &inks;
+        rows.rows_done = [](void* c, int32_t first, int32_t count) noexcept -> int {
+            JpegInks& k = *static_cast<JpegInks*>(c);
+            for (int32_t y = first; y < first + count; ++y) {
+                uint8_t* r = k.sink->row(y);
+                if (!r) return int(GLUE_FAILED);
+                k.conversion.convert(Pixels{r, k.sink->width(), 1, ptrdiff_t(k.sink->width()) * 4}, false);
+            }
+            return glueOf(k.sink->rowsDone(first, count));
+        };
+        rows.begin = [](void* c, int32_t w, int32_t h) noexcept { return glueOf(static_cast<JpegInks*>(c)->sink->begin(w, h)); };
+        rows.row = [](void* c, int32_t y) noexcept { return static_cast<JpegInks*>(c)->sink->row(y); };
+        rows.cancelled = [](void* c) noexcept { return static_cast<JpegInks*>(c)->sink->cancelled() ? 1 : 0; };
+    }
+    s = statusOf(glue_jpeg_decode(data, size, request.atLeastWidth, request.atLeastHeight, &limits, &rows));
     if (s != DecodeStatus::Ok) return s;
-    return sink.finish(out, header.width, header.height);
+    s = sink.finish(out, header.width, header.height);
+    if (colour.space == ColourSpace::Cmyk) out.colour = std::move(colour);  // converted already, or ignored
+    return s;
 }
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -283,7 +321,9 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, const DecodeRequest& re
     // half the picture's rows, in order, so it is reduced as it comes like any other picture.
     const bool lastPass = header.interlaced && Sink::overBudget(request, header.width, header.height);
     if (lastPass && header.height < 2) return DecodeStatus::Refused;
-    Sink sink(request, true, lastPass);
+    // Without alpha or tRNS every pixel comes out opaque: nothing to premultiply.
+    const bool straight = (header.color_type & 4) != 0 || header.has_trns;
+    Sink sink(request, straight, lastPass);
     const GlueRows rows = glueRows(sink);
     const DecodeStatus s = statusOf(lastPass ? glue_png_decode_last_pass(data, size, &kPngLimits, &rows)
                                              : glue_png_decode(data, size, &kPngLimits, &rows));
@@ -596,11 +636,45 @@ DecodeStatus decodeHeif(const uint8_t* data, size_t size, const DecodeRequest& r
                                                                     : decodeHevcPicture(data, size, picture, rows));
     if (s != DecodeStatus::Ok) return s;
     const DecodeStatus f = sink.finish(out, sink.width(), sink.height());
-    if (f == DecodeStatus::Ok) out.opaque = allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    if (f != DecodeStatus::Ok) return f;
+    out.opaque = allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    // colr: an ICC profile (prof, rICC) and code points (nclx), each kept when given.
+    const HeifColour& stated = picture.stated;
+    if (stated.icc && stated.iccSize <= kMaxProfileBytes) out.colour.icc.assign(stated.icc, stated.icc + stated.iccSize);
+    if (stated.hasNclx) {
+        out.colour.hasCicp = true;
+        out.colour.primaries = stated.primaries;
+        out.colour.transfer = stated.transfer;
+        out.colour.matrix = stated.matrix;
+        out.colour.fullRange = stated.fullRange;
+    }
     return f;
 }
 
 #endif  // VIMORA_HAVE_CODECS
+
+// The colours of the kinds whose profile we read from the file ourselves (the other decoders fill
+// out.colour), and the pixels converted from them to the target: what the decoder made, after its
+// reduction when the picture was over the budget.
+void manageColour(ImageKind kind, const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    if (!request.colour.manage || out.colour.space == ColourSpace::Cmyk) return;
+#if VIMORA_HAVE_CODECS
+    if (out.colour.empty() && (kind == ImageKind::Jpeg || kind == ImageKind::Png || kind == ImageKind::Webp) &&
+        readEmbeddedColour(data, size, out.colour)) {
+        GlueJpegHeader jpeg{};
+        GluePngHeader png{};
+        if ((kind == ImageKind::Jpeg && glue_jpeg_header(data, size, &jpeg) == GLUE_OK && jpeg.components == 1) ||
+            (kind == ImageKind::Png && pngHeaderOf(data, size, png) && (png.color_type == 0 || png.color_type == 4)))
+            out.colour.space = ColourSpace::Gray;
+    }
+#else
+    (void)kind;
+    (void)data;
+    (void)size;
+#endif
+    convertFrameColour(out.colour, request.colour, Pixels{out.pixels.get(), out.width, out.height, ptrdiff_t(out.width) * 4},
+                       out.opaque);
+}
 
 }  // namespace
 
@@ -717,6 +791,70 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
 #endif
     default: break;
     }
+    if (s == DecodeStatus::Ok) manageColour(kind, data, size, request, out);
+    if (s != DecodeStatus::Ok) out = DecodedImage{};
+    return s;
+}
+
+// ---- a BMP read in parts ----
+
+namespace {
+
+// The layout of a BMP from its head, which holds every header, mask and colour table
+// (kFileHeadBytes); the file's length bounds where its rows may lie.
+bool bmpLayoutOfHead(const uint8_t* head, size_t headSize, uint64_t fileSize, BmpLayout& layout) {
+    const uint64_t needed = fileSize < kFileHeadBytes ? fileSize : kFileHeadBytes;
+    if (!head || headSize < needed || fileSize > SIZE_MAX) return false;
+    return imageKindOf(head, headSize) == ImageKind::Bmp && readBmpLayout(head, size_t(fileSize), layout);
+}
+
+// The rows of the file in a window of whole rows, read again further on as the decode passes: a
+// bottom-up file is read from its end, so the window then ends at the row asked for.
+constexpr uint64_t kRowWindowBytes = uint64_t(4) << 20;
+
+}  // namespace
+
+DecodeStatus probeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, ImageInfo& info) {
+    info = ImageInfo{};
+    BmpLayout layout;
+    if (!bmpLayoutOfHead(head, headSize, fileSize, layout)) return DecodeStatus::NotOurs;
+    info.kind = ImageKind::Bmp;
+    info.width = layout.width;
+    info.height = layout.height;
+    info.bitsPerPixel = layout.reportedBits;
+    return DecodeStatus::Ok;
+}
+
+DecodeStatus decodeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, FileParts& parts,
+                                const DecodeRequest& request, DecodedImage& out) {
+    out = DecodedImage{};
+    BmpLayout layout;
+    if (!bmpLayoutOfHead(head, headSize, fileSize, layout)) return DecodeStatus::NotOurs;
+    const DecodeStatus checked = statusOfCheck(checkImageHead(head, headSize, fileSize));
+    if (checked != DecodeStatus::Ok) return checked;
+    const uint64_t stride = layout.stride;
+    const uint64_t perWindow = std::max<uint64_t>(1, std::min<uint64_t>(kRowWindowBytes / stride, uint64_t(layout.height)));
+    std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[size_t(perWindow * stride)]);
+    if (!window) return DecodeStatus::OutOfMemory;
+    Sink sink(request, false);
+    DecodeStatus s = sink.begin(layout.width, layout.height);
+    if (s != DecodeStatus::Ok) return s;
+    const uint8_t* palette = head + layout.paletteAt;
+    int64_t first = -1, count = 0;
+    for (int32_t y = 0; y < layout.height; ++y) {
+        if ((y & 255) == 0 && sink.cancelled()) return DecodeStatus::Cancelled;
+        const int64_t fileRow = layout.bottomUp ? int64_t(layout.height) - 1 - y : y;
+        if (fileRow < first || fileRow >= first + count) {
+            first = layout.bottomUp ? std::max<int64_t>(0, fileRow - int64_t(perWindow) + 1) : fileRow;
+            count = std::min<int64_t>(int64_t(perWindow), int64_t(layout.height) - first);
+            if (!parts.read(layout.pixelsAt + uint64_t(first) * stride, size_t(uint64_t(count) * stride), window.get()))
+                return DecodeStatus::Failed;
+        }
+        bmpRowFrom(window.get() + uint64_t(fileRow - first) * stride, palette, layout, sink.row(y));
+        s = sink.rowsDone(y, 1);
+        if (s != DecodeStatus::Ok) return s;
+    }
+    s = sink.finish(out, layout.width, layout.height);
     if (s != DecodeStatus::Ok) out = DecodedImage{};
     return s;
 }

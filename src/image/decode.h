@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/colour.h"       // ColourInfo, ColourTarget
 #include "image/image_check.h"  // ImageKind, checkImage, kMaxPicturePixels
 
 // What a file says of itself, from its header alone (cheap): natural size as stored (before
@@ -32,6 +33,8 @@ struct DecodeRequest {
     uint64_t budgetBytes = 0;
     int32_t reduceToWidth = 0, reduceToHeight = 0;
     const std::atomic<bool>* cancel = nullptr;  // set by another thread: stop soon, Cancelled
+    // The colours the pixels are given in: the picture's own profile converted to the target's.
+    ColourTarget colour;
 };
 
 // 32-bit premultiplied BGRA, top row first, stride = width * 4.
@@ -39,7 +42,9 @@ struct DecodedImage {
     int32_t width = 0, height = 0;          // the pixels' extent (the decoded scale)
     int32_t fullWidth = 0, fullHeight = 0;  // the picture's natural size as stored
     bool opaque = true;                     // every alpha is 255
+    bool reducedWhileDecoding = false;      // our reduction, made as the rows came (over the budget)
     std::unique_ptr<uint8_t[]> pixels;
+    ColourInfo colour;                      // what the file says of its colours (empty: sRGB)
 };
 
 enum class DecodeStatus {
@@ -56,3 +61,18 @@ ImageKind imageKindOf(const uint8_t* data, size_t size);  // by signature
 DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info);
 DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& request,
                          DecodedImage& out);
+
+// A file too large to be held whole, read a part at a time as its rows are decoded: our BMP reader
+// takes such files (their pixels lie where the header says), so only a window of rows is in memory.
+class FileParts {
+public:
+    virtual ~FileParts() = default;
+    // Fills `into` with `length` bytes of the file from `at`; false when they cannot all be read.
+    virtual bool read(uint64_t at, size_t length, uint8_t* into) = 0;
+};
+// The probe and the decode of such a file from its first min(kFileHeadBytes, fileSize) bytes
+// (`head`, image_check.h) and its length; the rows come through `parts`. NotOurs for a kind or a
+// variant that needs the whole file.
+DecodeStatus probeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, ImageInfo& info);
+DecodeStatus decodeImageInParts(const uint8_t* head, size_t headSize, uint64_t fileSize, FileParts& parts,
+                                const DecodeRequest& request, DecodedImage& out);

@@ -1139,6 +1139,137 @@ size_t RowReducer::workBytes() const {
     return bytes;
 }
 
+// The decoder's thread writes a band while the reducer's thread reduces the band before it; the
+// two bands are two halves of one buffer, band b in half b mod 2.
+struct BandReducer::State {
+    RowReducer reducer;
+    int32_t width, height;
+    PixelLayout layout;
+    size_t rowBytes;
+    std::unique_ptr<uint8_t[]> bands;
+    // Only the decoder's thread uses these two.
+    int32_t reported = 0;  // rows reported done
+    int32_t handed = 0;    // bands handed to the reduction
+    std::thread thread;    // not joinable when the bands are reduced on the decoder's thread
+    std::mutex mutex;      // guards inFlight, stopping and failed, and so which half the thread reads
+    std::condition_variable wake, idle;
+    int32_t inFlight = -1;  // the band the thread has to reduce or is reducing, -1 none
+    bool stopping = false, failed = false;
+
+    State(int32_t w, int32_t h, PixelLayout l, const Pixels& target)
+        : reducer(w, h, l, target), width(w), height(h), layout(l), rowBytes(size_t(w) * size_t(bytesPerPixel(l))) {}
+
+    int32_t bandEnd(int32_t band) const { return std::min(height, (band + 1) * kBandRows); }
+    uint8_t* rowAt(int32_t y) const { return bands.get() + (size_t((y / kBandRows) & 1) * kBandRows + size_t(y % kBandRows)) * rowBytes; }
+
+    bool reduce(int32_t band) {
+        const int32_t first = band * kBandRows;
+        const ConstPixels rows{rowAt(first), width, bandEnd(band) - first, ptrdiff_t(rowBytes), layout};
+        return reducer.push(rows);
+    }
+
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || inFlight >= 0; });
+            if (inFlight < 0) return;  // stopping, nothing left
+            const int32_t band = inFlight;
+            lock.unlock();
+            const bool ok = reduce(band);
+            lock.lock();
+            if (!ok) failed = true;
+            inFlight = -1;
+            idle.notify_all();
+        }
+    }
+
+    // Hands band b over once the thread is done with the one before.
+    bool hand(int32_t band) {
+        if (!thread.joinable()) {
+            if (!failed && !reduce(band)) failed = true;
+            return !failed;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return inFlight < 0; });
+        if (failed) return false;
+        inFlight = band;
+        wake.notify_one();
+        return true;
+    }
+
+    void waitIdle() {
+        if (!thread.joinable()) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return inFlight < 0; });
+    }
+};
+
+BandReducer::BandReducer(int32_t sourceWidth, int32_t sourceHeight, PixelLayout layout, const Pixels& target) {
+    try {
+        std::unique_ptr<State> s(new State(sourceWidth, sourceHeight, layout, target));
+        if (!s->reducer.ready()) return;
+        s->bands.reset(new uint8_t[s->rowBytes * 2 * kBandRows]);
+        // Not worth a thread for a picture of a band or two.
+        if (sourceHeight > 2 * kBandRows) {
+            try {
+                s->thread = std::thread(&State::serve, s.get());
+            } catch (const std::system_error&) {
+                // reduced on the decoder's thread instead
+            }
+        }
+        state_ = std::move(s);
+    } catch (const std::bad_alloc&) {
+        state_.reset();
+    }
+}
+
+BandReducer::~BandReducer() {
+    if (!state_ || !state_->thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->wake.notify_one();
+    state_->thread.join();
+}
+
+bool BandReducer::ready() const { return state_ != nullptr; }
+
+uint8_t* BandReducer::row(int32_t y) {
+    if (!state_ || y < 0 || y >= state_->height) return nullptr;
+    State& s = *state_;
+    const int32_t band = y / kBandRows;
+    // Its half last held band - 2, which must have been handed over (rows come in order).
+    if (band > s.handed + 1) return nullptr;
+    if (band == s.handed + 1) s.waitIdle();  // band - 2 may still be read
+    return s.rowAt(y);
+}
+
+bool BandReducer::rowsDone(int32_t first, int32_t count) {
+    if (!state_) return false;
+    State& s = *state_;
+    if (first != s.reported || count < 0 || count > s.height - first) return false;
+    s.reported += count;
+    while (s.handed * kBandRows < s.reported && (s.bandEnd(s.handed) <= s.reported))
+        if (!s.hand(s.handed++)) return false;
+    return true;
+}
+
+bool BandReducer::finish() {
+    if (!state_) return false;
+    State& s = *state_;
+    s.waitIdle();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return !s.failed && s.reported == s.height && s.reducer.rowsTaken() == s.height;
+}
+
+int32_t BandReducer::rowsMade() {
+    if (!state_) return 0;
+    state_->waitIdle();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->reducer.rowsMade();
+}
+
 unsigned scaleThreadsFor(uint64_t sourcePixels) {
     if (sourcePixels < kThreadedPixels) return 1;
     const unsigned cores = std::thread::hardware_concurrency();

@@ -78,6 +78,37 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// A RowReducer on a thread of its own, fed by a decoder a band of rows at a time: the decoder
+// writes each row where row() says, and the band before is reduced meanwhile, so a decode over
+// the budget costs the decode's time, not the decode's and the reduction's. Two bands of
+// kBandRows rows of the source width are all it holds besides the reducer. Its bytes equal
+// RowReducer's (and so downscaleLanczos3's), in whichever order the two threads run. Where no
+// thread can be had, the bands are reduced on the decoder's own thread.
+class BandReducer {
+public:
+    static constexpr int32_t kBandRows = 32;  // at least the JPEG decoder's largest batch (16)
+
+    BandReducer(int32_t sourceWidth, int32_t sourceHeight, PixelLayout layout, const Pixels& target);
+    ~BandReducer();  // stops and joins the thread, whatever was handed in
+    BandReducer(const BandReducer&) = delete;
+    BandReducer& operator=(const BandReducer&) = delete;
+
+    bool ready() const;
+    // Where source row y goes (null past the picture): the decoder writes it, then reports it with
+    // rowsDone. Waits while the thread still reads the band that memory last held.
+    uint8_t* row(int32_t y);
+    // Rows first .. first + count - 1 are written (rows in order, each once); each band they
+    // complete goes to the thread. False once a band was refused or the rows are out of order.
+    bool rowsDone(int32_t first, int32_t count);
+    // Waits for every band handed in; true when all the picture's rows were taken.
+    bool finish();
+    int32_t rowsMade();  // target rows written so far
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The intermediate size of the older two-step reduction (our box, then Lanczos on what is left),
 // kept as the floor the benchmarks compare with: source / k on each axis, k the largest whole number
 // with source / k at least twice the target (1, no box step, below 4x). {0, 0} for an empty size.

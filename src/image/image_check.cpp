@@ -1137,6 +1137,14 @@ ImageCheck checkHeif(const Bytes& b, bool avif) {
 
 }  // namespace
 
+ImageCheck checkImageHead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
+    const Bytes start{head, head ? uint64_t(headSize) : 0};
+    const uint64_t needed = fileSize < kFileHeadBytes ? fileSize : kFileHeadBytes;
+    if (!start.same(0, "BM", 2) || start.n < needed) return fail(ImageCheck{}, ImageFault::BadHeader);
+    // checkBmp reads nothing past the DIB header and its masks, all inside the head.
+    return checkBmp(Bytes{head, fileSize});
+}
+
 ImageCheck checkImage(const uint8_t* data, size_t size) {
     const Bytes b{data, data ? uint64_t(size) : 0};
     if (isPng(b)) return checkPng(b);

@@ -71,6 +71,12 @@ struct ImageCheck {
 // The verdict on a whole file in memory. Reads nothing outside [data, data + size); the same bytes
 // always give the same verdict. A file of unknown kind is ok (the decoder decides).
 ImageCheck checkImage(const uint8_t* data, size_t size);
+// The bytes at the start of a file that hold every header, mask and colour table of a BMP.
+constexpr size_t kFileHeadBytes = 64 * 1024;
+// The same check of a file too large to be held whole, from its first min(kFileHeadBytes, fileSize)
+// bytes (`head`) and its length: for a BMP, whose check reads its headers only; any other kind, or
+// a shorter head, is not ok.
+ImageCheck checkImageHead(const uint8_t* head, size_t headSize, uint64_t fileSize);
 
 // The size that the first `size` bytes of a PNG, GIF, BMP, JPEG, TIFF or ICO file claim, by the
 // file's signature (an icon: its largest entry). False when the bytes are none of these or end

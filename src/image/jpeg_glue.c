@@ -114,6 +114,7 @@ static void readHeader(Session* s, const uint8_t* data, size_t size, GlueJpegHea
     header->height = (int32_t)s->cinfo.image_height;
     header->components = s->cinfo.num_components;
     header->progressive = s->cinfo.progressive_mode ? 1 : 0;
+    header->inverted_cmyk = s->cinfo.saw_Adobe_marker ? 1 : 0;
 }
 
 static void scaledSize(Session* s, const uint8_t* data, size_t size, int32_t at_least_width, int32_t at_least_height,
@@ -199,7 +200,7 @@ static int decodeRows(Session* s, const uint8_t* data, size_t size, int32_t at_l
         }
         got = (int32_t)jpeg_read_scanlines(&s->cinfo, batch, (JDIMENSION)want);
         if (got <= 0) return GLUE_FAILED;  /* a suspended source: never with a memory source */
-        if (cmyk)
+        if (cmyk && !(limits && limits->raw_cmyk))
             for (i = 0; i < got; ++i) cmykToBgra(batch[i], (int32_t)s->cinfo.output_width, s->cinfo.saw_Adobe_marker);
         if (rows->rows_done) {
             status = rows->rows_done(rows->context, first, got);

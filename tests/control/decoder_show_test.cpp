@@ -6,6 +6,8 @@
 // through the hook it calls before reading each one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -518,6 +520,13 @@ TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
     EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("d.bmp")}));
 }
 
+// The colour of a picture's own pixel at its centre.
+uint32_t ownCentreOf(const Picture& picture) {
+    const OwnPixels& own = picture.own;
+    const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
 // A large photo is decoded at the scale it is drawn at; 100 % has it decoded again at full size on
 // the decoder thread, from the copy of the file the picture kept. Meanwhile the window shows the
 // pixels at hand, enlarged, and goes on answering: a zoom while the decode runs is drawn at once
@@ -537,11 +546,7 @@ protected:
         at = v->picture.own.size;
     }
     // The colour of the picture's own pixel at its centre.
-    uint32_t ownCentre() const {
-        const OwnPixels& own = v->picture.own;
-        const uint8_t* p = own.pixels.get() + (size_t(own.size.height / 2) * own.size.width + own.size.width / 2) * 4;
-        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-    }
+    uint32_t ownCentre() const { return ownCentreOf(v->picture); }
     bool whole() const { return v->picture.own.size == Size{kWidth, kHeight}; }
     uint32_t paintedCentre() {
         InvalidateRect(window->window(), nullptr, FALSE);
@@ -592,6 +597,76 @@ TEST_F(MorePixels, AFileChangedBeforeTheDecodeAgainLeavesThePictureAsShown) {
     window->command(CMD_PREVIOUS);
     ASSERT_EQ(shown(), pic("big.jpg"));
     EXPECT_TRUE(test::sameColour(ownCentre(), 0x2040C0, 12)) << std::hex << ownCentre();
+}
+
+// A BMP too large to be copied whole is decoded where it lies, a window of rows at a time, and the
+// picture keeps no copy of it: 100 % reads the file again, and only while it is the file decoded.
+class MorePixelsInParts : public DecodedShow {
+protected:
+    // 32-bit rows of 4200 x 4200: 67 MiB of file, just over the size read whole.
+    static constexpr int kSide = 4200;
+    static bool writeBmp32(const std::string& path, uint32_t rgb) {
+        std::vector<uint8_t> head(54, 0);
+        auto put = [&](size_t at, uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) head[at + i] = uint8_t(v >> (8 * i));
+        };
+        const uint32_t pixels = uint32_t(kSide) * kSide * 4;
+        head[0] = 'B', head[1] = 'M';
+        put(2, 54 + pixels, 4), put(10, 54, 4), put(14, 40, 4), put(18, kSide, 4), put(22, kSide, 4);
+        put(26, 1, 2), put(28, 32, 2);
+        std::vector<uint8_t> row(size_t(kSide) * 4);
+        for (int x = 0; x < kSide; ++x) put32(row.data() + x * 4, rgb);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
+        for (int y = 0; y < kSide && ok; ++y) ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+        return std::fclose(f) == 0 && ok;
+    }
+    static void put32(uint8_t* p, uint32_t rgb) {
+        p[0] = uint8_t(rgb), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb >> 16), p[3] = 0;
+    }
+    void SetUp() override {
+        DecodedShow::SetUp();
+        ASSERT_TRUE(writeBmp32(pic("huge.bmp"), 0xC04020));
+        ASSERT_GT(uint64_t(kSide) * kSide * 4, kWholeFileBytes);
+        showFrom({"huge.bmp", "a.bmp"}, 0);
+        ASSERT_EQ(shown(), pic("huge.bmp"));
+        window->pump(200);
+        ASSERT_TRUE(window->waitForDecodes());
+        at = v->picture.own.size;
+    }
+    uint32_t ownCentre() const { return ownCentreOf(v->picture); }
+    bool whole() const { return v->picture.own.size == Size{kSide, kSide}; }
+    Size at;
+};
+
+TEST_F(MorePixelsInParts, OneHundredPercentReadsTheFileAgain) {
+    EXPECT_FALSE(v->picture.source) << "no copy of the file is kept";
+    EXPECT_LT(at.width, kSide) << "fitted into the window, it is reduced as it is read";
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 2)) << std::hex << ownCentre();
+    window->command(CMD_ZOOM_100);
+    ASSERT_TRUE(test::pumpUntil([&] { return whole(); }, 30000));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_FALSE(v->picture.source);
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 2)) << std::hex << ownCentre();
+}
+
+TEST_F(MorePixelsInParts, AFileChangedBeforeTheDecodeAgainFailsCleanly) {
+    Sleep(20);  // a later write time
+    ASSERT_TRUE(writeBmp32(pic("huge.bmp"), 0x2040C0));
+    window->command(CMD_ZOOM_100);
+    window->pump(500);
+    ASSERT_TRUE(window->waitForDecodes());
+    // The picture on show stays as it was decoded, enlarged from its pixels; nothing of the changed
+    // file is taken.
+    EXPECT_EQ(v->picture.own.size, at);
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 2)) << std::hex << ownCentre();
+    EXPECT_EQ(shown(), pic("huge.bmp"));
+    // The changed file is what the next show of it decodes.
+    window->command(CMD_NEXT);
+    window->command(CMD_PREVIOUS);
+    ASSERT_EQ(shown(), pic("huge.bmp"));
+    EXPECT_TRUE(test::sameColour(ownCentre(), 0x2040C0, 2)) << std::hex << ownCentre();
 }
 
 TEST(AheadBudget, ASixteenthOfTheMachineWithinBounds) {

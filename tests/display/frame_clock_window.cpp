@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         PaintWindow::SetUp();
         saved_ = drawingSeam();
-        drawingSeam() = DrawingSeam{recordCopy, recordPause, manualClock};
+        drawingSeam() = DrawingSeam{recordCopy, recordPause, manualClock, recordPart};
         seamCalls.clear();
         seamProbe = nullptr;
         manualNow = 1000;

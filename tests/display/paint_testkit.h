@@ -25,7 +25,7 @@ struct SeamCall {
     int ms = 0;
     HDC target = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
-    HDC source = nullptr;
+    HDC source = nullptr;  // null: drawn from the picture (a part of one larger than the window)
     int sx = 0, sy = 0;
 };
 
@@ -41,6 +41,16 @@ inline void recordCopy(HDC target, int x, int y, int w, int h, HDC source, int s
     if (seamProbe) seamProbe(c);
     seamCalls.push_back(c);
     seamCopyDefault(target, x, y, w, h, source, sx, sy);
+}
+
+inline void recordPart(HDC target, int x, int y, int w, int h, const Picture& source, Size shown, int sx, int sy) {
+    SeamCall c;
+    c.target = target;
+    c.x = x, c.y = y, c.w = w, c.h = h;
+    c.sx = sx, c.sy = sy;
+    if (seamProbe) seamProbe(c);
+    seamCalls.push_back(c);
+    seamPartDefault(target, x, y, w, h, source, shown, sx, sy);
 }
 
 inline void recordPause(int ms) {
@@ -62,7 +72,7 @@ public:
     RecordingSeam() : saved_(drawingSeam()) {
         seamCalls.clear();
         seamProbe = nullptr;
-        drawingSeam() = DrawingSeam{recordCopy, recordPause, quickClock};
+        drawingSeam() = DrawingSeam{recordCopy, recordPause, quickClock, recordPart};
     }
     ~RecordingSeam() {
         drawingSeam() = saved_;

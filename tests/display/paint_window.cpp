@@ -215,9 +215,10 @@ TEST_F(PaintWindow, ALargePictureGlidesFromTheTopLeftToItsCentre) {
     EXPECT_EQ(600, v->overflowX);
     EXPECT_EQ(200, v->overflowY);
     EXPECT_TRUE(v->scrollDrawn);
-    ASSERT_EQ(1000, v->imageSurface.width());  // the whole picture, not just what the client showed
-    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc(), 999, 499)));
-    EXPECT_EQ(kGreen, rgbOf(GetPixel(v->imageSurface.dc(), 0, 499)));
+    // Each step drew the part in view from the picture itself: no surface of the whole picture.
+    EXPECT_EQ(nullptr, seamCalls[0].source);
+    EXPECT_LE(v->imageSurface.width(), 400);
+    EXPECT_LE(v->imageSurface.height(), 300);
     // The centre of the picture (500, 250) is at (200, 150) of the client.
     test::ClientPixels p = window->pixels();
     EXPECT_EQ(kRed, p.pixelAt(198, 148));
@@ -624,7 +625,9 @@ TEST_F(PaintWindow, SurfacesThatCannotBeMadeStayEmpty) {
     repaint();
     scrollBlit(*v);
     EXPECT_TRUE(IsWindow(hwnd));
-    EXPECT_EQ(nullptr, v->imageSurface.bitmap());
+    // Nothing of the picture's size is made: the paint keeps at most the drawing area.
+    EXPECT_LE(v->imageSurface.width(), 300);
+    EXPECT_LE(v->imageSurface.height(), 200);
 }
 
 }  // namespace

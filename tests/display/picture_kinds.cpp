@@ -164,6 +164,36 @@ TEST_F(PictureKinds, AJpegIsDecodedAtTheScaleItIsDrawnAtAndAsksForMoreOnlyWhenDr
     EXPECT_TRUE(test::sameColour(0xC04020, turned.rgb(150, 200), 8)) << std::hex << turned.rgb(150, 200);
 }
 
+// A picture over the budget is reduced as it is decoded; the reduction for the size it is drawn at
+// then replaces those pixels instead of being held beside them. A smaller drawing after that keeps
+// the pixels at hand; a larger one asks for more.
+TEST_F(PictureKinds, APictureReducedAsItWasDecodedKeepsOnlyTheReductionItIsDrawnAt) {
+    const std::string path = dir.path("large.png");
+    ASSERT_TRUE(test::writeImage(path, ImageFormat::Png, 800, 600, Pattern::solid(0x2080C0)));
+    if (!ourDecodersTake(path)) GTEST_SKIP() << "our decoders do not take PNG in this build";
+
+    PictureRequest request;
+    request.drawn = Size{400, 300};
+    request.budget = uint64_t(1) << 20;  // the whole picture takes 1.8 MiB
+    ASSERT_EQ(LoadOutcome::Ok, loadPicture(picture, path.c_str(), request));
+    ASSERT_EQ((Size{400, 300}), picture.own.size);
+    EXPECT_TRUE(picture.own.reducedWhileDecoding);
+
+    prepareDrawing(picture, Size{300, 225});
+    EXPECT_EQ((Size{300, 225}), picture.own.size);
+    EXPECT_FALSE(picture.reduced);
+    EXPECT_EQ(picture.source->size() + uint64_t(300) * 225 * 4, heldBytes(picture));
+    Canvas canvas(300, 225);
+    drawPicture(picture, canvas.dc(), 300, 225);
+    EXPECT_TRUE(test::sameColour(0x2080C0, canvas.rgb(150, 112), 2)) << std::hex << canvas.rgb(150, 112);
+    EXPECT_NE((Size{}), morePixelsWanted(picture, Size{400, 300}));
+
+    prepareDrawing(picture, Size{200, 150});
+    EXPECT_EQ((Size{300, 225}), picture.own.size);
+    ASSERT_TRUE(picture.reduced);
+    EXPECT_EQ((Size{200, 150}), picture.reduced->size);
+}
+
 TEST_F(PictureKinds, ThePlatformsPicturesAreWholeAndAskForNothingMore) {
     const std::string path = dir.path("scan.tif");
     ASSERT_TRUE(test::writeImage(path, ImageFormat::Tiff, 64, 48));

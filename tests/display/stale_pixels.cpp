@@ -27,7 +27,7 @@ protected:
     // The seam records, and its clock stands still until a test moves it.
     void stopTheClock() {
         if (!savedSeam_) savedSeam_ = std::make_unique<DrawingSeam>(drawingSeam());
-        drawingSeam() = DrawingSeam{recordCopy, recordPause, manualClock};
+        drawingSeam() = DrawingSeam{recordCopy, recordPause, manualClock, recordPart};
         seamCalls.clear();
         manualNow = 1000;
     }

@@ -121,3 +121,58 @@ TEST(RowReducer, RefusesWhatDoesNotFit) {
 }
 
 }  // namespace
+
+// The reducer on a thread of its own: whatever batches the decoder writes its rows in (one row,
+// the JPEG decoder's 16 across the bands' edges, a band at once), the bytes are the whole
+// reduction's, straight alpha premultiplied on the way; and a decoder that runs ahead of the bands
+// or out of order is refused, not given memory the thread still reads.
+TEST(BandReducer, GivesTheWholeReductionsBytesForAnyBatches) {
+    struct Case {
+        int32_t w, h, tw, th;
+        PixelLayout layout;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {120, 300, 37, 91, PixelLayout::Bgra32, true},    // straight alpha, premultiplied by the reducer
+        {90, 257, 30, 64, PixelLayout::Pbgra32, true},    // a last band of one row
+        {64, 40, 13, 9, PixelLayout::Pbgra32, false},     // two bands at most: no thread
+        {77, 1000, 76, 999, PixelLayout::Bgra32, false},  // many bands, barely reduced
+    };
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        const Image src = randomImage(c.w, c.h, seed++, c.layout, c.alpha, 5);
+        Image whole(c.tw, c.th);
+        ASSERT_TRUE(downscaleLanczos3(src.view(), whole.target(), 1));
+        const size_t rowBytes = size_t(c.w) * 4;
+        for (int32_t batch : {1, 16, 5, BandReducer::kBandRows}) {
+            const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " in batches of " + std::to_string(batch);
+            Image streamed(c.tw, c.th);
+            BandReducer reducer(c.w, c.h, c.layout, streamed.target());
+            ASSERT_TRUE(reducer.ready()) << what;
+            for (int32_t y = 0; y < c.h; y += batch) {
+                const int32_t n = std::min(batch, c.h - y);
+                for (int32_t r = y; r < y + n; ++r) {
+                    uint8_t* into = reducer.row(r);
+                    ASSERT_NE(nullptr, into) << what << ", row " << r;
+                    std::memcpy(into, src.at(0, r), rowBytes);
+                }
+                ASSERT_TRUE(reducer.rowsDone(y, n)) << what;
+            }
+            ASSERT_TRUE(reducer.finish()) << what;
+            EXPECT_EQ(c.th, reducer.rowsMade()) << what;
+            EXPECT_EQ(whole.bytes, streamed.bytes) << what;
+        }
+    }
+}
+
+TEST(BandReducer, RefusesRowsAheadOfTheBandsOrOutOfOrder) {
+    const int32_t k = BandReducer::kBandRows;
+    Image out(10, 50);
+    BandReducer reducer(40, 10 * k, PixelLayout::Pbgra32, out.target());
+    ASSERT_TRUE(reducer.ready());
+    EXPECT_NE(nullptr, reducer.row(2 * k - 1));  // the next band's half is free
+    EXPECT_EQ(nullptr, reducer.row(2 * k));      // the first band's half: it is not handed over yet
+    EXPECT_EQ(nullptr, reducer.row(10 * k));     // past the picture
+    EXPECT_FALSE(reducer.rowsDone(1, 1));        // row 0 first
+    EXPECT_FALSE(reducer.finish());              // not all rows in
+}

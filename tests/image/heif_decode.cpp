@@ -99,9 +99,12 @@ TEST_P(HeifFixture, MatchesTheHostDecoderWithinTwoLevels) {
     EXPECT_EQ(info.bitsPerPixel, c.bits);
     EXPECT_EQ(info.orientation, 0);  // irot and imir are applied by the decoder, EXIF never
 
+    // The host decoders leave colours as the file holds them: so do we here.
+    DecodeRequest asStored;
+    asStored.colour.manage = false;
     DecodedImage ours, theirs;
-    ASSERT_EQ(decodeImage(file.data(), file.size(), DecodeRequest(), ours), DecodeStatus::Ok);
-    ASSERT_EQ(decodeImage(png.data(), png.size(), DecodeRequest(), theirs), DecodeStatus::Ok);
+    ASSERT_EQ(decodeImage(file.data(), file.size(), asStored, ours), DecodeStatus::Ok);
+    ASSERT_EQ(decodeImage(png.data(), png.size(), asStored, theirs), DecodeStatus::Ok);
     ASSERT_EQ(ours.width, theirs.width);
     ASSERT_EQ(ours.height, theirs.height);
     EXPECT_EQ(ours.fullWidth, c.width);
@@ -117,9 +120,11 @@ TEST_P(HeifFixture, OverTheBudgetGivesTheReductionOfTheWholePicture) {
     const Case& c = GetParam();
     const Bytes file = readFixture(c.file);
     ASSERT_FALSE(file.empty()) << c.file;
+    DecodeRequest asStored;
+    asStored.colour.manage = false;
     DecodedImage whole;
-    ASSERT_EQ(decodeImage(file.data(), file.size(), DecodeRequest(), whole), DecodeStatus::Ok);
-    DecodeRequest banded;
+    ASSERT_EQ(decodeImage(file.data(), file.size(), asStored, whole), DecodeStatus::Ok);
+    DecodeRequest banded = asStored;
     banded.budgetBytes = 64;
     banded.reduceToWidth = whole.width / 3;
     banded.reduceToHeight = whole.height / 3;
@@ -141,6 +146,28 @@ INSTANTIATE_TEST_SUITE_P(Files, HeifFixture, ::testing::ValuesIn(kCases), [](con
         if (ch == '.') ch = '_';
     return name;
 });
+
+// What colr says reaches the colour conversion: code points as given (BT.2020 with PQ here), and
+// the default sRGB ones avifenc writes.
+TEST(HeifColour, TheColrCodePointsAreHandedOn) {
+    DecodeRequest asStored;
+    asStored.colour.manage = false;
+    struct Want {
+        const char* file;
+        uint16_t primaries, transfer, matrix;
+    };
+    for (const Want& w : {Want{"a2020.avif", 9, 16, 9}, Want{"a709.avif", 1, 13, 1}, Want{"aidentity.avif", 1, 13, 0}}) {
+        const Bytes file = readFixture(w.file);
+        DecodedImage out;
+        ASSERT_EQ(decodeImage(file.data(), file.size(), asStored, out), DecodeStatus::Ok) << w.file;
+        EXPECT_TRUE(out.colour.hasCicp) << w.file;
+        EXPECT_EQ(out.colour.primaries, w.primaries) << w.file;
+        EXPECT_EQ(out.colour.transfer, w.transfer) << w.file;
+        EXPECT_EQ(out.colour.matrix, w.matrix) << w.file;
+        EXPECT_TRUE(out.colour.fullRange) << w.file;
+        EXPECT_TRUE(out.colour.icc.empty()) << w.file;
+    }
+}
 
 TEST(HeicLibrary, LoadsFromBesideTheProgram) { EXPECT_TRUE(heicLibraryLoaded()); }
 

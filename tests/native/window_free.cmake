@@ -19,6 +19,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/image/heif_container.cpp
   ${ROOT}/src/image/avif_decode.cpp
   ${ROOT}/tests/native/heic_none.cpp
+  ${ROOT}/src/image/colour.cpp
   ${ROOT}/src/image/bmp_decode.cpp
   ${ROOT}/src/image/downscale.cpp
   ${ROOT}/src/exhibit/exhibit_rules.cpp
