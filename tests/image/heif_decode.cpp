@@ -13,6 +13,7 @@
 #include "image/decode.h"
 #include "image/downscale.h"
 #include "image/heic_decode.h"
+#include "support/heif_bytes.h"
 
 namespace {
 
@@ -167,6 +168,21 @@ TEST(HeifColour, TheColrCodePointsAreHandedOn) {
         EXPECT_TRUE(out.colour.fullRange) << w.file;
         EXPECT_TRUE(out.colour.icc.empty()) << w.file;
     }
+}
+
+// An ICC profile in colr (prof) reaches it as its bytes, beside the code points the file also gives.
+TEST(HeifColour, TheColrProfileIsHandedOnWhole) {
+    const Bytes avif = readFixture("a420.avif");
+    Bytes profile{'p', 'r', 'o', 'f'};
+    for (int i = 0; i < 300; ++i) profile.push_back(uint8_t(i * 7));
+    Bytes withProfile;
+    ASSERT_TRUE(bytes::heifWithProperties(avif, {bytes::box("colr", profile)}, withProfile));
+    DecodeRequest asStored;
+    asStored.colour.manage = false;
+    DecodedImage out;
+    ASSERT_EQ(decodeImage(withProfile.data(), withProfile.size(), asStored, out), DecodeStatus::Ok);
+    EXPECT_EQ(out.colour.icc, Bytes(profile.begin() + 4, profile.end()));
+    EXPECT_TRUE(out.colour.hasCicp);
 }
 
 TEST(HeicLibrary, LoadsFromBesideTheProgram) { EXPECT_TRUE(heicLibraryLoaded()); }
