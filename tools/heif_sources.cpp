@@ -6,6 +6,8 @@
 //   heif_sources pictures DIR                       colour.png alpha.png deep.png (16-bit) tile{0..3}.png whole.png
 //   heif_sources grid OUT ROWS COLUMNS W H TILE...   a grid of the tiles' primary pictures
 //   heif_sources turn OUT IN IROT IMIR               IN's picture with irot IROT and imir IMIR (-1: none)
+//   heif_sources coded OUT IN                        the coded bytes of IN's primary picture alone
+//                                                    (the AV1 OBUs of an AVIF, for the benchmark's floor)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,12 @@ int main(int argc, char** argv) {
         if (!bytes::heifWithProperties(in, extra, out)) return 1;
         return save(argv[2], out) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: heif_sources pictures DIR | grid OUT ROWS COLUMNS W H TILE... | turn OUT IN IROT IMIR\n");
+    if (argc == 4 && std::strcmp(argv[1], "coded") == 0) {
+        Bytes in;
+        bytes::HeifItemSpec item;
+        if (!load(argv[3], in) || !bytes::takeHeifPrimary(in, item)) return 1;
+        return save(argv[2], item.data) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: heif_sources pictures DIR | grid OUT ROWS COLUMNS W H TILE... | turn OUT IN IROT IMIR | coded OUT IN\n");
     return 2;
 }
