@@ -1,14 +1,17 @@
 // Figures for decoding ahead: the latency of a slideshow change to a 24-megapixel JPEG that was
 // decoded ahead, from the slide tick to the new picture on the screen with transitions off,
-// beside the change that decodes, fits and draws (decode-ahead off) in the same run; and the peak
-// working set while a 24 MP JPEG is shown with a 24 MP successor held ahead, beside a bare
-// program that starts GDI+, loads the file and draws it.
+// beside the floor of a change decoded on the spot (this program decodes the next file through the
+// decoder's own call, for the size the window draws it at, and draws it into the same window) in
+// the same run; and the peak working set while a 24 MP JPEG is shown with a 24 MP successor held
+// ahead, beside the same floor holding one picture at a time and a bare program that starts GDI+,
+// loads the file and draws it.
 //
 //   bench_ahead.exe [--runs N] [--folder PATH]    (default 7; medians of N runs after one warm-up)
 //
 // Each memory figure is taken in a fresh process: the bare floor is floor_show.exe (beside the
 // program under test, or in $VIMORA_BENCH_FLOORS; without it, this program started again with
-// --child bare does the same), the viewer in this program started again with --child off|ahead,
+// --child bare does the same), the one-at-a-time floor and the viewer in this program started again
+// with --child spot|ahead,
 // and Vimora.exe itself ($VIMORA_EXE) for the whole program. The images are generated once under
 // %TEMP%\vimora-ahead-bench (or PATH) and kept.
 //
@@ -25,8 +28,11 @@
 #include <vector>
 
 #include "control/navigation.h"
+#include "control/window_state.h"
 #include "core/viewer.h"
+#include "display/decoder.h"
 #include "display/picture.h"
+#include "display/wrap.h"
 #include "resources/ids.h"
 #include "support/harness.h"
 #include "bench_kit.h"
@@ -79,13 +85,13 @@ std::string settingsFor(const std::string& folder) {
            "left=0\r\ntop=0\r\nright=1024\r\nbottom=768\r\n\r\n[Settings]\r\nsavesettings=FALSE\r\n";
 }
 
-// The main window in this process on `folder`, with decode-ahead on or off from its first show on.
+// The main window in this process on `folder`, once its first picture is shown.
 struct InProcess {
     test::TempDir program{"bench_ahead"};
     std::unique_ptr<test::MainWindow> window;
     Viewer* v = nullptr;
 
-    InProcess(const std::string& folder, bool ahead) {
+    explicit InProcess(const std::string& folder) {
         test::MainWindowOptions options;
         options.programDirectory = program.path();
         options.settings = settingsFor(folder);
@@ -94,9 +100,6 @@ struct InProcess {
         window = std::make_unique<test::MainWindow>(options);
         v = window->viewer();
         if (!window->window() || !v) fail("no main window");
-        // Before the first picture can have been painted: the timer that asks for the next one
-        // comes only after the paint.
-        v->decodeAhead = ahead ? 1 : 0;
         if (!window->waitForDecodes(120000) || pictureEmpty(v->picture)) fail("the first picture was not shown");
         draw();
     }
@@ -105,25 +108,55 @@ struct InProcess {
     void tick() { SendMessageA(window->window(), WM_TIMER, TIMER_SLIDE, 0); }
 };
 
+// ---- the floor: decoded on the spot ----
+
+// One change without a picture ahead: the file decoded here and now through the decoder's own call
+// (the decoder thread makes each picture with it), for the plan the window draws at, then drawn
+// where that plan puts it, into `dc`. `shown` must be empty: the caller lets the previous picture go
+// first, so that there is one decoded picture at a time.
+void decodeOnTheSpot(const char* path, const FitPlan& plan, HDC dc, Picture& shown) {
+    DecodedPicture result;
+    decodeFile(path, 0, result, true, &plan);
+    if (!result.ok || pictureEmpty(result.picture)) fail(std::string("the floor could not decode ") + path);
+    shown = std::move(result.picture);
+    const Size drawn = plannedDrawSize(plan, naturalSize(shown));
+    drawPictureAt(shown, dc, plan.area.left + (plan.area.width() - drawn.width) / 2,
+                  plan.area.top + (plan.area.height() - drawn.height) / 2, drawn.width, drawn.height);
+    GdiFlush();
+}
+
+// The window's plan as the viewer makes it for the next picture.
+FitPlan planOf(const Viewer& viewer) {
+    FitPlan plan;
+    if (!fitPlanFor(viewer, windowPlaceOf(viewer), plan)) fail("the window has no plan");
+    return plan;
+}
+
+const char* const kNames[] = {"a.jpg", "b.jpg", "c.jpg"};
+
 // ---- slideshow change ----
 
 void slideChange(const std::string& folder, const std::string& size, int runs) {
     std::vector<double> decoding, ahead;
     {
-        InProcess p(folder, false);
+        InProcess p(folder);
+        const FitPlan plan = planOf(*p.v);
+        Picture shown;
+        HDC dc = GetDC(p.window->window());
         for (int run = 0; run <= runs; ++run) {
-            const std::string before = shownPath(*p.v);
+            const std::string next = test::joinPath(folder, kNames[(run + 1) % 3]);
+            // The viewer lets an old picture go on its decoder thread, outside the change.
+            releasePicture(shown);
             const double t0 = nowMs();
-            p.tick();
-            if (!pumpUntilQuick([&] { return !decodePending(*p.v); }, 60000)) fail("a decode did not arrive");
-            p.draw();
+            decodeOnTheSpot(next.c_str(), plan, dc, shown);
             const double t1 = nowMs();
-            if (shownPath(*p.v) == before || pictureEmpty(p.v->picture)) fail("the tick did not change the picture");
             if (run > 0) decoding.push_back(t1 - t0);
         }
+        ReleaseDC(p.window->window(), dc);
+        releasePicture(shown);
     }
     {
-        InProcess p(folder, true);
+        InProcess p(folder);
         for (int run = 0; run <= runs; ++run) {
             // The picture ahead is ready before the tick, as it is in a show of 1.5 s or more.
             if (!p.window->waitForDecodes(60000)) fail("the decode ahead did not end");
@@ -149,7 +182,7 @@ void slideChange(const std::string& folder, const std::string& size, int runs) {
     }
     const std::string keys = "format=jpeg size=" + size + " window=1024x768 transitions=off";
     const Summary d = summarise(decoding), a = summarise(ahead);
-    printSummary("slide_change", "mode=decode " + keys, d);
+    printSummary("slide_change", "mode=decode floor=on-the-spot " + keys, d);
     printSummary("slide_change", "mode=ahead " + keys, a);
     printSummary("load", keys, summarise(load));
     std::printf("ahead.slide_change_ratio ahead_over_decode=%.2f target=0.30\n", d.median > 0 ? a.median / d.median : 0);
@@ -193,13 +226,37 @@ double bareChild(const std::string& image) {
     return peakWorkingSetMiB(GetCurrentProcess());
 }
 
-// A child: the viewer in this process showing a and, with decode-ahead, holding b; then one tick
-// shows b (from what was held, or decoded) and the next picture is held again.
-double viewerChild(const std::string& folder, bool ahead) {
+// A child: the floor of one picture at a time, fitted into a bare 1024 x 768 window: a decoded on
+// the spot and drawn, then let go and b in its place.
+double spotChild(const std::string& folder) {
     test::ensureGdiplus();
-    InProcess p(folder, ahead);
+    FitPlan plan;
+    plan.area = Rect{0, 0, 1024, 768};
+    plan.squeeze = plan.shrink = true;
+    HWND window = CreateWindowExA(0, "STATIC", "spot", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (!window) fail("no window for the floor");
+    test::pumpMessages(0);
+    Picture shown;
+    HDC dc = GetDC(window);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        releasePicture(shown);
+        decodeOnTheSpot(test::joinPath(folder, name).c_str(), plan, dc, shown);
+    }
+    ReleaseDC(window, dc);
+    test::pumpMessages(200);
+    releasePicture(shown);
+    DestroyWindow(window);
+    return peakWorkingSetMiB(GetCurrentProcess());
+}
+
+// A child: the viewer in this process showing a and holding b ahead; then one tick shows b from
+// what was held and the next picture is held again.
+double viewerChild(const std::string& folder) {
+    test::ensureGdiplus();
+    InProcess p(folder);
     if (!p.window->waitForDecodes(120000)) fail("the decode ahead did not end");
-    if (ahead != (*pathHeldAhead(*p.v) != 0)) fail(ahead ? "nothing was held ahead" : "a picture was held ahead");
+    if (!*pathHeldAhead(*p.v)) fail("nothing was held ahead");
     p.tick();
     if (!p.window->waitForDecodes(120000)) fail("the tick's decodes did not end");
     p.draw();
@@ -307,22 +364,22 @@ double programPeak(const std::string& folder) {
 void peakMemory(const std::string& folder, const std::string& size, int runs) {
     const std::string image = test::joinPath(folder, "a.jpg");
     const std::string floor = floorProgram();
-    std::vector<double> bare, off, ahead, program;
+    std::vector<double> bare, spot, ahead, program;
     for (int run = 0; run < runs; ++run) {
         bare.push_back(floor.empty() ? childPeak("bare", image) : floorPeak(floor, image));
-        off.push_back(childPeak("off", folder));
+        spot.push_back(childPeak("spot", folder));
         ahead.push_back(childPeak("ahead", folder));
         program.push_back(programPeak(folder));
     }
     const std::string keys = "images=jpeg-" + size + " window=1024x768";
-    const Summary b = summarise(bare), o = summarise(off), a = summarise(ahead), p = summarise(program);
+    const Summary b = summarise(bare), o = summarise(spot), a = summarise(ahead), p = summarise(program);
     printSummary("peak_working_set", std::string("mode=bare floor=") + (floor.empty() ? "child" : "floor_show") + " " + keys, b,
                  "mib");
-    printSummary("peak_working_set", "mode=viewer-ahead-off " + keys, o, "mib");
+    printSummary("peak_working_set", "mode=on-the-spot floor=one-picture " + keys, o, "mib");
     printSummary("peak_working_set", "mode=viewer-ahead " + keys, a, "mib");
     printSummary("peak_working_set", "mode=program-ahead " + keys, p, "mib");
     if (b.median > 0)
-        std::printf("ahead.peak_ratio ahead_over_bare=%.2f off_over_bare=%.2f program_over_bare=%.2f target=2.10\n",
+        std::printf("ahead.peak_ratio ahead_over_bare=%.2f spot_over_bare=%.2f program_over_bare=%.2f target=2.10\n",
                     a.median / b.median, o.median / b.median, p.median / b.median);
     std::fflush(stdout);
 }
@@ -339,9 +396,8 @@ std::string makeFixtures(const std::string& base) {
     const test::Pattern patterns[] = {test::Pattern::gradient(0x204080, 0xF0C020),
                                       test::Pattern::quadrants(0xC02020, 0x2060C0, 0x20A040, 0xE0E0E0),
                                       test::Pattern::gradient(0x80F040, 0x402080, false)};
-    const char* names[] = {"a.jpg", "b.jpg", "c.jpg"};
     for (int i = 0; i < 3; ++i)
-        if (!test::writeImage(test::joinPath(folder, names[i]), test::ImageFormat::Jpeg, kWidth, kHeight, patterns[i]))
+        if (!test::writeImage(test::joinPath(folder, kNames[i]), test::ImageFormat::Jpeg, kWidth, kHeight, patterns[i]))
             fail("could not write the large JPEGs");
     test::writeText(marker, "");
     std::printf("ahead.fixtures generated_ms=%.0f\n", nowMs() - t0);
@@ -352,8 +408,10 @@ int runChild(const std::string& mode, const std::string& target, const std::stri
     double peak = 0;
     if (mode == "bare")
         peak = bareChild(target);
-    else if (mode == "off" || mode == "ahead")
-        peak = viewerChild(target, mode == "ahead");
+    else if (mode == "spot")
+        peak = spotChild(target);
+    else if (mode == "ahead")
+        peak = viewerChild(target);
     else
         fail("unknown child mode " + mode);
     char text[64];

@@ -99,8 +99,8 @@ size_t bareWalk(const std::string& root) {
 
 std::unique_ptr<Viewer> benchViewer(bool peek) {
     auto v = std::make_unique<Viewer>();
-    v->peek = peek;
-    v->subfolders = 1;
+    v->settings.peek = peek;
+    v->settings.subfolders = 1;
     return v;
 }
 
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     for (int32_t sort : {1, 2}) {
         double t = timeRuns(runs, [&] {
             auto v = benchViewer(true);
-            v->sort = sort;
+            v->settings.sort = sort;
             scanExhibit(*v, large.c_str(), false);
             waitForWorker(*v);
         });
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         std::vector<double> longest;
         for (int r = 0; r < runs; ++r) {
             auto v = benchViewer(true);
-            v->sort = sort;
+            v->settings.sort = sort;
             scanExhibit(*v, large.c_str(), false);
             double worst = 0;
             while (v->scanRunning.load()) {
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     std::vector<ExhibitEntry> folderEntries;
     {
         auto v = benchViewer(false);
-        v->subfolders = 0;
+        v->settings.subfolders = 0;
         scanExhibit(*v, (large + "\\f000").c_str(), false);
         folderEntries = v->entries;
     }

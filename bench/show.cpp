@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "control/navigation.h"
+#include "core/holders.h"
 #include "core/viewer.h"
 #include "display/file_copy.h"
 #include "display/picture.h"
@@ -101,9 +103,24 @@ size_t entryCount(Viewer& v) {
 
 // ---- image change latency ----
 
+// Moves the file's write time `hours` hours on from now.
+bool laterWriteTime(const char* path, int hours) {
+    ScopedHandle file(CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  0, nullptr));
+    if (!file.valid()) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER later;
+    later.LowPart = now.dwLowDateTime;
+    later.HighPart = now.dwHighDateTime;
+    later.QuadPart += uint64_t(hours) * 36000000000ull;
+    const FILETIME written = {later.LowPart, later.HighPart};
+    return SetFileTime(file.get(), nullptr, nullptr, &written) != 0;
+}
+
 // Next in a folder of two large images, alternating: the command shows the next image, then the
 // pending paint is run at once. Also the load alone (loadPicture), for its share.
-// The main window on `folder`, nothing decoded ahead, once it shows its first image.
+// The main window on `folder`, once it shows its first image.
 std::unique_ptr<test::MainWindow> windowShowing(const std::string& folder, const test::TempDir& program,
                                                 const NoDialogs& noDialogs, const char* figure) {
     test::MainWindowOptions options;
@@ -113,8 +130,6 @@ std::unique_ptr<test::MainWindow> windowShowing(const std::string& folder, const
     std::unique_ptr<test::MainWindow> window(new test::MainWindow(options));
     Viewer* v = window->viewer();
     if (!window->window() || !v) fail("no main window");
-    // Each Next decodes, fits and draws its image (the warm-up run may still find its image held).
-    v->decodeAhead = 0;
     if (!pumpUntilQuick([&] { return !pictureEmpty(v->picture) && !v->scanRunning.load(); }, 60000)) {
         noDialogs.check(figure);
         fail(std::string(figure) + ": the first image was not shown");
@@ -132,9 +147,14 @@ void changeLatency(const std::string& folder, const char* format, const std::str
 
     std::vector<double> change;
     for (int run = 0; run <= runs; ++run) {
+        // The other image has been decoded ahead meanwhile. Each Next must decode, fit and draw its
+        // image: a later write time makes the one held ahead stale, as for a file changed on disk.
+        if (!window.waitForDecodes(60000)) fail(std::string("the decode ahead of the ") + format + " did not end");
         const std::string before = currentPathOf(*v);
+        if (*pathHeldAhead(*v) && !laterWriteTime(pathHeldAhead(*v), run + 1)) fail("could not touch the next image");
         const double t0 = nowMs();
-        window.command(CMD_NEXT);
+        window.commandWithoutWaiting(CMD_NEXT);
+        if (!pumpUntilQuick([&] { return !decodePending(*v); }, 60000)) fail(std::string("the ") + format + " did not arrive");
         RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
         const double t1 = nowMs();
         if (currentPathOf(*v) == before || pictureEmpty(v->picture)) fail(std::string("Next did not change the ") + format);

@@ -11,7 +11,8 @@
 #       vimora::jxl_threads (its thread runner; JXL_THREADS_STATIC_DEFINE)
 #   cross only, LGPL DLLs to load beside the exe: vimora::heif (needs libde265.dll), vimora::de265;
 #       VIMORA_CODEC_DLLS lists the two DLL files, and vimora_codec_dlls_beside(<target>) copies
-#       them next to that target's file after each build.
+#       them next to that target's file after each build; vimora_codec_licences_beside(<target>)
+#       copies the libraries' licence notices (licences/licence-<package>.txt) there too.
 #
 # Include it after project(); VIMORA_CODECS_TARGET is cross (MinGW-w64) or native (clang, sanitizers).
 if(NOT DEFINED VIMORA_CODECS_TARGET)
@@ -108,6 +109,19 @@ if(VIMORA_CODECS_TARGET STREQUAL "cross")
   endforeach()
   set_property(TARGET vimora::heif PROPERTY INTERFACE_LINK_LIBRARIES vimora::de265)
 endif()
+
+# The licence notices of every library (tools/codecs.sh writes one text file each into
+# <prefix>/licences): vimora_codec_licences_beside(<target>) copies them next to that target's file.
+function(vimora_codec_licences_beside target)
+  file(GLOB notices ${_vimora_codecs_prefix}/licences/licence-*.txt)
+  if(VIMORA_CODECS_TARGET STREQUAL "cross" AND NOT notices)
+    message(FATAL_ERROR "${_vimora_codecs_prefix}/licences holds no licence notices: run tools/codecs.sh cross --prefix ${_vimora_codecs_prefix}")
+  endif()
+  if(notices)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${notices} $<TARGET_FILE_DIR:${target}>)
+  endif()
+endfunction()
 
 function(vimora_codec_dlls_beside target)
   if(VIMORA_CODEC_DLLS)

@@ -271,7 +271,64 @@ for lib in "${want[@]}"; do
 done
 keys=$(for lib in "${want[@]}"; do echo "${key[$lib]}"; done | sort)
 
+# ---------------------------------------------------------------------------------------------
+# The licence notices of what the program ships: for each library, its own licence files as its
+# unpacked Debian source holds them, and Debian's copyright file, in one text file
+# <prefix>/licences/licence-<package>.txt, which the build puts beside the exe. Kept per source version
+# in the cache; a library's build is not needed for it (a cached build has none of its sources).
+licence_files() {
+    case $1 in
+        zlib) echo "LICENSE README" ;;
+        jpeg) echo "LICENSE.md README.ijg" ;;
+        png) echo "LICENSE" ;;
+        gif | lcms2 | dav1d | de265 | heif) echo "COPYING" ;;
+        webp) echo "COPYING PATENTS" ;;
+        hwy | brotli) echo "LICENSE" ;;
+        jxl) echo "LICENSE PATENTS" ;;
+        *) return 1 ;;
+    esac
+}
+
+provide_licence() {
+    local lib=$1 package version plain files
+    package=$(recipe_var "$lib" package)
+    version=$(recipe_var "$lib" version)
+    plain=${version#*:}
+    files=$(licence_files "$lib") || die "$lib: no licence files named in tools/codecs.sh (licence_files)"
+    local kept=$cache/licences/${package}_$plain.txt
+    if [ ! -f "$kept" ]; then
+        local srcdir w=$work/licence-$lib
+        srcdir=$(fetch_source "$package" "$version" "$lib")
+        rm -rf "$w"; mkdir -p "$w"
+        dpkg-source -q -x "$srcdir/${package}_$plain.dsc" "$w/src" >"$w/unpack.log" 2>&1 \
+            || { cat "$w/unpack.log"; die "$lib: dpkg-source -x failed"; }
+        local f text=$w/notice.txt
+        {
+            echo "The licence notices of $package $plain, from Debian's source package, which Vimora is built with."
+            for f in $files debian/copyright; do
+                [ -f "$w/src/$f" ] || die "$lib: its source has no $f"
+                printf '\n==== %s ====\n\n' "$f"
+                cat "$w/src/$f"
+            done
+        } >"$text"
+        mkdir -p "$cache/licences"
+        mv -f "$text" "$kept.tmp.$$" && mv -f "$kept.tmp.$$" "$kept"
+        rm -rf "$w"
+    fi
+    mkdir -p "$prefix/licences"
+    cp "$kept" "$prefix/licences/licence-$package.txt"
+}
+
+provide_licences() {
+    [ "$target" = cross ] || return 0
+    local lib
+    for lib in "${want[@]}"; do
+        [ -f "$prefix/licences/licence-$(recipe_var "$lib" package).txt" ] || provide_licence "$lib"
+    done
+}
+
 if [ -f "$prefix/.keys" ] && [ "$(cat "$prefix/.keys")" = "$keys" ]; then
+    provide_licences
     exit 0  # the prefix holds exactly these builds already
 fi
 
@@ -317,5 +374,6 @@ for lib in "${want[@]}"; do
         [ -d "$d" ] && [ "$(basename "$d")" != "${key[$lib]}" ] && rm -rf "$d"
     done
 done
+provide_licences
 echo "$keys" >"$prefix/.keys"
 echo "codecs: $target prefix $prefix ready in $((SECONDS - start)) s"

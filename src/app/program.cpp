@@ -18,6 +18,7 @@
 #include "control/mouse.h"
 #include "control/navigation.h"
 #include "control/timer.h"
+#include "control/window_state.h"
 #include "core/hand_off.h"
 #include "core/narrow_text.h"
 #include "core/random.h"
@@ -276,6 +277,10 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DPICHANGED:
         onDpiChanged(v, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return TRUE;
+    case WM_SETTEXT:
+        // The caption is set by the default handling after this; the tray icon's tip follows it.
+        followCaptionInTray(v, reinterpret_cast<const char*>(lParam));
+        return FALSE;
     case WM_PAINT:
         startupMark("first_paint");
         paintWindow(v);
@@ -386,15 +391,8 @@ void constructViewer(Viewer& viewer, HWND window) {
     HICON icon = LoadIconA(app().instance, MAKEINTRESOURCEA(IDI_VIMORA));
     if (window && icon) SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 
-    // 5. The notification-area record, not shown yet. Its size is the first version's on this platform.
-    viewer.trayIconData = NOTIFYICONDATAA{};
-    viewer.trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    viewer.trayIconData.hWnd = window;
-    viewer.trayIconData.uID = 0;
-    viewer.trayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    viewer.trayIconData.uCallbackMessage = WM_VIMORA_TRAY;
-    viewer.trayIconData.hIcon = icon;
-    copyText(viewer.trayIconData.szTip, sizeof viewer.trayIconData.szTip, app().productTitle);
+    // 5. The notification-area record, not shown yet.
+    makeTrayRecord(viewer, window, icon);
 
     // 6. Dropped files.
     if (window) DragAcceptFiles(window, TRUE);
@@ -415,7 +413,7 @@ void constructViewer(Viewer& viewer, HWND window) {
 
     // 10. The font of the fullscreen file name and the lengths that follow the window's DPI; the
     // window tells its DPI again once it is placed (initialiseViewer) and whenever it changes.
-    applyWindowDpi(viewer, windowDpi(window));
+    followWindowDpi(viewer, windowDpi(window));
 }
 
 HWND createMainWindow(HINSTANCE instance) {
@@ -527,7 +525,7 @@ void initialiseViewer(Viewer& viewer) {
     viewer.settings.windowRect = fromRECT(r);
     for (Rect& preset : viewer.settings.presets) preset = viewer.settings.windowRect;
 
-    applyWindowDpi(viewer, windowDpi(viewer.window));
+    followWindowDpi(viewer, windowDpi(viewer.window));
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
     {
         ExhibitLock lock(viewer);
@@ -573,13 +571,14 @@ bool shutDownViewer(Viewer& viewer) {
     else
         viewer.gdiplusToken.abandon();
 
-    if (viewer.settings.showTrayIcon || viewer.settings.disabled || viewer.settings.layer == LayerWallpaper)
-        Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData);
+    if (trayIconShown(viewer)) Shell_NotifyIconA(NIM_DELETE, &windowStateOf(viewer).trayIconData);
 
     if (viewer.settings.savesettings) {
         copyText(viewer.settings.version, app().productVersion);
-        if (viewer.settings.layer == LayerFullscreen) viewer.settings.layout = viewer.savedLayout;
+        if (viewer.settings.layer == LayerFullscreen) viewer.settings.layout = windowStateOf(viewer).savedLayout;
         if (viewer.settings.markexit) viewer.settings.bookmark = static_cast<int32_t>(viewer.current);
+        // A maximised window keeps the rectangle it is restored to, not the screen it covers.
+        viewer.settings.windowRect = restoredWindowRect(viewer);
         reportSettingsSave(viewer, saveSettings(viewer));
     } else if (viewer.settings.markexit && strcmp(viewer.settings.version, app().productVersion) == 0) {
         // Only the bookmark is written, and only into a file of this same version.

@@ -193,3 +193,8 @@ Rect ontoWorkArea(const Rect& r, const Rect* workAreas, std::size_t count, const
     moveInside(moved.top, moved.bottom, nearest.top, nearest.bottom);
     return moved;
 }
+
+Rect workspaceToScreen(const Rect& r, const Rect& monitor, const Rect& work) {
+    const int64_t dx = int64_t(work.left) - monitor.left, dy = int64_t(work.top) - monitor.top;
+    return Rect{clampToInt32(r.left + dx), clampToInt32(r.top + dy), clampToInt32(r.right + dx), clampToInt32(r.bottom + dy)};
+}

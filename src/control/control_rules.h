@@ -112,3 +112,8 @@ Rect storedRectOnMonitors(const Rect& stored, const Monitor* monitors, std::size
 // least 640 x 480 at 96 DPI, scaled to the monitor's `dpi` (a usual picture and two collage tiles side
 // by side fit: the tiles scale too), never beyond the work area, and centred on it.
 Rect defaultWindowRect(const Rect& work, uint32_t dpi);
+
+// A rectangle in workspace coordinates (a window's restored place as the system keeps it, whose
+// origin is the top-left of the work area of the window's monitor) in screen coordinates, for the
+// monitor at `monitor` with the work area `work`.
+Rect workspaceToScreen(const Rect& r, const Rect& monitor, const Rect& work);

@@ -10,6 +10,7 @@
 #include "control/navigation.h"
 #include "control/placement.h"
 #include "control/timer.h"
+#include "control/window_state.h"
 #include "core/random.h"
 #include "core/startup_marks.h"
 #include "core/viewer.h"
@@ -72,7 +73,7 @@ void enterFullscreen(Viewer& viewer) {
     if (viewer.window) SetWindowRgn(viewer.window, nullptr, TRUE);
     if (!viewer.settings.fullscreencursor) ShowCursor(FALSE);
     removeStatusBar(viewer);
-    viewer.savedLayout = viewer.settings.layout;
+    windowStateOf(viewer).savedLayout = viewer.settings.layout;
     viewer.settings.layout = viewer.settings.fullscreenlayout;
     zoomToSaved(viewer);
     changeStyle(viewer, 0, kFrameStyles);
@@ -86,7 +87,7 @@ void leaveFullscreen(Viewer& viewer) {
     // The frame and the status bar come back while the window still covers the screen, and the
     // size notifications they cause (the layer is Normal again) would record that as windowRect.
     const Rect normal = viewer.settings.windowRect;
-    viewer.settings.layout = viewer.savedLayout;
+    viewer.settings.layout = windowStateOf(viewer).savedLayout;
     if (!viewer.settings.crop) changeStyle(viewer, kFrameStyles, 0);
     if (viewer.settings.showStatusBar && !viewer.settings.crop && !viewer.statusBarWindow) createStatusBar(viewer);
     viewer.settings.windowRect = normal;
@@ -174,7 +175,7 @@ void setLayer(Viewer& viewer, int32_t target) {
     default:
         return;
     }
-    viewer.layerInForce = viewer.settings.layer;
+    windowStateOf(viewer).layerInForce = viewer.settings.layer;
 }
 
 void relayout(Viewer& viewer) {
@@ -220,7 +221,7 @@ void roamWindow(Viewer& viewer) {
 
 void restorePreset(Viewer& viewer, int preset) {
     if (preset < 1 || preset > 5) return;
-    if (viewer.layerInForce == LayerFullscreen) setLayer(viewer, LayerNormal);
+    if (windowStateOf(viewer).layerInForce == LayerFullscreen) setLayer(viewer, LayerNormal);
     viewer.settings.wrap = 0;
     zoomToSaved(viewer);
     viewer.settings.windowRect = storedRectOnScreen(viewer.settings.presets[preset - 1]);
@@ -272,7 +273,7 @@ void applyWindowOptions(Viewer& viewer) {
     // The saved layer is entered from the one in force: Normal at start-up, whatever the window
     // shows when a later start hands its command line over.
     const int32_t wanted = viewer.settings.layer;
-    const int32_t inForce = viewer.layerInForce;
+    const int32_t inForce = windowStateOf(viewer).layerInForce;
     const bool known = wanted == LayerNormal || wanted == LayerFullscreen || wanted == LayerWallpaper;
     if (wanted == LayerWallpaper || (known && wanted != inForce)) {
         viewer.settings.layer = inForce;
@@ -296,8 +297,8 @@ void toggleShown(Viewer& viewer) {
     resumeTimer(viewer);
 }
 
-void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &viewer.trayIconData); }
-void deleteTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_DELETE, &viewer.trayIconData); }
+void addTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_ADD, &windowStateOf(viewer).trayIconData); }
+void deleteTrayIcon(Viewer& viewer) { Shell_NotifyIconA(NIM_DELETE, &windowStateOf(viewer).trayIconData); }
 
 void setWindowFramed(Viewer& viewer, bool framed) {
     if (framed)
@@ -370,8 +371,8 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
         invalidate(viewer);
     }
     // Back from maximised after a picture change there: the window wraps around the picture on show.
-    if (sizeType == SIZE_RESTORED && viewer.wrapOwed && viewer.window && !IsZoomed(viewer.window)) {
-        viewer.wrapOwed = 0;
+    if (sizeType == SIZE_RESTORED && windowStateOf(viewer).wrapOwed && viewer.window && !IsZoomed(viewer.window)) {
+        windowStateOf(viewer).wrapOwed = 0;
         if (viewer.settings.layer == LayerNormal && viewer.settings.wrap && !viewer.settings.collage) relayout(viewer);
     }
 }
@@ -379,7 +380,7 @@ void onWindowSized(Viewer& viewer, WPARAM sizeType, int, int) {
 void onDpiChanged(Viewer& viewer, uint32_t dpi, const RECT* suggested) {
     // A transition or glide still playing was made for the old scale: it ends now.
     finishPlayback(viewer);
-    applyWindowDpi(viewer, dpi);
+    followWindowDpi(viewer, dpi);
     if (viewer.settings.layer == LayerNormal && suggested && viewer.window) {
         placeWindow(viewer, fromRECT(*suggested), 0);
         readBackWindowRect(viewer);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "control/dispatcher.h"
+#include "control/window_state.h"
 #include "core/modal.h"
 #include "core/viewer.h"
 #include "display/paint.h"
@@ -35,27 +36,27 @@ void onMouseDown(Viewer& viewer) {
     }
     if (!viewer.settings.draggable && !viewer.mouseScrolling) return;
     pauseTimer(viewer);
-    viewer.dragCursor = cursorPosition();
+    windowStateOf(viewer).dragCursor = cursorPosition();
     RECT r = {};
     GetWindowRect(viewer.window, &r);
-    viewer.dragWindowRect = fromRECT(r);
+    windowStateOf(viewer).dragWindowRect = fromRECT(r);
     SetCapture(viewer.window);
 }
 
 void onMouseMove(Viewer& viewer) {
     if (!holdsCapture(viewer)) return;
     const Point p = cursorPosition();
-    if (p.x == viewer.dragCursor.x && p.y == viewer.dragCursor.y) return;
+    if (p.x == windowStateOf(viewer).dragCursor.x && p.y == windowStateOf(viewer).dragCursor.y) return;
     if (viewer.mouseScrolling) {
         // The picture follows the hand: moving left reveals more of the right side.
         const int m = dragMultiplier(keyHeld(VK_SHIFT), keyHeld(VK_CONTROL));
-        viewer.scrollX += (viewer.dragCursor.x - p.x) * m;
-        viewer.scrollY += (viewer.dragCursor.y - p.y) * m;
+        viewer.scrollX += (windowStateOf(viewer).dragCursor.x - p.x) * m;
+        viewer.scrollY += (windowStateOf(viewer).dragCursor.y - p.y) * m;
         scrollBlit(viewer);
-        viewer.dragCursor = cursorPosition();
+        windowStateOf(viewer).dragCursor = cursorPosition();
     } else if (viewer.settings.draggable) {
-        const Rect& r = viewer.dragWindowRect;
-        MoveWindow(viewer.window, r.left + p.x - viewer.dragCursor.x, r.top + p.y - viewer.dragCursor.y, r.width(),
+        const Rect& r = windowStateOf(viewer).dragWindowRect;
+        MoveWindow(viewer.window, r.left + p.x - windowStateOf(viewer).dragCursor.x, r.top + p.y - windowStateOf(viewer).dragCursor.y, r.width(),
                    r.height(), TRUE);
     }
 }

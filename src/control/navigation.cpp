@@ -9,6 +9,7 @@
 #include "control/dialogs.h"
 #include "control/layers.h"
 #include "control/timer.h"
+#include "control/window_state.h"
 #include "core/app.h"
 #include "core/viewer.h"
 #include "display/decoder.h"
@@ -193,14 +194,14 @@ bool takeHeld(Viewer& viewer, ShowState& s, const char* path, DecodedPicture& re
 }
 
 void scheduleAhead(Viewer& viewer, ShowState& s) {
-    if (!viewer.decodeAhead || !viewer.window || !s.decoder.running()) return;
+    if (!viewer.window || !s.decoder.running()) return;
     // A timer message comes only once the window has painted: the decode ahead does not run
     // beside the drawing of the picture just shown.
     if (SetTimer(viewer.window, TIMER_DECODE_AHEAD, USER_TIMER_MINIMUM, nullptr)) s.aheadTimer = true;
 }
 
 void requestAhead(Viewer& viewer, ShowState& s) {
-    if (!viewer.decodeAhead || s.pending || s.closed || !s.decoder.running() || viewer.scanRunning.load()) return;
+    if (s.pending || s.closed || !s.decoder.running() || viewer.scanRunning.load()) return;
     SlideTickState state = slideTickStateOf(viewer);
     char path[kPathSize];
     uint32_t index, generation;
@@ -223,7 +224,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadGeneration = generation;
     FitPlan plan;
     s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-    s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, plan) ? &plan : nullptr);
+    s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
 }
 
 // The shown picture decoded again when it is drawn larger than its pixels (a zoom, 100 %, a larger
@@ -266,7 +267,7 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
     viewer.scrollY = 0;
     viewer.zoomNow = static_cast<uint32_t>(viewer.settings.zoom);
     viewer.zoomManual = 0;
-    applyLockedRotation(viewer);
+    applyLockedRotation(viewer, lockedRotationArea(viewer));
     {
         ExhibitLock lock(viewer);
         if (viewer.current < viewer.entries.size() && std::strcmp(viewer.entries[viewer.current].path, path) == 0)
@@ -340,15 +341,6 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
     return false;
 }
 
-// Let go of the shown picture before its successor is decoded, as when nothing is decoded ahead:
-// then there is never more than one decoded picture, and the memory stays what it always was. The
-// screen keeps what it shows until the window is painted again.
-void letGoBeforeDecoding(Viewer& viewer, ShowState& s) {
-    if (viewer.decodeAhead) return;
-    letGo(s, viewer.picture);
-    s.shownPath[0] = '\0';
-}
-
 // Asks for `path` and goes on with the answer. A picture at hand (held ahead, or decoded here
 // when there is no decoder thread) is taken at once, and so is the next after a failure; a
 // picture the decoder thread must make ends this until its message arrives.
@@ -362,11 +354,10 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
         }
         DecodedPicture result;
         if (!takeHeld(viewer, s, path, result)) {
-            letGoBeforeDecoding(viewer, s);
             if (s.decoder.running()) {
                 FitPlan plan;
                 s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-                s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, plan) ? &plan : nullptr);
+                s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);

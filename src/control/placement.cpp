@@ -1,6 +1,7 @@
 #include "control/placement.h"
 
 #include "control/layers.h"
+#include "control/window_state.h"
 #include "core/holders.h"
 #include "core/viewer.h"
 #include "display/geometry.h"
@@ -35,10 +36,10 @@ void wrapWindow(Viewer& viewer) {
     // A maximised window stays so: the paint lays the picture out for the maximised client, and the
     // window is wrapped around the picture on show once it is restored.
     if (IsZoomed(viewer.window)) {
-        viewer.wrapOwed = 1;
+        windowStateOf(viewer).wrapOwed = 1;
         return;
     }
-    viewer.wrapOwed = 0;
+    windowStateOf(viewer).wrapOwed = 0;
     // The window is about to change place or size under the picture on show: the next transition
     // starts from that picture where it is on the screen now.
     keepOldPicture(viewer);

@@ -1,7 +1,6 @@
 // The one state record of the program. Every operation takes it first.
 #pragma once
 #include <windows.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +33,13 @@ struct ShowStateDelete {
     void operator()(ShowState* state) const;
 };
 
+// The window's own state: the layer in force, the tray record, a drag... Defined and kept by control
+// (control/window_state.h); the record only carries it for the window's handlers.
+struct WindowState;
+struct WindowStateDelete {
+    void operator()(WindowState* state) const;
+};
+
 struct Viewer {
     // Every setting (its name, type and default come from the list of settings): what the settings
     // file, the command line and the menu marks read and write.
@@ -44,22 +50,16 @@ struct Viewer {
     HWND window = nullptr;
     HWND statusBarWindow = nullptr;
 
-    // Geometry
-    Point dragCursor;
-    Rect dragWindowRect;
+    // The fullscreen name's font
     ScopedFont textFont;
-    NOTIFYICONDATAA trayIconData = {};
     // The imaging library's session. Declared before `picture` so that, should the record go without
     // shutDownViewer, the decoded image is destroyed before the library it belongs to shuts down.
     GdiplusSession gdiplusToken;
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
     int32_t statusBarHeight = 0;
-    // The window's DPI, which every length but the picture's follows (display/window_scale.h), the
-    // status bar's font and the tray icon's picture made for it.
+    // The window's DPI, which every length but the picture's follows (display/window_scale.h), and
+    // the status bar's font made for it.
     uint32_t dpi = 96;
     ScopedFont statusFont;
-    ScopedIcon trayIcon;
 
     // Paths set at initialisation
     char wallpaperBitmapPath[kPathSize] = {};
@@ -74,10 +74,12 @@ struct Viewer {
     HWND blackboxWindow = nullptr;
     uint8_t blackboxShell = 0;
 
+    // The window's own state (control/window_state.h), made with its first use.
+    std::unique_ptr<WindowState, WindowStateDelete> windowState;
+
     // Run-time state
     uint32_t timerHeld = 0;  // the ModalGuards in force (control/dialogs.h)
     uint8_t startupPending = 1;
-    uint8_t wrapOwed = 0;  // a wrap left undone while the window was maximised, done when it is restored
     int32_t paintedIndex = 99999;
     int32_t scrollX = 0, scrollY = 0;
     int32_t overflowX = 0, overflowY = 0;
@@ -85,8 +87,6 @@ struct Viewer {
     uint8_t scrollDrawn = 0;
     std::atomic<bool> scanRunning{false};
     std::atomic<bool> scanStop{false};
-    int32_t savedLayout = LayoutCentered;
-    int32_t layerInForce = LayerNormal;  // the layer the window was last put into (setLayer)
     uint8_t skinPending = 1;
     uint8_t zoomManual = 0;
     int32_t hopCounter = 0;
@@ -100,7 +100,6 @@ struct Viewer {
     Picture picture;
     // Pictures being decoded or held ahead are part of it: it goes before the imaging session.
     std::unique_ptr<ShowState, ShowStateDelete> showState;
-    uint8_t decodeAhead = 1;  // run-time only: decode the next picture while this one shows
     uint64_t decodeAheadBudget = 0;  // bytes of pixels a picture ahead may take; set when decoding starts
     Surface imageSurface;
     Surface workSurface;

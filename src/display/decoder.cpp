@@ -13,9 +13,13 @@
 #include "display/picture_stamp.h"
 #include "exhibit/opening_text.h"
 
-void (*decodeStartHook)(const char* path) = nullptr;
+std::atomic<DecodeStartHook> decodeStartHook{nullptr};
 
 namespace {
+
+void announceDecodeStart(const char* path) {
+    if (const DecodeStartHook hook = decodeStartHook.load(std::memory_order_acquire)) hook(path);
+}
 
 // Some platforms decode an image only when it is first drawn, which would put the decode back
 // on the window thread. Drawing one source pixel makes them decode it here; where the image is
@@ -275,11 +279,11 @@ unsigned __stdcall decoderThread(void* parameter) {
 
         DecodedPicture result;
         if (refining) {
-            if (decodeStartHook) decodeStartHook(again.path);
+            announceDecodeStart(again.path);
             result.refine = true;
             decodeAgain(again, result, &s.cancel);
         } else {
-            if (decodeStartHook) decodeStartHook(job.path);
+            announceDecodeStart(job.path);
             copyText(result.path, job.path);
             result.stamp = readFileStamp(job.path);
             {

@@ -49,8 +49,12 @@ void beginEarlyDecode(const char* path);
 uint64_t aheadBudgetFor(uint64_t physicalBytes);
 uint64_t defaultAheadBudget();
 
-// Called on the decoder thread with the path of each file before it is read; null by default.
-extern void (*decodeStartHook)(const char* path);
+// The decoder's test seam: when set, called on the decoder thread with the path of each file just
+// before it is read, so that a test can hold a decode at its start and see which files were begun.
+// The program never sets it. Atomic, since a test sets and clears it while the thread runs; each
+// decode reads it once, so a hook cleared meanwhile may still be called for the decode under way.
+using DecodeStartHook = void (*)(const char* path);
+extern std::atomic<DecodeStartHook> decodeStartHook;
 
 struct DecoderShared;
 

@@ -1,5 +1,7 @@
 #include "display/paint.h"
 
+#include "display/monitors.h"
+
 #include <cstring>
 #include <utility>
 
@@ -308,7 +310,8 @@ void resetCanvas(Viewer& viewer) {
     int w = clientWidth(viewer);
     int h = clientHeight(viewer);
     if (viewer.settings.layer == LayerFullscreen) {
-        const Rect screen = monitorArea(viewer);
+        // The canvas of a window about to cover its monitor, or covering it.
+        const Rect screen = monitorOfWindow(viewer.window).area;
         w = screen.width();
         h = screen.height();
     }

@@ -23,8 +23,6 @@ constexpr int kPartFileSize = 0, kPartDimensions = 1, kPartZoom = 2, kPartScroll
 constexpr std::size_t kTextSize = 128;
 // The whole path, " - ", the product and the zoom part with two numbers of eleven characters.
 constexpr std::size_t kCaptionSize = kPathSize + 128;
-// The tray tip of the notification record's first version: 63 bytes and the terminator.
-constexpr std::size_t kTrayTipSize = 64;
 // A status label as the string table gives it; scrollStepsText keeps its first three characters.
 constexpr int kLabelTextSize = 32;
 
@@ -250,12 +248,6 @@ void updateCaption(Viewer& viewer, uint32_t zoomPercent, int32_t shownWidth, int
     char caption[kCaptionSize];
     captionText(caption, sizeof caption, exhibit.path, viewer.settings.fullname != 0, app().productTitle, zoomPercent,
                 shownWidth, shownHeight);
+    // The tray icon's tip follows the caption (the window's own handler of the new text sees to it).
     SetWindowTextA(viewer.window, caption);
-    if (viewer.settings.showTrayIcon) {
-        // The first version of the tray record holds 64 bytes of tip: the caption, cut between
-        // characters.
-        static_assert(sizeof viewer.trayIconData.szTip >= kTrayTipSize, "the tip field of the tray record");
-        copyTextCut(viewer.trayIconData.szTip, kTrayTipSize, caption);
-        Shell_NotifyIconA(NIM_MODIFY, &viewer.trayIconData);
-    }
 }

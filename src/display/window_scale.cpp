@@ -1,16 +1,13 @@
 #include "display/window_scale.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <utility>
 
-#include "core/app.h"
 #include "core/viewer.h"
 #include "display/monitor_rules.h"
 #include "display/monitors.h"
 #include "display/status.h"
-#include "resources/ids.h"
 
 namespace {
 
@@ -27,39 +24,13 @@ ScopedFont nameFontFor(uint32_t dpi) {
     return ScopedFont(CreateFontIndirectA(&font));
 }
 
-// At 96 DPI the notification area keeps the icon it always had (the program's icon, which it
-// scales); elsewhere the picture made for the small-icon size at that DPI, from the sizes the
-// icon holds. `made` owns it when it is not the shared one.
-HICON trayIconFor(uint32_t dpi, ScopedIcon& made) {
-    HICON shared = LoadIconA(app().instance, MAKEINTRESOURCEA(IDI_VIMORA));
-    if (dpi == kBaseDpi) return shared;
-    const int side = systemMetricForDpi(SM_CXSMICON, dpi);
-    made.reset(static_cast<HICON>(
-        LoadImageA(app().instance, MAKEINTRESOURCEA(IDI_VIMORA), IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
-    return made ? made.get() : shared;
-}
-
-bool trayIconShown(const Viewer& viewer) {
-    return viewer.settings.showTrayIcon || viewer.settings.disabled || viewer.settings.layer == LayerWallpaper;
-}
-
 }  // namespace
 
 void applyWindowDpi(Viewer& viewer, uint32_t dpi) {
     viewer.dpi = usableDpi(dpi);
-    viewer.frameWidth = systemMetricForDpi(SM_CXFRAME, viewer.dpi);
-    viewer.frameHeight = systemMetricForDpi(SM_CYFRAME, viewer.dpi);
 
     ScopedFont name = nameFontFor(viewer.dpi);
     if (name) viewer.textFont = std::move(name);
-
-    ScopedIcon made;
-    HICON icon = trayIconFor(viewer.dpi, made);
-    if (icon && icon != viewer.trayIconData.hIcon) {
-        viewer.trayIconData.hIcon = icon;
-        if (trayIconShown(viewer)) Shell_NotifyIconA(NIM_MODIFY, &viewer.trayIconData);
-        viewer.trayIcon = std::move(made);  // the old picture goes once the new one is shown
-    }
 
     fitStatusBarToDpi(viewer);
 }

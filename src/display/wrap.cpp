@@ -6,20 +6,7 @@
 #include "core/viewer.h"
 #include "display/paint.h"
 #include "display/picture.h"
-#include "display/monitors.h"
 #include "display/transitions.h"
-
-WrapMetrics wrapMetricsOf(const Viewer& viewer) {
-    WrapMetrics m;
-    m.frameWidth = viewer.frameWidth;
-    m.frameHeight = viewer.frameHeight;
-    m.captionHeight = systemMetricForDpi(SM_CYCAPTION, viewer.dpi);
-    m.statusBarHeight = viewer.statusBarWindow ? viewer.statusBarHeight : 0;
-    m.blackboxShell = viewer.blackboxShell != 0;
-    m.bbCaptionAdjust = viewer.settings.bbCaptionAdjust;
-    m.bbWindowAdjust = viewer.settings.bbWindowAdjust;
-    return m;
-}
 
 Size fitSize(const Picture& picture, const Rect& area, uint32_t zoomPercent, bool squeeze, bool shrink,
              bool stretch) {
@@ -46,21 +33,16 @@ uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t
     return p.zoom;
 }
 
-void applyLockedRotation(Viewer& viewer) {
+void applyLockedRotation(Viewer& viewer, const Rect& area) {
     viewer.rotationNow = 0;
     if (viewer.settings.rotation == 0 || pictureEmpty(viewer.picture)) return;
-    const Rect area = (viewer.settings.wrap || viewer.settings.layer == LayerFullscreen) ? monitorArea(viewer) : viewer.settings.windowRect;
     int turns = lockedRotationTurns(viewer.settings.rotation, viewer.settings.rotateaspect != 0, area, naturalSize(viewer.picture));
     if (turns == 0) return;
     rotatePicture(viewer.picture, turns);
     viewer.rotationNow = turns * 90;
 }
 
-Rect monitorArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).area; }
-
-Rect workArea(const Viewer& viewer) { return monitorOfWindow(viewer.window).work; }
-
-bool fitPlanFor(const Viewer& viewer, FitPlan& plan) {
+bool fitPlanFor(const Viewer& viewer, const WindowPlace& place, FitPlan& plan) {
     if (viewer.settings.layer == LayerWallpaper || viewer.settings.collage || viewer.settings.rotation != 0 || !viewer.window) return false;
     plan = FitPlan{};
     // A show sets zoomNow to the saved zoom before its first paint.
@@ -71,10 +53,10 @@ bool fitPlanFor(const Viewer& viewer, FitPlan& plan) {
     plan.crop = viewer.settings.crop != 0;
     if (viewer.settings.layer == LayerNormal && viewer.settings.wrap) {
         plan.wrap = true;
-        plan.metrics = wrapMetricsOf(viewer);
-        plan.area = wrapArea(workArea(viewer), plan.crop, plan.metrics);
+        plan.metrics = place.metrics;
+        plan.area = wrapArea(place.work, plan.crop, plan.metrics);
     } else if (viewer.settings.layer == LayerFullscreen) {
-        const Rect screen = monitorArea(viewer);
+        const Rect& screen = place.monitor;
         plan.area = Rect{0, 0, screen.width(), screen.height()};
     } else {
         plan.area = Rect{0, 0, clientWidth(viewer), clientHeight(viewer)};

@@ -21,19 +21,19 @@ Size fitSize(const Picture& picture, const Rect& area, uint32_t zoomPercent, boo
 uint32_t layoutPicture(Picture& picture, const Rect& area, HDC surface, uint32_t zoomPercent, bool squeeze,
                        bool shrink, bool stretch, int32_t layout);
 
+// The window's place, handed by control to what display plans for it: the monitor that holds most of
+// the window (its whole rectangle and its work area) and the measures of a wrapped window's frame.
+struct WindowPlace {
+    Rect monitor;
+    Rect work;
+    WrapMetrics metrics;
+};
+
 // Run right after a successful load: rotationNow and the picture's turn by the locked rotation.
-void applyLockedRotation(Viewer& viewer);
+// `area` is the area whose orientation the rotation's aspect filter compares the picture with.
+void applyLockedRotation(Viewer& viewer, const Rect& area);
 
-// The frame, caption, status bar and shell measures a wrap works with (the window is placed in
-// control/placement.h; the decoder plans the size it will draw with them).
-WrapMetrics wrapMetricsOf(const Viewer& viewer);
-
-// The whole monitor and the work area of the monitor that holds most of the window: where it goes
-// fullscreen, and what a wrap, a crop, centring and roaming fit into.
-Rect monitorArea(const Viewer& viewer);
-Rect workArea(const Viewer& viewer);
-
-// How the next picture shown will be sized by the paint, for a decoder that prepares its fitted copy
-// (plannedDrawSize). False where nothing can be told beforehand: the Wallpaper layer, collage mode, a
-// locked rotation (the picture may be turned once it arrives).
-bool fitPlanFor(const Viewer& viewer, FitPlan& plan);
+// How the next picture shown will be sized by the paint in a window at `place`, for a decoder that
+// prepares its fitted copy (plannedDrawSize). False where nothing can be told beforehand: the
+// Wallpaper layer, collage mode, a locked rotation (the picture may be turned once it arrives).
+bool fitPlanFor(const Viewer& viewer, const WindowPlace& place, FitPlan& plan);

@@ -188,56 +188,45 @@ protected:
     Viewer* v = nullptr;
 };
 
-// With decode-ahead on the old picture stays until the new one arrives; with it off the old one
-// is let go first (one decoded picture at a time, as before there was a decoder thread).
+// The old picture stays until the new one arrives, and a repaint meanwhile shows it whole.
 TEST_F(DecodedShow, ADecodeThatANewerShowReplacedIsNeverShown) {
-    for (bool ahead : {true, false}) {
-        SCOPED_TRACE(ahead ? "decode-ahead on" : "decode-ahead off");
-        v->decodeAhead = ahead;
-        showFrom({"a.bmp", "b.bmp", "bad.bmp", "c.bmp", "d.bmp"}, 0);
-        ASSERT_EQ(shown(), pic("a.bmp"));
-        gate().install();
-        gate().hold(pic("d.bmp"));
-        gate().hold(pic("c.bmp"));
-        window->commandWithoutWaiting(CMD_LAST);
-        ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
-        window->commandWithoutWaiting(CMD_PREVIOUS);
+    showFrom({"a.bmp", "b.bmp", "bad.bmp", "c.bmp", "d.bmp"}, 0);
+    ASSERT_EQ(shown(), pic("a.bmp"));
+    gate().install();
+    gate().hold(pic("d.bmp"));
+    gate().hold(pic("c.bmp"));
+    window->commandWithoutWaiting(CMD_LAST);
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("d.bmp")));
+    window->commandWithoutWaiting(CMD_PREVIOUS);
 
-        // Asked for c while d is decoded.
-        EXPECT_EQ(position().path, pic("c.bmp"));
-        EXPECT_TRUE(position().together());
-        if (ahead) {
-            // The old picture stays, and a repaint shows it whole.
-            EXPECT_EQ(shown(), pic("a.bmp"));
-            InvalidateRect(window->window(), nullptr, FALSE);
-            UpdateWindow(window->window());
-            EXPECT_TRUE(test::sameColour(centrePixel(), 0xFF0000, 8)) << std::hex << centrePixel();
-        } else {
-            EXPECT_TRUE(pictureEmpty(v->picture));
-        }
+    // Asked for c while d is decoded.
+    EXPECT_EQ(position().path, pic("c.bmp"));
+    EXPECT_TRUE(position().together());
+    EXPECT_EQ(shown(), pic("a.bmp"));
+    InvalidateRect(window->window(), nullptr, FALSE);
+    UpdateWindow(window->window());
+    EXPECT_TRUE(test::sameColour(centrePixel(), 0xFF0000, 8)) << std::hex << centrePixel();
 
-        // d is decoded and dropped; c is decoded next and held back: d must not have appeared.
-        gate().release(pic("d.bmp"));
-        ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
-        window->pump(300);
-        EXPECT_EQ(shown(), ahead ? pic("a.bmp") : "");
-        EXPECT_EQ(shownSize().width, ahead ? 40u : 0u);
+    // d is decoded and dropped; c is decoded next and held back: d must not have appeared.
+    gate().release(pic("d.bmp"));
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
+    window->pump(300);
+    EXPECT_EQ(shown(), pic("a.bmp"));
+    EXPECT_EQ(shownSize().width, 40u);
 
-        gate().release(pic("c.bmp"));
-        ASSERT_TRUE(window->waitForDecodes());
-        EXPECT_EQ(shown(), pic("c.bmp"));
-        EXPECT_EQ(shownSize().width, 56u);
-        EXPECT_EQ(shownSize().height, 42u);
-        EXPECT_TRUE(test::sameColour(centrePixel(), 0x0000FF, 8)) << std::hex << centrePixel();
-        std::vector<std::string> started = gate().started();
-        ASSERT_GE(started.size(), 2u);
-        EXPECT_EQ(started[0], pic("d.bmp"));
-        EXPECT_EQ(started[1], pic("c.bmp"));
-    }
+    gate().release(pic("c.bmp"));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_EQ(shown(), pic("c.bmp"));
+    EXPECT_EQ(shownSize().width, 56u);
+    EXPECT_EQ(shownSize().height, 42u);
+    EXPECT_TRUE(test::sameColour(centrePixel(), 0x0000FF, 8)) << std::hex << centrePixel();
+    std::vector<std::string> started = gate().started();
+    ASSERT_GE(started.size(), 2u);
+    EXPECT_EQ(started[0], pic("d.bmp"));
+    EXPECT_EQ(started[1], pic("c.bmp"));
 }
 
 TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
-    v->decodeAhead = 0;
     setExhibit({"a.bmp", "b.bmp", "c.bmp", "d.bmp"}, 0);
     gate().hold(pic("b.bmp"));
     test::pressKey(window->window(), VK_NEXT);  // Page Down: Next
@@ -250,35 +239,37 @@ TEST_F(DecodedShow, KeyRepeatsWhileADecodeRunsDecodeOnlyTheNewest) {
     EXPECT_EQ(position().current, 2u);
     gate().release(pic("b.bmp"));
     ASSERT_TRUE(window->waitForDecodes());
-    // The decode in progress finished; of the five requests after it only the last was decoded.
-    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp")}));
+    // The decode in progress finished; of the five requests after it only the last was decoded,
+    // and then the picture after it, ahead.
+    EXPECT_EQ(gate().started(), (std::vector<std::string>{pic("b.bmp"), pic("c.bmp"), pic("d.bmp")}));
     EXPECT_EQ(shown(), pic("c.bmp"));
     EXPECT_EQ(position().current, 2u);
 }
 
 // The picture the window is done with is freed by the decoder thread, not the window thread (a
-// large one's pixels take tens of milliseconds to free), and before the next decode begins: with
-// decode-ahead off there is still never more than one picture in memory.
+// large one's pixels take tens of milliseconds to free), and before the next decode begins: the
+// picture left behind by Next is gone before the one after is decoded ahead.
 TEST_F(DecodedShow, TheOldPictureIsFreedByTheDecoderBeforeItsNextDecode) {
-    v->decodeAhead = 0;
     showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
     ASSERT_TRUE(window->waitForDecodes());
     ASSERT_EQ(shown(), pic("a.bmp"));
+    ASSERT_EQ(std::string(pathHeldAhead(*v)), pic("b.bmp"));
     FileCopy* oldCopy = v->picture.source.get();
     ASSERT_NE(oldCopy, nullptr);
     oldCopy->AddRef();  // the stream object outlives the picture; its pages are what is freed
-    gate().hold(pic("b.bmp"));
+    gate().hold(pic("c.bmp"));
     window->commandWithoutWaiting(CMD_NEXT);
-    ASSERT_TRUE(gate().waitUntilHeldAt(pic("b.bmp")));
-    EXPECT_TRUE(pictureEmpty(v->picture));
+    EXPECT_EQ(shown(), pic("b.bmp"));
+    ASSERT_TRUE(test::pumpUntil([&] { return gate().startsOf(pic("c.bmp")) > 0; }, 10000));
+    ASSERT_TRUE(gate().waitUntilHeldAt(pic("c.bmp")));
     // A platform image's copy is emptied when it goes; one our decoders read is let go, so only
     // this test's own reference may be left.
     const ULONG holders = oldCopy->AddRef() - 1;
     oldCopy->Release();
     EXPECT_TRUE(oldCopy->data() == nullptr || holders == 1) << "the old picture was not freed before the next decode";
-    gate().release(pic("b.bmp"));
+    gate().release(pic("c.bmp"));
     ASSERT_TRUE(window->waitForDecodes());
-    EXPECT_EQ(shown(), pic("b.bmp"));
+    EXPECT_EQ(std::string(pathHeldAhead(*v)), pic("c.bmp"));
     oldCopy->Release();
 }
 
@@ -418,26 +409,21 @@ TEST_F(DecodedShow, AChangeOfTheExhibitDropsThePictureAhead) {
     }
 }
 
-TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudgetAndWhileSwitchedOn) {
+TEST_F(DecodedShow, APictureAheadIsHeldOnlyWithinTheBudget) {
     // What it really holds: its pixels and its file's copy (it is drawn at its own size).
     const uint64_t bytesOfB = 48 * 36 * 4 + uint64_t(test::fileSize(pic("b.bmp")));
     struct Case {
         const char* what;
-        uint8_t on;
         uint64_t budget;
         bool held;
-        size_t decodesBeforeNext;
-    } cases[] = {{"within the budget", 1, bytesOfB, true, 1},
-                 {"over the budget: looked at, not decoded", 1, bytesOfB - 1, false, 1},
-                 {"switched off", 0, bytesOfB, false, 0}};
+    } cases[] = {{"within the budget", bytesOfB, true}, {"over the budget: looked at, not decoded", bytesOfB - 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        v->decodeAhead = c.on;
         v->decodeAheadBudget = c.budget;
         gate().install();
         showFrom({"a.bmp", "b.bmp", "c.bmp"}, 0);
         EXPECT_EQ(std::string(pathHeldAhead(*v)), c.held ? pic("b.bmp") : "");
-        EXPECT_EQ(gate().startsOf(pic("b.bmp")), c.decodesBeforeNext);
+        EXPECT_EQ(gate().startsOf(pic("b.bmp")), 1u);
         window->command(CMD_NEXT);
         EXPECT_EQ(shown(), pic("b.bmp"));
         EXPECT_EQ(shownSize().width, 48u);
@@ -467,9 +453,13 @@ TEST_F(DecodedShow, ThePaintUsesTheReductionTheDecoderMade) {
         for (const char* name : {"big.jpg", "tall.jpg"})
             for (bool ahead : {true, false}) {
                 SCOPED_TRACE(std::string(c.what) + ", " + name + (ahead ? ", held ahead" : ", shown at once"));
-                v->decodeAhead = ahead;
                 showFrom({"a.bmp", name}, 0);
-                EXPECT_EQ(std::string(pathHeldAhead(*v)), ahead ? pic(name) : "");
+                EXPECT_EQ(std::string(pathHeldAhead(*v)), pic(name));
+                if (!ahead) {
+                    // A change of the exhibit makes what is held stale: Next decodes it at once.
+                    ExhibitLock lock(*v);
+                    ++v->exhibitGeneration;
+                }
                 ShowWindow(window->window(), SW_HIDE);
                 window->command(CMD_NEXT);
                 ASSERT_EQ(shown(), pic(name));
@@ -496,7 +486,6 @@ TEST_F(DecodedShow, TheSlideshowDecodesItsNextPictureAhead) {
 }
 
 TEST_F(DecodedShow, ExitDuringADecodeSavesTheSettingsAndLeavesNoThread) {
-    v->decodeAhead = 0;
     v->settings.timer = 7000;
     gate().hold(pic("d.bmp"));
     window->commandWithoutWaiting(CMD_LAST);

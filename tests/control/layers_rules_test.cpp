@@ -162,3 +162,20 @@ TEST(StoredWindowRect, StaysOnItsMonitorOrMovesOntoTheNearest) {
 }
 
 }  // namespace
+
+// A maximised window's restored place comes in workspace coordinates, whose origin is its monitor's
+// work area: a taskbar at the left or top shifts it; the size never changes.
+TEST(RestoredWindowRect, WorkspaceCoordinatesShiftByTheWorkAreasOffset) {
+    struct Case {
+        const char* what;
+        Rect monitor, work, workspace, screen;
+    } cases[] = {
+        {"no bar at the left or top", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, {100, 80, 620, 480}, {100, 80, 620, 480}},
+        {"a bar at the left", {0, 0, 1920, 1080}, {60, 0, 1920, 1080}, {100, 80, 620, 480}, {160, 80, 680, 480}},
+        {"a bar at the top of a monitor left of the primary", {-1280, -200, 0, 824}, {-1280, -160, 0, 824},
+         {-1270, 20, -870, 320}, {-1270, 60, -870, 360}},
+        {"at the edge of the range", {0, 0, 100, 100}, {0, 40, 100, 100}, {0, INT32_MAX - 10, 50, INT32_MAX},
+         {0, INT32_MAX, 50, INT32_MAX}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(workspaceToScreen(c.workspace, c.monitor, c.work), c.screen) << c.what;
+}

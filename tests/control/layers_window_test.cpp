@@ -9,6 +9,7 @@
 #include "control/control_rules.h"
 #include "control/layers.h"
 #include "control/timer.h"
+#include "control/window_state.h"
 #include "core/viewer.h"
 #include "desktop/blackbox.h"
 #include "desktop/desktop_testkit.h"
@@ -49,7 +50,7 @@ protected:
     Rect rect() const { return fromRECT(window->rect()); }
     LONG style() const { return GetWindowLongA(hwnd(), GWL_STYLE); }
     bool trayIconShown() const {
-        NOTIFYICONDATAA probe = v->trayIconData;
+        NOTIFYICONDATAA probe = windowStateOf(*v).trayIconData;
         return Shell_NotifyIconA(NIM_MODIFY, &probe) != 0;
     }
     bool timerArmed() const { return KillTimer(hwnd(), TIMER_SLIDE) != 0; }
@@ -143,7 +144,7 @@ TEST_F(Layers, FullscreenTwiceReturnsToTheSameRectangleAndLayout) {
     EXPECT_EQ(style() & (WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(v->statusBarWindow, nullptr);
     EXPECT_EQ(v->settings.layout, LayoutRoaming);
-    EXPECT_EQ(v->savedLayout, LayoutTopLeft);
+    EXPECT_EQ(windowStateOf(*v).savedLayout, LayoutTopLeft);
     EXPECT_EQ(v->settings.windowRect, (Rect{100, 80, 500, 380}));  // moves in Fullscreen are not recorded
 
     setLayer(*v, LayerFullscreen);
@@ -321,7 +322,7 @@ TEST_F(Layers, OptionsAppliedAgainInFullscreenDoNotEnterItTwice) {
     window->waitForDecodes();
     EXPECT_EQ(v->settings.layer, LayerFullscreen);
     EXPECT_EQ(rect(), monitorOfWindow(hwnd()).area);
-    EXPECT_EQ(v->savedLayout, LayoutTopLeft);
+    EXPECT_EQ(windowStateOf(*v).savedLayout, LayoutTopLeft);
     EXPECT_EQ(cursorCount(), start - 1);
     setLayer(*v, LayerFullscreen);
     EXPECT_EQ(v->settings.layout, LayoutTopLeft);
@@ -443,6 +444,19 @@ TEST_F(Layers, TrayLeftClickTogglesTheWindowAndTheShow) {
     window->waitForDecodes();
     window->send(WM_VIMORA_TRAY, 0, WM_LBUTTONDOWN);
     EXPECT_FALSE(IsWindowVisible(hwnd()));
+}
+
+// The main window hands each caption it is given to the tray icon's tip, whoever set it; a caption
+// that names no picture leaves the tip as it was.
+TEST_F(Layers, TheTrayTipFollowsTheWindowsCaption) {
+    open(unwrapped("trayicon=TRUE"));
+    const WindowState& state = windowStateOf(*v);
+    EXPECT_EQ(window->caption(), "a - Ostrel Vimora");
+    EXPECT_STREQ(state.trayIconData.szTip, "a - Ostrel Vimora");
+    window->command(CMD_NEXT);
+    EXPECT_STREQ(state.trayIconData.szTip, "b - Ostrel Vimora");
+    SetWindowTextA(hwnd(), "Ostrel Vimora");
+    EXPECT_STREQ(state.trayIconData.szTip, "b - Ostrel Vimora");
 }
 
 TEST_F(Layers, TrayRightClickOpensTheMenu) {

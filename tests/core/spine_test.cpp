@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "control/window_state.h"
 #include "core/viewer.h"
 #include "resources/ids.h"
 #include "support/harness.h"
@@ -37,10 +38,10 @@ TEST_F(Spine, FreshViewerHasItsDefaultsAndPaths) {
     EXPECT_EQ(v.blackboxShell, 0);
     EXPECT_NE(v.setLayeredWindowAttributes, nullptr);
     EXPECT_EQ(v.settings.wallpaperStyle, WallpaperCenter);
-    EXPECT_EQ(v.trayIconData.uCallbackMessage, static_cast<UINT>(WM_VIMORA_TRAY));
-    EXPECT_STREQ(v.trayIconData.szTip, "Ostrel Vimora");
+    EXPECT_EQ(windowStateOf(v).trayIconData.uCallbackMessage, static_cast<UINT>(WM_VIMORA_TRAY));
+    EXPECT_STREQ(windowStateOf(v).trayIconData.szTip, "Ostrel Vimora");
     EXPECT_EQ(v.dpi, 96u);
-    EXPECT_EQ(v.frameWidth, GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(wrapMetricsOf(v).frameWidth, GetSystemMetrics(SM_CXFRAME));
     // folder = the current directory at start (compare case-insensitively: the shell may change case)
     EXPECT_EQ(lstrcmpiA(v.settings.folder, dir.path().c_str()), 0) << v.settings.folder;
 }
@@ -65,7 +66,7 @@ TEST_F(Spine, ClosingSavesEveryFieldAndStampsTheVersion) {
     Viewer& v = *window.viewer();
     v.settings.timer = 1234;
     v.settings.layer = LayerFullscreen;
-    v.savedLayout = LayoutBottomRight;
+    windowStateOf(v).savedLayout = LayoutBottomRight;
     v.settings.layout = LayoutRoaming;
     window.close();
     std::string ini = test::readText(window.settingsPath());
@@ -76,6 +77,31 @@ TEST_F(Spine, ClosingSavesEveryFieldAndStampsTheVersion) {
     EXPECT_NE(sectionOf(ini, "[Slideshow]").find("\r\ntimer=1234\r\n"), std::string::npos);
     // Leaving in Fullscreen keeps the normal layout, not the fullscreen one.
     EXPECT_NE(sectionOf(ini, "[Image]").find("\r\nlayout=4\r\n"), std::string::npos);
+}
+
+// A window closed while maximised, or minimised from there, keeps the rectangle it is restored to,
+// not the screen it covered.
+TEST_F(Spine, ClosingWhileMaximisedSavesTheRestoredRectangle) {
+    const std::string saved = "[Image]\r\nwrap=FALSE\r\n\r\n[Window Position]\r\nleft=100\r\ntop=80\r\nright=620\r\nbottom=480\r\n";
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "maximised, then minimised" : "maximised");
+        test::MainWindow window(dir.path(), saved.c_str());
+        const RECT normal = window.rect();
+        ASSERT_EQ(normal.left, 100);
+        ASSERT_EQ(normal.bottom, 480);
+        ShowWindow(window.window(), SW_MAXIMIZE);
+        window.pump(50);
+        ASSERT_TRUE(IsZoomed(window.window()));
+        ASSERT_NE(window.rect().right, normal.right);
+        if (minimised) {
+            ShowWindow(window.window(), SW_MINIMIZE);
+            window.pump(50);
+            ASSERT_TRUE(IsIconic(window.window()));
+        }
+        window.close();
+        const std::string position = sectionOf(test::readText(window.settingsPath()), "[Window Position]");
+        EXPECT_NE(position.find("\r\nleft=100\r\ntop=80\r\nright=620\r\nbottom=480"), std::string::npos) << position;
+    }
 }
 
 TEST_F(Spine, MarkOnExitAloneWritesOnlyTheBookmarkIntoAFileOfThisVersion) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "control/window_state.h"
 #include "core/viewer.h"
 #include "display/monitor_rules.h"
 #include "display/monitors.h"
@@ -84,13 +85,13 @@ int iconWidth(HICON icon) {
 // (the mapper's 16-pixel default at 96 DPI, asked for by height elsewhere) and the tray icon (the
 // program's icon as it always was at 96 DPI, the small-icon size elsewhere).
 void expectLengthsAt(const Viewer& v, uint32_t dpi, const char* when) {
-    EXPECT_EQ(GetSystemMetricsForDpi(SM_CXFRAME, dpi), v.frameWidth) << when;
-    EXPECT_EQ(GetSystemMetricsForDpi(SM_CYFRAME, dpi), v.frameHeight) << when;
+    EXPECT_EQ(GetSystemMetricsForDpi(SM_CXFRAME, dpi), wrapMetricsOf(v).frameWidth) << when;
+    EXPECT_EQ(GetSystemMetricsForDpi(SM_CYFRAME, dpi), wrapMetricsOf(v).frameHeight) << when;
     LOGFONTA name = {};
     GetObjectA(v.textFont.get(), sizeof name, &name);
     EXPECT_EQ(dpi == 96 ? 0 : scaleToDpi(16, dpi), name.lfHeight) << when;
     EXPECT_EQ(dpi == 96 ? GetSystemMetrics(SM_CXICON) : GetSystemMetricsForDpi(SM_CXSMICON, dpi),
-              iconWidth(v.trayIconData.hIcon))
+              iconWidth(windowStateOf(v).trayIconData.hIcon))
         << when;
 }
 

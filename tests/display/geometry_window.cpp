@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "control/placement.h"
+#include "control/window_state.h"
 #include "core/random.h"
 #include "core/viewer.h"
 #include "display/picture.h"
@@ -121,13 +122,13 @@ TEST_F(WindowGeometry, LockedRotationComparesWithTheAreaItWillFill) {
         v().settings.layer = r.layer;
         v().settings.windowRect = r.windowRect;
         v().rotationNow = 123;
-        applyLockedRotation(v());
+        applyLockedRotation(v(), lockedRotationArea(v()));
         EXPECT_EQ(r.rotationNow, v().rotationNow) << r.name;
         EXPECT_EQ(r.naturalWidth, naturalSize(v().picture).width) << r.name;
     }
     releasePicture(v().picture);
     v().settings.rotation = 90;
-    applyLockedRotation(v());
+    applyLockedRotation(v(), lockedRotationArea(v()));
     EXPECT_EQ(0, v().rotationNow);
 }
 
@@ -176,9 +177,9 @@ TEST_F(WindowGeometry, WrapOfAHugePictureFillsTheWorkAreaAtMost) {
         RECT client = win.client();
         EXPECT_LE(r.right - r.left, work.width()) << row.name;
         EXPECT_LE(r.bottom - r.top, work.height()) << row.name;
-        const int reducedHeight = work.height() - 2 * v().frameHeight - GetSystemMetrics(SM_CYCAPTION) - v().statusBarHeight;
+        const int reducedHeight = work.height() - 2 * wrapMetricsOf(v()).frameHeight - GetSystemMetrics(SM_CYCAPTION) - v().statusBarHeight;
         EXPECT_EQ(reducedHeight + v().statusBarHeight, client.bottom) << row.name;
-        if (!row.squeeze) EXPECT_EQ(work.width() - 2 * v().frameWidth, client.right) << row.name;
+        if (!row.squeeze) EXPECT_EQ(work.width() - 2 * wrapMetricsOf(v()).frameWidth, client.right) << row.name;
         else EXPECT_EQ(reducedHeight * 6 / 5, client.right) << row.name;
     }
 }

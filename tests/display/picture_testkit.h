@@ -74,8 +74,6 @@ public:
         ShowWindow(window_, SW_SHOWNOACTIVATE);
         viewer_ = std::make_unique<Viewer>();
         viewer_->window = window_;
-        viewer_->frameWidth = GetSystemMetrics(SM_CXFRAME);
-        viewer_->frameHeight = GetSystemMetrics(SM_CYFRAME);
         RECT r;
         GetWindowRect(window_, &r);
         viewer_->settings.windowRect = fromRECT(r);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "control/window_state.h"
 #include "core/viewer.h"
 #include "display/picture.h"
 #include "display/status.h"
@@ -180,7 +181,16 @@ TEST_F(StatusBarTest, AnEmptyPictureLeavesThePartsAlone) {
     EXPECT_EQ("\tbefore", partText(v().statusBarWindow, 1));
 }
 
-class CaptionTest : public StatusBarTest {};
+class CaptionTest : public StatusBarTest {
+protected:
+    // The main window's procedure hands every new caption to the tray (WM_SETTEXT); this test
+    // window is a plain one, so the tray tests do it as that procedure does.
+    WindowState& tray() { return windowStateOf(v()); }
+    void showCaption() {
+        updateCaption(v());
+        followCaptionInTray(v(), test::windowText(win.window()).c_str());
+    }
+};
 
 TEST_F(CaptionTest, NamesTheCurrentFileAndFollowsTheOptions) {
     std::string folder = dir.path("summer.trip");
@@ -222,25 +232,25 @@ TEST_F(CaptionTest, TrayTipRepeatsTheCaptionCutTo63) {
     showImage(photo, 0, 1);
     v().zoomNow = 100;
     v().settings.showTrayIcon = 1;
-    v().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    v().trayIconData.hWnd = win.window();
-    updateCaption(v());
+    tray().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    tray().trayIconData.hWnd = win.window();
+    showCaption();
     std::string caption = std::string(70, 'n') + " - Ostrel Vimora";
     EXPECT_EQ(caption, test::windowText(win.window()));
-    EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIconData.szTip));
+    EXPECT_EQ(caption.substr(0, 63), std::string(tray().trayIconData.szTip));
 
     // With the name off the caption changes, the tip keeps its text.
     v().settings.title = 0;
-    updateCaption(v());
+    showCaption();
     EXPECT_EQ("Ostrel Vimora", test::windowText(win.window()));
-    EXPECT_EQ(caption.substr(0, 63), std::string(v().trayIconData.szTip));
+    EXPECT_EQ(caption.substr(0, 63), std::string(tray().trayIconData.szTip));
 
     // With the tray icon off the tip is not touched.
     v().settings.title = 1;
     v().settings.showTrayIcon = 0;
-    copyText(v().trayIconData.szTip, "kept");
-    updateCaption(v());
-    EXPECT_STREQ("kept", v().trayIconData.szTip);
+    copyText(tray().trayIconData.szTip, "kept");
+    showCaption();
+    EXPECT_STREQ("kept", tray().trayIconData.szTip);
 }
 
 // Names in any script: the caption holds the name (or a path of hundreds of bytes) whole, and the
@@ -267,8 +277,8 @@ TEST_F(CaptionTest, CaptionAndTrayTipOfNamesInAnyScriptAreWholeCharacters) {
     };
     v().zoomNow = 100;
     v().settings.showTrayIcon = 1;
-    v().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    v().trayIconData.hWnd = win.window();
+    tray().trayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    tray().trayIconData.hWnd = win.window();
     const std::string source = dir.path("source.bmp");
     ASSERT_TRUE(test::writeImage(source, 8, 8));
     for (const Case& c : cases) {
@@ -276,10 +286,10 @@ TEST_F(CaptionTest, CaptionAndTrayTipOfNamesInAnyScriptAreWholeCharacters) {
         ASSERT_TRUE(test::copyFileWide(source, path)) << c.name;
         showImage(path, 0, 1);
         v().settings.fullname = c.fullname ? 1 : 0;
-        updateCaption(v());
+        showCaption();
         const std::string caption = (c.fullname ? path : c.name) + " - Ostrel Vimora";
         EXPECT_EQ(test::windowText(win.window()), caption);
-        const std::string tip = v().trayIconData.szTip;
+        const std::string tip = tray().trayIconData.szTip;
         EXPECT_EQ(tip, caption.substr(0, utf8CutLength(caption.c_str(), 63))) << c.name;
         EXPECT_TRUE(isValidUtf8(tip.c_str())) << c.name;
     }

@@ -901,4 +901,38 @@ TEST(Version, EveryPlaceNamesTheOneVersion) {
     EXPECT_EQ(text.substr(0, text.find_first_of("\r\n")), "Ostrel Vimora " VIMORA_VERSION_TEXT);
 }
 
+// Every codec library's licence notices travel beside the program (and so beside the test programs):
+// its own licence files and Debian's copyright file, from its source package. The LGPL pair carry
+// the LGPL and the GPL it builds on; libjpeg-turbo the IJG notice its licence asks for.
+TEST(Resources, TheCodecLibrariesLicenceNoticesLieBesideTheProgram) {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    const std::string folder = std::string(exe).substr(0, std::string(exe).find_last_of('\\') + 1);
+    struct Notice {
+        const char* package;
+        std::vector<const char*> holds;
+    } notices[] = {
+        {"libjpeg-turbo", {"==== LICENSE.md ====", "==== README.ijg ====", "Independent JPEG Group"}},
+        {"zlib", {"==== LICENSE ====", "Jean-loup Gailly"}},
+        {"libpng1.6", {"==== LICENSE ====", "PNG Reference Library License"}},
+        {"giflib", {"==== COPYING ===="}},
+        {"libwebp", {"==== COPYING ====", "==== PATENTS ===="}},
+        {"lcms2", {"==== COPYING ===="}},
+        {"dav1d", {"==== COPYING ===="}},
+        {"jpeg-xl", {"==== LICENSE ====", "==== PATENTS ===="}},
+        {"highway", {"==== LICENSE ====", "Apache License"}},
+        {"brotli", {"==== LICENSE ===="}},
+        {"libheif", {"GNU LESSER GENERAL PUBLIC LICENSE", "GNU GENERAL PUBLIC LICENSE"}},
+        {"libde265", {"GNU LESSER GENERAL PUBLIC LICENSE", "GNU GENERAL PUBLIC LICENSE"}},
+    };
+    for (const Notice& n : notices) {
+        const std::string path = folder + "licence-" + n.package + ".txt";
+        const std::string text = test::readText(path);
+        ASSERT_FALSE(text.empty()) << path;
+        EXPECT_EQ(text.rfind(std::string("The licence notices of ") + n.package + " ", 0), 0u) << path;
+        EXPECT_NE(text.find("==== debian/copyright ===="), std::string::npos) << path;
+        for (const char* part : n.holds) EXPECT_NE(text.find(part), std::string::npos) << path << ": " << part;
+    }
+}
+
 }  // namespace
