@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "floor_window.h"
+
 namespace {
 
 int pictureWidth = 0, pictureHeight = 0;
@@ -73,17 +75,8 @@ bool decode(const std::vector<uint8_t>& obus) {
     return true;
 }
 
-void paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client;
-    GetClientRect(window, &client);
-    const int cw = client.right, ch = client.bottom;
-    const double iw = pictureWidth, ih = pictureHeight;
-    double scale = 1.0;
-    if (iw > cw || ih > ch) scale = (cw / iw < ch / ih) ? cw / iw : ch / ih;
-    const int w = int(iw * scale + 0.5), h = int(ih * scale + 0.5);
-    const int x = (cw - w) / 2, y = (ch - h) / 2;
+void paint(HDC dc, int cw, int ch) {
+    const RECT to = floorFit(pictureWidth, pictureHeight, cw, ch);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = pictureWidth;
@@ -93,21 +86,8 @@ void paint(HWND window) {
     info.bmiHeader.biCompression = BI_RGB;
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchDIBits(dc, x, y, w, h, 0, 0, pictureWidth, pictureHeight, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    EndPaint(window, &ps);
-}
-
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        paint(window);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, pictureWidth, pictureHeight,
+                  pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace
@@ -126,27 +106,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     std::fclose(f);
     if (!decode(obus)) return 2;
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = windowProc;
-    wc.hInstance = instance;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"VimoraFloor";
-    RegisterClassW(&wc);
-    const DWORD style = WS_OVERLAPPEDWINDOW;
-    RECT r = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRect(&r, style, FALSE);
-    HWND window = CreateWindowW(L"VimoraFloor", L"floor", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
-                                nullptr, instance, nullptr);
-    if (!window) return 1;
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    const int rc = runFloorWindow(instance, clientWidth, clientHeight, paint);
     LocalFree(argv);
-    return 0;
+    return rc;
 }
