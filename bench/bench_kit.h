@@ -49,4 +49,41 @@ inline std::string fromUnixPath(const std::string& path) {
 
 inline double median(std::vector<double> samples) { return summarise(std::move(samples)).median; }
 
+// This program started again with --bare, as a floor, and the window of class `windowClass` it
+// shows (null when none came within 10 s); closed and waited for by end().
+class BareProgram {
+public:
+    explicit BareProgram(const char* windowClass) {
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        std::string line = std::string("\"") + self + "\" --bare";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process_)) return;
+        started_ = true;
+        for (int i = 0; i < 500 && !window_; ++i) {
+            window_ = FindWindowA(windowClass, nullptr);
+            if (!window_) Sleep(20);
+        }
+    }
+    ~BareProgram() { end(); }
+    BareProgram(const BareProgram&) = delete;
+    BareProgram& operator=(const BareProgram&) = delete;
+    bool started() const { return started_; }
+    HWND window() const { return window_; }
+    void end() {
+        if (!started_) return;
+        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+        started_ = false;
+    }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+    HWND window_ = nullptr;
+};
+
 }  // namespace bench

@@ -128,27 +128,13 @@ void printFigure(const char* figure, const std::string& keys, const std::vector<
 // ---- the runs ----
 
 Probe floorRun(double seconds) {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string line = std::string("\"") + self + "\" --bare";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        fail("could not start the bare program");
-    HWND window = nullptr;
-    for (int i = 0; i < 500 && !window; ++i) {
-        window = FindWindowA(kFloorClass, nullptr);
-        if (!window) Sleep(20);
-    }
-    if (!window) fail("the bare program shows no window");
+    bench::BareProgram bare(kFloorClass);
+    if (!bare.started()) fail("could not start the bare program");
+    if (!bare.window()) fail("the bare program shows no window");
     Sleep(500);
-    Probe p = probe(window, seconds);
-    PostMessageA(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return p;
+    Probe result = probe(bare.window(), seconds);
+    bare.end();
+    return result;
 }
 
 std::string settingsFor(const std::string& folder, bool transitions) {

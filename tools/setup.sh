@@ -17,6 +17,7 @@ packages=(
     util-linux                  # flock, used by tools/wine-run
     clang                       # the native sanitizer and fuzz build of the window-free modules
     libclang-rt-14-dev          # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer runtimes
+    webp                        # img2webp: animated WebP made by the host's encoder for the native tests
     # tools/codecs.sh: Debian's source packages, unpacked and built
     dpkg-dev                    # dpkg-source
     patch

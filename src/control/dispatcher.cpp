@@ -108,6 +108,7 @@ constexpr CommandRow kCommands[] = {
     {CMD_GOTO_MARK, goToMarkCommand, kNotWhileScanning},  // the mark is an index: the scan moves it
     {CMD_GOTO, goToCommand, kHeld},  // as does goToNumber
     {CMD_FORMAT_BMP, CMD_FORMAT_JXL, toggleFormatCommand},
+    {CMD_ANIMATE, toggleAnimateCommand, kNotWhileHeld},
     // Wrap, Crop, fit, Zoom, Rotate, Layout, Collage, Transitions, Blend
     {CMD_WRAP, wrapCommand},
     {CMD_CROP, cropCommand},

@@ -13,11 +13,14 @@
 #include "core/app.h"
 #include "core/viewer.h"
 #include "display/decoder.h"
+#include "display/frame_stream.h"
 #include "display/paint.h"
 #include "display/picture.h"
 #include "display/picture_stamp.h"
+#include "display/transitions.h"
 #include "display/wrap.h"
 #include "exhibit/sort.h"
+#include "image/decode.h"
 #include "resources/ids.h"
 
 // Everything between asking for a picture and showing it, on the window thread alone.
@@ -55,6 +58,12 @@ struct ShowState {
 
     // The shown picture being decoded again at a larger scale: the tag of that request.
     uint32_t refineTag = 0;
+
+    // The animation on show, played from TIMER_ANIMATION: the frame on the screen is replaced at
+    // `frameDue` (on the frame clock, ms), having stayed `frameDelay`.
+    bool animating = false;
+    double frameDue = 0;
+    uint32_t frameDelay = 0;
 };
 
 void ShowStateDelete::operator()(ShowState* state) const { delete state; }
@@ -137,6 +146,84 @@ FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* sh
 // A picture the window is done with: the decoder thread frees it, for freeing a large one's
 // pixels would hold the window thread up.
 void letGo(ShowState& s, Picture& picture) { s.decoder.retire(picture); }
+
+// ---- the animation on show ----
+
+// A frame that is not ready when due is looked for again this soon; the frame on show stays.
+constexpr double kLateFrameRetry = 4;
+
+// Animations play in a window of their own; the wallpaper and the collage show a first frame.
+bool animationAllowed(const Viewer& viewer) {
+    return viewer.settings.animate && !viewer.settings.collage && viewer.settings.layer != LayerWallpaper;
+}
+
+void armFrameTimer(Viewer& viewer, double ms) {
+    const UINT wait = ms < 1 ? 1 : ms > 60000 ? 60000 : UINT(ms + 0.5);
+    SetTimer(viewer.window, TIMER_ANIMATION, wait, nullptr);
+}
+
+void stopAnimation(Viewer& viewer, ShowState& s) {
+    if (!s.animating) return;
+    s.animating = false;
+    if (viewer.window) KillTimer(viewer.window, TIMER_ANIMATION);
+    s.decoder.play(nullptr);
+}
+
+// The shown picture's frames start: its first frame stays its delay from now, and the decoder
+// thread composes the next ones meanwhile.
+void startAnimation(Viewer& viewer, ShowState& s) {
+    stopAnimation(viewer, s);
+    Picture& picture = viewer.picture;
+    if (!picture.frames || !viewer.window || s.closed || !s.decoder.running() || !animationAllowed(viewer)) return;
+    s.animating = true;
+    s.frameDelay = firstFrameDelay(*picture.frames);
+    s.frameDue = drawingSeam().clock() + s.frameDelay;
+    s.decoder.play(picture.frames);
+    armFrameTimer(viewer, s.frameDelay);
+}
+
+// The next frame, when its time has come and it is ready: put on show and painted at once. The
+// window never waits for it: a frame late leaves the one on show there, and a transition still
+// revealing the picture keeps its first frame.
+void animationTick(Viewer& viewer, ShowState& s) {
+    Picture& picture = viewer.picture;
+    if (!s.animating || !picture.frames || s.closed || !animationAllowed(viewer)) {
+        stopAnimation(viewer, s);
+        return;
+    }
+    FrameStream& stream = *picture.frames;
+    const double now = drawingSeam().clock();
+    if (playbackRunning(viewer)) {
+        s.frameDue = now + s.frameDelay;
+        armFrameTimer(viewer, kLateFrameRetry);
+        return;
+    }
+    if (now + 0.5 < s.frameDue) {
+        armFrameTimer(viewer, s.frameDue - now);
+        return;
+    }
+    AnimationFrame frame;
+    if (!takeFrame(stream, frame)) {
+        if (framesEnded(stream))
+            stopAnimation(viewer, s);  // the plays are over: the last frame stays
+        else
+            armFrameTimer(viewer, kLateFrameRetry);
+        return;
+    }
+    const uint32_t delay = frame.delay;
+    showFrame(picture, frame);
+    giveBackFrame(stream, std::move(frame));
+    s.decoder.framesTaken();
+    // Counted from when it was due, so the delays add up; a frame later than a whole delay starts
+    // the count again from now.
+    s.frameDue = now - s.frameDue > delay ? now + delay : s.frameDue + delay;
+    s.frameDelay = delay;
+    if (picture.drawnLast.width > 0 && picture.drawnLast.height > 0)
+        retargetFrames(stream, frameTargetFor(stream, picture.drawnLast, picture.view));
+    InvalidateRect(viewer.window, nullptr, FALSE);
+    UpdateWindow(viewer.window);
+    armFrameTimer(viewer, s.frameDue - drawingSeam().clock());
+}
 
 void dropHeld(ShowState& s) {
     letGo(s, s.held.picture);
@@ -224,6 +311,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadGeneration = generation;
     FitPlan plan;
     s.decoder.setAutorotate(viewer.settings.autorotate != 0);
+    s.decoder.setAnimate(animationAllowed(viewer));
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
 }
 
@@ -275,6 +363,7 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
     }
     relayout(viewer);
     if (restartCountdown && viewer.settings.slide) restartTimer(viewer);
+    startAnimation(viewer, s);
     scheduleAhead(viewer, s);
     askForMorePixels(viewer, s);  // the wallpaper is drawn by now; a window asks when it paints
 }
@@ -309,6 +398,7 @@ bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, c
 // meanwhile ends this one.
 bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&path)[kPathSize]) {
     // The old image goes first: the picture is empty once a file fails, as after a failed load.
+    stopAnimation(viewer, s);
     letGo(s, viewer.picture);
     s.shownPath[0] = '\0';
     if (result.ok) {
@@ -357,6 +447,7 @@ void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
             if (s.decoder.running()) {
                 FitPlan plan;
                 s.decoder.setAutorotate(viewer.settings.autorotate != 0);
+                s.decoder.setAnimate(animationAllowed(viewer));
                 s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
                 return;
             }
@@ -378,6 +469,7 @@ void startDecoding(Viewer& viewer) {
 bool stopDecoding(Viewer& viewer) {
     if (!viewer.showState) return true;
     ShowState& s = *viewer.showState;
+    stopAnimation(viewer, s);
     s.closed = true;
     if (s.aheadTimer && viewer.window) KillTimer(viewer.window, TIMER_DECODE_AHEAD);
     s.aheadTimer = false;
@@ -424,6 +516,13 @@ void onPictureDecoded(Viewer& viewer) {
 }
 
 bool onDecodeTimer(Viewer& viewer, UINT_PTR timerId) {
+    if (timerId == TIMER_ANIMATION) {
+        if (viewer.showState)
+            animationTick(viewer, *viewer.showState);
+        else if (viewer.window)
+            KillTimer(viewer.window, TIMER_ANIMATION);
+        return true;
+    }
     if (timerId != TIMER_DECODE_AHEAD) return false;
     if (viewer.window) KillTimer(viewer.window, TIMER_DECODE_AHEAD);
     if (viewer.showState) {
@@ -526,6 +625,23 @@ void showEnd(Viewer& viewer, bool last) {
 void showFirst(Viewer& viewer) { showEnd(viewer, false); }
 
 void showLast(Viewer& viewer) { showEnd(viewer, true); }
+
+void toggleAnimateCommand(Viewer& viewer) {
+    viewer.settings.animate = viewer.settings.animate ? 0 : 1;
+    ShowState& s = showStateOf(viewer);
+    // What is held ahead was decoded the other way.
+    dropHeld(s);
+    // The picture on show follows at once when it is a kind that animates: decoded again, with its
+    // frames or as its first frame alone.
+    const Picture& picture = viewer.picture;
+    const ImageKind kind = picture.source ? imageKindOf(picture.source->data(), size_t(picture.source->size()))
+                                          : ImageKind::Unknown;
+    if (s.closed || (kind != ImageKind::Gif && kind != ImageKind::Webp)) return;
+    stopAnimation(viewer, s);
+    letGo(s, viewer.picture);
+    s.shownPath[0] = '\0';
+    showCurrent(viewer, true);
+}
 
 void showCurrentAgain(Viewer& viewer) {
     if (viewer.settings.collage) resetCanvas(viewer);

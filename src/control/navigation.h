@@ -30,8 +30,8 @@ bool stopDecoding(Viewer& viewer);
 // The window's handler of WM_VIMORA_DECODED: takes every delivered picture; the one the waiting
 // show asked for goes on with it, one decoded ahead is held, anything superseded is dropped.
 void onPictureDecoded(Viewer& viewer);
-// The timer that asks for the picture ahead once a shown picture has been painted. False for
-// other timers.
+// The timer that asks for the picture ahead once a shown picture has been painted, and the one
+// that puts the next frame of an animation on show. False for other timers.
 bool onDecodeTimer(Viewer& viewer, UINT_PTR timerId);
 // A show waits for its picture, a decode ahead is due or running, or a result is undelivered.
 bool decodePending(const Viewer& viewer);
@@ -48,3 +48,6 @@ void showPrevious(Viewer& viewer);
 void showFirst(Viewer& viewer);
 void showLast(Viewer& viewer);
 void showCurrentAgain(Viewer& viewer);
+// Animate: animations play with their frames, or show the first alone; the picture on show
+// follows at once.
+void toggleAnimateCommand(Viewer& viewer);

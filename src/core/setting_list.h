@@ -110,6 +110,7 @@ using PresetRects = Rect[5];
     VALUE(rotation, 0, "-norotate", 0, 0)                                                                       \
     SETTING(Image, Flag, rotateaspect, 1, "rotateaspect", Plain, Switch("-aspect", "-noaspect"), CMD_ASPECT_FILTER) \
     SETTING(Image, Flag, autorotate, 1, "autorotate", Plain, Switch("-autorotate", "-noautorotate"), CMD_AUTOROTATE) \
+    SETTING(Image, Flag, animate, 1, "animate", Plain, Switch("-animate", "-noanimate"), CMD_ANIMATE)          \
     SETTING(Image, int32_t, layout, LayoutCentered, "layout", Older16, NoOption(), 0)                           \
     VALUE(layout, LayoutCentered, "-centered", CMD_LAYOUT_CENTERED, 0)                                          \
     VALUE(layout, LayoutTopLeft, "-topleft", CMD_LAYOUT_TOP_LEFT, 0)                                            \

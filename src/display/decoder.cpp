@@ -42,6 +42,7 @@ struct DecodeJob {
     uint64_t budget = 0;
     bool planned = false;
     FitPlan plan;
+    bool animate = false;
 };
 
 void planJob(DecodeJob& job, const FitPlan* plan) {
@@ -99,6 +100,7 @@ unsigned __stdcall earlyDecodeThread(void*) {
     PictureRequest request;
     request.plan = &e.plan;
     request.platform = false;  // the imaging library is not up yet
+    request.animate = true;    // as the setting is by default; a show without it decodes again
     e.result.picture.drawnLast = Size{};
     const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
     startupMark("early_decoded");
@@ -114,7 +116,7 @@ unsigned __stdcall earlyDecodeThread(void*) {
 // The early picture for `path` whose file still has `stamp`, taken into `result` (waiting here,
 // on the decoder thread, for its decode to end); false, and it is freed, for any other file. Only
 // the first shown request of a run asks.
-bool takeEarlyDecode(const char* path, const FileStamp& stamp, DecodedPicture& result) {
+bool takeEarlyDecode(const char* path, const FileStamp& stamp, bool animate, DecodedPicture& result) {
     EarlyDecode& e = theEarlyDecode;
     {
         AcquireSRWLockExclusive(&e.lock);
@@ -125,7 +127,8 @@ bool takeEarlyDecode(const char* path, const FileStamp& stamp, DecodedPicture& r
     }
     WaitForSingleObject(e.thread.get(), INFINITE);
     e.thread.reset();
-    const bool fits = e.result.ok && lstrcmpiA(e.path, path) == 0 && sameFileStamp(e.stamp, stamp);
+    const bool fits = e.result.ok && lstrcmpiA(e.path, path) == 0 && sameFileStamp(e.stamp, stamp) &&
+                      (animate || !e.result.picture.frames);
     if (!fits) {
         releasePicture(e.result.picture);
         return false;
@@ -171,6 +174,10 @@ struct DecoderShared {
     HWND window = nullptr;
     UINT message = 0;
     bool autorotate = true;  // taken with each job
+    bool animate = false;    // taken with each job
+    // The animation on show: frames are composed for it when it wants them, after a shown or
+    // refining request and before a picture ahead.
+    std::shared_ptr<FrameStream> playing;
 
     DecodeJob shown;   // waiting to be decoded, before any other
     RefineJob refine;  // then this, before any ahead
@@ -213,6 +220,8 @@ bool resultWanted(const DecoderShared& s, const DecodedPicture& r) {
 
 bool anyJobWaiting(const DecoderShared& s) { return s.shown.waiting || s.refine.waiting || s.ahead.waiting; }
 
+bool framesDue(const DecoderShared& s) { return s.playing && framesWanted(*s.playing); }
+
 // The shown picture decoded again from its copy for `job`'s drawn size, made ready to be drawn.
 void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>* cancel) {
     PictureRequest request;
@@ -248,13 +257,25 @@ unsigned __stdcall decoderThread(void* parameter) {
         bool jobAutorotate = true;
         {
             SharedLock lock(s);
-            while (!s.stopping && !anyJobWaiting(s) && s.retired.empty())
+            while (!s.stopping && !anyJobWaiting(s) && s.retired.empty() && !framesDue(s))
                 SleepConditionVariableSRW(&s.wake, &s.lock, INFINITE, 0);
             freeing.swap(s.retired);
         }
         // Retired pictures go first, outside the lock: their memory is free before the next decode.
         for (Picture& old : freeing) releasePicture(old);
         freeing.clear();
+        std::shared_ptr<FrameStream> frames;
+        {
+            SharedLock lock(s);
+            if (s.stopping) break;
+            // The next frame of the animation on show, unless a picture is to be shown or refined.
+            if (!s.shown.waiting && !s.refine.waiting && framesDue(s)) frames = s.playing;
+        }
+        if (frames) {
+            composeNextFrame(*frames);
+            frames.reset();
+            continue;
+        }
         {
             SharedLock lock(s);
             if (s.stopping) break;
@@ -272,6 +293,7 @@ unsigned __stdcall decoderThread(void* parameter) {
                 next.waiting = false;
             }
             jobAutorotate = s.autorotate;
+            job.animate = s.animate;
             s.working = true;
             s.inProgress = job;
             s.inProgressStamped = false;
@@ -293,12 +315,12 @@ unsigned __stdcall decoderThread(void* parameter) {
             }
             // The first picture of the start was decoded upright; another show, or one without
             // turning, lets it go.
-            if (!job.ahead && takeEarlyDecode(jobAutorotate ? job.path : "", result.stamp, result)) {
+            if (!job.ahead && takeEarlyDecode(jobAutorotate ? job.path : "", result.stamp, job.animate, result)) {
                 // Decoded before the window knew its size: made ready for the size it draws at now.
                 if (job.planned) prepareDrawing(result.picture, plannedDrawSize(job.plan, naturalSize(result.picture)));
             } else {
                 decodeFile(job.path, job.ahead ? job.budget : 0, result, jobAutorotate,
-                           job.planned ? &job.plan : nullptr, &s.cancel);
+                           job.planned ? &job.plan : nullptr, &s.cancel, job.animate);
             }
         }
 
@@ -330,14 +352,14 @@ unsigned __stdcall decoderThread(void* parameter) {
     }
     // The first picture of the start, if no show took it.
     DecodedPicture early;
-    takeEarlyDecode("", FileStamp{}, early);
+    takeEarlyDecode("", FileStamp{}, true, early);
     return 0;
 }
 
 }  // namespace
 
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate, const FitPlan* plan,
-                const std::atomic<bool>* cancel) {
+                const std::atomic<bool>* cancel, bool animate) {
     result.ok = false;
     result.skipped = false;
     releasePicture(result.picture);
@@ -346,6 +368,7 @@ void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool 
     request.autorotate = autorotate;
     request.plan = plan;
     request.cancel = cancel;
+    request.animate = animate;
     // Decoding ahead, the full-size pixels are held to the smaller budget too (our decoders then
     // give the reduction alone), and the platform's decoders are not started on a larger picture.
     if (budget && budget < request.budget) request.budget = budget;
@@ -438,6 +461,25 @@ void Decoder::retire(Picture& picture) {
 void Decoder::setAutorotate(bool autorotate) {
     SharedLock lock(*shared_);
     shared_->autorotate = autorotate;
+}
+
+void Decoder::setAnimate(bool animate) {
+    SharedLock lock(*shared_);
+    shared_->animate = animate;
+}
+
+void Decoder::play(std::shared_ptr<FrameStream> stream) {
+    // The stream let go is still the picture's, which is retired to this thread to be freed.
+    std::shared_ptr<FrameStream> old;
+    SharedLock lock(*shared_);
+    old = std::move(shared_->playing);
+    shared_->playing = std::move(stream);
+    WakeConditionVariable(&shared_->wake);
+}
+
+void Decoder::framesTaken() {
+    SharedLock lock(*shared_);
+    if (shared_->playing) WakeConditionVariable(&shared_->wake);
 }
 
 void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) {
@@ -535,6 +577,7 @@ bool Decoder::stop(DWORD ms, bool answerMessages) {
         shared_->refine.waiting = false;
         shared_->refine.copy.reset();
         shared_->cancel.store(true);
+        if (shared_->playing) shared_->playing->stop.store(true);
         WakeAllConditionVariable(&shared_->wake);
     }
     // The decode in progress cannot be cut short. Meanwhile this thread answers what other threads

@@ -12,6 +12,7 @@
 #include "display/picture.h"
 #include "display/geometry.h"
 #include "display/picture_stamp.h"
+#include "display/frame_stream.h"
 
 
 // What one decode gave: the whole picture (empty when the file could not be decoded), tagged
@@ -35,8 +36,9 @@ struct DecodedPicture {
 // upright by the orientation its file records. With a plan the picture is also made ready to be
 // drawn at the size the plan gives it (prepareDrawing), so that the window thread's paint only
 // copies it.
+// `animate`: an animated GIF or WebP comes with its frames to play (Picture::frames).
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true,
-                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr);
+                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr, bool animate = false);
 
 // The first picture of a start, decoded as soon as its path is known, before there is a window or a
 // Viewer: fitted to the screen's work area (the largest a first window draws it, but for a zoom).
@@ -72,6 +74,13 @@ public:
     bool running() const { return thread_.valid(); }
     // Photos decoded from now on come upright by their recorded orientation unless false.
     void setAutorotate(bool autorotate);
+    // Animations decoded from now on come with their frames to play, unless false (the first frame).
+    void setAnimate(bool animate);
+    // The animation on show, whose frames this thread composes a few ahead whenever the frames
+    // ready run short, before any picture ahead; null: none. The window thread tells it with
+    // framesTaken() each time it has taken a frame.
+    void play(std::shared_ptr<FrameStream> stream);
+    void framesTaken();
 
     // The picture to show now replaces whatever waits, and the decode in progress is dropped
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.

@@ -5,6 +5,7 @@
 #include "image/exif.h"
 #include "image/platform_process.h"
 #include "display/file_copy.h"
+#include "display/frame_stream.h"
 
 #include <gdiplus.h>
 
@@ -460,6 +461,29 @@ DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orienta
     return DecodeStatus::Ok;
 }
 
+// An animation: its first frame composed at the size the request draws it at, the rest to come
+// from its stream. NotOurs (a still, or one too large to play within the budget) goes on as a still.
+DecodeStatus loadAnimation(Picture& picture, const PictureRequest& request, OrientationTransform view) {
+    std::shared_ptr<FrameStream> stream;
+    // The target the stills are converted to as well.
+    DecodeStatus s = openFrameStream(picture.source, ColourTarget{}, stream);
+    if (s != DecodeStatus::Ok) return s;
+    const AnimationInfo& info = stream->composer.info();
+    const NaturalSize canvas{uint32_t(info.width), uint32_t(info.height)};
+    Size drawn = request.drawn;
+    if (request.plan) drawn = plannedDrawSize(*request.plan, orientedSize(canvas, view));
+    AnimationFrame first;
+    s = startFrameStream(*stream, frameTargetFor(*stream, drawn, view), request.budget, request.cancel, first);
+    if (s != DecodeStatus::Ok) return s;
+    picture.own.size = Size{first.width, first.height};
+    picture.own.opaque = first.opaque;
+    picture.own.pixels = std::move(first.pixels);
+    picture.stored = canvas;
+    picture.view = view;
+    picture.frames = std::move(stream);
+    return DecodeStatus::Ok;
+}
+
 // Decodes the picture's copy (already in picture.source): our decoders first, the platform's for
 // what they leave to it, never for a file the structure check refused.
 LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
@@ -474,6 +498,16 @@ LoadOutcome decodeCopy(Picture& picture, const PictureRequest& request) {
     if (probed != DecodeStatus::Ok) return outcomeOf(probed);
     if (info.width <= 0 || info.height <= 0) return LoadOutcome::Failed;
     const int32_t orientation = info.orientation ? info.orientation : exifOrientation(bytes, size);
+    if (request.animate && (info.kind == ImageKind::Gif || info.kind == ImageKind::Webp)) {
+        picture.orientation = orientation;
+        const OrientationTransform view = request.view ? *request.view
+                                          : request.autorotate ? uprightTransform(orientation) : OrientationTransform{};
+        const DecodeStatus animated = loadAnimation(picture, request, view);
+        if (animated != DecodeStatus::NotOurs) {
+            picture.depth = info.bitsPerPixel;
+            return outcomeOf(animated);
+        }
+    }
     const DecodeStatus decoded = decodeOurs(picture, info, orientation, request, [&](const DecodeRequest& ask, DecodedImage& out) {
         return decodeImage(bytes, size, ask, out);
     });
@@ -546,6 +580,8 @@ LoadOutcome loadPictureFromCopy(Picture& picture, const ComPtr<FileCopy>& copy, 
 }
 
 void releasePicture(Picture& picture) {
+    if (picture.frames) picture.frames->stop.store(true);
+    picture.frames.reset();
     picture.reduced.reset();
     const bool platform = picture.image != nullptr;
     picture.image.reset();
@@ -576,6 +612,7 @@ uint64_t heldBytes(const Picture& picture) {
     if (picture.reduced) bytes += picture.reduced->bytes();
     if (picture.source) bytes += picture.source->size();
     if (picture.image) bytes += uint64_t(picture.image->GetWidth()) * picture.image->GetHeight() * 4u;
+    if (picture.frames) bytes += frameStreamBytes(*picture.frames);
     return bytes;
 }
 
@@ -633,7 +670,9 @@ bool sameDecodedFile(const Picture& a, const Picture& b) {
 }
 
 bool pixelsLacking(const Picture& picture, Size drawn) {
-    if (!ours(picture) || !decodableAgain(picture) || drawn.width <= 0 || drawn.height <= 0) return false;
+    // An animation's next frames come at the drawn size; none is decoded again.
+    if (!ours(picture) || !decodableAgain(picture) || picture.frames || drawn.width <= 0 || drawn.height <= 0)
+        return false;
     const NaturalSize natural = naturalSize(picture);
     const Size have = shownExtent(picture);
     return (have.width < drawn.width && uint32_t(have.width) < natural.width) ||
@@ -641,7 +680,7 @@ bool pixelsLacking(const Picture& picture, Size drawn) {
 }
 
 Size morePixelsWanted(const Picture& picture, Size drawn) {
-    if (!ours(picture) || !decodableAgain(picture) || drawn.width <= 0 || drawn.height <= 0) return {};
+    if (!ours(picture) || !decodableAgain(picture) || picture.frames || drawn.width <= 0 || drawn.height <= 0) return {};
     const NaturalSize natural = naturalSize(picture);
     Size need{drawn.width < int32_t(natural.width) ? drawn.width : int32_t(natural.width),
               drawn.height < int32_t(natural.height) ? drawn.height : int32_t(natural.height)};

@@ -16,6 +16,8 @@
 #include "image/image_check.h"  // kMaxPicturePixels, checkImage, claimedImageSize
 #include "display/picture_stamp.h"
 
+struct FrameStream;  // display/frame_stream.h
+
 // 32-bit premultiplied pixels of our own, top row first, stride width x 4, and the platform's bitmap
 // over them, made the first time they are drawn (so a picture decoded by our own decoders touches
 // the platform's imaging library only on the window thread).
@@ -77,6 +79,9 @@ struct Picture {
     // our pixels were asked for, so a picture is asked for again only when the view grows.
     mutable Size drawnLast;
     Size asked;
+    // An animation's frames still to come (display/frame_stream.h), when the picture is one being
+    // played; `own` holds the frame on show. None for a still.
+    std::shared_ptr<FrameStream> frames;
 };
 
 // The largest picture file the viewer reads: the whole file is read into memory before decoding,
@@ -114,6 +119,9 @@ struct PictureRequest {
     // False: what our decoders leave to the platform is not decoded at all (LeftToPlatform), for a
     // decode made before the imaging library is up.
     bool platform = true;
+    // An animated GIF or WebP comes with its frames to play (Picture::frames), its first frame on
+    // show; without, as a still: the first frame alone.
+    bool animate = false;
 };
 
 // What a load came to: the answer of our decoders, or of the platform's for the files they leave

@@ -10,6 +10,7 @@
 #include "image/downscale.h"
 #include "image/exif.h"
 #include "image/heif_container.h"
+#include "image/gif_blocks.h"
 
 #if VIMORA_HAVE_CODECS
 #include <gif_lib.h>
@@ -333,19 +334,6 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, const DecodeRequest& re
 
 // ---- GIF (giflib reports errors by return value: no jumps) ----
 
-struct GifSource {
-    const uint8_t* data;
-    size_t size, at;
-};
-
-int readGif(GifFileType* gif, GifByteType* out, int count) {
-    GifSource* s = static_cast<GifSource*>(gif->UserData);
-    const size_t n = std::min(size_t(count < 0 ? 0 : count), s->size - s->at);
-    std::memcpy(out, s->data + s->at, n);
-    s->at += n;
-    return int(n);
-}
-
 // Owns the open file: DGifCloseFile on every path.
 struct GifFile {
     GifFileType* gif = nullptr;
@@ -362,7 +350,7 @@ DecodeStatus decodeGif(const uint8_t* data, size_t size, const DecodeRequest& re
     GifSource source{data, size, 0};
     GifFile file;
     int error = 0;
-    file.gif = DGifOpen(&source, readGif, &error);
+    file.gif = DGifOpen(&source, readGifSource, &error);
     if (!file.gif) return error == D_GIF_ERR_NOT_ENOUGH_MEM ? DecodeStatus::OutOfMemory : DecodeStatus::Failed;
     GifFileType* gif = file.gif;
     int transparent = -1;
@@ -435,49 +423,12 @@ DecodeStatus decodeGif(const uint8_t* data, size_t size, const DecodeRequest& re
     return sink.finish(out, width, height);
 }
 
-// Frames up to kGifFramesCounted, by walking the blocks without decoding anything.
-int gifFrames(const uint8_t* data, size_t size) {
-    if (size < 13) return 0;
-    size_t at = 13;
-    if (data[10] & 0x80) at += size_t(3) << ((data[10] & 7) + 1);
-    int frames = 0;
-    auto skipBlocks = [&]() {
-        while (at < size) {
-            const size_t n = data[at++];
-            if (n == 0) return true;
-            at += n;
-        }
-        return false;
-    };
-    while (at < size && frames < kGifFramesCounted) {
-        const uint8_t b = data[at++];
-        if (b == 0x3B) break;
-        if (b == 0x21) {
-            if (at >= size) break;
-            ++at;
-            if (!skipBlocks()) break;
-        } else if (b == 0x2C) {
-            if (size - at < 9) break;
-            const uint8_t flags = data[at + 8];
-            at += 9;
-            if (flags & 0x80) at += size_t(3) << ((flags & 7) + 1);
-            if (at >= size) break;
-            ++at;  // the LZW minimum code size
-            if (!skipBlocks()) break;
-            ++frames;
-        } else {
-            break;
-        }
-    }
-    return frames;
-}
-
 // The first frame's size as the file states it.
 bool gifFrameSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height) {
     GifSource source{data, size, 0};
     GifFile file;
     int error = 0;
-    file.gif = DGifOpen(&source, readGif, &error);
+    file.gif = DGifOpen(&source, readGifSource, &error);
     if (!file.gif) return false;
     for (;;) {
         GifRecordType type;
@@ -730,7 +681,7 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
     case ImageKind::Gif:
         if (!gifFrameSize(data, size, info.width, info.height)) return DecodeStatus::Failed;
         // One frame is an indexed bitmap; an animation is handed out as 32-bit ARGB.
-        info.bitsPerPixel = gifFrames(data, size) > 1 ? 32 : 8;
+        info.bitsPerPixel = walkGifBlocks(data, size, kGifFramesCounted).frames > 1 ? 32 : 8;
         return DecodeStatus::Ok;
     case ImageKind::Webp: {
         WebPBitstreamFeatures features;

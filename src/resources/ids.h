@@ -79,6 +79,7 @@
 #define TIMER_SLIDE 1026
 #define TIMER_FRAME 1031          // the frame clock, while a transition or a glide plays
 #define TIMER_DECODE_AHEAD 1037   // asks for the picture ahead once the shown one has been painted
+#define TIMER_ANIMATION 1038      // the next frame of the animation on show is due
 #define HOTKEY_SHOWHIDE 1351
 
 // Commands: slideshow, Sort and Timer submenus.
@@ -170,6 +171,7 @@
 #define CMD_ROTATE_LOCK 1223
 #define CMD_ASPECT_FILTER 1224
 #define CMD_AUTOROTATE 1225
+#define CMD_ANIMATE 1226
 
 // Commands: Layout and Collage submenus.
 #define CMD_LAYOUT_CENTERED 1231

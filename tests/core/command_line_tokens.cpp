@@ -160,6 +160,7 @@ TEST(CommandLineOptions, EverySwitchPairSetsAndClearsItsOwnField) {
         {"-stretch", "-nostretch", &SettingFields::stretch},
         {"-aspect", "-noaspect", &SettingFields::rotateaspect},
         {"-autorotate", "-noautorotate", &SettingFields::autorotate},
+        {"-animate", "-noanimate", &SettingFields::animate},
         {"-collage", "-nocollage", &SettingFields::collage},
         {"-collagewipe", "-nocollagewipe", &SettingFields::collagewipe},
         {"-transitions", "-notransitions", &SettingFields::transitions},

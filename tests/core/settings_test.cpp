@@ -58,7 +58,7 @@ const char* const kDefaultFile =
     "\r\n[Formats]\r\nbmp=TRUE\r\nemf=FALSE\r\ngif=TRUE\r\nico=FALSE\r\njpg=TRUE\r\npng=FALSE\r\ntif=FALSE\r\n"
     "webp=TRUE\r\navif=TRUE\r\nheic=TRUE\r\njxl=TRUE\r\n"
     "\r\n[Image]\r\nwrap=TRUE\r\ncrop=FALSE\r\nsqueeze=TRUE\r\nshrink=TRUE\r\nstretch=FALSE\r\nzoom=0\r\n"
-    "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
+    "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
     "collagewipe=FALSE\r\n"
     "\r\n[Transitions]\r\ntransitions=TRUE\r\n1=TRUE\r\n2=TRUE\r\n3=TRUE\r\n4=TRUE\r\n5=TRUE\r\n6=TRUE\r\n"
     "7=TRUE\r\n8=TRUE\r\n9=TRUE\r\n10=TRUE\r\n11=TRUE\r\n12=TRUE\r\n13=TRUE\r\n14=TRUE\r\n15=TRUE\r\n"
@@ -147,10 +147,10 @@ TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
     };
     const Case cases[] = {
         {"an older file", "rotateaspect=FALSE\r\nlayout=2\r\n", 1,
-         "\r\nrotateaspect=FALSE\r\nautorotate=TRUE\r\nlayout=2\r\n"},
+         "\r\nrotateaspect=FALSE\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=2\r\n"},
         {"turned off", "rotateaspect=FALSE\r\nautorotate=FALSE\r\n", 0,
-         "\r\nrotateaspect=FALSE\r\nautorotate=FALSE\r\nlayout=0\r\n"},
-        {"turned on", "autorotate=yes\r\n", 1, "\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nlayout=0\r\n"},
+         "\r\nrotateaspect=FALSE\r\nautorotate=FALSE\r\nanimate=TRUE\r\nlayout=0\r\n"},
+        {"turned on", "autorotate=yes\r\n", 1, "\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +159,30 @@ TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
         prepare(*v);
         loadSettings(*v);
         EXPECT_EQ(c.want, v->settings.autorotate);
+        saveSettings(*v);
+        const std::string saved = readFile(path);
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    }
+}
+
+TEST_F(Settings, AnimateIsOnWhereAnOlderFileHasNoKeyAndIsWrittenBackAsRead) {
+    struct Case {
+        const char* image;  // the [Image] section as the file holds it
+        uint8_t want;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"autorotate=FALSE\r\n", 1, "\r\nautorotate=FALSE\r\nanimate=TRUE\r\nlayout=0\r\n"},
+        {"animate=FALSE\r\n", 0, "\r\nautorotate=TRUE\r\nanimate=FALSE\r\nlayout=0\r\n"},
+        {"animate=TRUE\r\n", 1, "\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        writeFile(path, std::string("[Vimora]\r\nversion=1.95\r\n\r\n[Image]\r\n") + c.image);
+        auto v = std::make_unique<Viewer>();
+        prepare(*v);
+        loadSettings(*v);
+        EXPECT_EQ(c.want, v->settings.animate);
         saveSettings(*v);
         const std::string saved = readFile(path);
         EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;

@@ -508,4 +508,167 @@ std::vector<NamedFile> hostileMetafiles() {
     return files;
 }
 
+void gifImageData(Bytes& out, const std::vector<uint8_t>& indexes) {
+    Bytes packed;
+    uint32_t bits = 0;
+    int used = 0;
+    auto emit = [&](unsigned code) {
+        bits |= uint32_t(code) << used;
+        used += 9;
+        while (used >= 8) {
+            packed.push_back(uint8_t(bits));
+            bits >>= 8;
+            used -= 8;
+        }
+    };
+    emit(256);
+    for (size_t i = 0, run = 0; i < indexes.size(); ++i, ++run) {
+        if (run == 254) {
+            emit(256);
+            run = 0;
+        }
+        emit(indexes[i]);
+    }
+    emit(257);
+    if (used > 0) packed.push_back(uint8_t(bits));
+    out.push_back(8);  // minimum code size
+    for (size_t i = 0; i < packed.size(); i += 255) {
+        const size_t n = packed.size() - i < 255 ? packed.size() - i : 255;
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), packed.begin() + ptrdiff_t(i), packed.begin() + ptrdiff_t(i + n));
+    }
+    out.push_back(0);
+}
+
+namespace {
+
+// A colour table of 256 entries (the rest black).
+void gifPalette(Bytes& out, const std::vector<uint32_t>& colours) {
+    for (size_t i = 0; i < 256; ++i) {
+        const uint32_t c = i < colours.size() ? colours[i] : 0;
+        out.insert(out.end(), {red(c), green(c), blue(c)});
+    }
+}
+
+}  // namespace
+
+Bytes gifAnimation(uint32_t screenW, uint32_t screenH, const std::vector<uint32_t>& global,
+                   const std::vector<GifFrame>& frames, int32_t loops) {
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    put16(out, screenW);
+    put16(out, screenH);
+    out.insert(out.end(), {uint8_t(global.empty() ? 0x70 : 0xF7), 0, 0});
+    if (!global.empty()) gifPalette(out, global);
+    if (loops >= 0) {
+        out.insert(out.end(), {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1});
+        put16(out, uint32_t(loops));
+        out.push_back(0);
+    }
+    for (const GifFrame& f : frames) {
+        const uint8_t packed = uint8_t((f.disposal & 7) << 2 | (f.transparent >= 0 ? 1 : 0));
+        out.insert(out.end(), {0x21, 0xF9, 4, packed});
+        put16(out, f.delay);
+        out.push_back(uint8_t(f.transparent >= 0 ? f.transparent : 0));
+        out.push_back(0);
+        out.push_back(0x2C);
+        put16(out, uint32_t(f.left));
+        put16(out, uint32_t(f.top));
+        put16(out, f.w);
+        put16(out, f.h);
+        out.push_back(uint8_t((f.palette.empty() ? 0 : 0x87) | (f.interlaced ? 0x40 : 0)));
+        if (!f.palette.empty()) gifPalette(out, f.palette);
+        std::vector<uint8_t> rows = f.indexes;
+        rows.resize(size_t(f.w) * f.h);
+        if (f.interlaced) {
+            std::vector<uint8_t> passes;
+            const uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+            for (int p = 0; p < 4; ++p)
+                for (uint32_t y = start[p]; y < f.h; y += step[p])
+                    passes.insert(passes.end(), rows.begin() + ptrdiff_t(y * f.w), rows.begin() + ptrdiff_t((y + 1) * f.w));
+            rows.swap(passes);
+        }
+        gifImageData(out, rows);
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+namespace {
+
+void put24(Bytes& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v >> 16));
+}
+
+// A RIFF chunk: its name, length, body and a pad byte to an even length.
+void riffChunk(Bytes& out, const char* name, const Bytes& body) {
+    out.insert(out.end(), name, name + 4);
+    put32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() & 1) out.push_back(0);
+}
+
+}  // namespace
+
+Bytes webpSolidBitstream(uint32_t w, uint32_t h, uint32_t argb) {
+    // Bits from the least significant end. Every channel's code has one symbol, so the pixels
+    // themselves take no bits at all.
+    Bytes data;
+    uint32_t used = 0;
+    auto bitsOut = [&](uint32_t value, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i, ++used) {
+            if (used % 8 == 0) data.push_back(0);
+            if (value >> i & 1) data.back() |= uint8_t(1u << (used % 8));
+        }
+    };
+    bitsOut(0x2F, 8);
+    bitsOut(w - 1, 14);
+    bitsOut(h - 1, 14);
+    bitsOut((argb >> 24) != 0xFF ? 1 : 0, 1);
+    bitsOut(0, 3);  // version
+    bitsOut(0, 1);  // no transform
+    bitsOut(0, 1);  // no colour cache
+    bitsOut(0, 1);  // no meta prefix codes
+    const uint8_t channel[5] = {uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb), uint8_t(argb >> 24), 0};
+    for (uint8_t symbol : channel) {  // green, red, blue, alpha, distance
+        bitsOut(1, 1);  // a simple code
+        bitsOut(0, 1);  // of one symbol
+        bitsOut(1, 1);  // 8 bits wide
+        bitsOut(symbol, 8);
+    }
+    return data;
+}
+
+Bytes webpAnimation(uint32_t canvasW, uint32_t canvasH, uint16_t loops, const std::vector<WebpFrame>& frames,
+                    const Bytes& icc) {
+    Bytes body = {'W', 'E', 'B', 'P'};
+    Bytes vp8x;
+    vp8x.push_back(uint8_t(0x02 | 0x10 | (icc.empty() ? 0 : 0x20)));  // animation, alpha, ICC
+    vp8x.insert(vp8x.end(), {0, 0, 0});
+    put24(vp8x, canvasW - 1);
+    put24(vp8x, canvasH - 1);
+    riffChunk(body, "VP8X", vp8x);
+    if (!icc.empty()) riffChunk(body, "ICCP", icc);
+    Bytes anim;
+    put32(anim, 0);  // background: transparent
+    put16(anim, loops);
+    riffChunk(body, "ANIM", anim);
+    for (const WebpFrame& f : frames) {
+        Bytes frame;
+        put24(frame, f.x / 2);
+        put24(frame, f.y / 2);
+        put24(frame, f.w - 1);
+        put24(frame, f.h - 1);
+        put24(frame, f.duration);
+        frame.push_back(uint8_t((f.blend ? 0 : 0x02) | (f.dispose ? 0x01 : 0)));
+        riffChunk(frame, "VP8L", webpSolidBitstream(f.w, f.h, f.argb));
+        riffChunk(body, "ANMF", frame);
+    }
+    Bytes out = {'R', 'I', 'F', 'F'};
+    put32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
 }  // namespace bytes

@@ -29,6 +29,41 @@ Bytes zlibStored(const Bytes& raw);
 Bytes bmpFile(uint32_t w, uint32_t h, uint32_t rgb);                 // 24-bit, bottom-up
 Bytes pngFile(uint32_t w, uint32_t h, uint32_t rgb);                 // 8-bit RGB, stored deflate
 Bytes gifFile(uint32_t w, uint32_t h, uint32_t rgb);                 // one frame, two-colour palette
+// GIF image data for palette indexes (each below 256): the minimum code size, then LZW with 9-bit
+// codes only (a clear code every 254 literals keeps the table from growing), in sub-blocks.
+void gifImageData(Bytes& out, const std::vector<uint8_t>& indexes);
+
+// One frame of an animated GIF: its rectangle on the logical screen, its indexes (w * h, rows from
+// the top; written in the four passes when interlaced), its own palette (0xRRGGBB, none: the
+// global one) and its graphic control (disposal 0..3, transparent index or -1, delay in 1/100 s).
+struct GifFrame {
+    int32_t left = 0, top = 0;
+    uint32_t w = 1, h = 1;
+    std::vector<uint8_t> indexes;
+    std::vector<uint32_t> palette;
+    int disposal = 0;
+    int transparent = -1;
+    uint32_t delay = 10;
+    bool interlaced = false;
+};
+// A GIF89a of these frames on a screenW x screenH logical screen with a global palette (none: the
+// frames bring their own), and a NETSCAPE2.0 loop block with `loops` (-1: no block).
+Bytes gifAnimation(uint32_t screenW, uint32_t screenH, const std::vector<uint32_t>& global,
+                   const std::vector<GifFrame>& frames, int32_t loops);
+
+// A lossless WebP bitstream (the VP8L chunk's body) of one colour, 0xAARRGGBB.
+Bytes webpSolidBitstream(uint32_t w, uint32_t h, uint32_t argb);
+// One frame of an animated WebP: a solid 0xAARRGGBB rectangle at (x, y) (even), shown `duration`
+// ms, blended over the canvas or not, disposed to the background (transparent) after it or not.
+struct WebpFrame {
+    uint32_t x = 0, y = 0, w = 1, h = 1;
+    uint32_t argb = 0xFF000000;
+    uint32_t duration = 100;
+    bool blend = true;
+    bool dispose = false;
+};
+Bytes webpAnimation(uint32_t canvasW, uint32_t canvasH, uint16_t loops, const std::vector<WebpFrame>& frames,
+                    const Bytes& icc = {});
 Bytes tiffFile(uint32_t w, uint32_t h, uint32_t rgb, bool bigEndian = false);  // uncompressed RGB, one strip
 // The same from pixels (0xRRGGBB, top row first), with the orientation tag 274 in its first IFD
 // unless `orientation` is 0.

@@ -107,42 +107,8 @@ void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     put32be(out, crc32(typed.data(), typed.size()));
 }
 
-// GIF image data for the palette indexes, LZW-coded with 9-bit codes only: a clear code every
-// 254 literals keeps the code table from growing past 9 bits.
-void gifData(std::vector<uint8_t>& out, const std::vector<uint8_t>& indexes) {
-    std::vector<uint8_t> packed;
-    uint32_t bits = 0;
-    int used = 0;
-    auto emit = [&](unsigned code) {
-        bits |= uint32_t(code) << used;
-        used += 9;
-        while (used >= 8) {
-            packed.push_back(uint8_t(bits));
-            bits >>= 8;
-            used -= 8;
-        }
-    };
-    emit(256);
-    for (size_t i = 0, run = 0; i < indexes.size(); ++i, ++run) {
-        if (run == 254) {
-            emit(256);
-            run = 0;
-        }
-        emit(indexes[i]);
-    }
-    emit(257);
-    if (used > 0) packed.push_back(uint8_t(bits));
-    out.push_back(8);  // minimum code size
-    for (size_t i = 0; i < packed.size(); i += 255) {
-        size_t n = packed.size() - i < 255 ? packed.size() - i : 255;
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), packed.begin() + ptrdiff_t(i), packed.begin() + ptrdiff_t(i + n));
-    }
-    out.push_back(0);
-}
-
 void gifSolidData(std::vector<uint8_t>& out, uint8_t index, size_t count) {
-    gifData(out, std::vector<uint8_t>(count, index));
+    bytes::gifImageData(out, std::vector<uint8_t>(count, index));
 }
 
 // Wine's GIF encoder writes files its own decoder refuses, so GIFs are written here: exact
@@ -190,7 +156,7 @@ bool writeGifPixels(const std::string& path, int w, int h, const std::vector<uin
     put16(out, unsigned(w));
     put16(out, unsigned(h));
     out.push_back(0);
-    gifData(out, indexes);
+    bytes::gifImageData(out, indexes);
     out.push_back(0x3B);
     return writeFile(path, out);
 }
