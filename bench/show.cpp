@@ -154,7 +154,9 @@ void changeLatency(const std::string& folder, const char* format, const std::str
         if (*pathHeldAhead(*v) && !laterWriteTime(pathHeldAhead(*v), run + 1)) fail("could not touch the next image");
         const double t0 = nowMs();
         window.commandWithoutWaiting(CMD_NEXT);
-        if (!pumpUntilQuick([&] { return !decodePending(*v); }, 60000)) fail(std::string("the ") + format + " did not arrive");
+        // Until the new image is shown; the decode ahead it then asks for is not part of the change.
+        const std::string next = currentPathOf(*v);
+        if (!pumpUntilQuick([&] { return shownPath(*v) == next; }, 60000)) fail(std::string("the ") + format + " did not arrive");
         RedrawWindow(window.window(), nullptr, nullptr, RDW_UPDATENOW);
         const double t1 = nowMs();
         if (currentPathOf(*v) == before || pictureEmpty(v->picture)) fail(std::string("Next did not change the ") + format);

@@ -91,9 +91,11 @@ FitPlan workAreaPlan() {
 
 unsigned __stdcall earlyDecodeThread(void*) {
     EarlyDecode& e = theEarlyDecode;
-    // The file is read first: the first call into the window system sets its display up, which
+    // The file is seen in place rather than copied (filling fresh pages with it costs more than
+    // reading it), and first: the first call into the window system sets its display up, which
     // takes a while, and the window thread is doing that meanwhile anyway.
-    ComPtr<FileCopy> copy(copyWholeFile(e.path, kMaxPictureFileBytes));
+    ComPtr<FileCopy> copy(viewWholeFile(e.path, kMaxPictureFileBytes, e.stamp));
+    if (!copy) copy = ComPtr<FileCopy>(copyWholeFile(e.path, kMaxPictureFileBytes));
     if (!copy) return 0;
     startupMark("early_read");
     e.plan = workAreaPlan();
@@ -103,6 +105,10 @@ unsigned __stdcall earlyDecodeThread(void*) {
     request.animate = true;    // as the setting is by default; a show without it decodes again
     e.result.picture.drawnLast = Size{};
     const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
+    // The view goes with the decode: the file is closed, the picture keeps no copy of it, and more
+    // pixels read it again while its stamp is unchanged.
+    e.result.picture.source.reset();
+    copy.reset();
     startupMark("early_decoded");
     if (outcome == LoadOutcome::Ok) {
         e.result.ok = true;

@@ -9,9 +9,16 @@ struct FileCopy::Pages {
     LONG references = 1;
     void* base = nullptr;
     uint64_t size = 0;
+    // A view of the file instead of pages of our own: the file and its mapping stay open with it.
+    ScopedHandle file, mapping;
 
     void free() {
-        if (base) VirtualFree(base, 0, MEM_RELEASE);
+        if (base && mapping.valid())
+            UnmapViewOfFile(base);
+        else if (base)
+            VirtualFree(base, 0, MEM_RELEASE);
+        mapping.reset();
+        file.reset();
         base = nullptr;
         size = 0;
     }
@@ -80,6 +87,30 @@ FileCopy* copyWholeFile(const char* path, uint64_t limit) {
     DWORD old = 0;
     if (!pages.get()->size || !VirtualProtect(pages.get()->base, SIZE_T(pages.get()->size), PAGE_READONLY, &old))
         return nullptr;
+    FileCopy* copy = new (std::nothrow) FileCopy(pages.get());
+    if (copy) pages.handOver();
+    return copy;
+}
+
+FileCopy* viewWholeFile(const char* path, uint64_t limit, const FileStamp& stamp) {
+    if (!path || !*path || !stamp.known) return nullptr;
+    PagesInMaking pages(new (std::nothrow) FileCopy::Pages);
+    if (!pages.get()) return nullptr;
+    FileCopy::Pages& p = *pages.get();
+    // Reads and deletes shared, writes not: the bytes stay as they are while the view is there.
+    p.file.reset(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!p.file.valid()) return nullptr;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(p.file.get(), &size) || size.QuadPart <= 0 || uint64_t(size.QuadPart) > limit) return nullptr;
+    if (uint64_t(size.QuadPart) > SIZE_T(-1)) return nullptr;
+    // Changed between its stamp and this open: not the file the stamp names.
+    if (!sameFileStamp(readFileStamp(path), stamp) || stamp.size != uint64_t(size.QuadPart)) return nullptr;
+    p.mapping.reset(CreateFileMappingA(p.file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!p.mapping.valid()) return nullptr;
+    p.base = MapViewOfFile(p.mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (!p.base) return nullptr;
+    p.size = uint64_t(size.QuadPart);
     FileCopy* copy = new (std::nothrow) FileCopy(pages.get());
     if (copy) pages.handOver();
     return copy;

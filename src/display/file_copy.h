@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/holders.h"
+#include "display/picture_stamp.h"
 #include "image/decode.h"  // FileParts
 
 class FileCopy;
@@ -29,6 +30,13 @@ private:
 // closed before this returns. Null when the file cannot be opened or read, is empty or larger than
 // `limit` bytes, or there is no memory for it. The caller holds the one reference.
 FileCopy* copyWholeFile(const char* path, uint64_t limit);
+
+// The whole file at `path` seen in place, through a read-only view of it: no pages of our own to
+// fill, so it is there at once. While the view lives nobody may write to the file (it is opened
+// sharing reads and deletes only), so the bytes cannot change under a decoder; it is meant to go as
+// soon as the decode is done. Null where copyWholeFile would be, when the file is open for writing
+// elsewhere, and when it no longer has `stamp` (taken before).
+FileCopy* viewWholeFile(const char* path, uint64_t limit, const FileStamp& stamp);
 
 // An IStream over the copy: reads and seeks, no writes. Clones share the copy.
 class FileCopy final : public IStream {
@@ -67,6 +75,7 @@ private:
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
     friend FileCopy* copyWholeFile(const char* path, uint64_t limit);
+    friend FileCopy* viewWholeFile(const char* path, uint64_t limit, const FileStamp& stamp);
 
     LONG references_ = 1;
     Pages* pages_;
