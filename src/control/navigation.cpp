@@ -321,7 +321,16 @@ void askForMorePixels(Viewer& viewer, ShowState& s) {
     if (s.closed || s.pending || !s.decoder.running()) return;
     Picture& picture = viewer.picture;
     const Size need = morePixelsWanted(picture, picture.drawnLast);
-    if (need.width <= 0 || need.height <= 0) return;
+    if (need.width <= 0 || need.height <= 0) {
+        // Too large to be held whole at that size: the part in view is decoded alone.
+        const Rect part = detailWanted(picture);
+        if (part.width() <= 0) return;
+        markDetailAsked(picture, part);
+        s.refineTag = newTag(s);
+        s.decoder.requestDetail(picture.decodedPath, picture.source, picture.decodedStamp, s.refineTag, part,
+                                picture.view);
+        return;
+    }
     markPixelsAsked(picture, need);
     s.refineTag = newTag(s);
     s.decoder.requestMorePixels(picture.decodedPath, picture.source, picture.decodedStamp, s.refineTag, need,
@@ -334,7 +343,10 @@ void takeMorePixels(Viewer& viewer, ShowState& s, DecodedPicture& result) {
         result.ok && result.tag == s.refineTag && !s.pending && sameDecodedFile(result.picture, viewer.picture);
     if (wanted) {
         s.refineTag = 0;
-        adoptPixels(viewer.picture, result.picture);
+        if (result.detail)
+            adoptDetail(viewer.picture, result.picture, result.area);
+        else
+            adoptPixels(viewer.picture, result.picture);
         if (viewer.settings.layer == LayerWallpaper)
             relayout(viewer);
         else if (viewer.window)
