@@ -9,6 +9,18 @@
 
 namespace bench {
 
+// The header of a 32-bit picture of w x h, top row first, for CreateDIBSection.
+inline BITMAPINFO topDown32(int w, int h) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // Milliseconds on the performance counter.
 inline double nowMs() {
     static const LARGE_INTEGER frequency = [] {
@@ -48,6 +60,14 @@ inline std::string fromUnixPath(const std::string& path) {
 }
 
 inline double median(std::vector<double> samples) { return summarise(std::move(samples)).median; }
+
+// `f` (which returns milliseconds) run `runs` times, summarised.
+template <typename F>
+Summary timed(int runs, F f) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) samples.push_back(f());
+    return summarise(samples);
+}
 
 // This program started again with --bare, as a floor, and the window of class `windowClass` it
 // shows (null when none came within 10 s); closed and waited for by end().

@@ -59,6 +59,10 @@ struct ShowState {
     // The shown picture being decoded again at a larger scale: the tag of that request.
     uint32_t refineTag = 0;
 
+    // The monitor's colour profile the pictures are converted to, and whether the picture on show
+    // must be decoded again though its file is unchanged (its colours were made for another target).
+    MonitorColour monitor;
+    bool decodeAgain = false;
     // The animation on show, played from TIMER_ANIMATION: the frame on the screen is replaced at
     // `frameDue` (on the frame clock, ms), having stayed `frameDelay`.
     bool animating = false;
@@ -81,18 +85,18 @@ uint32_t newTag(ShowState& s) {
 }
 
 uint32_t exhibitCount(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return static_cast<uint32_t>(viewer.entries.size());
+    ExhibitLock ex(viewer);
+    return static_cast<uint32_t>(ex->count());
 }
 
 // Copies the path of entry `current` into currentPath and into `path` for the loader, which
 // runs without the lock. False when the exhibit has become empty meanwhile.
 bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
-    ExhibitLock lock(viewer);
-    if (viewer.entries.empty()) return false;
-    if (viewer.current >= viewer.entries.size()) viewer.current = 0;
-    copyText(viewer.currentPath, viewer.entries[viewer.current].path);
-    copyText(path, viewer.currentPath);
+    ExhibitLock ex(viewer);
+    if (ex->empty()) return false;
+    if (ex->current >= ex->count()) ex->current = 0;
+    ex->choose(ex->current);
+    copyText(path, ex->currentPath);
     return true;
 }
 
@@ -129,16 +133,16 @@ FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* sh
     state.loop = viewer.settings.loop;
     FailedEntryPlan plan;
     {
-        ExhibitLock lock(viewer);
-        state.failed = viewer.current;
-        state.count = static_cast<uint32_t>(viewer.entries.size());
+        ExhibitLock ex(viewer);
+        state.failed = ex->current;
+        state.count = static_cast<uint32_t>(ex->count());
         plan = planFailedEntry(state);
-        if (plan.action == FailedTryNext && !plan.reshuffle) chooseEntryLocked(viewer, plan.next);
+        if (plan.action == FailedTryNext && !plan.reshuffle) ex->choose(plan.next);
     }
     if (plan.action == FailedTryNext && plan.reshuffle) {
         shuffleExhibit(viewer);
-        ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, plan.next);
+        ExhibitLock ex(viewer);
+        ex->choose(plan.next);
     }
     return plan;
 }
@@ -155,6 +159,15 @@ constexpr double kLateFrameRetry = 4;
 // Animations play in a window of their own; the wallpaper and the collage show a first frame.
 bool animationAllowed(const Viewer& viewer) {
     return viewer.settings.animate && !viewer.settings.collage && viewer.settings.layer != LayerWallpaper;
+}
+
+// What each decode takes from the window: the orientation and animation switches, and colour
+// management with the profile of the monitor the window is on now.
+void passDecodeSettings(Viewer& viewer, ShowState& s) {
+    s.decoder.setAutorotate(viewer.settings.autorotate != 0);
+    s.decoder.setAnimate(animationAllowed(viewer));
+    if (viewer.window) refreshMonitorColour(s.monitor, viewer.window);
+    s.decoder.setColour(ColourTarget{viewer.settings.colormanage != 0, s.monitor.icc});
 }
 
 void armFrameTimer(Viewer& viewer, double ms) {
@@ -241,8 +254,8 @@ void beginShow(Viewer& viewer, ShowState& s, bool forward, const uint32_t* shown
     s.tag = newTag(s);
     s.forward = forward;
     {
-        ExhibitLock lock(viewer);
-        s.start = viewer.current;
+        ExhibitLock ex(viewer);
+        s.start = ex->current;
     }
     s.failures = 0;
     s.slideTick = shownBefore != nullptr;
@@ -268,8 +281,8 @@ bool takeHeld(Viewer& viewer, ShowState& s, const char* path, DecodedPicture& re
     s.holding = false;
     bool fits = std::strcmp(s.held.path, path) == 0;
     if (fits) {
-        ExhibitLock lock(viewer);
-        fits = viewer.current == s.heldIndex && viewer.exhibitGeneration == s.heldGeneration;
+        ExhibitLock ex(viewer);
+        fits = ex->current == s.heldIndex && ex->generation == s.heldGeneration;
     }
     if (fits) fits = sameFileStamp(readFileStamp(path), s.held.stamp);
     if (!fits) {
@@ -293,14 +306,14 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     char path[kPathSize];
     uint32_t index, generation;
     {
-        ExhibitLock lock(viewer);
-        state.current = viewer.current;
-        state.count = static_cast<uint32_t>(viewer.entries.size());
+        ExhibitLock ex(viewer);
+        state.current = ex->current;
+        state.count = static_cast<uint32_t>(ex->count());
         int64_t next = aheadIndex(state, viewer.settings.slide != 0, s.travelForward);
         if (next < 0) return;
         index = static_cast<uint32_t>(next);
-        generation = viewer.exhibitGeneration;
-        copyText(path, viewer.entries[index].path);
+        generation = ex->generation;
+        ex->pathAt(index, path);
     }
     if (s.holding && s.heldIndex == index && s.heldGeneration == generation && std::strcmp(s.held.path, path) == 0)
         return;
@@ -310,8 +323,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadIndex = index;
     s.aheadGeneration = generation;
     FitPlan plan;
-    s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-    s.decoder.setAnimate(animationAllowed(viewer));
+    passDecodeSettings(viewer, s);
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
 }
 
@@ -333,6 +345,7 @@ void askForMorePixels(Viewer& viewer, ShowState& s) {
     }
     markPixelsAsked(picture, need);
     s.refineTag = newTag(s);
+    passDecodeSettings(viewer, s);
     s.decoder.requestMorePixels(picture.decodedPath, picture.source, picture.decodedStamp, s.refineTag, need,
                                 picture.view);
 }
@@ -369,9 +382,9 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
     viewer.zoomManual = 0;
     applyLockedRotation(viewer, lockedRotationArea(viewer));
     {
-        ExhibitLock lock(viewer);
-        if (viewer.current < viewer.entries.size() && std::strcmp(viewer.entries[viewer.current].path, path) == 0)
-            touchAccessTimeLocked(viewer, viewer.current);
+        ExhibitLock ex(viewer);
+        if (ex->current < ex->count() && ex->files.pathEquals(ex->fileAt(ex->current), path))
+            touchAccessTimeLocked(*ex, ex->current);
     }
     relayout(viewer);
     if (restartCountdown && viewer.settings.slide) restartTimer(viewer);
@@ -386,8 +399,8 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
 bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, char (&path)[kPathSize]) {
     pauseTimer(viewer);
     {
-        ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, s.shownBefore);
+        ExhibitLock ex(viewer);
+        ex->choose(s.shownBefore);
     }
     if (end == FailedExit) {
         endShow(s);
@@ -434,8 +447,8 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
     if (plan.action == FailedPause || plan.action == FailedExit) return endPassAfterFailures(viewer, s, plan.action, path);
     endShow(s);
     if (plan.action == FailedGiveUp) {
-        ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, s.start);
+        ExhibitLock ex(viewer);
+        ex->choose(s.start);
     }
     // The show parks here: nothing re-arms the timer until a show succeeds.
     ModalGuard held(viewer, ModalCursor::Kept, ModalEnd::KeepStopped);
@@ -449,22 +462,23 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
 void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
     for (;;) {
         // The picture shown already (the Current that ends a scan) is not decoded a second time.
-        if (!s.returning && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
+        if (!s.returning && !s.decodeAgain && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
             copyText(s.shownPath, path);
             finishShow(viewer, s, path, true);
             return;
         }
         DecodedPicture result;
         if (!takeHeld(viewer, s, path, result)) {
+            s.decodeAgain = false;
             if (s.decoder.running()) {
                 FitPlan plan;
-                s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-                s.decoder.setAnimate(animationAllowed(viewer));
+                passDecodeSettings(viewer, s);
                 s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);
-            decodeFile(path, 0, result, viewer.settings.autorotate != 0);
+            decodeFile(path, 0, result, viewer.settings.autorotate != 0, nullptr, nullptr, animationAllowed(viewer),
+                       ColourTarget{viewer.settings.colormanage != 0, s.monitor.icc});
         }
         if (!settleShow(viewer, s, result, path)) return;
     }
@@ -596,9 +610,9 @@ void showNextSlide(Viewer& viewer, uint32_t shownBefore) { showEntry(viewer, tru
 void showNext(Viewer& viewer) {
     uint32_t step = heldNavigationStep();
     {
-        ExhibitLock lock(viewer);
-        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-        if (count > 0) chooseEntryLocked(viewer, steppedIndex(viewer.current, count, step, true));
+        ExhibitLock ex(viewer);
+        uint32_t count = static_cast<uint32_t>(ex->count());
+        if (count > 0) ex->choose(steppedIndex(ex->current, count, step, true));
     }
     showCurrent(viewer, true);
 }
@@ -606,9 +620,9 @@ void showNext(Viewer& viewer) {
 void showPrevious(Viewer& viewer) {
     uint32_t step = heldNavigationStep();
     {
-        ExhibitLock lock(viewer);
-        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-        if (count > 0) chooseEntryLocked(viewer, steppedIndex(viewer.current, count, step, false));
+        ExhibitLock ex(viewer);
+        uint32_t count = static_cast<uint32_t>(ex->count());
+        if (count > 0) ex->choose(steppedIndex(ex->current, count, step, false));
     }
     // An empty exhibit ends in the folder prompt there.
     showCurrent(viewer, false);
@@ -625,9 +639,9 @@ void showEnd(Viewer& viewer, bool last) {
     }
     if (count < 2) return;
     {
-        ExhibitLock lock(viewer);
-        uint32_t size = static_cast<uint32_t>(viewer.entries.size());
-        if (size > 0) chooseEntryLocked(viewer, last ? size - 1 : 0);
+        ExhibitLock ex(viewer);
+        uint32_t size = static_cast<uint32_t>(ex->count());
+        if (size > 0) ex->choose(last ? size - 1 : 0);
     }
     showCurrent(viewer, !last);
 }
@@ -653,6 +667,31 @@ void toggleAnimateCommand(Viewer& viewer) {
     letGo(s, viewer.picture);
     s.shownPath[0] = '\0';
     showCurrent(viewer, true);
+}
+
+namespace {
+
+// The picture on show decoded again for new colours: nothing held ahead was made for them.
+void decodeShownAgain(Viewer& viewer, ShowState& s) {
+    s.decodeAgain = true;
+    dropHeld(s);
+    s.aheadTag = 0;
+    s.decoder.cancelAhead();
+    if (!pictureEmpty(viewer.picture)) showCurrentAgain(viewer);
+}
+
+}  // namespace
+
+void toggleColourManagementCommand(Viewer& viewer) {
+    viewer.settings.colormanage = viewer.settings.colormanage ? 0 : 1;
+    decodeShownAgain(viewer, showStateOf(viewer));
+}
+
+void onMonitorColourMaybeChanged(Viewer& viewer, bool displaysChanged) {
+    if (!viewer.window || !viewer.showState) return;
+    ShowState& s = *viewer.showState;
+    if (refreshMonitorColour(s.monitor, viewer.window, displaysChanged) && viewer.settings.colormanage)
+        decodeShownAgain(viewer, s);
 }
 
 void showCurrentAgain(Viewer& viewer) {

@@ -25,8 +25,8 @@ struct ExhibitView {
 };
 
 ExhibitView readExhibit(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return ExhibitView{viewer.entries.empty(), viewer.current};
+    ExhibitLock ex(viewer);
+    return ExhibitView{ex->empty(), ex->current};
 }
 
 bool transitionDue(const Viewer& viewer, uint32_t current) {
@@ -80,8 +80,8 @@ bool nameShown(const Viewer& viewer) { return viewer.settings.layer == LayerFull
 void addName(Viewer& viewer, FramePlan& plan) {
     char path[kPathSize];
     {
-        ExhibitLock lock(viewer);
-        copyText(path, viewer.currentPath);
+        ExhibitLock ex(viewer);
+        copyText(path, ex->currentPath);
     }
     plan.addOverlay(path, viewer.textFont.get());
 }
@@ -331,8 +331,8 @@ void drawFullscreenName(Viewer& viewer, HDC dc) {
     if (!dc) return;
     char path[kPathSize];
     {
-        ExhibitLock lock(viewer);
-        copyText(path, viewer.currentPath);
+        ExhibitLock ex(viewer);
+        copyText(path, ex->currentPath);
     }
     drawFullscreenText(dc, path, viewer.textFont.get());
 }

@@ -143,15 +143,15 @@ protected:
 
     // The exhibit as the test wants it; a change of the exhibit, so it says so.
     void setExhibit(const std::vector<std::string>& names, uint32_t current) {
-        ExhibitLock lock(*v);
-        v->entries.clear();
+        ExhibitLock ex(*v);
+        ex->clear();
         for (const std::string& name : names) {
             ExhibitEntry e;
             copyText(e.path, pic(name).c_str());
-            v->entries.push_back(e);
+            ex->append(e);
         }
-        v->current = current;
-        ++v->exhibitGeneration;
+        ex->current = current;
+        ++ex->generation;
     }
     // Shows entry `current` of that exhibit, and lets the picture ahead be decoded.
     void showFrom(const std::vector<std::string>& names, uint32_t current) {
@@ -166,11 +166,11 @@ protected:
         bool together() const { return path == entry && !entry.empty(); }
     };
     Position position() {
-        ExhibitLock lock(*v);
+        ExhibitLock ex(*v);
         Position p;
-        p.current = v->current;
-        p.path = v->currentPath;
-        if (v->current < v->entries.size()) p.entry = v->entries[v->current].path;
+        p.current = ex->current;
+        p.path = ex->currentPath;
+        if (ex->current < ex->count()) p.entry = test::pathAt(*ex, ex->current);
         return p;
     }
 
@@ -457,8 +457,8 @@ TEST_F(DecodedShow, ThePaintUsesTheReductionTheDecoderMade) {
                 EXPECT_EQ(std::string(pathHeldAhead(*v)), pic(name));
                 if (!ahead) {
                     // A change of the exhibit makes what is held stale: Next decodes it at once.
-                    ExhibitLock lock(*v);
-                    ++v->exhibitGeneration;
+                    ExhibitLock ex(*v);
+                    ++ex->generation;
                 }
                 ShowWindow(window->window(), SW_HIDE);
                 window->command(CMD_NEXT);

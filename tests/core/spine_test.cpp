@@ -115,9 +115,9 @@ TEST_F(Spine, MarkOnExitAloneWritesOnlyTheBookmarkIntoAFileOfThisVersion) {
         ASSERT_EQ(v.settings.timer, 7000u);
         v.settings.timer = 9999;  // a change of this run, discarded
         {
-            ExhibitLock lock(v);
-            if (v.entries.size() < 2) v.entries.resize(2);
-            v.current = 1;
+            ExhibitLock ex(v);
+            while (ex->count() < 2) ex->append(ExhibitEntry{});
+            ex->current = 1;
         }
         window.close();
     }
@@ -154,8 +154,12 @@ TEST_F(Spine, WholeProgramStartedAloneWritesItsSettingsBesideItself) {
     ASSERT_TRUE(vimora.copied());
     ASSERT_TRUE(vimora.start());
     // The window answers while its start-up scan runs: it is measured once the start-up has
-    // shown it, wrapped around the first picture.
-    ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(vimora.mainWindow()) != FALSE; }));
+    // shown it wrapped around the first picture. Under load the window can be shown before the
+    // first picture is ready and wrapped only when it comes, so wait for the picture's caption.
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return IsWindowVisible(vimora.mainWindow()) != FALSE &&
+               test::windowText(vimora.mainWindow()).find("one") != std::string::npos;
+    }));
     EXPECT_NE(test::windowText(vimora.mainWindow()).find("Ostrel Vimora"), std::string::npos);
     RECT r = test::windowRect(vimora.mainWindow());
     vimora.close();

@@ -20,6 +20,8 @@ foreach(test_source
     tests/image/webp_decode.cpp
     tests/image/heif_check_test.cpp
     tests/image/animation_compose.cpp
+    tests/image/colour_test.cpp
+    tests/support/colour_profiles.cpp
     tests/image/fixtures.cpp
     tests/image/downscale_box.cpp
     tests/image/downscale_lanczos.cpp
