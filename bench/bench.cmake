@@ -21,6 +21,13 @@ foreach(source ${BENCH_SOURCES})
   endif()
   target_link_options(bench_${name} PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
 endforeach()
+# The library floors decode with the library they are the floor of.
+if(TARGET floor_webp_show)
+  target_link_libraries(floor_webp_show PRIVATE vimora::webp)
+endif()
+if(TARGET floor_jxl_show)
+  target_link_libraries(floor_jxl_show PRIVATE vimora::jxl_threads vimora::jxl)
+endif()
 # The colour benchmark writes its photos through the tests' libjpeg fixture writer.
 if(TARGET bench_colour)
   target_sources(bench_colour PRIVATE ${CMAKE_SOURCE_DIR}/tests/image/fixtures.cpp)

@@ -75,21 +75,6 @@ bool decode(const std::vector<uint8_t>& obus) {
     return true;
 }
 
-void paint(HDC dc, int cw, int ch) {
-    const RECT to = floorFit(pictureWidth, pictureHeight, cw, ch);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pictureWidth;
-    info.bmiHeader.biHeight = -pictureHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, pictureWidth, pictureHeight,
-                  pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -106,7 +91,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     std::fclose(f);
     if (!decode(obus)) return 2;
 
-    const int rc = runFloorWindow(instance, clientWidth, clientHeight, paint);
+    const int rc = floor_window::showPixels(instance, pixels.data(), pictureWidth, pictureHeight, clientWidth, clientHeight);
     LocalFree(argv);
     return rc;
 }

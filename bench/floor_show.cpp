@@ -20,10 +20,10 @@ namespace {
 Gdiplus::Image* picture = nullptr;
 
 void paint(HDC dc, int cw, int ch) {
-    const RECT to = floorFit(picture->GetWidth(), picture->GetHeight(), cw, ch);
+    const RECT at = floor_window::fitted(picture->GetWidth(), picture->GetHeight(), cw, ch);
     Gdiplus::Graphics graphics(dc);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    graphics.DrawImage(picture, int(to.left), int(to.top), int(to.right - to.left), int(to.bottom - to.top));
+    graphics.DrawImage(picture, int(at.left), int(at.top), int(at.right - at.left), int(at.bottom - at.top));
 }
 
 }  // namespace
@@ -39,8 +39,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
     picture = new Gdiplus::Image(argv[1]);
     if (picture->GetLastStatus() != Gdiplus::Ok) return 2;
-
-    const int rc = runFloorWindow(instance, clientWidth, clientHeight, paint);
+    const int rc = floor_window::run(instance, clientWidth, clientHeight, paint);
     delete picture;
     Gdiplus::GdiplusShutdown(token);
     LocalFree(argv);

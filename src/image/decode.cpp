@@ -11,6 +11,7 @@
 #include "image/exif.h"
 #include "image/heif_container.h"
 #include "image/gif_blocks.h"
+#include "image/jxl_decode.h"
 
 #if VIMORA_HAVE_CODECS
 #include <gif_lib.h>
@@ -633,7 +634,7 @@ DecodeStatus decodeHeif(const uint8_t* data, size_t size, const DecodeRequest& r
         return DecodeStatus::Refused;
     // Neither codec decodes at a smaller scale: the whole picture is decoded and the sink reduces it
     // as it comes when it is over the budget.
-    Sink sink(request, false);
+    Sink sink(request, false, false, true);  // the rows go to it in order
     const GlueRows rows = glueRows(sink);
     const DecodeStatus s = statusOf(picture.codec == HeifCodec::Av1 ? decodeAv1Picture(file, picture, rows)
                                                                     : decodeHevcPicture(data, size, picture, rows));
@@ -652,6 +653,34 @@ DecodeStatus decodeHeif(const uint8_t* data, size_t size, const DecodeRequest& r
         out.colour.fullRange = stated.fullRange;
     }
     return f;
+}
+
+// ---- JPEG XL ----
+
+// The library gives the whole first frame (it decodes no part alone); over the budget it is reduced
+// like the others, and a part asked for is cut from it.
+DecodeStatus decodeJxl(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    JxlPicture picture;
+    DecodeStatus s = decodeJxlPicture(data, size, request.cancel, picture);
+    if (s != DecodeStatus::Ok) return s;
+    const int32_t width = picture.header.width, height = picture.header.height;
+    out.colour = std::move(picture.colour);
+    const bool part = request.regionWidth > 0 || request.regionHeight > 0;
+    if (!part && !Sink::overBudget(request, width, height)) {
+        out.width = out.fullWidth = width;
+        out.height = out.fullHeight = height;
+        out.opaque = picture.opaque;
+        out.pixels = std::move(picture.pixels);
+        return DecodeStatus::Ok;
+    }
+    Sink sink(request, false, false, true);  // the rows go to it in order
+    s = sinkWhole(sink, picture.pixels.get(), width, height);
+    if (s != DecodeStatus::Ok) return s;
+    picture.pixels.reset();
+    s = sink.finish(out, width, height);
+    // The reduction or the part of a translucent picture may still be opaque; it is what is held.
+    if (s == DecodeStatus::Ok) out.opaque = picture.opaque || allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    return s;
 }
 
 #endif  // VIMORA_HAVE_CODECS
@@ -696,6 +725,7 @@ ImageKind imageKindOf(const uint8_t* data, size_t size) {
     if (starts("\0\0\1\0", 4)) return ImageKind::Ico;
     if (starts("\1\0\0\0", 4)) return ImageKind::Emf;
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) return ImageKind::Webp;
+    if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) return ImageKind::Jxl;
     bool avif = false;
     if (isHeifFile(data, size, avif)) return avif ? ImageKind::Avif : ImageKind::Heic;
     return ImageKind::Unknown;
@@ -754,6 +784,18 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
         info.bitsPerPixel = features.has_alpha ? 32 : 24;
         return DecodeStatus::Ok;
     }
+    case ImageKind::Jxl: {
+        const DecodeStatus checked = statusOfCheck(checkImage(data, size));
+        if (checked != DecodeStatus::Ok) return checked;
+        JxlHeader h;
+        const DecodeStatus s = readJxlHeader(data, size, h);
+        if (s != DecodeStatus::Ok) return s;
+        info.width = h.width;
+        info.height = h.height;
+        info.orientation = h.orientation;  // the codestream's; an Exif box in the file is not read again
+        info.bitsPerPixel = h.alpha ? 32 : h.gray ? 8 : 24;
+        return DecodeStatus::Ok;
+    }
     case ImageKind::Avif:
     case ImageKind::Heic: {
         // The upright size: irot and imir are applied by the decoder, and the EXIF orientation these
@@ -777,7 +819,7 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     if (!data || size == 0) return DecodeStatus::Failed;
     const ImageKind kind = imageKindOf(data, size);
     if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Png && kind != ImageKind::Gif &&
-        kind != ImageKind::Webp && kind != ImageKind::Avif && kind != ImageKind::Heic)
+        kind != ImageKind::Webp && kind != ImageKind::Jxl && kind != ImageKind::Avif && kind != ImageKind::Heic)
         return DecodeStatus::NotOurs;
 #if !VIMORA_HAVE_CODECS
     if (kind != ImageKind::Bmp) return DecodeStatus::NotOurs;
@@ -807,6 +849,7 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     case ImageKind::Png: s = decodePng(data, size, *ask, out); break;
     case ImageKind::Gif: s = decodeGif(data, size, *ask, out); break;
     case ImageKind::Webp: s = decodeWebp(data, size, *ask, out); break;
+    case ImageKind::Jxl: s = decodeJxl(data, size, *ask, out); break;
     case ImageKind::Avif:
     case ImageKind::Heic: s = decodeHeif(data, size, *ask, out); break;
 #endif
