@@ -14,6 +14,9 @@
 //     working set per run: the peer-viewer comparison of tools/bench_feh.sh; with --full-decode, the
 //     time of one whole-picture decode by our decoders in this process instead, and with
 //     --reduce-to WxH that decode reduced band by band to that size as it comes)
+//   bench_startup.exe --picture PATH --name NAME --floor FLOOR_EXE [--floor-input PATH] [--runs N]
+//     (that picture against a floor of its own kind, alternately, as the figures below: the floor is
+//     started with "FLOOR_INPUT CLIENT_WIDTH CLIENT_HEIGHT", FLOOR_INPUT the picture when not given)
 //     (default 7 runs; medians of N runs, after a warm-up; FIGURE: one of the names below; another
 //     build of the program, when given, runs in every round too, as "program=against")
 //
@@ -272,6 +275,15 @@ double peakWorkingSetMiB(HANDLE process) {
     return double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
+// The LGPL codec DLLs beside the program's copy, as it ships (the HEIC decoder loads them from there).
+void copyCodecDlls(const test::TempDir& dir) {
+    const std::string exe = test::programUnderTest();
+    const size_t slash = exe.find_last_of('\\');
+    if (slash == std::string::npos) return;
+    for (const char* dll : {"libheif.dll", "libde265.dll"})
+        CopyFileA((exe.substr(0, slash + 1) + dll).c_str(), dir.path(dll).c_str(), FALSE);
+}
+
 // From just before CreateProcess to the first pixels; then the window is closed and the process
 // awaited (killed, and the figure refused, when it does not end).
 Seen watch(const std::string& exe, const std::string& arguments, const std::string& directory, const char* className,
@@ -411,6 +423,7 @@ void runPicture(const std::string& picture, const std::string& name, int runs) {
     test::TempDir dir("bench_startup_picture");
     test::Program vimora(dir.path());
     if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
+    copyCodecDlls(dir);
     Fixture f{name.c_str(), "given", 0, 0, picture, picture};
     const std::string settings = dir.path("vimora.ini");
     for (int run = 0; run < runs; ++run) {
@@ -463,7 +476,7 @@ void runFullDecode(const std::string& picture, const std::string& name, int runs
 
 int main(int argc, char** argv) {
     int runs = 7;
-    std::string base, only, against, picture, pictureName = "given";
+    std::string base, only, against, picture, pictureName = "given", floorGiven, floorInput;
     bool fullDecode = false;
     int reduceW = 0, reduceH = 0;
     for (int i = 1; i < argc; ++i) {
@@ -474,7 +487,15 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--picture") && i + 1 < argc) picture = bench::fromUnixPath(argv[++i]);
         else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) pictureName = argv[++i];
         else if (!std::strcmp(argv[i], "--full-decode")) fullDecode = true;
+        else if (!std::strcmp(argv[i], "--floor") && i + 1 < argc) floorGiven = bench::fromUnixPath(argv[++i]);
+        else if (!std::strcmp(argv[i], "--floor-input") && i + 1 < argc) floorInput = bench::fromUnixPath(argv[++i]);
         else if (!std::strcmp(argv[i], "--reduce-to") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &reduceW, &reduceH);
+    }
+    if (!picture.empty() && !floorGiven.empty()) {
+        // A picture made elsewhere against a floor of its kind, alternately, as the figures above.
+        const Fixture f{pictureName.c_str(), "given", 0, 0, floorInput.empty() ? picture : floorInput, picture};
+        runFigure(f, pictureName, "-notransitions", false, floorGiven, against, runs);
+        return 0;
     }
     if (!picture.empty()) {
         if (fullDecode)

@@ -55,6 +55,13 @@ if(TARGET test_display)
   endforeach()
 endif()
 
+# The AVIF and HEIC fixtures of the image tests, made by the host's encoders at build time.
+include(${CMAKE_SOURCE_DIR}/tests/image/heif_fixtures.cmake)
+if(TARGET test_image)
+  add_dependencies(test_image heif_fixtures)
+  set_property(TEST image APPEND PROPERTY ENVIRONMENT "VIMORA_HEIF_FIXTURES=${VIMORA_HEIF_FIXTURES}")
+endif()
+
 # A second process for the desktop, file-operation and control tests: the stand-in Blackbox
 # shell and a harmless program for Explore and Help to start. It lands beside the test programs.
 if(TARGET test_desktop OR TARGET test_fileops OR TARGET test_control)

@@ -28,6 +28,9 @@ packages=(
     meson                       # dav1d
     make
     pkgconf
+    # the AVIF and HEIC fixtures: the host's encoders and reference decoders (tools/heif_fixtures.sh)
+    libavif-bin                 # avifenc, avifdec
+    libheif-examples            # heif-enc, heif-convert
     libjxl-tools                # cjxl, djxl: the tests' JPEG XL fixtures and benchmarks
 )
 

@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include "image/heif_container.h"
+
 namespace {
 
 // The file's bytes with bounds-checked reads. Every read below is preceded by a `has` for its range;
@@ -1265,6 +1267,28 @@ ImageCheck checkEmf(const Bytes& b) {
     return c;
 }
 
+// --- AVIF and HEIC: the box container, read by the decoders' own reader -----------------------
+
+ImageCheck checkHeif(const Bytes& b, bool avif) {
+    ImageCheck c;
+    c.kind = avif ? ImageKind::Avif : ImageKind::Heic;
+    HeifFile file;
+    HeifFault fault = readHeifFile(b.p, size_t(b.n), file);
+    c.extent = file.extent;
+    HeifPicture picture;
+    if (fault == HeifFault::None) fault = describeHeifPicture(file, picture);
+    if (fault == HeifFault::None && !claim(c, picture.width, picture.height)) return c;
+    switch (fault) {
+    case HeifFault::None: return c;
+    case HeifFault::NotHeif: return fail(c, ImageFault::BadHeader);
+    case HeifFault::Truncated: return fail(c, ImageFault::Truncated);
+    case HeifFault::TooMany: return fail(c, ImageFault::TooManyRecords);
+    case HeifFault::TooManyPixels: return fail(c, ImageFault::TooManyPixels);
+    case HeifFault::Unsupported: return fail(c, ImageFault::Refused);
+    default: return fail(c, ImageFault::BadStructure);
+    }
+}
+
 }  // namespace
 
 ImageCheck checkImageHead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
@@ -1293,6 +1317,8 @@ ImageCheck checkImage(const uint8_t* data, size_t size) {
     if (b.same(0, "RIFF", 4) && b.same(8, "WEBP", 4)) return checkWebp(b);
     if ((b.has(0, 2) && b.p[0] == 0xFF && b.p[1] == 0x0A) || b.same(0, reinterpret_cast<const char*>(kJxlContainerSignature), 12))
         return checkJxl(b);
+    bool avif = false;
+    if (isHeifFile(b.p, size_t(b.n), avif)) return checkHeif(b, avif);
     return ImageCheck{};
 }
 
@@ -1333,6 +1359,8 @@ const char* imageKindName(ImageKind kind) {
     case ImageKind::Emf: return "EMF";
     case ImageKind::Webp: return "WebP";
     case ImageKind::Jxl: return "JPEG XL";
+    case ImageKind::Avif: return "AVIF";
+    case ImageKind::Heic: return "HEIC";
     }
     return "?";
 }

@@ -33,7 +33,7 @@ constexpr uint64_t kMetafileShapeExtent = uint64_t(1) << 20;
 // The largest side a metafile is drawn at, for the two limits above.
 constexpr uint64_t kMetafileDrawnExtent = 16384;
 
-enum class ImageKind : int32_t { Unknown = 0, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Webp, Jxl };
+enum class ImageKind : int32_t { Unknown = 0, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Webp, Jxl, Avif, Heic };
 
 enum class ImageFault : int32_t {
     None = 0,
