@@ -9,6 +9,18 @@
 
 namespace bench {
 
+// The header of a 32-bit picture of w x h, top row first, for CreateDIBSection.
+inline BITMAPINFO topDown32(int w, int h) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // Milliseconds on the performance counter.
 inline double nowMs() {
     static const LARGE_INTEGER frequency = [] {

@@ -139,6 +139,24 @@ void hugeFile(int runs) {
     std::printf("BMP 16000 x 16000 32-bit, 977 MiB, loaded from its file fitted to 1024 x 1024\n");
     std::printf("  in parts, fitted                             %8.1f ms, peak working set of the process %.0f MiB (target 256)\n",
                 bench::median(times), peakMiB());
+    // Zoomed in to 100 % on its middle: the part a 1280 x 1024 view and its margin ask for, alone.
+    std::vector<double> parts;
+    const Rect middle{8000 - 1280, 8000 - 1024, 8000 + 1280, 8000 + 1024};
+    for (int i = 0; i < runs; ++i) {
+        Picture picture;
+        PictureRequest request;
+        request.region = &middle;
+        const double start = bench::nowMs();
+        const LoadOutcome outcome = loadPicture(picture, path.c_str(), request);
+        parts.push_back(bench::nowMs() - start);
+        if (outcome != LoadOutcome::Ok) {
+            std::printf("huge.bmp_file error=the part failed\n");
+            break;
+        }
+        releasePicture(picture);
+    }
+    std::printf("  the part in view at 100 %% (2560 x 2048)      %8.1f ms, peak working set of the process %.0f MiB\n",
+                bench::median(parts), peakMiB());
 }
 
 // Its floor, last of all (it raises the peak for good): the same file read whole and decoded whole.

@@ -1,11 +1,17 @@
 // Folder scan figures: throughput of the full scan (with its sorting) against a bare
-// breadth-first FindFirstFileA walk over the same generated tree, and the time until
+// breadth-first FindFirstFileW walk over the same generated tree, and the time until
 // scanExhibit lets the caller continue with peek on, for a large and a small tree that share
 // their first folder. Each figure is the median of several runs.
 //
 //   bench_scan_bench.exe [--runs N] [--folder PATH]
+//   bench_scan_bench.exe --million PATH [--runs N] [--exe VIMORA_EXE]
 //
 // The trees are generated once under %TEMP%\vimora-scan-bench (or PATH) and kept for later runs.
+// With --million, PATH is the tree tools/make_scan_tree.sh writes (1,000 folders of 1,000 files,
+// 600 pictures each): the scan complete beside the bare walk in Name and Random order, the
+// longest wait for the exhibit lock while the worker merges, the exhibit's bytes per entry beyond
+// the names' own, and the whole program started on the tree: its first pixels and, once the scan
+// is over, its peak working set (tools/bench_million.sh puts feh's beside it).
 #include <windows.h>
 
 #include <algorithm>
@@ -18,6 +24,8 @@
 #include <vector>
 
 #include "core/random.h"
+#include <psapi.h>
+
 #include "core/viewer.h"
 #include "exhibit/scan.h"
 #include "exhibit/sort.h"
@@ -73,25 +81,25 @@ bool makeTree(const std::string& root, int folders) {
     return true;
 }
 
-// The reference: the same breadth-first order and enumeration calls, nothing kept.
+// The reference: the same breadth-first order and the same wide enumeration calls, nothing kept.
 size_t bareWalk(const std::string& root) {
-    std::deque<std::string> queue{root};
+    std::deque<std::wstring> queue{std::wstring(root.begin(), root.end())};
     size_t files = 0;
     while (!queue.empty()) {
-        std::string folder = queue.front();
+        std::wstring folder = queue.front();
         queue.pop_front();
-        if (folder.back() != '\\') folder += '\\';
-        WIN32_FIND_DATAA item;
-        HANDLE find = FindFirstFileA((folder + "*").c_str(), &item);
+        if (folder.back() != L'\\') folder += L'\\';
+        WIN32_FIND_DATAW item;
+        HANDLE find = FindFirstFileW((folder + L"*").c_str(), &item);
         if (find == INVALID_HANDLE_VALUE) continue;
         do {
             if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (std::strcmp(item.cFileName, ".") && std::strcmp(item.cFileName, ".."))
+                if (std::wcscmp(item.cFileName, L".") && std::wcscmp(item.cFileName, L".."))
                     queue.push_back(folder + item.cFileName);
             } else {
                 ++files;
             }
-        } while (FindNextFileA(find, &item));
+        } while (FindNextFileW(find, &item));
         FindClose(find);
     }
     return files;
@@ -105,23 +113,212 @@ std::unique_ptr<Viewer> benchViewer(bool peek) {
 }
 
 size_t entryCount(Viewer& v) {
-    ExhibitLock lock(v);
-    return v.entries.size();
+    ExhibitLock ex(v);
+    return ex->count();
 }
 
 void waitForWorker(Viewer& v) {
     while (v.scanRunning.load()) Sleep(0);
 }
 
+// ---- the million-file tree ----
+
+// The longest the window thread waited for the exhibit lock while the worker ran: a thread that
+// takes the lock in a loop, 1 ms apart.
+double longestLockWait(Viewer& v) {
+    double worst = 0;
+    while (v.scanRunning.load()) {
+        double start = nowMs();
+        {
+            ExhibitLock ex(v);
+            worst = std::max(worst, nowMs() - start);
+        }
+        Sleep(1);
+    }
+    return worst;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK findDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner != search->processId || std::strcmp(name, "#32770") || !IsWindowVisible(window)) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// Whether the window's client area shows the first picture's colour (0x3070B0) anywhere.
+bool showsThePicture(HWND window) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    const int w = client.right, h = client.bottom;
+    if (w <= 0 || h <= 0) return false;
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    BITMAPINFO info = bench::topDown32(w, h);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool seen = false;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, w, h, source, 0, 0, SRCCOPY)) {
+            GdiFlush();
+            const uint32_t* p = static_cast<const uint32_t*>(bits);
+            int matching = 0;
+            for (size_t i = 0; i < size_t(w) * size_t(h) && matching < 8; ++i) {
+                const int r = (p[i] >> 16) & 0xFF, g = (p[i] >> 8) & 0xFF, b = p[i] & 0xFF;
+                if (std::abs(r - 0x30) <= 8 && std::abs(g - 0x70) <= 8 && std::abs(b - 0xB0) <= 8) ++matching;
+            }
+            seen = matching >= 8;
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+    return seen;
+}
+
+struct WholeRun {
+    double firstPixelsMs = -1;
+    double idleAfterMs = -1;  // when its working set last grew: its scan is over
+    double peakMiB = 0;
+};
+
+// The whole program started on `root` from a copy in its own folder (no settings saved, the
+// slideshow held): first pixels, then its peak working set once it has stopped growing.
+WholeRun runWholeProgram(const std::string& exe, const std::string& root) {
+    WholeRun run;
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string folder = std::string(temp) + "vimora-million-run";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string copy = folder + "\\Vimora.exe";
+    if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) return run;
+    const std::string ini = folder + "\\vimora.ini";
+    FILE* f = std::fopen(ini.c_str(), "wb");
+    if (!f) return run;
+    std::fputs("[Vimora]\r\nversion=1.95\r\n\r\n[Slideshow]\r\nslide=FALSE\r\n\r\n[Folder]\r\nsubfolders=TRUE\r\npeek=TRUE\r\n\r\n"
+               "[Transitions]\r\ntransitions=FALSE\r\n\r\n[Settings]\r\nsavesettings=FALSE\r\n", f);
+    std::fclose(f);
+    std::string line = "\"" + copy + "\" \"" + root + "\"";
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    const double t0 = nowMs();
+    if (!CreateProcessA(copy.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &info))
+        return run;
+    CloseHandle(info.hThread);
+    HWND window = nullptr;
+    // The scan is over once the working set has stood still for 3 s (the exhibit grows with every
+    // folder, and nothing else runs with the slideshow held).
+    size_t lastSet = 0;
+    double lastChange = nowMs();
+    while (nowMs() - t0 < 180000 && WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
+        if (!window) {
+            WindowSearch search{info.dwProcessId, nullptr};
+            EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
+            window = search.found;
+        }
+        if (run.firstPixelsMs < 0 && window && showsThePicture(window)) run.firstPixelsMs = nowMs() - t0;
+        PROCESS_MEMORY_COUNTERS now = {};
+        now.cb = sizeof now;
+        if (GetProcessMemoryInfo(info.hProcess, &now, sizeof now)) {
+            const size_t set = now.WorkingSetSize;
+            if (set > lastSet + 256 * 1024 || set + 256 * 1024 < lastSet) {
+                lastSet = set;
+                lastChange = nowMs();
+            }
+        }
+        if (run.firstPixelsMs >= 0 && nowMs() - lastChange > 3000) {
+            run.idleAfterMs = lastChange - t0;
+            break;
+        }
+        Sleep(run.firstPixelsMs < 0 ? 1 : 20);
+    }
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(info.hProcess, &counters, sizeof counters))
+        run.peakMiB = double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hProcess);
+    DeleteFileA(copy.c_str());
+    DeleteFileA(ini.c_str());
+    RemoveDirectoryA(folder.c_str());
+    return run;
+}
+
+int millionFigures(const std::string& root, int runs, const std::string& exe) {
+    size_t walked = bareWalk(root);  // warms the caches
+    std::printf("million.tree root=%s files=%zu\n", root.c_str(), walked);
+    const double bare = timeRuns(runs, [&] { walked = bareWalk(root); });
+    std::printf("million.bare_walk median_ms=%.0f files=%zu\n", bare, walked);
+    for (int32_t sort : {SortForward, SortRandom}) {
+        std::vector<double> times, waits;
+        size_t count = 0, bytes = 0, names = 0;
+        for (int r = 0; r < runs; ++r) {
+            auto v = benchViewer(true);
+            v->settings.sort = sort;
+            const double start = nowMs();
+            scanExhibit(*v, root.c_str(), false);
+            waits.push_back(longestLockWait(*v));
+            times.push_back(nowMs() - start);
+            ExhibitLock ex(*v);
+            count = ex->count();
+            // What the exhibit takes from the heap: the files' records, the folders, the name pool
+            // (block slack included) and the order.
+            bytes = ex->files.bytes() + ex->order->capacity() * sizeof(uint32_t);
+            names = ex->files.nameBytes();
+        }
+        const double t = median(times);
+        const char* name = sort == SortForward ? "name" : "random";
+        std::printf("million.scan_%s median_ms=%.0f entries=%zu bare_walk_ms=%.0f ratio=%.2f\n", name, t, count, bare,
+                    t / bare);
+        std::printf("million.lock_wait_%s longest_ms=%.2f\n", name, median(waits));
+        if (sort == SortForward && count > 0)
+            std::printf("million.bytes_per_entry beyond_names=%.1f names=%.1f exhibit_mib=%.1f\n",
+                        double(bytes - names) / double(count), double(names) / double(count), bytes / 1048576.0);
+    }
+    if (exe.empty()) return 0;
+    std::vector<double> first, peak, idle;
+    for (int r = 0; r <= runs; ++r) {  // run 0 warms up and is not counted
+        WholeRun w = runWholeProgram(exe, root);
+        if (w.firstPixelsMs < 0) {
+            std::printf("million.error the program showed no picture\n");
+            return 1;
+        }
+        if (r == 0) continue;
+        first.push_back(w.firstPixelsMs);
+        peak.push_back(w.peakMiB);
+        idle.push_back(w.idleAfterMs);
+    }
+    std::printf("million.program first_pixels_ms=%.0f scan_over_ms=%.0f peak_mib=%.1f runs=%d\n", median(first),
+                median(idle), median(peak), runs);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
-    std::string base;
+    std::string base, million, exe;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc) base = argv[++i];
+        else if (!std::strcmp(argv[i], "--million") && i + 1 < argc) million = bench::fromUnixPath(argv[++i]);
+        else if (!std::strcmp(argv[i], "--exe") && i + 1 < argc) exe = bench::fromUnixPath(argv[++i]);
     }
+    if (!million.empty()) return millionFigures(million, runs, exe);
     if (base.empty()) {
         char temp[MAX_PATH + 1] = {};
         GetTempPathA(sizeof temp, temp);
@@ -186,7 +383,7 @@ int main(int argc, char** argv) {
             while (v->scanRunning.load()) {
                 double start = nowMs();
                 {
-                    ExhibitLock lock(*v);
+                    ExhibitLock ex(*v);
                     worst = std::max(worst, nowMs() - start);
                 }
                 Sleep(1);
@@ -218,21 +415,33 @@ int main(int argc, char** argv) {
         auto v = benchViewer(false);
         v->settings.subfolders = 0;
         scanExhibit(*v, (large + "\\f000").c_str(), false);
-        folderEntries = v->entries;
+        ExhibitLock ex(*v);
+        for (size_t p = 0; p < ex->count(); ++p) {
+            ExhibitEntry e;
+            ex->pathAt(p, e.path);
+            folderEntries.push_back(e);
+        }
     }
     auto resortFigure = [&](bool merge) {
         return timeRuns(runs, [&] {
-            std::vector<ExhibitEntry> exhibit;
+            ExhibitState exhibit;
+            std::vector<uint32_t> out, before;
             for (int f = 0; f < kLargeFolders; ++f) {
-                size_t before = exhibit.size();
+                std::vector<uint32_t> run;
                 for (ExhibitEntry e : folderEntries) {
                     char prefix[8];
                     std::snprintf(prefix, sizeof prefix, "%03d", (f * 37) % kLargeFolders);
                     std::memcpy(e.path + large.size() + 2, prefix, 3);  // ...\fNNN\ of another folder
-                    exhibit.push_back(e);
+                    run.push_back(exhibit.files.addPath(e.path, 0, 0, 0));
                 }
-                if (merge) orderAppendedEntries(exhibit, before, SortForward, SortByName);
-                else orderEntries(exhibit, SortForward, SortByName);
+                std::vector<uint32_t>& order = *exhibit.order;
+                if (merge) {
+                    mergeRun(exhibit.files, order, run, SortForward, SortByName, out, before);
+                    order.swap(out);
+                } else {
+                    order.insert(order.end(), run.begin(), run.end());
+                    orderFiles(exhibit.files, order, SortForward, SortByName);
+                }
             }
         });
     };

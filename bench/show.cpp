@@ -92,13 +92,13 @@ private:
 };
 
 std::string currentPathOf(Viewer& v) {
-    ExhibitLock lock(v);
-    return v.currentPath;
+    ExhibitLock ex(v);
+    return ex->currentPath;
 }
 
 size_t entryCount(Viewer& v) {
-    ExhibitLock lock(v);
-    return v.entries.size();
+    ExhibitLock ex(v);
+    return ex->count();
 }
 
 // ---- image change latency ----

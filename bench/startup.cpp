@@ -192,13 +192,7 @@ public:
         if (w <= 0 || h <= 0 || !dc_) return nullptr;
         if (w != width_ || h != height_) {
             if (bitmap_) DeleteObject(bitmap_);
-            BITMAPINFO info = {};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = w;
-            info.bmiHeader.biHeight = -h;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
+            BITMAPINFO info = bench::topDown32(w, h);
             void* bits = nullptr;
             bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
             if (!bitmap_) return nullptr;

@@ -380,7 +380,10 @@ void constructViewer(Viewer& viewer, HWND window) {
     viewer.workSurface = Surface{};
     viewer.workSurface.makeDC();
     viewer.findRequest = FindRequest{};
-    viewer.entries.clear();
+    {
+        ExhibitLock ex(viewer);
+        ex->clear();
+    }
     viewer.enabledTransitions.clear();
 
     // 3. The imaging library, and the thread that decodes pictures with it.
@@ -528,8 +531,8 @@ void initialiseViewer(Viewer& viewer) {
     followWindowDpi(viewer, windowDpi(viewer.window));
     programFilePath(viewer.wallpaperBitmapPath, "\\Vimora Wallpaper.bmp");
     {
-        ExhibitLock lock(viewer);
-        viewer.currentPath[0] = '\0';
+        ExhibitLock ex(viewer);
+        ex->setCurrentPath("");
     }
     viewer.enabledTransitions.clear();
     for (int kind = 0; kind < kTransitionKinds; ++kind) viewer.enabledTransitions.push_back(kind);
@@ -576,13 +579,13 @@ bool shutDownViewer(Viewer& viewer) {
     if (viewer.settings.savesettings) {
         copyText(viewer.settings.version, app().productVersion);
         if (viewer.settings.layer == LayerFullscreen) viewer.settings.layout = windowStateOf(viewer).savedLayout;
-        if (viewer.settings.markexit) viewer.settings.bookmark = static_cast<int32_t>(viewer.current);
+        if (viewer.settings.markexit) viewer.settings.bookmark = static_cast<int32_t>(ExhibitLock(viewer)->current);
         // A maximised window keeps the rectangle it is restored to, not the screen it covers.
         viewer.settings.windowRect = restoredWindowRect(viewer);
         reportSettingsSave(viewer, saveSettings(viewer));
     } else if (viewer.settings.markexit && strcmp(viewer.settings.version, app().productVersion) == 0) {
         // Only the bookmark is written, and only into a file of this same version.
-        uint32_t current = viewer.current;
+        uint32_t current = ExhibitLock(viewer)->current;
         loadSettings(viewer);
         viewer.settings.bookmark = static_cast<int32_t>(current);
         reportSettingsSave(viewer, saveSettings(viewer));
@@ -593,9 +596,8 @@ bool shutDownViewer(Viewer& viewer) {
     viewer.enabledTransitions.clear();
     viewer.enabledTransitions.shrink_to_fit();
     {
-        ExhibitLock lock(viewer);
-        viewer.entries.clear();
-        viewer.entries.shrink_to_fit();
+        ExhibitLock ex(viewer);
+        ex->clear();
     }
     viewer.workSurface.release();
     viewer.imageSurface.release();

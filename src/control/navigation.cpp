@@ -81,18 +81,18 @@ uint32_t newTag(ShowState& s) {
 }
 
 uint32_t exhibitCount(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return static_cast<uint32_t>(viewer.entries.size());
+    ExhibitLock ex(viewer);
+    return static_cast<uint32_t>(ex->count());
 }
 
 // Copies the path of entry `current` into currentPath and into `path` for the loader, which
 // runs without the lock. False when the exhibit has become empty meanwhile.
 bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
-    ExhibitLock lock(viewer);
-    if (viewer.entries.empty()) return false;
-    if (viewer.current >= viewer.entries.size()) viewer.current = 0;
-    copyText(viewer.currentPath, viewer.entries[viewer.current].path);
-    copyText(path, viewer.currentPath);
+    ExhibitLock ex(viewer);
+    if (ex->empty()) return false;
+    if (ex->current >= ex->count()) ex->current = 0;
+    ex->choose(ex->current);
+    copyText(path, ex->currentPath);
     return true;
 }
 
@@ -129,16 +129,16 @@ FailedEntryPlan stepPastFailure(Viewer& viewer, bool forward, const uint32_t* sh
     state.loop = viewer.settings.loop;
     FailedEntryPlan plan;
     {
-        ExhibitLock lock(viewer);
-        state.failed = viewer.current;
-        state.count = static_cast<uint32_t>(viewer.entries.size());
+        ExhibitLock ex(viewer);
+        state.failed = ex->current;
+        state.count = static_cast<uint32_t>(ex->count());
         plan = planFailedEntry(state);
-        if (plan.action == FailedTryNext && !plan.reshuffle) chooseEntryLocked(viewer, plan.next);
+        if (plan.action == FailedTryNext && !plan.reshuffle) ex->choose(plan.next);
     }
     if (plan.action == FailedTryNext && plan.reshuffle) {
         shuffleExhibit(viewer);
-        ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, plan.next);
+        ExhibitLock ex(viewer);
+        ex->choose(plan.next);
     }
     return plan;
 }
@@ -241,8 +241,8 @@ void beginShow(Viewer& viewer, ShowState& s, bool forward, const uint32_t* shown
     s.tag = newTag(s);
     s.forward = forward;
     {
-        ExhibitLock lock(viewer);
-        s.start = viewer.current;
+        ExhibitLock ex(viewer);
+        s.start = ex->current;
     }
     s.failures = 0;
     s.slideTick = shownBefore != nullptr;
@@ -268,8 +268,8 @@ bool takeHeld(Viewer& viewer, ShowState& s, const char* path, DecodedPicture& re
     s.holding = false;
     bool fits = std::strcmp(s.held.path, path) == 0;
     if (fits) {
-        ExhibitLock lock(viewer);
-        fits = viewer.current == s.heldIndex && viewer.exhibitGeneration == s.heldGeneration;
+        ExhibitLock ex(viewer);
+        fits = ex->current == s.heldIndex && ex->generation == s.heldGeneration;
     }
     if (fits) fits = sameFileStamp(readFileStamp(path), s.held.stamp);
     if (!fits) {
@@ -293,14 +293,14 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     char path[kPathSize];
     uint32_t index, generation;
     {
-        ExhibitLock lock(viewer);
-        state.current = viewer.current;
-        state.count = static_cast<uint32_t>(viewer.entries.size());
+        ExhibitLock ex(viewer);
+        state.current = ex->current;
+        state.count = static_cast<uint32_t>(ex->count());
         int64_t next = aheadIndex(state, viewer.settings.slide != 0, s.travelForward);
         if (next < 0) return;
         index = static_cast<uint32_t>(next);
-        generation = viewer.exhibitGeneration;
-        copyText(path, viewer.entries[index].path);
+        generation = ex->generation;
+        ex->pathAt(index, path);
     }
     if (s.holding && s.heldIndex == index && s.heldGeneration == generation && std::strcmp(s.held.path, path) == 0)
         return;
@@ -321,7 +321,16 @@ void askForMorePixels(Viewer& viewer, ShowState& s) {
     if (s.closed || s.pending || !s.decoder.running()) return;
     Picture& picture = viewer.picture;
     const Size need = morePixelsWanted(picture, picture.drawnLast);
-    if (need.width <= 0 || need.height <= 0) return;
+    if (need.width <= 0 || need.height <= 0) {
+        // Too large to be held whole at that size: the part in view is decoded alone.
+        const Rect part = detailWanted(picture);
+        if (part.width() <= 0) return;
+        markDetailAsked(picture, part);
+        s.refineTag = newTag(s);
+        s.decoder.requestDetail(picture.decodedPath, picture.source, picture.decodedStamp, s.refineTag, part,
+                                picture.view);
+        return;
+    }
     markPixelsAsked(picture, need);
     s.refineTag = newTag(s);
     s.decoder.requestMorePixels(picture.decodedPath, picture.source, picture.decodedStamp, s.refineTag, need,
@@ -334,7 +343,10 @@ void takeMorePixels(Viewer& viewer, ShowState& s, DecodedPicture& result) {
         result.ok && result.tag == s.refineTag && !s.pending && sameDecodedFile(result.picture, viewer.picture);
     if (wanted) {
         s.refineTag = 0;
-        adoptPixels(viewer.picture, result.picture);
+        if (result.detail)
+            adoptDetail(viewer.picture, result.picture, result.area);
+        else
+            adoptPixels(viewer.picture, result.picture);
         if (viewer.settings.layer == LayerWallpaper)
             relayout(viewer);
         else if (viewer.window)
@@ -357,9 +369,9 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
     viewer.zoomManual = 0;
     applyLockedRotation(viewer, lockedRotationArea(viewer));
     {
-        ExhibitLock lock(viewer);
-        if (viewer.current < viewer.entries.size() && std::strcmp(viewer.entries[viewer.current].path, path) == 0)
-            touchAccessTimeLocked(viewer, viewer.current);
+        ExhibitLock ex(viewer);
+        if (ex->current < ex->count() && ex->files.pathEquals(ex->fileAt(ex->current), path))
+            touchAccessTimeLocked(*ex, ex->current);
     }
     relayout(viewer);
     if (restartCountdown && viewer.settings.slide) restartTimer(viewer);
@@ -374,8 +386,8 @@ void finishShow(Viewer& viewer, ShowState& s, const char* path, bool restartCoun
 bool endPassAfterFailures(Viewer& viewer, ShowState& s, FailedEntryAction end, char (&path)[kPathSize]) {
     pauseTimer(viewer);
     {
-        ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, s.shownBefore);
+        ExhibitLock ex(viewer);
+        ex->choose(s.shownBefore);
     }
     if (end == FailedExit) {
         endShow(s);
@@ -422,8 +434,8 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
     if (plan.action == FailedPause || plan.action == FailedExit) return endPassAfterFailures(viewer, s, plan.action, path);
     endShow(s);
     if (plan.action == FailedGiveUp) {
-        ExhibitLock lock(viewer);
-        chooseEntryLocked(viewer, s.start);
+        ExhibitLock ex(viewer);
+        ex->choose(s.start);
     }
     // The show parks here: nothing re-arms the timer until a show succeeds.
     ModalGuard held(viewer, ModalCursor::Kept, ModalEnd::KeepStopped);
@@ -584,9 +596,9 @@ void showNextSlide(Viewer& viewer, uint32_t shownBefore) { showEntry(viewer, tru
 void showNext(Viewer& viewer) {
     uint32_t step = heldNavigationStep();
     {
-        ExhibitLock lock(viewer);
-        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-        if (count > 0) chooseEntryLocked(viewer, steppedIndex(viewer.current, count, step, true));
+        ExhibitLock ex(viewer);
+        uint32_t count = static_cast<uint32_t>(ex->count());
+        if (count > 0) ex->choose(steppedIndex(ex->current, count, step, true));
     }
     showCurrent(viewer, true);
 }
@@ -594,9 +606,9 @@ void showNext(Viewer& viewer) {
 void showPrevious(Viewer& viewer) {
     uint32_t step = heldNavigationStep();
     {
-        ExhibitLock lock(viewer);
-        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
-        if (count > 0) chooseEntryLocked(viewer, steppedIndex(viewer.current, count, step, false));
+        ExhibitLock ex(viewer);
+        uint32_t count = static_cast<uint32_t>(ex->count());
+        if (count > 0) ex->choose(steppedIndex(ex->current, count, step, false));
     }
     // An empty exhibit ends in the folder prompt there.
     showCurrent(viewer, false);
@@ -613,9 +625,9 @@ void showEnd(Viewer& viewer, bool last) {
     }
     if (count < 2) return;
     {
-        ExhibitLock lock(viewer);
-        uint32_t size = static_cast<uint32_t>(viewer.entries.size());
-        if (size > 0) chooseEntryLocked(viewer, last ? size - 1 : 0);
+        ExhibitLock ex(viewer);
+        uint32_t size = static_cast<uint32_t>(ex->count());
+        if (size > 0) ex->choose(last ? size - 1 : 0);
     }
     showCurrent(viewer, !last);
 }

@@ -48,9 +48,9 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
 
     SlideTickState state = slideTickStateOf(viewer);
     {
-        ExhibitLock lock(viewer);
-        state.current = viewer.current;
-        state.count = static_cast<uint32_t>(viewer.entries.size());
+        ExhibitLock ex(viewer);
+        state.current = ex->current;
+        state.count = static_cast<uint32_t>(ex->count());
     }
 
     SlideTickPlan plan = planSlideTick(state);
@@ -79,11 +79,12 @@ void onSlideTick(Viewer& viewer, UINT_PTR timerId) {
 
     viewer.hopCounter = plan.hopCounter;
     {
-        ExhibitLock lock(viewer);
-        uint32_t count = static_cast<uint32_t>(viewer.entries.size());
+        ExhibitLock ex(viewer);
+        uint32_t count = static_cast<uint32_t>(ex->count());
         if (count == 0) return;
-        uint32_t next = plan.hop ? static_cast<uint32_t>(nextRandom()) : static_cast<uint32_t>(state.current + 1);
-        chooseEntryLocked(viewer, next % count);
+        // A hop reaches every entry, however many there are.
+        uint32_t next = plan.hop ? randomBelow(count) : static_cast<uint32_t>(state.current + 1) % count;
+        ex->choose(next);
     }
     showNextSlide(viewer, state.current);
 }

@@ -10,7 +10,7 @@
 #include "core/holders.h"
 #include "core/setting_list.h"
 #include "core/types.h"
-#include "exhibit/entry.h"
+#include "exhibit/exhibit.h"
 #include "exhibit/find_request.h"
 #include "exhibit/scan_job.h"
 
@@ -104,32 +104,21 @@ struct Viewer {
     Surface imageSurface;
     Surface workSurface;
     FindRequest findRequest;
-    uint32_t current = 0;           // guarded by exhibitLock
-    char currentPath[kPathSize] = {};  // guarded by exhibitLock
-    std::vector<ExhibitEntry> entries;  // guarded by exhibitLock
-    // Counts every change of `entries` but their access times, so a picture decoded ahead for
-    // one of them is known to be stale. Guarded by exhibitLock.
-    uint32_t exhibitGeneration = 0;
     std::vector<int32_t> enabledTransitions;
     std::unique_ptr<FrameClock, FrameClockDeleter> frameClock;  // made when first needed
 
-    // The one lock shared with the scan worker: entries, current and currentPath.
-    // Held briefly; never held while waiting for the scan event.
-    SRWLOCK exhibitLock = SRWLOCK_INIT;
+    // The files, their order and the current one, behind the lock shared with the scan worker
+    // (exhibit/exhibit.h). Held briefly; never while waiting for the scan event.
+    Exhibit exhibit;
 
     // Last, so that it goes first: its worker is joined while everything it reads still exists.
     ScanJob scanJob;
 };
 
-// Scoped hold of the exhibit lock.
-class ExhibitLock {
+// Scoped hold of the exhibit lock: the exhibit's state through -> and *.
+class ExhibitLock : public Exhibit::Hold {
 public:
-    explicit ExhibitLock(Viewer& v) : lock_(&v.exhibitLock) { AcquireSRWLockExclusive(lock_); }
-    ~ExhibitLock() { ReleaseSRWLockExclusive(lock_); }
-    ExhibitLock(const ExhibitLock&) = delete;
-    ExhibitLock& operator=(const ExhibitLock&) = delete;
-private:
-    SRWLOCK* lock_;
+    explicit ExhibitLock(Viewer& v) : Exhibit::Hold(v.exhibit) {}
 };
 
 // Rectangle conversions at the Win32 edge.

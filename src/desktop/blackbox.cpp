@@ -35,8 +35,8 @@ void sendRootCommand(Viewer& viewer) {
     if (!viewer.blackboxWindow) return;
     char path[kPathSize];
     {
-        ExhibitLock lock(viewer);
-        copyPathWhole(path, viewer.currentPath);
+        ExhibitLock ex(viewer);
+        copyPathWhole(path, ex->currentPath);
     }
     // The shell reads the bytes in its own code page: a path outside ASCII goes by its short name,
     // or not at all.

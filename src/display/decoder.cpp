@@ -60,6 +60,8 @@ struct RefineJob {
     uint32_t tag = 0;
     Size drawn;
     OrientationTransform view;
+    bool detail = false;  // the part `area` alone
+    Rect area;
 };
 
 // ---- the first picture of a start ----
@@ -237,6 +239,9 @@ void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>
     PictureRequest request;
     request.drawn = job.drawn;
     request.view = &job.view;
+    if (job.detail) request.region = &job.area;
+    result.detail = job.detail;
+    result.area = job.area;
     request.cancel = cancel;
     if (job.copy) {
         result.ok = loadPictureFromCopy(result.picture, job.copy, request) == LoadOutcome::Ok;
@@ -537,10 +542,21 @@ void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, 
     s.refine.tag = tag;
     s.refine.drawn = drawn;
     s.refine.view = view;
+    s.refine.detail = false;
     // A decode ahead in progress is stopped: the picture on show comes first, and the one ahead
     // is decoded again after it.
     if (s.working && s.inProgress.ahead) s.cancel.store(true);
     WakeConditionVariable(&s.wake);
+}
+
+void Decoder::requestDetail(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                            Rect area, OrientationTransform view) {
+    requestMorePixels(path, copy, stamp, tag, Size{area.width(), area.height()}, view);
+    SharedLock lock(*shared_);
+    if (shared_->refine.waiting && shared_->refine.tag == tag) {
+        shared_->refine.detail = true;
+        shared_->refine.area = area;
+    }
 }
 
 void Decoder::requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan) {

@@ -24,6 +24,8 @@ struct DecodedPicture {
     bool ok = false;       // picture holds a decoded image
     bool skipped = false;  // ahead only: it would pass the memory budget, so it was not decoded
     bool refine = false;   // the shown picture decoded again at a larger scale (requestMorePixels)
+    bool detail = false;   // refine only: the part `area` alone (requestDetail)
+    Rect area;
     FileStamp stamp;       // the file before it was read
     char path[kPathSize] = {};
 };
@@ -93,6 +95,11 @@ public:
     // when its stamp is no longer `stamp`.
     void requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
                            Size drawn, OrientationTransform view);
+    // The part `area` of the shown picture (as shown at its natural size, in the view `view`) decoded
+    // alone, the same way; the answer comes flagged `refine` and `detail`. Replaces an earlier decode
+    // again waiting: a scroll asks for the part it brings into view.
+    void requestDetail(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag, Rect area,
+                       OrientationTransform view);
     // One picture ahead, decoded once nothing is to be shown. Replaces an earlier one waiting.
     void requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan = nullptr);
     // Drops a waiting decode ahead, and the result of one in progress.

@@ -2,6 +2,7 @@
 
 #include "display/monitors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -24,8 +25,8 @@ struct ExhibitView {
 };
 
 ExhibitView readExhibit(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return ExhibitView{viewer.entries.empty(), viewer.current};
+    ExhibitLock ex(viewer);
+    return ExhibitView{ex->empty(), ex->current};
 }
 
 bool transitionDue(const Viewer& viewer, uint32_t current) {
@@ -81,8 +82,8 @@ bool nameShown(const Viewer& viewer) { return viewer.settings.layer == LayerFull
 void addName(Viewer& viewer, FramePlan& plan) {
     char path[kPathSize];
     {
-        ExhibitLock lock(viewer);
-        copyText(path, viewer.currentPath);
+        ExhibitLock ex(viewer);
+        copyText(path, ex->currentPath);
     }
     plan.addOverlay(path, viewer.textFont.get());
 }
@@ -100,6 +101,8 @@ void addScroll(Viewer& viewer, FramePlan& plan) {
                                          viewer.picture.x, viewer.picture.y);
     viewer.scrollX = p.scrollX;
     viewer.scrollY = p.scrollY;
+    if (fromPicture)
+        noteInView(viewer.picture, Rect{p.scrollX + p.offX, p.scrollY + p.offY, p.scrollX + p.offX + cw, p.scrollY + p.offY + ch});
     if (fromPicture || surface.bitmap()) {
         const int32_t source = fromPicture ? plan.borrowPicture(viewer.picture, extent) : plan.borrow(surface.dc());
         if (!viewer.scrollDrawn && viewer.settings.autoscroll) {
@@ -137,7 +140,8 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
     fillBlack(canvas.dc(), canvas.width(), canvas.height());
     viewer.zoomNow = layoutPicture(picture, Rect{0, 0, cw, ch}, canvas.dc(), viewer.zoomNow, viewer.settings.squeeze != 0,
                                    viewer.settings.shrink != 0, viewer.settings.stretch != 0, viewer.settings.layout);
-    askForMorePixelsIfWanted(viewer);
+    // What the window shows of it before any scroll: the top left.
+    noteInView(picture, Rect{0, 0, std::min(picture.width, cw), std::min(picture.height, ch)});
     if (viewer.settings.title) updateCaption(viewer);
     if (viewer.statusBarWindow) {
         updateStatusBar(viewer);
@@ -176,6 +180,7 @@ void paintNormal(Viewer& viewer, HDC dc, uint32_t current, int cw, int ch) {
             addScroll(viewer, plan);
         }
     }
+    askForMorePixelsIfWanted(viewer);
     if (plan.steps.empty()) return;
     if (nameShown(viewer)) addName(viewer, plan);
     playPlan(viewer, dc, std::move(plan));
@@ -234,7 +239,8 @@ Size scrollExtent(const Viewer& viewer) {
 
 void askForMorePixelsIfWanted(const Viewer& viewer) {
     const Picture& picture = viewer.picture;
-    if (viewer.window && morePixelsWanted(picture, picture.drawnLast).width > 0)
+    if (viewer.window &&
+        (morePixelsWanted(picture, picture.drawnLast).width > 0 || detailWanted(picture).width() > 0))
         PostMessageA(viewer.window, WM_VIMORA_DECODED, 0, 0);
 }
 
@@ -304,6 +310,8 @@ void scrollBlit(Viewer& viewer) {
     addScroll(viewer, plan);
     if (nameShown(viewer)) addName(viewer, plan);
     playPlan(viewer, nullptr, std::move(plan));
+    // Scrolled to a part of a large picture not decoded yet: it is asked for.
+    askForMorePixelsIfWanted(viewer);
 }
 
 void resetCanvas(Viewer& viewer) {
@@ -325,8 +333,8 @@ void drawFullscreenName(Viewer& viewer, HDC dc) {
     if (!dc) return;
     char path[kPathSize];
     {
-        ExhibitLock lock(viewer);
-        copyText(path, viewer.currentPath);
+        ExhibitLock ex(viewer);
+        copyText(path, ex->currentPath);
     }
     drawFullscreenText(dc, path, viewer.textFont.get());
 }

@@ -25,8 +25,9 @@ Size scrollExtent(const Viewer& viewer);
 int clientWidth(const Viewer& viewer);
 int clientHeight(const Viewer& viewer);
 
-// The picture on show was drawn larger than its decoded pixels: the window is told (a decoded
-// message without a tag), and the decoder thread decodes it again at the scale needed.
+// The picture on show was drawn larger than its decoded pixels, or a part of it too large to be held
+// whole came into view: the window is told (a decoded message without a tag), and the decoder
+// thread decodes it again at the scale needed, or that part alone.
 void askForMorePixelsIfWanted(const Viewer& viewer);
 
 // The paint handler (WM_PAINT).

@@ -420,6 +420,50 @@ LoadOutcome decodeByPlatform(Picture& picture, const ImageCheck& check, const Pi
     return LoadOutcome::Ok;
 }
 
+// A rectangle of the picture as shown (after `view`) where it lies as the file stores it.
+Rect storedRect(const Rect& r, NaturalSize stored, OrientationTransform view) {
+    const NaturalSize shown = orientedSize(stored, view);
+    const OrientationTransform back = inverseTransform(view);
+    const Point a = orientedPoint(r.left, r.top, int32_t(shown.width), int32_t(shown.height), back);
+    const Point b = orientedPoint(r.right - 1, r.bottom - 1, int32_t(shown.width), int32_t(shown.height), back);
+    return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+}
+
+// The part `area` (as shown at the natural size) decoded alone at that scale and turned to the view:
+// the picture's pixels are that part.
+template <typename Decode>
+DecodeStatus decodeRegion(Picture& picture, NaturalSize stored, OrientationTransform view, const Rect& area,
+                          const ImageInfo& info, const PictureRequest& request, Decode decode) {
+    const NaturalSize shown = orientedSize(stored, view);
+    if (area.left < 0 || area.top < 0 || area.width() <= 0 || area.height() <= 0 ||
+        uint32_t(area.right) > shown.width || uint32_t(area.bottom) > shown.height)
+        return DecodeStatus::Refused;
+    const Rect part = storedRect(area, stored, view);
+    DecodeRequest ask;
+    ask.regionX = part.left;
+    ask.regionY = part.top;
+    ask.regionWidth = part.width();
+    ask.regionHeight = part.height();
+    ask.budgetBytes = kKeptDecodeBytes;
+    ask.cancel = request.cancel;
+    DecodedImage out;
+    const DecodeStatus decoded = decode(ask, out);
+    if (decoded != DecodeStatus::Ok) return decoded;
+    if (out.width != part.width() || out.height != part.height() || !out.pixels) return DecodeStatus::Failed;
+    picture.own.size = Size{out.width, out.height};
+    picture.own.opaque = out.opaque;
+    picture.own.pixels = std::move(out.pixels);
+    picture.stored = stored;
+    picture.depth = info.bitsPerPixel;
+    picture.view = view;
+    picture.applied = OrientationTransform{};
+    if (view != OrientationTransform{}) {
+        if (!turnOwnPixels(picture, view)) return DecodeStatus::OutOfMemory;
+        picture.applied = view;
+    }
+    return DecodeStatus::Ok;
+}
+
 // Our decoders' answer for a picture whose header gave `info`, at least at the size the request
 // draws it at, through `decode` (a DecodeRequest and the DecodedImage to fill). NotOurs is left to
 // the caller.
@@ -427,10 +471,12 @@ template <typename Decode>
 DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orientation, const PictureRequest& request,
                         Decode decode) {
     picture.orientation = orientation;
+    picture.budget = request.budget;
     const OrientationTransform view = request.view ? *request.view
                                       : request.autorotate ? uprightTransform(picture.orientation)
                                                            : OrientationTransform{};
     const NaturalSize stored{uint32_t(info.width), uint32_t(info.height)};
+    if (request.region) return decodeRegion(picture, stored, view, *request.region, info, request, decode);
     Size drawn = request.drawn;
     if (request.plan) drawn = plannedDrawSize(*request.plan, orientedSize(stored, view));
     const Size need = storedNeed(stored, view, drawn);
@@ -583,6 +629,10 @@ void releasePicture(Picture& picture) {
     if (picture.frames) picture.frames->stop.store(true);
     picture.frames.reset();
     picture.reduced.reset();
+    picture.detail.reset();
+    picture.budget = 0;
+    picture.inView = Rect{};
+    picture.detailAsked = Rect{};
     const bool platform = picture.image != nullptr;
     picture.image.reset();
     picture.own.bitmap.reset();
@@ -610,6 +660,7 @@ bool pictureEmpty(const Picture& picture) { return picture.image == nullptr && p
 uint64_t heldBytes(const Picture& picture) {
     uint64_t bytes = picture.own.bytes();
     if (picture.reduced) bytes += picture.reduced->bytes();
+    if (picture.detail) bytes += picture.detail->bytes();
     if (picture.source) bytes += picture.source->size();
     if (picture.image) bytes += uint64_t(picture.image->GetWidth()) * picture.image->GetHeight() * 4u;
     if (picture.frames) bytes += frameStreamBytes(*picture.frames);
@@ -657,6 +708,8 @@ void rotatePicture(Picture& picture, int turn) {
     // Only the view turns now; the pixels follow when the picture is next drawn.
     picture.view = withUserTurns(picture.view, turn);
     picture.reduced.reset();
+    picture.detail.reset();  // its area lies in the picture as it was turned
+    picture.detailAsked = Rect{};
 }
 
 bool decodableAgain(const Picture& picture) {
@@ -679,6 +732,75 @@ bool pixelsLacking(const Picture& picture, Size drawn) {
            (have.height < drawn.height && uint32_t(have.height) < natural.height);
 }
 
+namespace {
+
+bool contains(const Rect& outer, const Rect& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom && inner.width() > 0 && inner.height() > 0;
+}
+
+uint64_t bytesOf(const Rect& r) { return uint64_t(r.width()) * uint64_t(r.height()) * 4u; }
+
+// The part noted in view, as shown at the natural size when drawn at `drawn`; empty without one.
+Rect naturalView(const Picture& picture, Size drawn) {
+    const NaturalSize n = naturalSize(picture);
+    const Rect& v = picture.inView;
+    if (drawn.width <= 0 || drawn.height <= 0 || v.width() <= 0 || v.height() <= 0 || !n.width || !n.height) return {};
+    const double kx = double(n.width) / drawn.width, ky = double(n.height) / drawn.height;
+    Rect r{int32_t(std::floor(v.left * kx)), int32_t(std::floor(v.top * ky)), int32_t(std::ceil(v.right * kx)),
+           int32_t(std::ceil(v.bottom * ky))};
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, int32_t(n.width));
+    r.bottom = std::min(r.bottom, int32_t(n.height));
+    return r.width() > 0 && r.height() > 0 ? r : Rect{};
+}
+
+// Drawn at `drawn`, the picture's pixels would pass its budget, and the part in view at its natural
+// scale would not pass kKeptDecodeBytes: that part is decoded alone rather than the whole again.
+bool detailServes(const Picture& picture, Size drawn) {
+    if (!ours(picture) || !decodableAgain(picture) || !picture.budget) return false;
+    const NaturalSize n = naturalSize(picture);
+    const uint64_t w = std::min<uint64_t>(uint64_t(std::max(drawn.width, 0)), n.width);
+    const uint64_t h = std::min<uint64_t>(uint64_t(std::max(drawn.height, 0)), n.height);
+    if (w * h * 4u <= picture.budget) return false;
+    const Rect view = naturalView(picture, drawn);
+    return view.width() > 0 && bytesOf(view) <= kKeptDecodeBytes;
+}
+
+}  // namespace
+
+void noteInView(Picture& picture, Rect inView) { picture.inView = inView; }
+
+void markDetailAsked(Picture& picture, Rect area) { picture.detailAsked = area; }
+
+Rect detailWanted(const Picture& picture) {
+    const Size drawn = picture.drawnLast;
+    if (!detailServes(picture, drawn) || !pixelsLacking(picture, drawn)) return {};
+    const Rect view = naturalView(picture, drawn);
+    if ((picture.detail && contains(picture.detail->area, view)) || contains(picture.detailAsked, view)) return {};
+    // A margin of half the view on each side, so that a short scroll finds its pixels at hand.
+    const NaturalSize n = naturalSize(picture);
+    const int32_t mx = view.width() / 2, my = view.height() / 2;
+    const Rect grown{std::max(view.left - mx, 0), std::max(view.top - my, 0),
+                     std::min(view.right + mx, int32_t(n.width)), std::min(view.bottom + my, int32_t(n.height))};
+    return bytesOf(grown) <= kKeptDecodeBytes ? grown : view;
+}
+
+void adoptDetail(Picture& picture, Picture& fresh, Rect area) {
+    if (&picture == &fresh || !ours(picture) || !ours(fresh) || fresh.own.size != Size{area.width(), area.height()})
+        return;
+    std::unique_ptr<PictureDetail> detail(new (std::nothrow) PictureDetail);
+    if (!detail) return;
+    detail->size = fresh.own.size;
+    detail->opaque = fresh.own.opaque;
+    detail->pixels = std::move(fresh.own.pixels);
+    detail->bitmap = std::move(fresh.own.bitmap);
+    detail->area = area;
+    fresh.own.size = Size{};
+    picture.detail = std::move(detail);  // the one before goes
+}
+
 Size morePixelsWanted(const Picture& picture, Size drawn) {
     if (!ours(picture) || !decodableAgain(picture) || picture.frames || drawn.width <= 0 || drawn.height <= 0) return {};
     const NaturalSize natural = naturalSize(picture);
@@ -686,6 +808,8 @@ Size morePixelsWanted(const Picture& picture, Size drawn) {
               drawn.height < int32_t(natural.height) ? drawn.height : int32_t(natural.height)};
     const Size have = shownExtent(picture);
     if (have.width >= need.width && have.height >= need.height) return {};
+    // Too large to be held whole at that size: the part in view is decoded alone instead.
+    if (detailServes(picture, drawn)) return {};
     // Asked for already (as the file stores it, so a turn does not ask again).
     const Size stored = storedNeed(picture.stored, picture.view, need);
     if (stored.width <= picture.asked.width && stored.height <= picture.asked.height) return {};
@@ -887,6 +1011,25 @@ void drawPicturePart(const Picture& picture, HDC surface, int x, int y, int w, i
     const int px = int(left), py = int(top), pw = int(right - left), ph = int(bottom - top);
     const int tx = int(x + (left - sx)), ty = int(y + (top - sy));
 
+    if (const PictureDetail* d = picture.detail.get()) {
+        // The part decoded alone at the natural scale, where it covers what is drawn.
+        const NaturalSize n = naturalSize(picture);
+        const double kx = double(n.width) / shown.width, ky = double(n.height) / shown.height;
+        const Rect need{int32_t(std::floor(px * kx)), int32_t(std::floor(py * ky)), int32_t(std::ceil((px + pw) * kx)),
+                        int32_t(std::ceil((py + ph) * ky))};
+        if (contains(d->area, need)) {
+            if (uint32_t(shown.width) == n.width && uint32_t(shown.height) == n.height) {
+                copyOwnPart(*d, surface, tx, ty, pw, ph, px - d->area.left, py - d->area.top);
+                return;
+            }
+            const Size at{int32_t(std::lround(d->size.width / kx)), int32_t(std::lround(d->size.height / ky))};
+            const int ox = int(std::lround(d->area.left / kx)), oy = int(std::lround(d->area.top / ky));
+            if (Gdiplus::Bitmap* bitmap = at.width > 0 && at.height > 0 ? d->platformBitmap() : nullptr) {
+                drawScaledPart(bitmap, surface, tx, ty, pw, ph, px - ox, py - oy, at);
+                return;
+            }
+        }
+    }
     if (const ReducedPicture* r = reductionFor(picture, shown)) {
         copyOwnPart(*r, surface, tx, ty, pw, ph, px, py);
         return;

@@ -40,6 +40,13 @@ struct ReducedPicture : OwnPixels {
     OrientationTransform view;  // the picture's view it was made for
 };
 
+// A part of a picture decoded alone at its natural scale, as shown: where the picture's pixels at the
+// size it is drawn at would pass its budget, the part in view (and a margin) is held this way.
+// `area` is where it lies in the picture as shown at its natural size.
+struct PictureDetail : OwnPixels {
+    Rect area;
+};
+
 // The loaded current image; width/height/x/y are written by the placement when painting. Move-only:
 // the image belongs to it alone. It is either decoded by our own decoders (`own`: the pixels at the
 // scale decoded, which may be less than the natural size) or by the platform (`image`: EMF, ICO,
@@ -79,6 +86,14 @@ struct Picture {
     // our pixels were asked for, so a picture is asked for again only when the view grows.
     mutable Size drawnLast;
     Size asked;
+    // The full-size pixels the picture may hold whole (PictureRequest::budget; 0: no limit). Drawn at
+    // a size whose pixels pass it, the part in view is decoded alone (`detail`) and drawn from it.
+    uint64_t budget = 0;
+    mutable std::unique_ptr<PictureDetail> detail;
+    // The part in view at the last paint, in the picture as shown at drawnLast; and the last part asked
+    // for, as shown at its natural size.
+    Rect inView;
+    Rect detailAsked;
     // An animation's frames still to come (display/frame_stream.h), when the picture is one being
     // played; `own` holds the frame on show. None for a still.
     std::shared_ptr<FrameStream> frames;
@@ -113,6 +128,9 @@ struct PictureRequest {
     const std::atomic<bool>* cancel = nullptr;
     // The view to decode for instead of the upright one (a picture decoded again keeps its turns).
     const OrientationTransform* view = nullptr;
+    // Only this part of the picture as shown at its natural size, decoded alone at that scale (a
+    // detail); the picture's pixels are then that part, turned to the view.
+    const Rect* region = nullptr;
     // The platform's decoders (which give the whole picture) are not started on a file whose
     // header claims more 32-bit pixels than this (0: no limit): OverBudget.
     uint64_t platformBudget = 0;
@@ -172,6 +190,15 @@ bool decodableAgain(const Picture& picture);
 bool sameDecodedFile(const Picture& a, const Picture& b);
 // Notes that `need` (as shown) was asked for, so morePixelsWanted does not ask for it again.
 void markPixelsAsked(Picture& picture, Size need);
+// The part of the picture to decode alone for the view noted last (noteInView), as shown at its
+// natural size, with a margin around it; empty when none is wanted: the picture's pixels at the drawn
+// size are within its budget, the part in view is held or was asked for, or that part at its natural
+// scale would itself pass kKeptDecodeBytes (so little zoom that the pixels at hand serve).
+Rect detailWanted(const Picture& picture);
+void noteInView(Picture& picture, Rect inView);
+void markDetailAsked(Picture& picture, Rect area);
+// Takes the pixels of `fresh` (the picture's part at `area` decoded alone) as the picture's detail.
+void adoptDetail(Picture& picture, Picture& fresh, Rect area);
 // Takes the pixels of `fresh` (the same file decoded again at a larger scale) into `picture`, which
 // keeps its view, turns and placement; what it held before is left in `fresh` to be freed.
 void adoptPixels(Picture& picture, Picture& fresh);

@@ -35,10 +35,10 @@ struct ExhibitView {
 
 ExhibitView viewExhibit(Viewer& viewer) {
     ExhibitView view;
-    ExhibitLock lock(viewer);
-    copyPathWhole(view.path, viewer.currentPath);
-    view.current = viewer.current;
-    view.count = viewer.entries.size();
+    ExhibitLock ex(viewer);
+    copyPathWhole(view.path, ex->currentPath);
+    view.current = ex->current;
+    view.count = ex->count();
     return view;
 }
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/random.h"
+#include "exhibit/exhibit_state.h"
 #include "exhibit/find_request.h"
 #include "exhibit/scan.h"
 #include "exhibit/sort.h"
@@ -49,131 +51,169 @@ bool isExhibitFormat(const SettingFields& formats, const char* fileName) {
     return false;
 }
 
-// ---- comparators ----
+// ---- the order of the files ----
 
-bool lessByPath(const ExhibitEntry& a, const ExhibitEntry& b) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(a.path);
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(b.path);
-    // The terminator is the lowest byte, so a path that is a prefix of the other comes first.
-    for (std::size_t i = 0; i < kPathSize; ++i) {
-        if (p[i] != q[i]) return p[i] < q[i];
-        if (p[i] == 0) return false;
+bool knownSortKey(int32_t sortby) { return sortby >= SortByName && sortby <= SortByAccessed; }
+
+bool fileBefore(const ExhibitFiles& files, int32_t sortby, uint32_t a, uint32_t b) {
+    if (sortby == SortByName) {
+        int c = files.comparePaths(a, b);
+        if (c != 0) return c < 0;
+    } else {
+        uint64_t x = files.timeKey(a, sortby), y = files.timeKey(b, sortby);
+        if (x != y) return x < y;
     }
-    return false;
-}
-
-bool lessByCreated(const ExhibitEntry& a, const ExhibitEntry& b) { return a.created.value() < b.created.value(); }
-bool lessByModified(const ExhibitEntry& a, const ExhibitEntry& b) { return a.modified.value() < b.modified.value(); }
-bool lessByAccessed(const ExhibitEntry& a, const ExhibitEntry& b) { return a.accessed.value() < b.accessed.value(); }
-
-EntryLess comparatorFor(int32_t sortby) {
-    switch (sortby) {
-    case SortByName: return lessByPath;
-    case SortByCreated: return lessByCreated;
-    case SortByModified: return lessByModified;
-    case SortByAccessed: return lessByAccessed;
-    default: return nullptr;
-    }
-}
-
-// ---- ordering ----
-
-void shuffleEntries(std::vector<ExhibitEntry>& entries) {
-    // In place: the scan shuffles the whole exhibit again after each folder, and a fresh copy of
-    // tens of thousands of entries each time costs far more than the swaps.
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        std::size_t j = static_cast<std::size_t>(nextRandom()) % (i + 1);
-        if (j != i) std::swap(entries[i], entries[j]);
-    }
+    // Equal keys stand in the order the files came: the order is the same however it was reached.
+    return a < b;
 }
 
 namespace {
 
-// Sorts `entries` by `less` (reversed after, when asked) through a list of their positions: an
-// entry holds a whole path buffer, so the sort moves 4-byte positions and each entry is copied
-// once, into its place, instead of many times by the sort's swaps.
-void sortThroughPositions(std::vector<ExhibitEntry>& entries, EntryLess less, bool reverse) {
-    const std::size_t count = entries.size();
-    if (count < 2) return;
-    std::vector<uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-    if (less) {
-        const ExhibitEntry* base = entries.data();
-        std::sort(order.begin(), order.end(), [base, less](uint32_t a, uint32_t b) { return less(base[a], base[b]); });
+// The order in force as one strict less-than on file numbers.
+struct Before {
+    const ExhibitFiles* files;
+    int32_t sortby;
+    bool reverse;
+    bool operator()(uint32_t a, uint32_t b) const {
+        return reverse ? fileBefore(*files, sortby, b, a) : fileBefore(*files, sortby, a, b);
     }
-    if (reverse) std::reverse(order.begin(), order.end());
-    std::vector<ExhibitEntry> sorted;
-    sorted.reserve(count);
-    for (uint32_t position : order) sorted.push_back(entries[position]);
-    entries.swap(sorted);
+};
+
+bool isSorted(int32_t sort) { return sort == SortForward || sort == SortReverse; }
+
+// Sorts file numbers by the key. A time is read once per file, before the sort: shown files get a
+// new access time meanwhile, and a sort whose keys change under it could run off its range.
+void sortByKey(const ExhibitFiles& files, std::vector<uint32_t>& order, int32_t sortby, bool reverse) {
+    if (sortby == SortByName) {
+        std::sort(order.begin(), order.end(), Before{&files, sortby, reverse});
+        return;
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) keyed[i] = {files.timeKey(order[i], sortby), order[i]};
+    if (reverse)
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return b < a; });
+    else
+        std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
 }
 
 }  // namespace
 
-void orderEntries(std::vector<ExhibitEntry>& entries, int32_t sort, int32_t sortby) {
-    if (sort != SortForward && sort != SortReverse) {
-        shuffleEntries(entries);
-        return;
-    }
-    if (entries.empty()) return;
-    sortThroughPositions(entries, comparatorFor(sortby), sort == SortReverse);
-}
-
-void orderAppendedEntries(std::vector<ExhibitEntry>& entries, std::size_t sortedCount, int32_t sort,
-                          int32_t sortby) {
-    EntryLess less = comparatorFor(sortby);
-    bool mergeable = (sort == SortForward || sort == SortReverse) && less && sortedCount > 0 &&
-                     sortedCount <= entries.size();
-    if (!mergeable) {
-        orderEntries(entries, sort, sortby);
-        return;
-    }
-    bool reverse = sort == SortReverse;
-    auto before = [less, reverse](const ExhibitEntry& a, const ExhibitEntry& b) {
-        return reverse ? less(b, a) : less(a, b);
-    };
-    if (sortedCount == entries.size()) return;
-    // Sort the new part alone, then merge it in from the back: only the entries that belong
-    // after the smallest new one move, instead of the whole exhibit being sorted again.
-    std::vector<ExhibitEntry> added(entries.begin() + static_cast<std::ptrdiff_t>(sortedCount), entries.end());
-    sortThroughPositions(added, less, reverse);
-    // Old entries move as whole runs (one block copy each): with BFS discovery a new folder
-    // usually lands in one place, so most merges are a single block move or none at all.
-    using Iterator = std::vector<ExhibitEntry>::iterator;
-    Iterator oldBegin = entries.begin();
-    std::size_t i = sortedCount;   // entries[0, i) of the old part still to place
-    std::size_t j = added.size();  // added[0, j) still to place
-    std::size_t w = entries.size();
-    while (j > 0) {
-        const ExhibitEntry& next = added[j - 1];
-        // The old entries that belong after `next`: those it is before, ending at i.
-        std::size_t runStart = static_cast<std::size_t>(
-            std::upper_bound(oldBegin, oldBegin + static_cast<std::ptrdiff_t>(i), next, before) - oldBegin);
-        if (runStart < i) {
-            std::move_backward(oldBegin + static_cast<std::ptrdiff_t>(runStart), oldBegin + static_cast<std::ptrdiff_t>(i),
-                               oldBegin + static_cast<std::ptrdiff_t>(w));
-            w -= i - runStart;
-            i = runStart;
-        }
-        entries[--w] = added[--j];
+void shuffleOrder(std::vector<uint32_t>& order) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        std::size_t j = randomBelow(static_cast<uint32_t>(i + 1));
+        if (j != i) std::swap(order[i], order[j]);
     }
 }
 
-bool entriesInOrder(const std::vector<ExhibitEntry>& entries, std::size_t count, int32_t sort, int32_t sortby) {
-    EntryLess less = comparatorFor(sortby);
-    if (!less || (sort != SortForward && sort != SortReverse) || count > entries.size()) return false;
-    for (std::size_t i = 1; i < count; ++i) {
-        const ExhibitEntry& earlier = entries[i - 1];
-        const ExhibitEntry& later = entries[i];
-        if (sort == SortForward ? less(later, earlier) : less(earlier, later)) return false;
+void orderFiles(const ExhibitFiles& files, std::vector<uint32_t>& order, int32_t sort, int32_t sortby) {
+    if (!isSorted(sort)) {
+        shuffleOrder(order);
+        return;
     }
+    if (knownSortKey(sortby))
+        sortByKey(files, order, sortby, sort == SortReverse);
+    else if (sort == SortReverse)
+        std::reverse(order.begin(), order.end());
+}
+
+bool orderInOrder(const ExhibitFiles& files, const std::vector<uint32_t>& order, std::size_t count, int32_t sort,
+                  int32_t sortby) {
+    if (!knownSortKey(sortby) || !isSorted(sort) || count > order.size()) return false;
+    const Before before{&files, sortby, sort == SortReverse};
+    for (std::size_t i = 1; i < count; ++i)
+        if (before(order[i], order[i - 1])) return false;
     return true;
 }
 
-int32_t findEntryByPath(const std::vector<ExhibitEntry>& entries, const char* path) {
-    if (!path) return -1;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (std::strcmp(entries[i].path, path) == 0) return static_cast<int32_t>(i);
+bool mergeRun(const ExhibitFiles& files, const std::vector<uint32_t>& base, std::vector<uint32_t>& run, int32_t sort,
+              int32_t sortby, std::vector<uint32_t>& out, std::vector<uint32_t>& before) {
+    const std::size_t n = base.size(), m = run.size();
+    out.resize(n + m);
+    before.resize(m);
+    if (isSorted(sort) && !knownSortKey(sortby)) {
+        // No key: the new files go at the end, and Reverse turns the whole order over again.
+        std::copy(base.begin(), base.end(), out.begin());
+        std::copy(run.begin(), run.end(), out.begin() + static_cast<std::ptrdiff_t>(n));
+        if (sort == SortReverse) {
+            std::reverse(out.begin(), out.end());
+            return false;
+        }
+        std::fill(before.begin(), before.end(), static_cast<uint32_t>(n));
+        return true;
+    }
+    if (isSorted(sort)) {
+        const Before less{&files, sortby, sort == SortReverse};
+        sortByKey(files, run, sortby, sort == SortReverse);
+        // Each new file's place among the old ones, searched onward from the last one's: a
+        // gallop, then a binary search inside the step it overshot.
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < m; ++k) {
+            const uint32_t file = run[k];
+            std::size_t low = from, step = 1, high = from;
+            while (high < n && !less(file, base[high])) {
+                low = high + 1;
+                high = from + step;
+                step *= 2;
+            }
+            if (high > n) high = n;
+            from = static_cast<std::size_t>(
+                std::upper_bound(base.begin() + static_cast<std::ptrdiff_t>(low), base.begin() + static_cast<std::ptrdiff_t>(high),
+                                 file, less) -
+                base.begin());
+            before[k] = static_cast<uint32_t>(from);
+        }
+    } else {
+        // Random: the new files shuffled among themselves and given places chosen uniformly among
+        // all n + m (Floyd's choice of m of them), so a random order stays uniformly random.
+        shuffleOrder(run);
+        const std::size_t total = n + m;
+        std::vector<uint64_t> taken((total + 63) / 64, 0);
+        auto isTaken = [&](std::size_t i) { return (taken[i / 64] >> (i % 64)) & 1u; };
+        auto take = [&](std::size_t i) { taken[i / 64] |= uint64_t(1) << (i % 64); };
+        for (std::size_t j = total - m; j < total; ++j) {
+            std::size_t t = randomBelow(static_cast<uint32_t>(j + 1));
+            take(isTaken(t) ? j : t);
+        }
+        std::size_t k = 0;
+        for (std::size_t word = 0; word < taken.size() && k < m; ++word)
+            for (uint64_t bits = taken[word]; bits; bits &= bits - 1) {
+                const std::size_t place = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+                before[k] = static_cast<uint32_t>(place - k);
+                ++k;
+            }
+    }
+    // The old files move in runs between the new ones' places.
+    std::size_t read = 0, write = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t until = before[k];
+        std::copy(base.begin() + static_cast<std::ptrdiff_t>(read), base.begin() + static_cast<std::ptrdiff_t>(until),
+                  out.begin() + static_cast<std::ptrdiff_t>(write));
+        write += until - read;
+        read = until;
+        out[write++] = run[k];
+    }
+    std::copy(base.begin() + static_cast<std::ptrdiff_t>(read), base.end(), out.begin() + static_cast<std::ptrdiff_t>(write));
+    return true;
+}
+
+bool runGoesLast(const ExhibitFiles& files, const std::vector<uint32_t>& base, std::vector<uint32_t>& run, int32_t sort,
+                 int32_t sortby) {
+    if (!isSorted(sort) || !knownSortKey(sortby) || run.empty()) return false;
+    sortByKey(files, run, sortby, sort == SortReverse);
+    return base.empty() || Before{&files, sortby, sort == SortReverse}(base.back(), run.front());
+}
+
+uint32_t mergedPosition(const std::vector<uint32_t>& before, uint32_t position) {
+    // The new files placed before it: those whose place among the old ones is at or before it.
+    return position + static_cast<uint32_t>(std::upper_bound(before.begin(), before.end(), position) - before.begin());
+}
+
+int32_t findPathInOrder(const ExhibitState& state, const char* path) {
+    if (!path || !path[0]) return -1;
+    const std::vector<uint32_t>& order = *state.order;
+    for (std::size_t p = 0; p < order.size(); ++p)
+        if (state.files.pathEquals(order[p], path)) return static_cast<int32_t>(p);
     return -1;
 }
 
@@ -193,26 +233,31 @@ bool matchesFind(const FindRequest& request, const char* path) {
     return std::strstr(subject.c_str(), pattern.c_str()) != nullptr;
 }
 
-int32_t findNextIndex(const std::vector<ExhibitEntry>& entries, const FindRequest& request, uint32_t current,
-                      bool skipCurrent) {
-    std::size_t count = entries.size();
-    std::size_t start = static_cast<std::size_t>(current) + (skipCurrent ? 1 : 0);
+int32_t findNextIndex(const ExhibitState& state, const FindRequest& request, uint32_t current, bool skipCurrent) {
+    const std::size_t count = state.count();
+    const std::size_t start = static_cast<std::size_t>(current) + (skipCurrent ? 1 : 0);
+    char path[kPathSize];
+    auto matches = [&](std::size_t p) {
+        state.pathAt(p, path);
+        return matchesFind(request, path);
+    };
     for (std::size_t i = start; i < count; ++i)
-        if (matchesFind(request, entries[i].path)) return static_cast<int32_t>(i);
+        if (matches(i)) return static_cast<int32_t>(i);
     for (std::size_t i = 0; i < start && i < count; ++i)
-        if (matchesFind(request, entries[i].path)) return static_cast<int32_t>(i);
+        if (matches(i)) return static_cast<int32_t>(i);
     return -1;
 }
 
-std::vector<ExhibitEntry> filteredEntries(const std::vector<ExhibitEntry>& entries, const FindRequest& request,
-                                          uint32_t current) {
-    std::vector<ExhibitEntry> kept;
-    int32_t first = findNextIndex(entries, request, current, false);
+std::vector<uint32_t> filteredOrder(const ExhibitState& state, const FindRequest& request, uint32_t current) {
+    std::vector<uint32_t> kept;
+    int32_t first = findNextIndex(state, request, current, false);
     if (first < 0) return kept;
-    std::size_t count = entries.size();
+    const std::size_t count = state.count();
+    char path[kPathSize];
     for (std::size_t k = 0; k < count; ++k) {
-        const ExhibitEntry& entry = entries[(static_cast<std::size_t>(first) + k) % count];
-        if (matchesFind(request, entry.path)) kept.push_back(entry);
+        const std::size_t p = (static_cast<std::size_t>(first) + k) % count;
+        state.pathAt(p, path);
+        if (matchesFind(request, path)) kept.push_back(state.fileAt(p));
     }
     return kept;
 }

@@ -34,10 +34,10 @@ bool findNext(Viewer& viewer, bool skipCurrent) {
     if (viewer.findRequest.pattern[0] == '\0') return openFindDialog(viewer);
     viewer.findRequest.encoding = activeEncoding();  // the filter that follows matches the same way
     {
-        ExhibitLock lock(viewer);
-        int32_t found = findNextIndex(viewer.entries, viewer.findRequest, viewer.current, skipCurrent);
+        ExhibitLock ex(viewer);
+        int32_t found = findNextIndex(*ex, viewer.findRequest, ex->current, skipCurrent);
         if (found >= 0) {
-            chooseEntryLocked(viewer, static_cast<uint32_t>(found));
+            ex->choose(static_cast<uint32_t>(found));
             return true;
         }
     }
@@ -47,13 +47,13 @@ bool findNext(Viewer& viewer, bool skipCurrent) {
 
 bool filterExhibit(Viewer& viewer) {
     if (!findNext(viewer, false)) return false;
-    ExhibitLock lock(viewer);
+    ExhibitLock ex(viewer);
     // findNext has made the first match current; the rest follow it in their former order.
-    std::vector<ExhibitEntry> kept = filteredEntries(viewer.entries, viewer.findRequest, viewer.current);
-    if (kept.empty()) return false;
-    viewer.entries.swap(kept);
-    ++viewer.exhibitGeneration;
-    chooseEntryLocked(viewer, 0);
+    auto kept = std::make_shared<std::vector<uint32_t>>(filteredOrder(*ex, viewer.findRequest, ex->current));
+    if (kept->empty()) return false;
+    ex->order = std::move(kept);
+    ++ex->generation;
+    ex->choose(0);
     return true;
 }
 
@@ -117,30 +117,30 @@ bool openFindDialog(Viewer& viewer) {
 
 void bookmarkCurrent(Viewer& viewer) {
     if (viewer.scanRunning.load()) return;
-    ExhibitLock lock(viewer);
-    viewer.settings.bookmark = static_cast<int32_t>(viewer.current);
+    ExhibitLock ex(viewer);
+    viewer.settings.bookmark = static_cast<int32_t>(ex->current);
 }
 
 bool goToMark(Viewer& viewer) {
-    ExhibitLock lock(viewer);
+    ExhibitLock ex(viewer);
     // A negative bookmark (a hand-edited settings file) designates no entry.
-    if (viewer.settings.bookmark < 0 || static_cast<std::size_t>(viewer.settings.bookmark) >= viewer.entries.size()) return false;
-    chooseEntryLocked(viewer, static_cast<uint32_t>(viewer.settings.bookmark));
+    if (viewer.settings.bookmark < 0 || static_cast<std::size_t>(viewer.settings.bookmark) >= ex->count()) return false;
+    ex->choose(static_cast<uint32_t>(viewer.settings.bookmark));
     return true;
 }
 
 bool goToNumber(Viewer& viewer) {
     uint32_t number;
     {
-        ExhibitLock lock(viewer);
-        number = viewer.current + 1;
+        ExhibitLock ex(viewer);
+        number = ex->current + 1;
     }
     ScopedCursorShown cursor;
     runNumberDialog(viewer, IDD_GOTO, number);  // Esc keeps current + 1: the same image again
-    ExhibitLock lock(viewer);
+    ExhibitLock ex(viewer);
     uint32_t index = 0;
-    const bool moved = goToIndexFor(number, viewer.entries.size(), index);
-    if (moved) chooseEntryLocked(viewer, index);
+    const bool moved = goToIndexFor(number, ex->count(), index);
+    if (moved) ex->choose(index);
     return moved;
 }
 

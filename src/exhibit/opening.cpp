@@ -54,33 +54,29 @@ bool droppedPath(HDROP drop, UINT index, char (&path)[kPathSize]) {
 }
 
 void appendEntries(Viewer& viewer, const std::vector<ExhibitEntry>& kept) {
-    ExhibitLock lock(viewer);
-    viewer.entries.insert(viewer.entries.end(), kept.begin(), kept.end());
-    ++viewer.exhibitGeneration;
+    ExhibitLock ex(viewer);
+    for (const ExhibitEntry& entry : kept) ex->append(entry);
 }
 
 }  // namespace
 
 void emptyExhibit(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    viewer.current = 0;
-    viewer.entries.clear();
-    ++viewer.exhibitGeneration;
+    ExhibitLock ex(viewer);
+    ex->clear();
 }
 
 bool exhibitEmpty(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return viewer.entries.empty();
+    ExhibitLock ex(viewer);
+    return ex->empty();
 }
 
 bool selectEntryByPath(Viewer& viewer, const char* path) {
     if (!path || !path[0]) return false;
-    ExhibitLock lock(viewer);
-    int32_t index = findEntryByPath(viewer.entries, path);
+    ExhibitLock ex(viewer);
+    int32_t index = findPathInOrder(*ex, path);
     if (index < 0) return false;
     // currentPath goes with current, so a running worker's next re-sort keeps this choice.
-    viewer.current = static_cast<uint32_t>(index);
-    copyText(viewer.currentPath, viewer.entries[static_cast<size_t>(index)].path);
+    ex->choose(static_cast<uint32_t>(index));
     return true;
 }
 
@@ -267,8 +263,8 @@ Effect refreshExhibit(Viewer& viewer) {
     if (viewer.scanRunning.load()) return Effect::None;
     char select[kPathSize] = {};
     {
-        ExhibitLock lock(viewer);
-        if (viewer.current < viewer.entries.size()) copyText(select, viewer.entries[viewer.current].path);
+        ExhibitLock ex(viewer);
+        if (ex->current < ex->count()) ex->pathAt(ex->current, select);
     }
     // Without peek the whole tree is read here, on the main thread.
     const uint8_t peek = viewer.settings.peek;
@@ -286,9 +282,11 @@ Effect browseCommand(Viewer& viewer) {
 Effect currentFolderCommand(Viewer& viewer) {
     char currentFolder[kPathSize];
     {
-        ExhibitLock lock(viewer);
-        if (viewer.current >= viewer.entries.size()) return Effect::None;
-        if (!folderOfPath(currentFolder, viewer.entries[viewer.current].path)) return Effect::None;
+        ExhibitLock ex(viewer);
+        if (ex->current >= ex->count()) return Effect::None;
+        char path[kPathSize];
+        ex->pathAt(ex->current, path);
+        if (!folderOfPath(currentFolder, path)) return Effect::None;
     }
     copyText(viewer.settings.folder, currentFolder);
     return Effect::Rescan;

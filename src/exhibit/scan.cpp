@@ -45,12 +45,16 @@ ScanOptions scanOptionsOf(const Viewer& viewer) {
 }
 
 // Where one traversal reports: on the worker by posted messages only, tagged with its job;
-// on the calling (window) thread directly.
+// on the calling (window) thread directly, through `countHere`.
 struct Reporting {
     bool onWorker = false;
     HWND window = nullptr;
     HANDLE firstFolder = nullptr;  // the worker's: set once, after the first folder that counted
     uint32_t tag = 0;
+    std::atomic<bool>* running = nullptr;  // the worker's: lowered before the completion is posted
+    bool statusBar = false;  // the calling thread's: whether Current follows at the end
+    void (*countHere)(void* context, int count) = nullptr;
+    void* context = nullptr;
 };
 
 // Scan workers of the process still running (a test hook for "nothing runs after shut-down").
@@ -61,6 +65,7 @@ std::atomic<int> liveWorkers{0};
 constexpr DWORD kShutDownWaitMs = 5000;
 
 FileTime fromFILETIME(const FILETIME& t) { return FileTime{t.dwLowDateTime, t.dwHighDateTime}; }
+uint64_t valueOf(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 bool isDotName(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -76,42 +81,171 @@ bool joinPath(char (&out)[kPathSize], const char* folder, const char* name) {
     return true;
 }
 
-// One folder (its path ends in a backslash): qualifying files into `found`, subfolders to the
-// back of the queue. A name whose path would be beyond the path limit is passed over, never cut.
-// The search is the wide one: the narrow search's record holds 260 bytes of name, and a name of
-// up to 255 characters takes up to 765 bytes in UTF-8 (it would come back cut).
+// What one folder gave: its files' names one after another, each terminated, and their times.
+struct FolderFindings {
+    struct Found {
+        uint32_t name;  // in `names`
+        uint32_t length;
+        uint64_t created, modified, accessed;
+    };
+    std::string names;
+    std::vector<Found> files;
+    void clear() {
+        names.clear();
+        files.clear();
+    }
+};
+
+// One folder as the walk read it: its path and its files' wide names and times, not looked at yet.
+struct FolderBatch {
+    struct RawFile {
+        uint32_t name;  // in `names`
+        FILETIME created, modified, accessed;
+    };
+    char folder[kPathSize] = {};  // ends in a backslash
+    std::wstring names;            // each terminated
+    std::vector<RawFile> files;
+};
+
+// One folder (its path ends in a backslash): its files into `batch`, subfolders to the back of
+// the queue. The search is the wide one: the narrow search's record holds 260 bytes of name, and a
+// name of up to 255 characters takes up to 765 bytes in UTF-8 (it would come back cut).
 // The stop request is looked at for every item, so a folder of many thousand files does not
 // hold it up; false when it came (the folder's findings are then dropped whole).
-bool enumerateFolder(const char* folder, const ScanOptions& options, const std::atomic<bool>& stop,
-                     std::deque<std::string>& queue, std::vector<ExhibitEntry>& found) {
+bool readFolder(const ScanOptions& options, const std::atomic<bool>& stop, std::deque<std::string>& queue,
+                FolderBatch& batch) {
     char pattern[kPathSize];
     wchar_t widePattern[kPathSize];
-    if (!joinPath(pattern, folder, "*") || !widePathFromNarrow(pattern, widePattern)) return true;
+    if (!joinPath(pattern, batch.folder, "*") || !widePathFromNarrow(pattern, widePattern)) return true;
     WIN32_FIND_DATAW item;
     ScopedFind find(FindFirstFileW(widePattern, &item));
     if (!find.valid()) return true;
     char name[kPathSize];
+    char path[kPathSize];
     do {
         if (stop.load(std::memory_order_relaxed)) return false;
-        if (!narrowNameFromWide(item.cFileName, name)) continue;
         if (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!options.subfolders || isDotName(name)) continue;
+            if (!options.subfolders || !narrowNameFromWide(item.cFileName, name) || isDotName(name)) continue;
             if (!options.hidden && (item.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-            char subfolder[kPathSize];
-            if (joinPath(subfolder, folder, name)) queue.emplace_back(subfolder);
-        } else if (isExhibitFormat(options.formats, name)) {
-            found.emplace_back();
-            ExhibitEntry& entry = found.back();
-            if (!joinPath(entry.path, folder, name)) {
-                found.pop_back();
-                continue;
-            }
-            entry.created = fromFILETIME(item.ftCreationTime);
-            entry.modified = fromFILETIME(item.ftLastWriteTime);
-            entry.accessed = fromFILETIME(item.ftLastAccessTime);
+            if (joinPath(path, batch.folder, name)) queue.emplace_back(path);
+        } else {
+            batch.files.push_back(FolderBatch::RawFile{static_cast<uint32_t>(batch.names.size()), item.ftCreationTime,
+                                                       item.ftLastWriteTime, item.ftLastAccessTime});
+            batch.names.append(item.cFileName, std::wcslen(item.cFileName) + 1);
         }
     } while (FindNextFileW(find.get(), &item));
     return true;
+}
+
+// The walk's next folder from the front of the queue into `batch`. False when it was not read:
+// `stopped` says whether the stop came inside it.
+bool walkNext(const ScanOptions& options, const std::atomic<bool>& stop, std::deque<std::string>& queue,
+              FolderBatch& batch, bool& stopped) {
+    stopped = false;
+    bool fits = copyPathInLimit(batch.folder, queue.front().c_str());
+    queue.pop_front();
+    std::size_t length = std::strlen(batch.folder);
+    if (fits && (length == 0 || batch.folder[length - 1] != '\\')) fits = appendText(batch.folder, "\\");
+    if (!fits) return false;
+    if (!readFolder(options, stop, queue, batch)) {
+        stopped = true;
+        return false;
+    }
+    return true;
+}
+
+// The files of a batch that qualify: a name whose path would be beyond the path limit is passed
+// over, never cut.
+void takeFiles(const FolderBatch& batch, const ScanOptions& options, FolderFindings& found) {
+    char name[kPathSize];
+    char path[kPathSize];
+    for (const FolderBatch::RawFile& f : batch.files) {
+        if (!narrowNameFromWide(batch.names.data() + f.name, name) || !isExhibitFormat(options.formats, name)) continue;
+        if (!joinPath(path, batch.folder, name)) continue;
+        const std::size_t length = std::strlen(name);
+        found.files.push_back(FolderFindings::Found{static_cast<uint32_t>(found.names.size()), static_cast<uint32_t>(length),
+                                                    valueOf(f.created), valueOf(f.modified), valueOf(f.accessed)});
+        found.names.append(name, length + 1);
+    }
+}
+
+// The folders the worker's walk has read and its merge has not taken yet: a few at most, so the
+// walk runs ahead of the merge but never far. Its own lock guards the list and the two flags.
+class BatchQueue {
+public:
+    // False when the taker has gone: the walk ends.
+    bool put(std::unique_ptr<FolderBatch> batch) {
+        AcquireSRWLockExclusive(&lock_);
+        while (items_.size() >= kAhead && !cancelled_) SleepConditionVariableSRW(&notFull_, &lock_, INFINITE, 0);
+        const bool taken = !cancelled_;
+        if (taken) items_.push_back(std::move(batch));
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notEmpty_);
+        return taken;
+    }
+    // The walk is over: what is queued is still taken.
+    void finish() {
+        AcquireSRWLockExclusive(&lock_);
+        finished_ = true;
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notEmpty_);
+    }
+    // The next folder, or null once the walk is over and everything was taken.
+    std::unique_ptr<FolderBatch> take() {
+        AcquireSRWLockExclusive(&lock_);
+        while (items_.empty() && !finished_) SleepConditionVariableSRW(&notEmpty_, &lock_, INFINITE, 0);
+        std::unique_ptr<FolderBatch> batch;
+        if (!items_.empty()) {
+            batch = std::move(items_.front());
+            items_.pop_front();
+        }
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notFull_);
+        return batch;
+    }
+    // The taker stops: the walk's next put returns false.
+    void cancel() {
+        AcquireSRWLockExclusive(&lock_);
+        cancelled_ = true;
+        items_.clear();
+        ReleaseSRWLockExclusive(&lock_);
+        WakeConditionVariable(&notFull_);
+    }
+
+private:
+    static constexpr std::size_t kAhead = 4;
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    CONDITION_VARIABLE notEmpty_ = CONDITION_VARIABLE_INIT;
+    CONDITION_VARIABLE notFull_ = CONDITION_VARIABLE_INIT;
+    std::deque<std::unique_ptr<FolderBatch>> items_;
+    bool finished_ = false;
+    bool cancelled_ = false;
+};
+
+// The worker's walk, on a thread of its own so that reading the folders never waits for the
+// merge: what it reads goes to the queue, folder by folder.
+struct WalkStart {
+    std::string root;
+    ScanOptions options;
+    const std::atomic<bool>* stop;
+    BatchQueue* out;
+};
+
+unsigned __stdcall walkThread(void* parameter) {
+    WalkStart& w = *static_cast<WalkStart*>(parameter);
+    std::deque<std::string> queue;
+    if (isPathInLimit(w.root.c_str())) queue.push_back(w.root);
+    while (!queue.empty()) {
+        auto batch = std::make_unique<FolderBatch>();
+        bool stopped = false;
+        if (!walkNext(w.options, *w.stop, queue, *batch, stopped)) {
+            if (stopped) break;  // the folder in progress is dropped, and the queued ones
+            continue;
+        }
+        if (!w.out->put(std::move(batch))) break;
+    }
+    w.out->finish();
+    return 0;
 }
 
 // Lets the caller of scanExhibit continue; at most once per scan.
@@ -121,64 +255,217 @@ void signalFirstFolder(Reporting& reporting) {
     reporting.firstFolder = nullptr;
 }
 
-void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& options, Reporting reporting) {
-    std::deque<std::string> queue;
+// The worker's merge of each folder into the order, with the buffers it keeps from one folder to
+// the next. The new order is put together without the lock and swapped in; the lock is taken
+// only to add the folder's files, to take the order as it stands and to swap.
+class FolderMerge {
+public:
+    explicit FolderMerge(Exhibit& exhibit) : exhibit_(exhibit) {}
+
+    // Adds the run's files (already in the store) to the order; returns the new count.
+    std::size_t merge(std::vector<uint32_t>& run) {
+        std::shared_ptr<std::vector<uint32_t>> base;
+        uint32_t generation = 0;
+        int32_t sort = 0, sortby = 0;
+        take(base, generation, sort, sortby);
+        for (;;) {
+            // The order stands as this worker left it, under the same keys: only the run is merged.
+            bool inOrder = published_ && generation == publishedGeneration_ && sort == publishedSort_ &&
+                           sortby == publishedSortby_;
+            // Access times change while pictures are shown: look rather than trust the note.
+            if (inOrder && sortby == SortByAccessed && (sort == SortForward || sort == SortReverse))
+                inOrder = orderInOrder(files(), *base, base->size(), sort, sortby);
+            // A folder whose files all come after the whole exhibit (the walk's usual case in name
+            // order) is appended in place, in a short hold.
+            if (inOrder && runGoesLast(files(), *base, run, sort, sortby)) {
+                Exhibit::Hold ex(exhibit_);
+                if (ex->generation == generation) {
+                    base.reset();  // the order is ours alone again, unless the window thread holds it
+                    std::vector<uint32_t>& order = ex->orderToChange();
+                    const std::size_t n = order.size();
+                    order.insert(order.end(), run.begin(), run.end());
+                    ++ex->generation;
+                    adoptCurrent(*ex, run, n);
+                    note(ex->generation, sort, sortby);
+                    return ex->count();
+                }
+                base = ex->order;
+                generation = ex->generation;
+                sort = ex->sort;
+                sortby = ex->sortby;
+                continue;
+            }
+            std::shared_ptr<std::vector<uint32_t>> fresh = spare_ ? std::move(spare_) : std::make_shared<std::vector<uint32_t>>();
+            bool mapped = false;
+            if (inOrder) {
+                mapped = mergeRun(files(), *base, run, sort, sortby, *fresh, before_);
+            } else {
+                fresh->assign(base->begin(), base->end());
+                fresh->insert(fresh->end(), run.begin(), run.end());
+                orderFiles(files(), *fresh, sort, sortby);
+            }
+
+            Exhibit::Hold ex(exhibit_);
+            if (ex->generation != generation) {
+                // The window thread changed the order meanwhile: merge into that one instead.
+                spare_ = std::move(fresh);
+                base = ex->order;
+                generation = ex->generation;
+                sort = ex->sort;
+                sortby = ex->sortby;
+                continue;
+            }
+            const std::size_t oldCount = base->size();
+            const uint32_t oldCurrent = ex->current;
+            const bool followed = ex->currentFile != kNoFile && oldCurrent < oldCount && (*base)[oldCurrent] == ex->currentFile;
+            std::shared_ptr<std::vector<uint32_t>> old = std::move(ex->order);
+            ex->order = std::move(fresh);
+            ++ex->generation;
+            reselect(*ex, run, followed, mapped, oldCurrent);
+            note(ex->generation, sort, sortby);
+            // Nobody else holds the old order now (others take it only under this lock): its buffer
+            // takes the next merge.
+            base.reset();
+            if (old.use_count() == 1) spare_ = std::move(old);
+            return ex->count();
+        }
+    }
+
+private:
+    // The store is one object for the life of the exhibit, and the files of an order this worker
+    // was shown never move: read without the lock.
+    const ExhibitFiles& files() const { return *files_; }
+
+    void take(std::shared_ptr<std::vector<uint32_t>>& base, uint32_t& generation, int32_t& sort, int32_t& sortby) {
+        Exhibit::Hold ex(exhibit_);
+        files_ = &ex->files;
+        base = ex->order;
+        generation = ex->generation;
+        sort = ex->sort;
+        sortby = ex->sortby;
+    }
+
+    // This worker left the order so, under these keys.
+    void note(uint32_t generation, int32_t sort, int32_t sortby) {
+        publishedGeneration_ = generation;
+        publishedSort_ = sort;
+        publishedSortby_ = sortby;
+        published_ = true;
+    }
+
+    // After an append at `at`: the file currentPath names becomes current when it is one of the run.
+    static void adoptCurrent(ExhibitState& ex, const std::vector<uint32_t>& run, std::size_t at) {
+        if (ex.currentFile != kNoFile || !ex.currentPath[0]) return;
+        for (std::size_t k = 0; k < run.size(); ++k)
+            if (ex.files.pathEquals(run[k], ex.currentPath)) {
+                ex.currentFile = run[k];
+                ex.current = static_cast<uint32_t>(at + k);
+                return;
+            }
+    }
+
+    // The file last chosen stays current: followed by its place when it was at `current`,
+    // found in the run when it is new, looked for otherwise; when none is known current stays.
+    void reselect(ExhibitState& ex, const std::vector<uint32_t>& run, bool followed, bool mapped, uint32_t oldCurrent) {
+        if (ex.currentFile != kNoFile) {
+            if (followed && mapped)
+                ex.current = mergedPosition(before_, oldCurrent);
+            else
+                ex.reselect();
+            return;
+        }
+        if (!ex.currentPath[0]) return;
+        for (std::size_t k = 0; k < run.size(); ++k)
+            if (ex.files.pathEquals(run[k], ex.currentPath)) {
+                ex.currentFile = run[k];
+                if (mapped)
+                    ex.current = before_[k] + static_cast<uint32_t>(k);
+                else
+                    ex.reselect();
+                return;
+            }
+    }
+
+    Exhibit& exhibit_;
+    const ExhibitFiles* files_ = nullptr;
+    std::shared_ptr<std::vector<uint32_t>> spare_;
+    std::vector<uint32_t> before_;
+    bool published_ = false;
+    uint32_t publishedGeneration_ = 0;
+    int32_t publishedSort_ = 0, publishedSortby_ = 0;
+};
+
+// Adds one folder's findings to the store; their numbers into `run`. Under the caller's hold.
+void addFindings(ExhibitState& ex, const char* folder, const FolderFindings& found, std::vector<uint32_t>& run) {
+    run.clear();
+    if (found.files.empty()) return;
+    const uint32_t folderNumber = ex.files.addFolder(folder, std::strlen(folder));
+    if (folderNumber == kNoFile) return;
+    for (const FolderFindings::Found& f : found.files) {
+        uint32_t n = ex.files.addFile(folderNumber, found.names.data() + f.name, f.length, f.created, f.modified, f.accessed);
+        if (n == kNoFile) break;  // the store is full: the rest is not taken
+        run.push_back(n);
+    }
+}
+
+void traverseTree(Exhibit& exhibit, std::atomic<bool>& stop, const char* rootPath, const ScanOptions& options,
+                  Reporting reporting) {
     // A root beyond the path limit is not read at all: cut, it would be another folder.
-    if (rootPath && isPathInLimit(rootPath)) queue.emplace_back(rootPath);
+    const bool rootFits = rootPath && isPathInLimit(rootPath);
 
     HCURSOR previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     std::size_t lastReported = 0;
-
-    // The worker's note of how much of the exhibit it left in order, and under which settings,
-    // so that the next folder is merged in instead of the whole exhibit being sorted again.
-    bool ordered = false;
-    std::size_t orderedCount = 0;
-    int32_t orderedSort = 0, orderedSortby = 0;
-
-    std::vector<ExhibitEntry> found;
-    while (!queue.empty()) {
-        char folder[kPathSize];
-        bool fits = copyPathInLimit(folder, queue.front().c_str());
-        queue.pop_front();
-        std::size_t length = std::strlen(folder);
-        if (fits && (length == 0 || folder[length - 1] != '\\')) fits = appendText(folder, "\\");
-
-        found.clear();
-        if (fits && !enumerateFolder(folder, options, viewer.scanStop, queue, found)) {
-            viewer.scanStop.store(false);
-            break;  // stopped inside the folder: none of it is taken, the queued folders are dropped
+    // The worker keeps the exhibit in order folder by folder while its walk reads ahead on a
+    // thread of its own; the calling thread reads, appends in the order found, and its caller
+    // sorts once at the end.
+    const bool merging = reporting.onWorker && options.peek;
+    FolderMerge folderMerge(exhibit);
+    BatchQueue batches;
+    WalkStart walk{rootFits ? std::string(rootPath) : std::string(), options, &stop, &batches};
+    ScopedHandle walker;
+    if (merging && rootFits) walker.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, walkThread, &walk, 0, nullptr)));
+    std::deque<std::string> queue;  // the walk read here (on the calling thread, or with no thread to spare)
+    if (!walker && rootFits) queue.emplace_back(rootPath);
+    // The next folder read: from the walk's thread, or read here.
+    auto nextBatch = [&]() -> std::unique_ptr<FolderBatch> {
+        if (walker) return batches.take();
+        while (!queue.empty()) {
+            auto batch = std::make_unique<FolderBatch>();
+            bool stopped = false;
+            if (walkNext(options, stop, queue, *batch, stopped)) return batch;
+            if (stopped) break;
         }
+        return nullptr;
+    };
+
+    FolderFindings found;
+    std::vector<uint32_t> run;
+    while (std::unique_ptr<FolderBatch> batch = nextBatch()) {
+        if (stop.load()) break;  // the folders read but not taken are dropped
+        found.clear();
+        takeFiles(*batch, options, found);
 
         std::size_t count;
-        bool changed;
         {
-            // Append, re-sort and re-select in one step: the window thread sees the exhibit in
-            // order, with the file it last chose still current.
-            ExhibitLock lock(viewer);
-            std::vector<ExhibitEntry>& entries = viewer.entries;
-            std::size_t before = entries.size();
-            entries.insert(entries.end(), found.begin(), found.end());
-            if (!found.empty()) ++viewer.exhibitGeneration;
-            count = entries.size();
-            changed = options.peek && count != lastReported;
-            if (changed) {
-                bool prefixInOrder = ordered && before == orderedCount && orderedSort == viewer.settings.sort &&
-                                     orderedSortby == viewer.settings.sortby;
-                // Access times change while images are shown: look rather than trust the note.
-                if (prefixInOrder && viewer.settings.sortby == SortByAccessed)
-                    prefixInOrder = entriesInOrder(entries, before, viewer.settings.sort, viewer.settings.sortby);
-                resortAfterAppendLocked(viewer, prefixInOrder ? before : 0);
-                ordered = true;
-                orderedCount = count;
-                orderedSort = viewer.settings.sort;
-                orderedSortby = viewer.settings.sortby;
+            Exhibit::Hold ex(exhibit);
+            addFindings(*ex, batch->folder, found, run);
+            if (!merging && !run.empty()) {
+                std::vector<uint32_t>& order = ex->orderToChange();
+                order.insert(order.end(), run.begin(), run.end());
+                ++ex->generation;
+                if (ex->currentFile == kNoFile && ex->currentPath[0])
+                    for (uint32_t n : run)
+                        if (ex->files.pathEquals(n, ex->currentPath)) {
+                            ex->currentFile = n;
+                            break;
+                        }
             }
+            count = ex->count() + (merging ? run.size() : 0);
         }
+        if (merging && !run.empty()) count = folderMerge.merge(run);
+        const bool changed = options.peek && count != lastReported;
 
-        if (viewer.scanStop.load()) {
-            viewer.scanStop.store(false);
-            break;  // the folders still queued are dropped
-        }
+        if (stop.load()) break;  // the folders still queued are dropped
         if (changed) {
             lastReported = count;
             int shown = static_cast<int>(count);
@@ -187,19 +474,25 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
                 if (reporting.window)
                     PostMessageA(reporting.window, WM_VIMORA_SCANCOUNT, static_cast<WPARAM>(shown),
                                  static_cast<LPARAM>(reporting.tag));
-            } else {
-                onScanCount(viewer, shown);
+            } else if (reporting.countHere) {
+                reporting.countHere(reporting.context, shown);
             }
             signalFirstFolder(reporting);
         }
     }
+    if (walker) {
+        batches.cancel();
+        WaitForSingleObject(walker.get(), INFINITE);  // it waits for nobody: it ends at once
+    }
+    // A stop is answered: the next scan starts afresh.
+    stop.store(false);
     signalFirstFolder(reporting);
     SetCursor(previousCursor);
 
     bool nonEmpty;
     {
-        ExhibitLock lock(viewer);
-        nonEmpty = !viewer.entries.empty();
+        Exhibit::Hold ex(exhibit);
+        nonEmpty = !ex->empty();
     }
     // An empty result is the caller's to report, once. Current depends on the status bar, which
     // belongs to the window thread: the worker leaves that look to the window's handler.
@@ -209,19 +502,21 @@ void traverseTree(Viewer& viewer, const char* rootPath, const ScanOptions& optio
     else if (nonEmpty)
         completion = CMD_CURRENT;
     if (reporting.onWorker) {
-        // The last touch of the Viewer: from here on only the copies are used.
-        viewer.scanRunning.store(false);
+        // The last touch of the job's flags: from here on only the copies are used.
+        if (reporting.running) reporting.running->store(false);
         if (completion && reporting.window)
             PostMessageA(reporting.window, WM_VIMORA_SCANDONE, static_cast<WPARAM>(completion),
                          static_cast<LPARAM>(reporting.tag));
     } else {
-        if (completion == CMD_CURRENT && !viewer.statusBarWindow) completion = 0;
-        if (completion && viewer.window) PostMessageA(viewer.window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
+        if (completion == CMD_CURRENT && !reporting.statusBar) completion = 0;
+        if (completion && reporting.window) PostMessageA(reporting.window, WM_COMMAND, static_cast<WPARAM>(completion), 0);
     }
 }
 
+// What the worker is given: the exhibit, its own copy of the options, and the job's flags.
 struct WorkerStart {
-    Viewer* viewer;
+    Exhibit* exhibit;
+    std::atomic<bool>* stop;
     std::string root;
     ScanOptions options;
     Reporting reporting;
@@ -230,7 +525,7 @@ struct WorkerStart {
 unsigned __stdcall scanWorker(void* parameter) {
     {
         std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-        traverseTree(*start->viewer, start->root.c_str(), start->options, start->reporting);
+        traverseTree(*start->exhibit, *start->stop, start->root.c_str(), start->options, start->reporting);
     }
     liveWorkers.fetch_sub(1);
     return 0;
@@ -311,8 +606,14 @@ bool startWorker(Viewer& viewer, const char* rootPath, const ScanOptions& option
     if (++job.tag == 0) job.tag = 1;  // 0 marks a count that no worker sent
     job.stop = &viewer.scanStop;
 
-    std::unique_ptr<WorkerStart> start(new WorkerStart{&viewer, rootPath ? std::string(rootPath) : std::string(),
-                                                       options, Reporting{true, viewer.window, job.firstFolder.get(), job.tag}});
+    Reporting reporting;
+    reporting.onWorker = true;
+    reporting.window = viewer.window;
+    reporting.firstFolder = job.firstFolder.get();
+    reporting.tag = job.tag;
+    reporting.running = &viewer.scanRunning;
+    std::unique_ptr<WorkerStart> start(new WorkerStart{&viewer.exhibit, &viewer.scanStop,
+                                                       rootPath ? std::string(rootPath) : std::string(), options, reporting});
     viewer.scanRunning.store(true);
     viewer.scanStop.store(false);
     liveWorkers.fetch_add(1);
@@ -354,7 +655,12 @@ ExhibitEntry makeEntryFromFile(const char* path) {
 }
 
 void readFolderTree(Viewer& viewer, const char* rootPath) {
-    traverseTree(viewer, rootPath, scanOptionsOf(viewer), Reporting{});
+    Reporting reporting;
+    reporting.window = viewer.window;
+    reporting.statusBar = viewer.statusBarWindow != nullptr;
+    reporting.countHere = [](void* context, int count) { onScanCount(*static_cast<Viewer*>(context), count); };
+    reporting.context = &viewer;
+    traverseTree(viewer.exhibit, viewer.scanStop, rootPath, scanOptionsOf(viewer), reporting);
 }
 
 bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
@@ -365,11 +671,12 @@ bool scanExhibit(Viewer& viewer, const char* rootPath, bool append) {
     stopScan(viewer);
     if (job.closed) return false;
 
-    if (!append) {
-        ExhibitLock lock(viewer);
-        viewer.current = 0;
-        viewer.entries.clear();
-        ++viewer.exhibitGeneration;
+    {
+        ExhibitLock ex(viewer);
+        if (!append) ex->clear();
+        // The keys the worker merges by, until a sort command changes them.
+        ex->sort = viewer.settings.sort;
+        ex->sortby = viewer.settings.sortby;
     }
     const ScanOptions options = scanOptionsOf(viewer);
     // Seeded here, on the window thread, for the shuffles of the scan's re-sorts.

@@ -24,9 +24,9 @@ constexpr std::size_t kTextSize = 2 * kPathSize + 64;
 
 // currentPath as it is now; false for an empty exhibit.
 bool takeCurrentPath(Viewer& viewer, char (&path)[kPathSize]) {
-    ExhibitLock lock(viewer);
-    copyPathWhole(path, viewer.currentPath);
-    return !viewer.entries.empty() && path[0] != '\0';
+    ExhibitLock ex(viewer);
+    copyPathWhole(path, ex->currentPath);
+    return !ex->empty() && path[0] != '\0';
 }
 
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -63,13 +63,21 @@ bool askDestination(Viewer& viewer, const char* source, bool move, char (&chosen
     return runFileDialog(setUp, true, chosen, sizeof chosen) && chosen[0] != '\0' && isPathInLimit(chosen);
 }
 
-// The moved file takes the place of its entry; the order is not sorted again.
+}  // namespace
+
 void replaceCurrentEntry(Viewer& viewer, const char* movedTo) {
     ExhibitEntry moved = makeEntryFromFile(movedTo);
-    ExhibitLock lock(viewer);
-    if (viewer.current < viewer.entries.size()) viewer.entries[viewer.current] = moved;
-    ++viewer.exhibitGeneration;
+    ExhibitLock ex(viewer);
+    if (ex->current >= ex->count()) return;
+    const uint32_t n = ex->files.addPath(moved.path, moved.created.value(), moved.modified.value(), moved.accessed.value());
+    if (n == kNoFile) return;
+    const uint32_t replaced = ex->fileAt(ex->current);
+    ex->orderToChange()[ex->current] = n;
+    if (ex->currentFile == replaced) ex->choose(ex->current);
+    ++ex->generation;
 }
+
+namespace {
 
 // The platform's own words for an error, without their line end.
 void systemMessage(DWORD code, char* out, DWORD capacity) {
@@ -256,11 +264,13 @@ void archiveFolderCommand(Viewer& viewer) { chooseArchiveFolder(viewer); }
 
 Effect removeCurrentEntry(Viewer& viewer) {
     {
-        ExhibitLock lock(viewer);
-        if (viewer.current < viewer.entries.size()) {
-            viewer.entries.erase(viewer.entries.begin() + viewer.current);
-            ++viewer.exhibitGeneration;
-            if (viewer.current >= viewer.entries.size()) viewer.current = 0;
+        ExhibitLock ex(viewer);
+        if (ex->current < ex->count()) {
+            std::vector<uint32_t>& order = ex->orderToChange();
+            if (order[ex->current] == ex->currentFile) ex->currentFile = kNoFile;
+            order.erase(order.begin() + ex->current);
+            ++ex->generation;
+            if (ex->current >= ex->count()) ex->current = 0;
         }
     }
     // The next file follows; an empty exhibit ends in "No files" and Browse there.

@@ -32,6 +32,9 @@ Effect archiveCurrent(Viewer& viewer);
 void archiveFolderCommand(Viewer& viewer);
 // Drops the entry at `current` and shows the one that follows (the first after the last).
 Effect removeCurrentEntry(Viewer& viewer);
+// The file of the entry at `current` now lives at `movedTo`: a new entry takes its place (the order
+// is not sorted again), and it stays current when it was.
+void replaceCurrentEntry(Viewer& viewer, const char* movedTo);
 // Explore With: dialog 110 on fileManager.
 void exploreWithDialog(Viewer& viewer);
 INT_PTR CALLBACK exploreWithDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -68,8 +68,10 @@ class Sink {
 public:
     // `alwaysReduce`: the rows are a stand-in for a picture over the budget (an interlaced PNG's last
     // pass), reduced whatever their own size.
-    Sink(const DecodeRequest& request, bool straightAlpha, bool alwaysReduce = false)
-        : request_(request), straight_(straightAlpha), alwaysReduce_(alwaysReduce) {}
+    // `streams`: the decoder writes its rows in order, a few at a time, so a part of the picture
+    // (DecodeRequest's region) can be kept as they pass.
+    Sink(const DecodeRequest& request, bool straightAlpha, bool alwaysReduce = false, bool streams = false)
+        : request_(request), straight_(straightAlpha), alwaysReduce_(alwaysReduce), streams_(streams) {}
 
     // Whether a picture of this size is reduced as it comes rather than held whole.
     static bool overBudget(const DecodeRequest& request, int32_t width, int32_t height) {
@@ -82,6 +84,7 @@ public:
         if (pixels > kMaxPicturePixels) return DecodeStatus::Refused;
         width_ = width;
         height_ = height;
+        if (request_.regionWidth > 0 || request_.regionHeight > 0) return beginRegion();
         if (!alwaysReduce_ && !overBudget(request_, width, height)) {
             whole_.reset(new (std::nothrow) uint8_t[pixels * 4]);
             return whole_ ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
@@ -103,13 +106,16 @@ public:
     // Row y of the picture: in the whole picture, or in the band the reduction takes next.
     uint8_t* row(int32_t y) {
         if (y < 0 || y >= height_) return nullptr;
+        if (region_) return passing_.get() + size_t(y % kPassingRows) * size_t(width_) * 4;
         if (!band_) return whole_.get() + size_t(y) * size_t(width_) * 4;
         return reducer_->row(y);
     }
 
     DecodeStatus rowsDone(int32_t first, int32_t count) {
         if (first < 0 || count < 0 || count > height_ - first) return DecodeStatus::Failed;
-        if (band_) {
+        if (region_) {
+            keepRegionRows(first, count);
+        } else if (band_) {
             if (!reducer_->rowsDone(first, count)) return DecodeStatus::Failed;
         } else if (straight_) {
             for (int32_t y = first; y < first + count; ++y)
@@ -124,8 +130,8 @@ public:
     DecodeStatus finish(DecodedImage& out, int32_t fullWidth, int32_t fullHeight) {
         if (done_ != height_ || (band_ && (!reducer_->finish() || reducer_->rowsMade() != outHeight_)))
             return DecodeStatus::Failed;
-        out.width = band_ ? outWidth_ : width_;
-        out.height = band_ ? outHeight_ : height_;
+        out.width = band_ || region_ ? outWidth_ : width_;
+        out.height = band_ || region_ ? outHeight_ : height_;
         out.fullWidth = fullWidth;
         out.fullHeight = fullHeight;
         out.opaque = opaque_;
@@ -145,11 +151,40 @@ public:
     int32_t height() const { return height_; }
 
 private:
+    // Rows of the decoder's own in passing, for a region: more than its largest batch.
+    static constexpr int32_t kPassingRows = 32;
+
+    DecodeStatus beginRegion() {
+        const DecodeRequest& r = request_;
+        if (!streams_ || alwaysReduce_) return DecodeStatus::Refused;
+        if (r.regionX < 0 || r.regionY < 0 || r.regionWidth <= 0 || r.regionHeight <= 0 ||
+            r.regionWidth > width_ - r.regionX || r.regionHeight > height_ - r.regionY)
+            return DecodeStatus::Refused;
+        const uint64_t bytes = uint64_t(r.regionWidth) * uint64_t(r.regionHeight) * 4;
+        if (r.budgetBytes && bytes > r.budgetBytes) return DecodeStatus::Refused;
+        region_ = true;
+        outWidth_ = r.regionWidth;
+        outHeight_ = r.regionHeight;
+        whole_.reset(new (std::nothrow) uint8_t[bytes]);
+        passing_.reset(new (std::nothrow) uint8_t[size_t(width_) * 4 * kPassingRows]);
+        return whole_ && passing_ ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
+    }
+
+    // The region's columns of the rows that lie inside it, kept.
+    void keepRegionRows(int32_t first, int32_t count) {
+        const DecodeRequest& r = request_;
+        for (int32_t y = std::max(first, r.regionY); y < std::min(first + count, r.regionY + r.regionHeight); ++y) {
+            uint8_t* to = whole_.get() + size_t(y - r.regionY) * size_t(outWidth_) * 4;
+            std::memcpy(to, row(y) + size_t(r.regionX) * 4, size_t(outWidth_) * 4);
+            if (straight_ && !premultiplyRow(to, size_t(outWidth_))) opaque_ = false;
+        }
+    }
+
     const DecodeRequest& request_;
-    bool straight_, alwaysReduce_;
-    bool band_ = false, opaque_ = true;
+    bool straight_, alwaysReduce_, streams_;
+    bool band_ = false, region_ = false, opaque_ = true;
     int32_t width_ = 0, height_ = 0, outWidth_ = 0, outHeight_ = 0, done_ = 0;
-    std::unique_ptr<uint8_t[]> whole_;
+    std::unique_ptr<uint8_t[]> whole_, passing_;
     std::unique_ptr<BandReducer> reducer_;  // after whole_, its target: stopped before it goes
 };
 
@@ -160,7 +195,7 @@ DecodeStatus statusOfCheck(const ImageCheck& check) { return check.ok() ? Decode
 DecodeStatus decodeBmp(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
     BmpLayout layout;
     if (!readBmpLayout(data, size, layout)) return DecodeStatus::NotOurs;
-    Sink sink(request, false);
+    Sink sink(request, false, false, true);
     DecodeStatus s = sink.begin(layout.width, layout.height);
     if (s != DecodeStatus::Ok) return s;
     for (int32_t y = 0; y < layout.height; ++y) {
@@ -222,7 +257,7 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& r
     GlueJpegHeader header{};
     DecodeStatus s = statusOf(glue_jpeg_header(data, size, &header));
     if (s != DecodeStatus::Ok) return s;
-    Sink sink(request, false);
+    Sink sink(request, false, false, true);
     GlueRows rows = glueRows(sink);
     // CMYK with its own profile: the inks go through it, batch by batch before any reduction.
     JpegInks inks{&sink, {}};
@@ -253,7 +288,10 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& r
         rows.row = [](void* c, int32_t y) noexcept { return static_cast<JpegInks*>(c)->sink->row(y); };
         rows.cancelled = [](void* c) noexcept { return static_cast<JpegInks*>(c)->sink->cancelled() ? 1 : 0; };
     }
-    s = statusOf(glue_jpeg_decode(data, size, request.atLeastWidth, request.atLeastHeight, &limits, &rows));
+    // A region is taken from the full-size rows.
+    const bool region = request.regionWidth > 0 || request.regionHeight > 0;
+    s = statusOf(glue_jpeg_decode(data, size, region ? 0 : request.atLeastWidth, region ? 0 : request.atLeastHeight,
+                                  &limits, &rows));
     if (s != DecodeStatus::Ok) return s;
     s = sink.finish(out, header.width, header.height);
     if (colour.space == ColourSpace::Cmyk) out.colour = std::move(colour);  // converted already, or ignored
@@ -321,7 +359,7 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, const DecodeRequest& re
     if (lastPass && header.height < 2) return DecodeStatus::Refused;
     // Without alpha or tRNS every pixel comes out opaque: nothing to premultiply.
     const bool straight = (header.color_type & 4) != 0 || header.has_trns;
-    Sink sink(request, straight, lastPass);
+    Sink sink(request, straight, lastPass, !header.interlaced);
     const GlueRows rows = glueRows(sink);
     const DecodeStatus s = statusOf(lastPass ? glue_png_decode_last_pass(data, size, &kPngLimits, &rows)
                                              : glue_png_decode(data, size, &kPngLimits, &rows));
@@ -393,7 +431,7 @@ DecodeStatus decodeGif(const uint8_t* data, size_t size, const DecodeRequest& re
             if (DGifGetLine(gif, indices.get() + (held ? size_t(y) * size_t(width) : 0), width) == GIF_ERROR)
                 return DecodeStatus::Failed;
 
-    Sink sink(request, true, lastPass);
+    Sink sink(request, true, lastPass, true);
     const int32_t rows = lastPass ? height / 2 : height;
     DecodeStatus s = sink.begin(width, rows);
     if (s != DecodeStatus::Ok) return s;
@@ -731,7 +769,7 @@ DecodeStatus decodeImageInParts(const uint8_t* head, size_t headSize, uint64_t f
     const uint64_t perWindow = std::max<uint64_t>(1, std::min<uint64_t>(kRowWindowBytes / stride, uint64_t(layout.height)));
     std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[size_t(perWindow * stride)]);
     if (!window) return DecodeStatus::OutOfMemory;
-    Sink sink(request, false);
+    Sink sink(request, false, false, true);
     DecodeStatus s = sink.begin(layout.width, layout.height);
     if (s != DecodeStatus::Ok) return s;
     const uint8_t* palette = head + layout.paletteAt;

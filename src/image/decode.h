@@ -33,6 +33,13 @@ struct DecodeRequest {
     uint64_t budgetBytes = 0;
     int32_t reduceToWidth = 0, reduceToHeight = 0;
     const std::atomic<bool>* cancel = nullptr;  // set by another thread: stop soon, Cancelled
+    // Only this part of the picture (as stored, at full size; no width: all of it), for a view of a
+    // picture too large to be held whole at the size it is drawn at. The rows and columns outside it
+    // are decoded and dropped as they come, and the result is the part alone, at full size (the
+    // scale asked for is not used). Refused where the part lies outside the picture, passes
+    // budgetBytes, or the decoder does not give its rows in order (interlaced PNG or GIF over the
+    // budget, WebP).
+    int32_t regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
     // The colours the pixels are given in: the picture's own profile converted to the target's.
     ColourTarget colour;
 };

@@ -143,15 +143,15 @@ protected:
 
     // The exhibit as the test wants it; a change of the exhibit, so it says so.
     void setExhibit(const std::vector<std::string>& names, uint32_t current) {
-        ExhibitLock lock(*v);
-        v->entries.clear();
+        ExhibitLock ex(*v);
+        ex->clear();
         for (const std::string& name : names) {
             ExhibitEntry e;
             copyText(e.path, pic(name).c_str());
-            v->entries.push_back(e);
+            ex->append(e);
         }
-        v->current = current;
-        ++v->exhibitGeneration;
+        ex->current = current;
+        ++ex->generation;
     }
     // Shows entry `current` of that exhibit, and lets the picture ahead be decoded.
     void showFrom(const std::vector<std::string>& names, uint32_t current) {
@@ -166,11 +166,11 @@ protected:
         bool together() const { return path == entry && !entry.empty(); }
     };
     Position position() {
-        ExhibitLock lock(*v);
+        ExhibitLock ex(*v);
         Position p;
-        p.current = v->current;
-        p.path = v->currentPath;
-        if (v->current < v->entries.size()) p.entry = v->entries[v->current].path;
+        p.current = ex->current;
+        p.path = ex->currentPath;
+        if (ex->current < ex->count()) p.entry = test::pathAt(*ex, ex->current);
         return p;
     }
 
@@ -457,8 +457,8 @@ TEST_F(DecodedShow, ThePaintUsesTheReductionTheDecoderMade) {
                 EXPECT_EQ(std::string(pathHeldAhead(*v)), pic(name));
                 if (!ahead) {
                     // A change of the exhibit makes what is held stale: Next decodes it at once.
-                    ExhibitLock lock(*v);
-                    ++v->exhibitGeneration;
+                    ExhibitLock ex(*v);
+                    ++ex->generation;
                 }
                 ShowWindow(window->window(), SW_HIDE);
                 window->command(CMD_NEXT);
@@ -594,7 +594,7 @@ class MorePixelsInParts : public DecodedShow {
 protected:
     // 32-bit rows of 4200 x 4200: 67 MiB of file, just over the size read whole.
     static constexpr int kSide = 4200;
-    static bool writeBmp32(const std::string& path, uint32_t rgb) {
+    static bool writeBmp32(const std::string& path, uint32_t rgb, int kSide = MorePixelsInParts::kSide) {
         std::vector<uint8_t> head(54, 0);
         auto put = [&](size_t at, uint32_t v, int bytes) {
             for (int i = 0; i < bytes; ++i) head[at + i] = uint8_t(v >> (8 * i));
@@ -638,6 +638,38 @@ TEST_F(MorePixelsInParts, OneHundredPercentReadsTheFileAgain) {
     ASSERT_TRUE(window->waitForDecodes());
     EXPECT_FALSE(v->picture.source);
     EXPECT_TRUE(test::sameColour(ownCentre(), 0xC04020, 2)) << std::hex << ownCentre();
+}
+
+// 6100 x 6100: its pixels pass the budget a picture may hold whole. 100 % decodes the part in view
+// alone, at full size, and a scroll far away asks for the part it brings into view.
+TEST_F(MorePixelsInParts, OverTheBudgetOneHundredPercentDecodesThePartInView) {
+    const int side = 6100;
+    ASSERT_GT(uint64_t(side) * side * 4, kFullPixelBudget);
+    ASSERT_TRUE(writeBmp32(pic("larger.bmp"), 0x30A050, side));
+    showFrom({"larger.bmp", "a.bmp"}, 0);
+    ASSERT_EQ(shown(), pic("larger.bmp"));
+    window->pump(200);
+    ASSERT_TRUE(window->waitForDecodes());
+    const Size fitted = v->picture.own.size;
+    ASSERT_LT(fitted.width, side);
+    window->command(CMD_ZOOM_100);
+    ASSERT_TRUE(test::pumpUntil([&] { return v->picture.detail != nullptr; }, 30000));
+    ASSERT_TRUE(window->waitForDecodes());
+    EXPECT_EQ(v->picture.own.size, fitted) << "the whole is not decoded again";
+    const PictureDetail& first = *v->picture.detail;
+    EXPECT_LE(first.bytes(), kKeptDecodeBytes);
+    const uint8_t* p = first.pixels.get() + (size_t(first.size.height / 2) * first.size.width + first.size.width / 2) * 4;
+    EXPECT_TRUE(test::sameColour((uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0], 0x30A050, 2));
+    EXPECT_TRUE(test::sameColour(centrePixel(), 0x30A050, 2)) << std::hex << centrePixel();
+    const Rect before = first.area;
+    // Far down and to the right: a part of its own.
+    for (int i = 0; i < 30; ++i) {
+        window->command(CMD_SCROLL_RIGHT);
+        window->command(CMD_SCROLL_DOWN);
+    }
+    ASSERT_TRUE(test::pumpUntil([&] { return v->picture.detail && v->picture.detail->area != before; }, 30000));
+    EXPECT_GT(v->picture.detail->area.left, before.left);
+    EXPECT_GT(v->picture.detail->area.top, before.top);
 }
 
 TEST_F(MorePixelsInParts, AFileChangedBeforeTheDecodeAgainFailsCleanly) {

@@ -278,8 +278,8 @@ TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
     test::DialogAnswerer answers;  // any dialog that opened would be recorded as unexpected
     v().settings.bookmark = 0;
     {
-        ExhibitLock lock(v());
-        v().current = 2;
+        ExhibitLock ex(v());
+        ex->current = 2;
     }
     uint8_t subfolders = v().settings.subfolders, hidden = v().settings.hidden, peek = v().settings.peek, jpg = v().settings.jpg;
     v().scanRunning = true;
@@ -290,8 +290,8 @@ TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
     window->pump(300);
     EXPECT_EQ(v().settings.bookmark, 0);
     {
-        ExhibitLock lock(v());
-        EXPECT_EQ(v().current, 2u) << "Go To Mark ran during the scan";
+        ExhibitLock ex(v());
+        EXPECT_EQ(ex->current, 2u) << "Go To Mark ran during the scan";
     }
     EXPECT_EQ(v().settings.subfolders, subfolders);
     EXPECT_EQ(v().settings.hidden, hidden);
@@ -319,16 +319,16 @@ TEST_F(DispatcherRows, CommandsRefusedWhileScanning) {
 TEST_F(DispatcherRows, CommandsRefusedWhileHeld) {
     test::DialogAnswerer answers;
     {
-        ExhibitLock lock(v());
-        v().current = 1;
+        ExhibitLock ex(v());
+        ex->current = 1;
     }
     const uint8_t countdown = v().settings.countdown;
     v().timerHeld = 1;
     for (int id : {CMD_NEXT, CMD_LAST, CMD_TIMER, CMD_HOP, CMD_GOTO, CMD_ABOUT}) command(id);
     window->pump(300);
     {
-        ExhibitLock lock(v());
-        EXPECT_EQ(v().current, 1u);
+        ExhibitLock ex(v());
+        EXPECT_EQ(ex->current, 1u);
     }
     std::string mainWindow = "#32770 \"" + window->caption() + "\"";
     for (const std::string& seen : answers.unexpected()) EXPECT_EQ(seen, mainWindow);
@@ -337,16 +337,16 @@ TEST_F(DispatcherRows, CommandsRefusedWhileHeld) {
     EXPECT_EQ(v().timerHeld, 1u);
     v().timerHeld = 0;
     command(CMD_NEXT);
-    ExhibitLock lock(v());
-    EXPECT_EQ(v().current, 2u);
+    ExhibitLock ex(v());
+    EXPECT_EQ(ex->current, 2u);
 }
 
 // The layer commands need images.
 TEST_F(DispatcherRows, LayerCommandsNeedAnExhibit) {
     {
-        ExhibitLock lock(v());
-        v().entries.clear();
-        v().current = 0;
+        ExhibitLock ex(v());
+        ex->clear();
+        ex->current = 0;
     }
     for (int id : {CMD_LAYER_FULLSCREEN, CMD_FULLSCREEN_LAYER, CMD_LAYER_WALLPAPER, CMD_WALLPAPER_LAYER}) {
         command(id);
@@ -457,12 +457,12 @@ protected:
     Viewer& v() { return *window->viewer(); }
     void command(int id) { window->command(id); }
     size_t count() {
-        ExhibitLock lock(v());
-        return v().entries.size();
+        ExhibitLock ex(v());
+        return ex->count();
     }
     uint32_t current() {
-        ExhibitLock lock(v());
-        return v().current;
+        ExhibitLock ex(v());
+        return ex->current;
     }
 
     test::TempDir dir{"dispatchwin"};

@@ -12,6 +12,7 @@
 #include "control/context_menu.h"
 #include "control/dispatcher.h"
 #include "core/viewer.h"
+#include "support/exhibit_kit.h"
 #include "resources/ids.h"
 
 namespace {
@@ -25,9 +26,7 @@ std::string listed(const std::vector<int>& ids) {
 }
 
 void addEntry(Viewer& v, const char* path) {
-    ExhibitEntry e;
-    copyText(e.path, path);
-    v.entries.push_back(e);
+    ExhibitLock(v)->append(test::entryOf(path));
 }
 
 BOOL WINAPI fakeLayered(HWND, COLORREF, BYTE, DWORD) { return TRUE; }
@@ -211,7 +210,7 @@ TEST(MenuMarks, GreyedExactlyWhereTheDispatcherRefuses) {
     };
     const State states[] = {
         {"normal", [](Viewer&) {}, {}, {CMD_NEXT, CMD_RECYCLE, CMD_ARCHIVE, CMD_GOTO_MARK, CMD_HOP}},
-        {"empty", [](Viewer& v) { v.entries.clear(); },
+        {"empty", [](Viewer& v) { ExhibitLock(v)->clear(); },
          // Archive and Recycle need a picture; the steps ask for a folder on an empty exhibit.
          {CMD_ARCHIVE, CMD_RECYCLE, CMD_DELETE, CMD_LAYER_WALLPAPER, CMD_CURRENT_FOLDER, CMD_VIEW},
          {CMD_NEXT, CMD_PREVIOUS, CMD_FIRST, CMD_LAST, CMD_CURRENT, CMD_BROWSE, CMD_EXPLORE, CMD_REFRESH}},

@@ -328,26 +328,26 @@ TEST_F(MenuPinning, SlideshowWaitsWhileTheMenuIsOpen) {
     ASSERT_EQ(v().settings.slide, 1);
     uint32_t before;
     {
-        ExhibitLock lock(v());
-        before = v().current;
+        ExhibitLock ex(v());
+        before = ex->current;
     }
     MenuDriver driver({{VK_ESCAPE}}, {}, 900);
     showContextMenu(v(), 140, 130, 0);
     uint32_t during;
     {
-        ExhibitLock lock(v());
-        during = v().current;
+        ExhibitLock ex(v());
+        during = ex->current;
     }
     EXPECT_EQ(during, before);  // the menu's own loop delivered no slide step
     bool advanced = test::pumpUntil(
         [&] {
-            ExhibitLock lock(v());
-            return v().current != before;
+            ExhibitLock ex(v());
+            return ex->current != before;
         },
         3000);
     EXPECT_TRUE(advanced) << "slide " << int(v().settings.slide) << " held " << int(v().timerHeld) << " visible "
                           << IsWindowVisible(window->window()) << " menus seen " << driver.count() << " current "
-                          << v().current << " before " << before << " update " << GetUpdateRect(window->window(), nullptr, FALSE)
+                          << ExhibitLock(v())->current << " before " << before << " update " << GetUpdateRect(window->window(), nullptr, FALSE)
                           << " queue " << std::hex << GetQueueStatus(QS_ALLINPUT) << std::dec << " left " << v().countdownLeft;
     window->command(CMD_SLIDESHOW);
 }

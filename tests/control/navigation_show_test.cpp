@@ -41,14 +41,14 @@ protected:
     std::string pic(const char* name) const { return test::joinPath(pics, name); }
 
     void setExhibit(const std::vector<std::string>& names, uint32_t current) {
-        ExhibitLock lock(*v);
-        v->entries.clear();
+        ExhibitLock ex(*v);
+        ex->clear();
         for (const std::string& name : names) {
             ExhibitEntry e;
             copyText(e.path, pic(name.c_str()).c_str());
-            v->entries.push_back(e);
+            ex->append(e);
         }
-        v->current = current;
+        ex->current = current;
     }
 
     std::string errorLog() const { return test::readText(dir.path("errors.log")); }
@@ -70,8 +70,8 @@ TEST_F(ShowCurrent, SkipsForwardOverFailuresAndLogsEachPath) {
     setExhibit({"a.bmp", "b.bmp", "c.png", "d.jpg", "e.bmp"}, 1);
     showCurrent(*v, true);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 4u);
-    EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
+    EXPECT_EQ(ExhibitLock(*v)->current, 4u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("e.bmp"));
     EXPECT_FALSE(pictureEmpty(v->picture));
     EXPECT_EQ(errorLog(), logLines({"b.bmp", "c.png", "d.jpg"}));
 }
@@ -80,8 +80,8 @@ TEST_F(ShowCurrent, SkipsBackwardOverFailuresWhenTravellingBack) {
     setExhibit({"a.bmp", "b.bmp", "c.png", "d.jpg", "e.bmp"}, 3);
     showCurrent(*v, false);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 0u);
-    EXPECT_EQ(std::string(v->currentPath), pic("a.bmp"));
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("a.bmp"));
     EXPECT_EQ(errorLog(), logLines({"d.jpg", "c.png", "b.bmp"}));
 }
 
@@ -89,7 +89,7 @@ TEST_F(ShowCurrent, BackwardSkipWrapsFromTheFirstToTheLastEntry) {
     setExhibit({"b.bmp", "a.bmp", "e.bmp"}, 0);
     showCurrent(*v, false);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 2u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
     EXPECT_EQ(errorLog(), logLines({"b.bmp"}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(ShowCurrent, ShowsOneBoxPerFailureWhenAsked) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, pic("b.bmp"));
     EXPECT_EQ(boxes[1].text, pic("c.png"));
-    EXPECT_EQ(v->current, 3u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u);
     EXPECT_FALSE(test::fileExists(dir.path("errors.log")));
 }
 
@@ -128,8 +128,8 @@ TEST_F(ShowCurrent, FullFailureReportsEachOnceAndParksTheShow) {
     EXPECT_EQ(answers.answered()[0].caption, "Ostrel Vimora");
     EXPECT_EQ(errorLog(), logLines({"b.bmp", "c.png", "d.jpg"}));
     EXPECT_TRUE(pictureEmpty(v->picture));
-    EXPECT_EQ(v->current, 0u);  // tried every entry, then the first once more
-    EXPECT_EQ(std::string(v->currentPath), pic("b.bmp"));
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);  // tried every entry, then the first once more
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("b.bmp"));
     EXPECT_EQ(v->settings.slide, 1);
     EXPECT_FALSE(timerArmed());
 }
@@ -140,7 +140,7 @@ TEST_F(ShowCurrent, AnUnwritableLogLosesTheLineOnly) {
     setExhibit({"b.bmp", "e.bmp"}, 0);
     showCurrent(*v, true);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u);
     EXPECT_FALSE(pictureEmpty(v->picture));
 }
 
@@ -163,10 +163,11 @@ TEST_F(ShowCurrent, SuccessResetsScrollAndManualZoomButKeepsTheSavedZoom) {
     EXPECT_EQ(v->settings.zoom, 150);
     EXPECT_EQ(v->zoomManual, 0);
     // The shown entry's access time is now, in the exhibit only.
-    uint64_t stamp = v->entries[1].accessed.value();
+    ExhibitLock ex(*v);
+    uint64_t stamp = ex->files.accessedOf(ex->fileAt(1));
     uint64_t start = (uint64_t(before.dwHighDateTime) << 32) | before.dwLowDateTime;
     EXPECT_GE(stamp + 20000000ull, start);  // within two seconds of the call
-    EXPECT_EQ(v->entries[0].accessed.value(), 0u);
+    EXPECT_EQ(ex->files.accessedOf(ex->fileAt(0)), 0u);
 }
 
 TEST_F(ShowCurrent, SuccessRestartsTheCountdownOnlyWhileTheShowRuns) {
@@ -207,20 +208,20 @@ TEST_F(ShowCurrent, NextAndPreviousStepByTheHeldModifier) {
         showNext(*v);  // (2 + 5) mod 4
         window->waitForDecodes();
     }
-    EXPECT_EQ(v->current, 3u);
-    v->current = 2;
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u);
+    ExhibitLock(*v)->current = 2;
     {
         test::HeldKeys keys = test::holdKeys({VK_CONTROL});
         showPrevious(*v);  // (2 - 10) mod 4
         window->waitForDecodes();
     }
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
     showPrevious(*v);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 3u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u);
     showNext(*v);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
 
     setExhibit({"a.bmp", "e.bmp", "a.bmp"}, 0);
     {
@@ -228,32 +229,32 @@ TEST_F(ShowCurrent, NextAndPreviousStepByTheHeldModifier) {
         showPrevious(*v);  // (0 - 5) mod 3
         window->waitForDecodes();
     }
-    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u);
 }
 
 TEST_F(ShowCurrent, FirstAndLastDoNothingWithOneEntry) {
     setExhibit({"e.bmp"}, 0);
-    copyText(v->currentPath, "untouched");
+    ExhibitLock(*v)->setCurrentPath("untouched");
     showFirst(*v);
     window->waitForDecodes();
     showLast(*v);
     window->waitForDecodes();
-    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), "untouched");
     showNext(*v);  // Next and Previous reload the one image
     window->waitForDecodes();
-    EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
-    copyText(v->currentPath, "untouched");
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("e.bmp"));
+    ExhibitLock(*v)->setCurrentPath("untouched");
     showPrevious(*v);
     window->waitForDecodes();
-    EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("e.bmp"));
 
     setExhibit({"a.bmp", "e.bmp", "a.bmp", "e.bmp", "a.bmp", "b.bmp"}, 2);
     showLast(*v);  // the last is broken: skipped backward
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 4u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 4u);
     showFirst(*v);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
 }
 
 TEST_F(ShowCurrent, EmptyExhibitSaysNoFilesThenAsksForAFolder) {
@@ -279,15 +280,15 @@ TEST_F(ShowCurrent, EmptyExhibitSaysNoFilesThenAsksForAFolder) {
 
 TEST_F(ShowCurrent, CurrentOnlyRelaysOutWhileAScanRuns) {
     setExhibit({"a.bmp", "e.bmp"}, 1);
-    copyText(v->currentPath, "untouched");
+    ExhibitLock(*v)->setCurrentPath("untouched");
     v->scanRunning = true;
     showCurrentAgain(*v);
     window->waitForDecodes();
     v->scanRunning = false;
-    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), "untouched");
     showCurrentAgain(*v);
     window->waitForDecodes();
-    EXPECT_EQ(std::string(v->currentPath), pic("e.bmp"));
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("e.bmp"));
 }
 
 }  // namespace

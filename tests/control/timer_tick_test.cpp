@@ -44,14 +44,14 @@ protected:
     }
 
     void setExhibit(size_t count, uint32_t current) {
-        ExhibitLock lock(*v);
-        v->entries.clear();
+        ExhibitLock ex(*v);
+        ex->clear();
         for (size_t i = 0; i < count; ++i) {
             ExhibitEntry e;
             copyText(e.path, test::joinPath(pics, names[i]).c_str());
-            v->entries.push_back(e);
+            ex->append(e);
         }
-        v->current = current;
+        ex->current = current;
     }
     std::string pic(size_t i) const { return test::joinPath(pics, names[i]); }
     bool timerArmed() const { return KillTimer(window->window(), TIMER_SLIDE) != 0; }
@@ -92,16 +92,16 @@ TEST_F(SlideTimer, CountingDownRearmsAndShowsTheSecondsLeft) {
     setExhibit(3, 0);
     v->settings.slide = 1;
     v->countdownLeft = 5000;
-    copyText(v->currentPath, "untouched");
+    ExhibitLock(*v)->setCurrentPath("untouched");
     tick();
     EXPECT_EQ(v->countdownLeft, 4000u);
     EXPECT_TRUE(timerArmed());
     EXPECT_EQ(window->status(5), "\t4.00");
-    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), "untouched");
     v->countdownLeft = 1000;
     tick();  // runs out: the next image, and a fresh interval
-    EXPECT_EQ(v->current, 1u);
-    EXPECT_EQ(std::string(v->currentPath), pic(1));
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic(1));
     EXPECT_EQ(v->countdownLeft, v->settings.timer);
     EXPECT_TRUE(timerArmed());
     EXPECT_EQ(window->status(5), "\t5.00");
@@ -111,7 +111,7 @@ TEST_F(SlideTimer, OtherTimersAreIgnored) {
     setExhibit(3, 0);
     v->countdownLeft = 0;
     onSlideTick(*v, TIMER_SLIDE + 1);
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
 }
 
 TEST_F(SlideTimer, PauseStopsOnTheLastImageAndNextRunsAgain) {
@@ -119,15 +119,15 @@ TEST_F(SlideTimer, PauseStopsOnTheLastImageAndNextRunsAgain) {
     v->settings.slide = 1;
     v->settings.loop = LoopPause;
     restartTimer(*v);
-    copyText(v->currentPath, "untouched");
+    ExhibitLock(*v)->setCurrentPath("untouched");
     advanceTick();
-    EXPECT_EQ(v->current, 2u);
-    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), "untouched");
     EXPECT_EQ(v->settings.slide, 1);
     EXPECT_FALSE(timerArmed());
     showNext(*v);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
     EXPECT_TRUE(timerArmed());
 }
 
@@ -146,8 +146,8 @@ TEST_F(SlideTimer, LoopWrapsToTheFirstImage) {
     setExhibit(3, 2);
     v->settings.slide = 1;
     advanceTick();
-    EXPECT_EQ(v->current, 0u);
-    EXPECT_EQ(std::string(v->currentPath), pic(0));
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic(0));
     EXPECT_TRUE(timerArmed());
 }
 
@@ -166,14 +166,14 @@ protected:
     void showSecond() {
         const std::vector<std::string> paths = {pic(0), pic(1), failed(0), pic(2), failed(0), failed(1)};
         {
-            ExhibitLock lock(*v);
-            v->entries.clear();
+            ExhibitLock ex(*v);
+            ex->clear();
             for (const std::string& p : paths) {
                 ExhibitEntry e;
                 copyText(e.path, p.c_str());
-                v->entries.push_back(e);
+                ex->append(e);
             }
-            v->current = 1;
+            ex->current = 1;
         }
         showCurrent(*v, true);
         window->waitForDecodes();
@@ -212,15 +212,15 @@ TEST_F(SlideTimerFailures, ExitModeClosesAfterFailedLastEntries) {
     v->settings.loop = LoopExit;
     showSecond();
     advanceTickLeavingCommands();  // a failure in the middle is skipped as ever
-    EXPECT_EQ(v->current, 3u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u);
     EXPECT_FALSE(exitPosted());
     EXPECT_TRUE(timerArmed());
     EXPECT_EQ(errorLog(), failed(0) + "\r\n");
     advanceTickLeavingCommands();  // the last two fail: the pass is over
     EXPECT_TRUE(exitPosted());
     EXPECT_FALSE(timerArmed());
-    EXPECT_EQ(v->current, 3u) << "the bookmark names the picture last shown";
-    EXPECT_EQ(std::string(v->currentPath), pic(2));
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u) << "the bookmark names the picture last shown";
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic(2));
     EXPECT_EQ(errorLog(), failed(0) + "\r\n" + failed(0) + "\r\n" + failed(1) + "\r\n");
 }
 
@@ -231,14 +231,14 @@ TEST_F(SlideTimerFailures, PauseModeStaysOnThePictureShownBefore) {
     advanceTick();
     EXPECT_FALSE(exitPosted());
     EXPECT_FALSE(timerArmed());
-    EXPECT_EQ(v->current, 3u);
-    EXPECT_EQ(std::string(v->currentPath), pic(2));
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic(2));
     EXPECT_FALSE(pictureEmpty(v->picture));
     EXPECT_EQ(v->settings.slide, 1);
     // Next runs again from there; a command's show skips round the end.
     showNext(*v);
     window->waitForDecodes();
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
     EXPECT_TRUE(timerArmed());
 }
 
@@ -247,12 +247,12 @@ TEST_F(SlideTimerFailures, LoopModeGoesRoundPastFailedLastEntries) {
     advanceTick();
     advanceTick();
     EXPECT_FALSE(exitPosted());
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
     EXPECT_TRUE(timerArmed());
     advanceTick();
     advanceTick();
     advanceTick();  // round again: each failed path once more for the second pass
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
     const std::string pass = failed(0) + "\r\n" + failed(0) + "\r\n" + failed(1) + "\r\n";
     EXPECT_EQ(errorLog(), pass + pass);
 }
@@ -262,15 +262,18 @@ TEST_F(SlideTimer, ReshuffleAtTheWrapShowsTheNewFirstEntry) {
     v->settings.slide = 1;
     v->settings.sort = SortRandom;
     v->settings.loopshuffle = 1;
-    std::vector<ExhibitEntry> expected = v->entries;
+    std::vector<std::string> before = test::orderPaths(*ExhibitLock(*v));
+    std::vector<uint32_t> positions(before.size());
+    for (uint32_t i = 0; i < positions.size(); ++i) positions[i] = i;
     seedRandom(4242);
-    shuffleEntries(expected);
+    shuffleOrder(positions);
+    std::vector<std::string> expected;
+    for (uint32_t p : positions) expected.push_back(before[p]);
     seedRandom(4242);
     advanceTick();
-    ASSERT_EQ(v->entries.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_STREQ(v->entries[i].path, expected[i].path) << i;
-    EXPECT_EQ(v->current, 0u);
-    EXPECT_STREQ(v->currentPath, expected[0].path);
+    EXPECT_EQ(test::orderPaths(*ExhibitLock(*v)), expected);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), expected[0]);
 }
 
 TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
@@ -281,23 +284,23 @@ TEST_F(SlideTimer, HopJumpsEveryThirdAdvance) {
     uint32_t jump = static_cast<uint32_t>(nextRandom()) % 10;
     seedRandom(77);
     advanceTick();
-    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u);
     advanceTick();
-    EXPECT_EQ(v->current, 2u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
     advanceTick();
-    EXPECT_EQ(v->current, jump);
+    EXPECT_EQ(ExhibitLock(*v)->current, jump);
     EXPECT_EQ(v->hopCounter, 0);
     advanceTick();
-    EXPECT_EQ(v->current, (jump + 1) % 10);
+    EXPECT_EQ(ExhibitLock(*v)->current, (jump + 1) % 10);
     EXPECT_EQ(v->hopCounter, 1);
 }
 
 TEST_F(SlideTimer, OneImageStopsAfterItsIntervalUnlessCollage) {
     setExhibit(1, 0);
     v->settings.slide = 1;
-    copyText(v->currentPath, "untouched");
+    ExhibitLock(*v)->setCurrentPath("untouched");
     advanceTick();
-    EXPECT_EQ(std::string(v->currentPath), "untouched");
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), "untouched");
     EXPECT_FALSE(timerArmed());
 }
 

@@ -115,9 +115,9 @@ TEST_F(Spine, MarkOnExitAloneWritesOnlyTheBookmarkIntoAFileOfThisVersion) {
         ASSERT_EQ(v.settings.timer, 7000u);
         v.settings.timer = 9999;  // a change of this run, discarded
         {
-            ExhibitLock lock(v);
-            if (v.entries.size() < 2) v.entries.resize(2);
-            v.current = 1;
+            ExhibitLock ex(v);
+            while (ex->count() < 2) ex->append(ExhibitEntry{});
+            ex->current = 1;
         }
         window.close();
     }

@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(v->blackboxShell, 1);
         ASSERT_EQ(v->settings.bbWallpaper, 1);
         image = test::joinPath(pics, "a b.bmp");
-        ASSERT_EQ(std::string(v->currentPath), image);
+        ASSERT_EQ(std::string(ExhibitLock(*v)->currentPath), image);
     }
     void TearDown() override {
         window.reset();  // before the shell goes
@@ -139,7 +139,7 @@ TEST_F(BlackboxShell, AnImageNamedOutsideAsciiGoesByItsShortName) {
     window->command(CMD_REFRESH);
     ASSERT_EQ(test::exhibitPaths(*v), (std::vector<std::string>{image, named}));
     window->command(CMD_NEXT);
-    ASSERT_EQ(std::string(v->currentPath), named);
+    ASSERT_EQ(std::string(ExhibitLock(*v)->currentPath), named);
     const std::string shortName = test::shortPathWide(named);
     bool ascii = !shortName.empty();
     for (unsigned char c : shortName) ascii = ascii && c < 0x80;

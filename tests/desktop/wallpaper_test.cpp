@@ -106,7 +106,7 @@ TEST_F(Wallpaper, StyleCommandsWriteTheirValuesAndRenewTheBitmap) {
 
 TEST_F(Wallpaper, BitmapIsTheFittedPictureNeverShrunkAndStretchedOnlyWhenAsked) {
     open();
-    ASSERT_EQ(std::string(v->currentPath), test::joinPath(pics, "a.bmp"));
+    ASSERT_EQ(std::string(ExhibitLock(*v)->currentPath), test::joinPath(pics, "a.bmp"));
     ASSERT_EQ(primaryMonitorNow().area, (Rect{0, 0, 1280, 1024}));
     struct Case {
         uint8_t wrap, stretch;

@@ -100,7 +100,7 @@ TEST_F(FrameClockWindow, ThePaintReturnsWhileEachKindPlaysAndNextFinishesItFirst
         PostMessageA(hwnd, WM_COMMAND, CMD_NEXT, 0);
         handlePosted(WM_COMMAND);
         EXPECT_FALSE(playbackRunning(*v)) << "kind " << kind;
-        EXPECT_EQ(2u, v->current) << "kind " << kind;
+        EXPECT_EQ(2u, ExhibitLock(*v)->current) << "kind " << kind;
         EXPECT_TRUE(showsNewPicture(window->pixels())) << "kind " << kind;
 
         // The next image then comes through its own transition, once its picture has been decoded.
@@ -228,9 +228,9 @@ TEST_F(FrameClockWindow, TheNextPictureStartsFromTheFinishedOne) {
     ASSERT_TRUE(playbackRunning(*v));
     v->enabledTransitions = {TransitionShuttersRight};
     {
-        ExhibitLock lock(*v);
-        v->current = 2;
-        copyText(v->currentPath, thirdImage.c_str());
+        ExhibitLock ex(*v);
+        ex->current = 2;
+        ex->setCurrentPath(thirdImage.c_str());
     }
     loadPicture(v->picture, thirdImage.c_str());
     bool probed = false;

@@ -139,15 +139,15 @@ protected:
     // The exhibit becomes `paths`, entry `index` loaded as showing an image does.
     void show(const std::vector<std::string>& paths, uint32_t index) {
         {
-            ExhibitLock lock(*v);
-            v->entries.clear();
+            ExhibitLock ex(*v);
+            ex->clear();
             for (const std::string& p : paths) {
                 ExhibitEntry e;
                 copyText(e.path, p.c_str());
-                v->entries.push_back(e);
+                ex->append(e);
             }
-            v->current = index;
-            copyText(v->currentPath, paths.at(index).c_str());
+            ex->current = index;
+            ex->setCurrentPath(paths.at(index).c_str());
         }
         loadPicture(v->picture, paths.at(index).c_str());
         ASSERT_FALSE(pictureEmpty(v->picture));

@@ -18,8 +18,8 @@ using namespace painttest;
 TEST_F(PaintWindow, AnEmptyExhibitPaintsBlackUnderTheProductTitle) {
     setClient(300, 200);
     {
-        ExhibitLock lock(*v);
-        v->entries.clear();
+        ExhibitLock ex(*v);
+        ex->clear();
     }
     SetWindowTextA(hwnd, "something else");
     smear(kYellow);
@@ -367,7 +367,7 @@ TEST_F(PaintWindow, DraggingScrollsThePictureFasterWithCtrlAndShift) {
     // The wheel scrolls 12 pixels a notch while dragging, and navigates nothing.
     window->send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     EXPECT_EQ(188, v->scrollY);
-    EXPECT_EQ(0u, v->current);
+    EXPECT_EQ(0u, ExhibitLock(*v)->current);
 
     window->send(WM_LBUTTONUP, 0, 0);
     EXPECT_FALSE(v->mouseScrolling);
@@ -445,13 +445,13 @@ TEST_F(PaintWindow, TheWheelOverAFittingPictureGoesToThePreviousOrNextImage) {
     repaint();
     window->send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);  // forward notch
     window->pump(50);
-    EXPECT_EQ(0u, v->current);
+    EXPECT_EQ(0u, ExhibitLock(*v)->current);
     window->send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     window->pump(50);
-    EXPECT_EQ(1u, v->current);
+    EXPECT_EQ(1u, ExhibitLock(*v)->current);
     window->send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
     window->pump(50);
-    EXPECT_EQ(2u, v->current);
+    EXPECT_EQ(2u, ExhibitLock(*v)->current);
     UpdateWindow(hwnd);
     EXPECT_EQ(kGrey, window->pixels().pixelAt(200, 150));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "display/picture.h"
 #include "picture_testkit.h"
@@ -114,6 +115,106 @@ TEST(PicturePartLacking, AStretchOfThePixelsAtHandLandsInPlace) {
     EXPECT_LE(channelGap(drawn.rgb(150, 150), 0xFFFFFF), 40);
     EXPECT_EQ(shown, picture.drawnLast);
     releasePicture(picture);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a canvas-sized whole drawing of `picture` at its natural size, as shown.
+std::vector<uint32_t> drawnWhole(const Picture& picture) {
+    const NaturalSize n = naturalSize(picture);
+    Canvas canvas(int(n.width), int(n.height));
+    drawPicture(picture, canvas.dc(), int(n.width), int(n.height));
+    std::vector<uint32_t> out;
+    for (uint32_t y = 0; y < n.height; ++y)
+        for (uint32_t x = 0; x < n.width; ++x) out.push_back(canvas.rgb(int(x), int(y)));
+    return out;
+}
+
+uint32_t ownAt(const OwnPixels& p, int x, int y) {
+    const uint8_t* q = p.pixels.get() + (size_t(y) * p.size.width + x) * 4;
+    return uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+}
+
+// A picture whose pixels at the size it is drawn at pass its budget: the part in view is what is
+// wanted (with a margin), decoded alone it holds the file's own pixels there, in every turn, drawn
+// from it the window shows them, a scroll elsewhere wants the part it brings into view, and a part
+// that cannot be decoded leaves nothing held.
+TEST(PictureDetail, ThePartInViewIsDecodedAloneWithTheFilesPixels) {
+    test::ensureGdiplus();
+    test::TempDir dir("picture_detail");
+    const std::string path = dir.path("big.bmp");
+    ASSERT_TRUE(test::writeImage(path, test::ImageFormat::Bmp, 600, 400, test::Pattern::checker(0xE02010, 0x1040C0, 7)));
+    for (int turn : {0, 1}) {
+        SCOPED_TRACE(turn ? "turned" : "upright");
+        Picture full;
+        loadPicture(full, path.c_str());
+        ASSERT_FALSE(pictureEmpty(full));
+        rotatePicture(full, turn);
+        const std::vector<uint32_t> expected = drawnWhole(full);
+        const NaturalSize n = naturalSize(full);
+
+        // Held within a small budget, fitted; then drawn at 100 %.
+        Picture picture;
+        PictureRequest fitted;
+        fitted.drawn = Size{150, 150};
+        fitted.budget = 64 * 1024;
+        ASSERT_EQ(LoadOutcome::Ok, loadPicture(picture, path.c_str(), fitted));
+        rotatePicture(picture, turn);
+        ASSERT_LE(picture.own.bytes(), uint64_t(64 * 1024));
+        const Size shown{int32_t(n.width), int32_t(n.height)};
+        Canvas scratch(100, 100);
+        drawPicturePart(picture, scratch.dc(), 0, 0, 100, 100, 50, 40, shown);
+        noteInView(picture, Rect{50, 40, 250, 190});
+        EXPECT_EQ(Size{}, morePixelsWanted(picture, shown)) << "not the whole again: a part";
+        const Rect wanted = detailWanted(picture);
+        ASSERT_GT(wanted.width(), 0);
+        EXPECT_LE(wanted.left, 50);
+        EXPECT_LE(wanted.top, 40);
+        EXPECT_GE(wanted.right, 250 + 50) << "a margin around the view";
+        EXPECT_GE(wanted.bottom, 190 + 40);
+
+        Picture fresh;
+        PictureRequest part;
+        part.region = &wanted;
+        part.view = &picture.view;
+        ASSERT_EQ(LoadOutcome::Ok, loadPictureFromCopy(fresh, picture.source, part));
+        ASSERT_EQ((Size{wanted.width(), wanted.height()}), fresh.own.size);
+        int wrong = 0;
+        for (int y = 0; y < wanted.height(); ++y)
+            for (int x = 0; x < wanted.width(); ++x)
+                wrong += ownAt(fresh.own, x, y) != expected[size_t(wanted.top + y) * n.width + wanted.left + x];
+        EXPECT_EQ(0, wrong) << "pixels of the part that differ from the file's";
+
+        markDetailAsked(picture, wanted);
+        EXPECT_EQ(0, detailWanted(picture).width()) << "asked for once";
+        adoptDetail(picture, fresh, wanted);
+        ASSERT_TRUE(picture.detail);
+        Canvas view(200, 150);
+        drawPicturePart(picture, view.dc(), 0, 0, 200, 150, 50, 40, shown);
+        wrong = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) wrong += view.rgb(x, y) != expected[size_t(40 + y) * n.width + 50 + x];
+        EXPECT_EQ(0, wrong) << "pixels in view drawn other than the file's";
+
+        // Scrolled to the far corner: the part that brings into view is wanted.
+        const Rect corner{int32_t(n.width) - 200, int32_t(n.height) - 150, int32_t(n.width), int32_t(n.height)};
+        noteInView(picture, corner);
+        const Rect next = detailWanted(picture);
+        EXPECT_TRUE(next.left <= corner.left && next.top <= corner.top && next.right >= corner.right &&
+                    next.bottom >= corner.bottom);
+
+        // A part outside the picture is refused, and nothing is left held.
+        const Rect outside{int32_t(n.width) - 10, 0, int32_t(n.width) + 10, 10};
+        part.region = &outside;
+        Picture failed;
+        EXPECT_NE(LoadOutcome::Ok, loadPictureFromCopy(failed, picture.source, part));
+        EXPECT_TRUE(pictureEmpty(failed));
+        EXPECT_EQ(0u, heldBytes(failed));
+        releasePicture(picture);
+        releasePicture(full);
+    }
 }
 
 }  // namespace

@@ -30,10 +30,11 @@ protected:
     void showImage(const std::string& path, uint32_t current, size_t count) {
         loadPicture(v().picture, path.c_str());
         ASSERT_FALSE(pictureEmpty(v().picture)) << path;
-        ExhibitLock lock(v());
-        v().entries.assign(count, ExhibitEntry{});
-        v().current = current;
-        copyText(v().currentPath, path.c_str());
+        ExhibitLock ex(v());
+        ex->clear();
+        for (size_t i = 0; i < count; ++i) ex->append(ExhibitEntry{});
+        ex->current = current;
+        ex->setCurrentPath(path.c_str());
     }
     test::TempDir dir{"status"};
     testkit::ViewerWindow win;
@@ -112,11 +113,11 @@ TEST_F(StatusBarTest, PartsZeroToFourDescribeThePicture) {
     for (const SizeRow& s : sizes) {
         std::string p = dir.path(s.name);
         ASSERT_TRUE(test::writeText(p, std::string(s.bytes, 'z')));
-        copyText(v().currentPath, p.c_str());
+        ExhibitLock(v())->setCurrentPath(p.c_str());
         updateStatusBar(v());
         EXPECT_EQ(s.text, partText(bar, 0)) << s.name;
     }
-    copyText(v().currentPath, dir.path("gone.jpg").c_str());
+    ExhibitLock(v())->setCurrentPath(dir.path("gone.jpg").c_str());
     updateStatusBar(v());
     EXPECT_EQ("\t! KB", partText(bar, 0));
 
@@ -219,8 +220,8 @@ TEST_F(CaptionTest, NamesTheCurrentFileAndFollowsTheOptions) {
 
     v().settings.title = 1;
     {
-        ExhibitLock lock(v());
-        v().entries.clear();
+        ExhibitLock ex(v());
+        ex->clear();
     }
     updateCaption(v());
     EXPECT_EQ("Ostrel Vimora", test::windowText(win.window()));

@@ -111,16 +111,16 @@ protected:
     std::string pic(const char* name) const { return test::joinPath(pics, name); }
 
     void setExhibit(const std::vector<std::string>& names, uint32_t current) {
-        ExhibitLock lock(*v);
-        v->entries.clear();
-        for (const std::string& name : names) v->entries.push_back(makeEntryFromFile(pic(name.c_str()).c_str()));
-        v->current = current;
-        copyText(v->currentPath, v->entries.empty() ? "" : v->entries[current].path);
+        ExhibitLock ex(*v);
+        ex->clear();
+        for (const std::string& name : names) ex->append(makeEntryFromFile(pic(name.c_str()).c_str()));
+        ex->current = current;
+        ex->setCurrentPath(ex->empty() ? "" : test::pathAt(*ex, current).c_str());
     }
     std::vector<std::string> names() {
-        ExhibitLock lock(*v);
+        ExhibitLock ex(*v);
         std::vector<std::string> out;
-        for (const ExhibitEntry& e : v->entries) out.push_back(std::string(e.path).substr(pics.size() + 1));
+        for (const std::string& path : test::orderPaths(*ex)) out.push_back(path.substr(pics.size() + 1));
         return out;
     }
     void setPattern(const char* pattern, bool filenameOnly = false, bool matchCase = false) {
@@ -139,7 +139,7 @@ protected:
 
 TEST_F(ExhibitWindow, EnterInTheFindDialogFilters) {
     setPattern("old", true, true);
-    v->current = 3;
+    ExhibitLock(*v)->current = 3;
     FindDialogDriver driver("PIC", false, false, VK_RETURN, 0);
     EXPECT_TRUE(openFindDialog(*v));
     ASSERT_TRUE(driver.answered());
@@ -151,12 +151,12 @@ TEST_F(ExhibitWindow, EnterInTheFindDialogFilters) {
     EXPECT_EQ(v->findRequest.result, FindResultFilter);
     // The matches in their order, rotated to begin at the current entry.
     EXPECT_EQ(names(), (std::vector<std::string>{"pic03.bmp", "pic01.bmp", "PIC02.bmp"}));
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
 }
 
 TEST_F(ExhibitWindow, EscInTheFindDialogChangesNothing) {
     setPattern("other");
-    v->current = 1;
+    ExhibitLock(*v)->current = 1;
     FindDialogDriver driver("pic", true, true, VK_ESCAPE, 0);
     EXPECT_FALSE(openFindDialog(*v));
     ASSERT_TRUE(driver.answered());
@@ -165,7 +165,7 @@ TEST_F(ExhibitWindow, EscInTheFindDialogChangesNothing) {
     EXPECT_FALSE(v->findRequest.matchCase);
     EXPECT_EQ(v->findRequest.result, FindResultCancel);
     EXPECT_EQ(names().size(), 5u);
-    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u);
 }
 
 TEST_F(ExhibitWindow, FindButtonTestsTheCurrentEntryFirst) {
@@ -184,12 +184,12 @@ TEST_F(ExhibitWindow, FindButtonTestsTheCurrentEntryFirst) {
         {"bmp", true, false, 0, false, 0},   // nor is the extension
     };
     for (const Case& c : cases) {
-        v->current = c.current;
+        ExhibitLock(*v)->current = c.current;
         test::DialogAnswerer answers;
         answerBox(answers, "No Match");
         FindDialogDriver driver(c.pattern, c.filenameOnly, c.matchCase, 0, IDC_FIND);
         EXPECT_EQ(openFindDialog(*v), c.found) << c.pattern;
-        EXPECT_EQ(v->current, c.expected) << c.pattern;
+        EXPECT_EQ(ExhibitLock(*v)->current, c.expected) << c.pattern;
         EXPECT_EQ(v->findRequest.result, FindResultFind);
         if (!c.found) {
             letAnswererFinish();
@@ -219,12 +219,12 @@ TEST_F(ExhibitWindow, FindFoldsEveryScriptAndCutsThePatternBetweenCharacters) {
         {"😀 SMILE", false, true, 4}, {"МОСТ", true, false, 0},
     };
     for (const Case& c : cases) {
-        v->current = 0;
+        ExhibitLock(*v)->current = 0;
         test::DialogAnswerer answers;
         answerBox(answers, "No Match");
         FindDialogDriver driver(c.pattern, true, c.matchCase, 0, IDC_FIND);
         EXPECT_EQ(openFindDialog(*v), c.found) << c.pattern;
-        EXPECT_EQ(v->current, c.expected) << c.pattern;
+        EXPECT_EQ(ExhibitLock(*v)->current, c.expected) << c.pattern;
         EXPECT_STREQ(v->findRequest.pattern, c.pattern);
         if (!c.found) {
             letAnswererFinish();
@@ -234,7 +234,7 @@ TEST_F(ExhibitWindow, FindFoldsEveryScriptAndCutsThePatternBetweenCharacters) {
 
     std::string longPattern;
     for (int i = 0; i < 40; ++i) longPattern += "写";  // 120 bytes for a request of 79
-    v->current = 0;
+    ExhibitLock(*v)->current = 0;
     test::DialogAnswerer answers;
     answerBox(answers, "No Match");
     FindDialogDriver driver(longPattern, false, false, 0, IDC_FIND);
@@ -245,13 +245,13 @@ TEST_F(ExhibitWindow, FindFoldsEveryScriptAndCutsThePatternBetweenCharacters) {
 
 TEST_F(ExhibitWindow, FindNextWrapsAndReportsFailures) {
     setPattern("other");
-    v->current = 2;
+    ExhibitLock(*v)->current = 2;
     EXPECT_TRUE(findNext(*v, true)) << "the only match is found again, last";
-    EXPECT_EQ(v->current, 2u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
     setPattern("pic");
-    v->current = 3;
+    ExhibitLock(*v)->current = 3;
     EXPECT_TRUE(findNext(*v, true));
-    EXPECT_EQ(v->current, 0u) << "wrapped past the end";
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u) << "wrapped past the end";
 
     setPattern("nothing");
     {
@@ -261,7 +261,7 @@ TEST_F(ExhibitWindow, FindNextWrapsAndReportsFailures) {
         letAnswererFinish();
         ASSERT_TRUE(answers.waitAnswered(1));
         EXPECT_EQ(answers.answered().at(0).text, "No Match");
-        EXPECT_EQ(v->current, 0u);
+        EXPECT_EQ(ExhibitLock(*v)->current, 0u);
     }
     // An empty pattern opens the dialog instead.
     setPattern("");
@@ -276,8 +276,8 @@ TEST_F(ExhibitWindow, FindNextWrapsAndReportsFailures) {
     // The dispatcher's Find Next shows the match.
     setPattern("last");
     window->command(CMD_FIND_NEXT);
-    EXPECT_EQ(v->current, 4u);
-    EXPECT_EQ(std::string(v->currentPath), pic("last.bmp"));
+    EXPECT_EQ(ExhibitLock(*v)->current, 4u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("last.bmp"));
 }
 
 TEST_F(ExhibitWindow, EmptyExhibitSaysNoFiles) {
@@ -306,10 +306,10 @@ TEST_F(ExhibitWindow, FilterWithoutMatchKeepsTheExhibitAndWithAllMatchingRotates
     }
     EXPECT_EQ(names().size(), 5u);
     setPattern(".BMP");
-    v->current = 2;
+    ExhibitLock(*v)->current = 2;
     EXPECT_TRUE(filterExhibit(*v));
     EXPECT_EQ(names(), (std::vector<std::string>{"other.bmp", "pic03.bmp", "last.bmp", "pic01.bmp", "PIC02.bmp"}));
-    EXPECT_EQ(v->current, 0u) << "the same picture as before";
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u) << "the same picture as before";
 }
 
 TEST_F(ExhibitWindow, GoToTakesAOneBasedNumber) {
@@ -321,7 +321,7 @@ TEST_F(ExhibitWindow, GoToTakesAOneBasedNumber) {
     const Case cases[] = {{"3", true, 2}, {"5", true, 4}, {"0", false, 1}, {"6", false, 1}, {"", false, 1},
                           {"x", false, 1}, {nullptr, true, 1}};
     for (const Case& c : cases) {
-        v->current = 1;
+        ExhibitLock(*v)->current = 1;
         test::DialogAnswerer answers;
         test::DialogRule rule;
         rule.caption = "Go To";
@@ -333,42 +333,42 @@ TEST_F(ExhibitWindow, GoToTakesAOneBasedNumber) {
         }
         answers.add(rule);
         EXPECT_EQ(goToNumber(*v), c.moves) << (c.typed ? c.typed : "Esc");
-        EXPECT_EQ(v->current, c.expected) << (c.typed ? c.typed : "Esc");
+        EXPECT_EQ(ExhibitLock(*v)->current, c.expected) << (c.typed ? c.typed : "Esc");
         letAnswererFinish();
         EXPECT_EQ(answers.answered().size(), 1u);
     }
     // Through the command: the dialog opens with the shown image's number and the choice is shown.
-    v->current = 0;
-    copyText(v->currentPath, pic("pic01.bmp").c_str());
+    ExhibitLock(*v)->current = 0;
+    ExhibitLock(*v)->setCurrentPath(pic("pic01.bmp").c_str());
     test::DialogAnswerer answers;
     test::DialogRule rule;
     rule.caption = "Go To";
     rule.setTexts = {{IDC_EDIT, "4"}};
     answers.add(rule);
     window->command(CMD_GOTO);
-    EXPECT_EQ(v->current, 3u);
-    EXPECT_EQ(std::string(v->currentPath), pic("pic03.bmp"));
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), pic("pic03.bmp"));
 }
 
 TEST_F(ExhibitWindow, BookmarkAndGoToMark) {
-    v->current = 3;
+    ExhibitLock(*v)->current = 3;
     bookmarkCurrent(*v);
     EXPECT_EQ(v->settings.bookmark, 3);
-    v->current = 0;
+    ExhibitLock(*v)->current = 0;
     EXPECT_TRUE(goToMark(*v));
-    EXPECT_EQ(v->current, 3u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 3u);
 
     v->scanRunning.store(true);  // refused while a scan runs
-    v->current = 1;
+    ExhibitLock(*v)->current = 1;
     bookmarkCurrent(*v);
     v->scanRunning.store(false);
     EXPECT_EQ(v->settings.bookmark, 3);
 
     for (int32_t mark : {5, 99, -1}) {
         v->settings.bookmark = mark;
-        v->current = 1;
+        ExhibitLock(*v)->current = 1;
         EXPECT_FALSE(goToMark(*v)) << mark;
-        EXPECT_EQ(v->current, 1u);
+        EXPECT_EQ(ExhibitLock(*v)->current, 1u);
     }
 }
 
@@ -386,7 +386,7 @@ TEST_F(ExhibitWindow, SortRefreshesThePositionOnlyWithPeekAndNoScan) {
         v->scanRunning.store(c.scanning);
         sortExhibit(*v, true);  // by name: PIC02 last01 other pic01 pic03 -> pic01 is the 4th
         v->scanRunning.store(false);
-        EXPECT_EQ(v->current, 3u);
+        EXPECT_EQ(ExhibitLock(*v)->current, 3u);
         EXPECT_EQ(window->status(kStatusPartCount), c.refreshed ? "\t4/5" : "\tmark") << c.peek << c.scanning;
     }
 }
@@ -408,13 +408,12 @@ TEST_F(ExhibitWindow, ScanCountGoesIntoTheIndexPart) {
 // scan worker in between must keep that choice, not the file shown before.
 TEST_F(ExhibitWindow, ChoicesSurviveAWorkerResortBeforeTheyAreShown) {
     auto resortAsTheWorkerDoes = [&] {
-        ExhibitLock lock(*v);
         v->settings.sort = v->settings.sort == SortForward ? SortReverse : SortForward;
-        resortAfterAppendLocked(*v, 0);
+        sortExhibit(*v, true);
     };
     auto chosen = [&] {
-        ExhibitLock lock(*v);
-        return std::string(v->entries.at(v->current).path);
+        ExhibitLock ex(*v);
+        return test::pathAt(*ex, ex->current);
     };
     v->settings.bookmark = 3;
     ASSERT_TRUE(goToMark(*v));
@@ -431,9 +430,9 @@ TEST_F(ExhibitWindow, ChoicesSurviveAWorkerResortBeforeTheyAreShown) {
     rule.caption = "Go To";
     uint32_t lastIndex = 0;
     {
-        ExhibitLock lock(*v);
-        for (uint32_t i = 0; i < v->entries.size(); ++i)
-            if (pic("last.bmp") == v->entries[i].path) lastIndex = i;
+        ExhibitLock ex(*v);
+        for (uint32_t i = 0; i < ex->count(); ++i)
+            if (pic("last.bmp") == test::pathAt(*ex, i)) lastIndex = i;
     }
     rule.setTexts = {{IDC_EDIT, std::to_string(lastIndex + 1)}};
     answers.add(rule);

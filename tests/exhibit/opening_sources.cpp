@@ -119,7 +119,7 @@ TEST_F(Opening, ARelativeFileNameWithABackslashOpensTheFolderButSelectsNothing) 
     openPath(*viewer, "My Pics\\b.bmp");
     EXPECT_STREQ(viewer->settings.folder, pictures.c_str());  // made absolute
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
-    EXPECT_EQ(viewer->current, 0u);                  // the given text matches no full path
+    EXPECT_EQ(ExhibitLock(*viewer)->current, 0u);                  // the given text matches no full path
 }
 
 TEST_F(Opening, AFileAtTheRootOfADriveOpensTheRootNotTheDrivesCurrentFolder) {
@@ -140,7 +140,7 @@ TEST_F(Opening, ADifferentlyCasedFileNameSelectsNothing) {
     std::string upper = pictures + "\\B.BMP";
     openPath(*viewer, upper.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
-    EXPECT_EQ(viewer->current, 0u);
+    EXPECT_EQ(ExhibitLock(*viewer)->current, 0u);
 }
 
 TEST_F(Opening, ABareFileNameIsScannedAsAFolderAndTheMessageNamesItsFullPath) {
@@ -182,7 +182,7 @@ TEST_F(Opening, OneTextFileDroppedScansItsFolder) {
     window->send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({pictures + "\\notes.txt"})));
     EXPECT_STREQ(viewer->settings.folder, pictures.c_str());
     EXPECT_EQ(exhibitPaths(*viewer), picturesImages());
-    EXPECT_EQ(viewer->current, 0u);  // the text file is not in the exhibit to select
+    EXPECT_EQ(ExhibitLock(*viewer)->current, 0u);  // the text file is not in the exhibit to select
 }
 
 TEST_F(Opening, OneImageDroppedSelectsItAndOneFolderDroppedBecomesTheRoot) {

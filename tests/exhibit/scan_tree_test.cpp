@@ -22,10 +22,8 @@ std::unique_ptr<Viewer> makeViewer(bool peek, bool subfolders, bool hidden = tru
 }
 
 std::vector<std::string> entryPaths(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    std::vector<std::string> out;
-    for (const ExhibitEntry& e : viewer.entries) out.push_back(e.path);
-    return out;
+    ExhibitLock ex(viewer);
+    return test::orderPaths(*ex);
 }
 
 // Paths relative to root, for readable expectations.
@@ -230,16 +228,16 @@ TEST(ScanTree, ReplacingScanResetsCurrentAndAppendKeepsIt) {
     auto viewer = makeViewer(false, false);
     ASSERT_TRUE(scanExhibit(*viewer, dir.path("a").c_str(), false));
     {
-        ExhibitLock lock(*viewer);
-        viewer->current = 2;
-        copyText(viewer->currentPath, viewer->entries[2].path);
+        ExhibitLock ex(*viewer);
+        ex->current = 2;
+        ex->choose(2);
     }
     ASSERT_TRUE(scanExhibit(*viewer, dir.path("b").c_str(), true));
     EXPECT_EQ(entryPaths(*viewer), (std::vector<std::string>{dir.path("a\\1.jpg"), dir.path("a\\2.jpg"),
                                                              dir.path("a\\3.jpg"), dir.path("b\\9.jpg")}));
-    EXPECT_EQ(viewer->current, 2u) << "the shown file stays current after the appending sort";
+    EXPECT_EQ(ExhibitLock(*viewer)->current, 2u) << "the shown file stays current after the appending sort";
     ASSERT_TRUE(scanExhibit(*viewer, dir.path("b").c_str(), false));
-    EXPECT_EQ(viewer->current, 0u);
+    EXPECT_EQ(ExhibitLock(*viewer)->current, 0u);
     EXPECT_EQ(entryPaths(*viewer), (std::vector<std::string>{dir.path("b\\9.jpg")}));
 }
 
@@ -262,9 +260,10 @@ TEST(ScanTree, EntryFromFileReadsTheThreeTimes) {
     // The scan reads the same times from the enumeration record.
     auto viewer = makeViewer(false, false);
     readFolderTree(*viewer, dir.path().c_str());
-    ASSERT_EQ(viewer->entries.size(), 1u);
-    EXPECT_EQ(viewer->entries[0].modified.value(), e.modified.value());
-    EXPECT_EQ(viewer->entries[0].accessed.value(), e.accessed.value());
+    ExhibitLock ex(*viewer);
+    ASSERT_EQ(ex->count(), 1u);
+    EXPECT_EQ(ex->files.file(ex->fileAt(0)).modified, e.modified.value());
+    EXPECT_EQ(ex->files.accessedOf(ex->fileAt(0)), e.accessed.value());
 
     ExhibitEntry missing = makeEntryFromFile(dir.path("gone.jpg").c_str());
     EXPECT_EQ(std::string(missing.path), dir.path("gone.jpg"));

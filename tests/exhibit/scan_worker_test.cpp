@@ -135,15 +135,13 @@ bool waitForWorker(Viewer& viewer, DWORD ms = 60000) {
 }
 
 std::vector<std::string> snapshot(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    std::vector<std::string> out;
-    for (const ExhibitEntry& e : viewer.entries) out.push_back(e.path);
-    return out;
+    ExhibitLock ex(viewer);
+    return test::orderPaths(*ex);
 }
 
 bool inOrder(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return entriesInOrder(viewer.entries, viewer.entries.size(), viewer.settings.sort, viewer.settings.sortby);
+    ExhibitLock ex(viewer);
+    return test::inOwnOrder(*ex);
 }
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
@@ -302,19 +300,19 @@ TEST(ScanWorker, NavigationDuringTheScanAlwaysFindsItsFile) {
         bool changed = false;
         while (viewer->scanRunning.load()) {
             {
-                ExhibitLock lock(*viewer);
-                size_t n = viewer->entries.size();
+                ExhibitLock ex(*viewer);
+                size_t n = ex->count();
                 if (n == 0 || n % kFilesPerLeaf != 0) ++torn;
                 if (n > 0) {
-                    if (viewer->currentPath[0]) {
+                    if (ex->currentPath[0]) {
                         ++looks;
-                        if (viewer->current >= n || strcmp(viewer->entries[viewer->current].path, viewer->currentPath) != 0)
+                        if (ex->current >= n || strcmp(test::pathAt(*ex, ex->current).c_str(), ex->currentPath) != 0)
                             ++mismatches;
-                        if (!tree.images().count(viewer->entries[viewer->current % n].path)) ++torn;
+                        if (!tree.images().count(test::pathAt(*ex, ex->current % n))) ++torn;
                     }
-                    viewer->current = static_cast<uint32_t>(pick() % n);
-                    copyText(viewer->currentPath, viewer->entries[viewer->current].path);
-                    if (c.touch) touchAccessTimeLocked(*viewer, viewer->current);
+                    ex->current = static_cast<uint32_t>(pick() % n);
+                    ex->choose(ex->current);
+                    if (c.touch) touchAccessTimeLocked(*ex, ex->current);
                 }
             }
             if (!changed && looks > 20) {
@@ -330,10 +328,10 @@ TEST(ScanWorker, NavigationDuringTheScanAlwaysFindsItsFile) {
         std::vector<std::string> final = snapshot(*viewer);
         EXPECT_EQ(std::set<std::string>(final.begin(), final.end()), tree.images());
         EXPECT_EQ(final.size(), static_cast<size_t>(kImages));
-        ExhibitLock lock(*viewer);
-        EXPECT_STREQ(viewer->entries.at(viewer->current).path, viewer->currentPath);
+        ExhibitLock ex(*viewer);
+        EXPECT_EQ(test::pathAt(*ex, ex->current), ex->currentPath);
         if (!c.touch && c.laterSort != SortRandom) {
-            EXPECT_TRUE(entriesInOrder(viewer->entries, viewer->entries.size(), viewer->settings.sort, viewer->settings.sortby))
+            EXPECT_TRUE(test::inOwnOrder(*ex))
                 << "the final order follows the settings changed midway";
         }
     }

@@ -130,11 +130,11 @@ TEST_F(Scripts, EveryNameIsScannedSortedByItsBytesShownCaptionedAndFound) {
         v->findRequest.filenameOnly = c.filenameOnly ? 1 : 0;
         v->findRequest.matchCase = 0;
         {
-            ExhibitLock lock(*v);
-            v->current = 0;
+            ExhibitLock ex(*v);
+            ex->current = 0;
         }
         ASSERT_TRUE(findNext(*v, false)) << c.pattern;
-        EXPECT_EQ(v->current, c.index) << c.pattern;
+        EXPECT_EQ(ExhibitLock(*v)->current, c.index) << c.pattern;
     }
     EXPECT_FALSE(test::fileExists(dir.path("errors.log")));
 }
@@ -145,9 +145,9 @@ TEST_F(Scripts, AFileThatFailsToLoadIsLoggedWhole) {
     ASSERT_TRUE(test::copyFileWide(dir.path("broken-source.bmp"), broken));
     open(pics);
     {
-        ExhibitLock lock(*v);
-        for (uint32_t i = 0; i < v->entries.size(); ++i)
-            if (std::string(v->entries[i].path) == broken) v->current = i;
+        ExhibitLock ex(*v);
+        for (uint32_t i = 0; i < ex->count(); ++i)
+            if (std::string(test::pathAt(*ex, i)) == broken) ex->current = i;
     }
     ASSERT_EQ(currentEntry(*v), broken);
     window->command(CMD_CURRENT);
@@ -169,8 +169,8 @@ TEST_F(Scripts, ALongNameIsScannedAndShownWhole) {
     ASSERT_EQ(paths.size(), 7u);
     EXPECT_EQ(paths[4], path) << "写 (E5 86 99) after Мост, before 日 (E6 97 A5)";
     {
-        ExhibitLock lock(*v);
-        v->current = 4;
+        ExhibitLock ex(*v);
+        ex->current = 4;
     }
     window->command(CMD_CURRENT);
     ASSERT_FALSE(pictureEmpty(v->picture));

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "core/viewer.h"
 #include "exhibit/sort.h"
+#include "support/exhibit_kit.h"
 
 namespace {
 
@@ -18,27 +19,25 @@ protected:
         v->settings.peek = 0;  // no status refresh: there is no window here
     }
     void set(const std::vector<std::string>& paths, uint32_t current, const char* shown) {
-        ExhibitLock lock(*v);
-        v->entries.clear();
+        ExhibitLock ex(*v);
+        ex->clear();
         uint64_t t = 100;
         for (const std::string& p : paths) {
             ExhibitEntry e;
             copyText(e.path, p.c_str());
             e.created = e.modified = e.accessed = FileTime::fromValue(t--);
-            v->entries.push_back(e);
+            ex->append(e);
         }
-        v->current = current;
-        copyText(v->currentPath, shown);
+        ex->current = current;
+        ex->setCurrentPath(shown);
     }
     std::vector<std::string> order() {
-        ExhibitLock lock(*v);
-        std::vector<std::string> out;
-        for (const ExhibitEntry& e : v->entries) out.push_back(e.path);
-        return out;
+        ExhibitLock ex(*v);
+        return test::orderPaths(*ex);
     }
     std::string shownAtCurrent() {
-        ExhibitLock lock(*v);
-        return v->current < v->entries.size() ? v->entries[v->current].path : "";
+        ExhibitLock ex(*v);
+        return ex->current < ex->count() ? test::pathAt(*ex, ex->current) : "";
     }
     std::unique_ptr<Viewer> v;
 };
@@ -53,22 +52,33 @@ TEST_F(SortViewer, KeepCurrentFollowsTheShownFileByExactPath) {
     sortExhibit(*v, true);
     EXPECT_EQ(order(), (std::vector<std::string>{"C:\\r\\B.jpg", "C:\\r\\B\\x.jpg", "C:\\r\\a.jpg", "C:\\r\\b.jpg",
                                                  "C:\\r\\file10.jpg", "C:\\r\\file2.jpg"}));
-    EXPECT_EQ(v->current, 2u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
 
     set(kPaths, 4, "C:\\r\\A.jpg");  // not present (the comparison is case-sensitive)
     sortExhibit(*v, true);
-    EXPECT_EQ(v->current, 4u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 4u);
     set(kPaths, 1, "C:\\r\\a.jpg");
     sortExhibit(*v, false);
-    EXPECT_EQ(v->current, 1u) << "without keepCurrent the index stays";
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u) << "without keepCurrent the index stays";
 }
 
-TEST_F(SortViewer, TwoEntriesWithTheShownPathTheFirstWins) {
+// Two entries of one path (a folder appended twice): the entry that was current stays current,
+// found by its identity; the path names the first of them until one is chosen.
+TEST_F(SortViewer, OfTwoEntriesWithTheShownPathTheChosenOneStays) {
     set({"C:\\z.jpg", "C:\\d.jpg", "C:\\a.jpg", "C:\\d.jpg"}, 0, "C:\\d.jpg");
     v->settings.sort = SortReverse;
     sortExhibit(*v, true);
     EXPECT_EQ(order(), (std::vector<std::string>{"C:\\z.jpg", "C:\\d.jpg", "C:\\d.jpg", "C:\\a.jpg"}));
-    EXPECT_EQ(v->current, 1u);
+    // Equal paths stand in the order they came, reversed here: the first d is now the second.
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
+    {
+        ExhibitLock ex(*v);
+        ex->choose(1);  // the other d
+    }
+    v->settings.sort = SortForward;
+    sortExhibit(*v, true);
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u) << "the d added last comes after the first again";
+    EXPECT_EQ(ExhibitLock(*v)->currentFile, 3u);
 }
 
 TEST_F(SortViewer, RandomKeepsTheShownFileCurrent) {
@@ -93,7 +103,7 @@ TEST_F(SortViewer, UnknownKeyLeavesTheOrderButReverseReverses) {
     v->settings.sort = SortReverse;
     sortExhibit(*v, true);
     EXPECT_EQ(order(), std::vector<std::string>(kPaths.rbegin(), kPaths.rend()));
-    EXPECT_EQ(v->current, 5u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 5u);
 }
 
 TEST_F(SortViewer, EmptyExhibitChangesNothing) {
@@ -102,7 +112,7 @@ TEST_F(SortViewer, EmptyExhibitChangesNothing) {
         v->settings.sort = sort;
         sortExhibit(*v, true);
         shuffleExhibit(*v);
-        EXPECT_EQ(v->current, 5u);
+        EXPECT_EQ(ExhibitLock(*v)->current, 5u);
         EXPECT_TRUE(order().empty());
     }
 }
@@ -111,7 +121,7 @@ TEST_F(SortViewer, ShuffleLeavesCurrentAlone) {
     set(kPaths, 2, "C:\\r\\a.jpg");
     seedRandom(5);
     shuffleExhibit(*v);
-    EXPECT_EQ(v->current, 2u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
     EXPECT_NE(order(), kPaths);
 }
 
@@ -163,21 +173,24 @@ TEST_F(SortViewer, ShownEntriesGetTheSystemTimeAndSortLastByAccess) {
     FILETIME before;
     GetSystemTimeAsFileTime(&before);
     {
-        ExhibitLock lock(*v);
-        touchAccessTimeLocked(*v, 0);
-        touchAccessTimeLocked(*v, 7);  // beyond the end: nothing
+        ExhibitLock ex(*v);
+        touchAccessTimeLocked(*ex, 0);
+        touchAccessTimeLocked(*ex, 7);  // beyond the end: nothing
     }
     FILETIME after;
     GetSystemTimeAsFileTime(&after);
-    uint64_t stamped = v->entries[0].accessed.value();
-    uint64_t earliest = (uint64_t(before.dwHighDateTime) << 32) | before.dwLowDateTime;
-    uint64_t latest = (uint64_t(after.dwHighDateTime) << 32) | after.dwLowDateTime;
-    EXPECT_GE(stamped, earliest);
-    EXPECT_LE(stamped, latest);
-    EXPECT_EQ(v->entries[0].modified.value(), 100u) << "only the access time changes";
-    EXPECT_EQ(v->entries[1].accessed.value(), 99u);
+    {
+        ExhibitLock ex(*v);
+        uint64_t stamped = ex->files.accessedOf(ex->fileAt(0));
+        uint64_t earliest = (uint64_t(before.dwHighDateTime) << 32) | before.dwLowDateTime;
+        uint64_t latest = (uint64_t(after.dwHighDateTime) << 32) | after.dwLowDateTime;
+        EXPECT_GE(stamped, earliest);
+        EXPECT_LE(stamped, latest);
+        EXPECT_EQ(ex->files.file(ex->fileAt(0)).modified, 100u) << "only the access time changes";
+        EXPECT_EQ(ex->files.accessedOf(ex->fileAt(1)), 99u);
+    }
     v->settings.sortby = SortByAccessed;
     sortExhibit(*v, true);
     EXPECT_EQ(order(), (std::vector<std::string>{"C:\\c.jpg", "C:\\b.jpg", "C:\\a.jpg"}));
-    EXPECT_EQ(v->current, 2u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 2u);
 }

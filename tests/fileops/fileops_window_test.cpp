@@ -72,25 +72,23 @@ protected:
     std::string pic(const char* name) const { return test::joinPath(pics, name); }
 
     std::vector<std::string> entryPaths() {
-        ExhibitLock lock(*v);
-        std::vector<std::string> paths;
-        for (const ExhibitEntry& e : v->entries) paths.push_back(e.path);
-        return paths;
+        ExhibitLock ex(*v);
+        return test::orderPaths(*ex);
     }
     void go(uint32_t index) {
         {
-            ExhibitLock lock(*v);
-            v->current = index;
+            ExhibitLock ex(*v);
+            ex->current = index;
         }
         window->command(CMD_CURRENT);
-        ASSERT_EQ(v->current, index);
+        ASSERT_EQ(ExhibitLock(*v)->current, index);
     }
-    std::string current() const { return v->currentPath; }
+    std::string current() const { return ExhibitLock(*v)->currentPath; }
 
     // The exhibit, the shown path and the three files as they were at the start.
     void expectUntouched(const std::vector<std::string>& entries, uint32_t index) {
         EXPECT_EQ(entryPaths(), entries);
-        EXPECT_EQ(v->current, index);
+        EXPECT_EQ(ExhibitLock(*v)->current, index);
         const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
         for (int i = 0; i < 3; ++i) EXPECT_EQ(test::readFile(pic(names[i])), original[i]) << names[i];
     }
@@ -155,7 +153,7 @@ TEST_F(FileOps, RecycleTheLastEntryShowsTheFirst) {
         EXPECT_EQ(test::readFile(trashed("c.bmp")), original[2]);
     }
     EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("b.bmp")}));
-    EXPECT_EQ(v->current, 0u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 0u);
     EXPECT_EQ(current(), pic("a.bmp"));
     EXPECT_FALSE(pictureEmpty(v->picture));
 }
@@ -235,7 +233,7 @@ TEST_F(FileOps, DeleteRemovesWithoutTheShellAndAFailedDeleteKeepsEverything) {
     ASSERT_EQ(texts(answers), std::vector<std::string>{std::string(kTitle) + "|Recycle/Delete failed"});
     EXPECT_EQ(test::readFile(pic("c.bmp")), original[2]);
     EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), pic("c.bmp")}));
-    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u);
     test::setReadOnly(pic("c.bmp"), false);
 }
 
@@ -269,7 +267,7 @@ TEST_F(FileOps, MoveToAnotherFolderKeepsTheIndexAndShowsTheMovedFile) {
     EXPECT_FALSE(test::fileExists(pic("b.bmp")));
     EXPECT_EQ(test::readFile(target), original[1]);
     EXPECT_EQ(entryPaths(), (std::vector<std::string>{pic("a.bmp"), target, pic("c.bmp")}));
-    EXPECT_EQ(v->current, 1u);
+    EXPECT_EQ(ExhibitLock(*v)->current, 1u);
     EXPECT_EQ(current(), target);
     EXPECT_FALSE(pictureEmpty(v->picture));
 }
@@ -463,11 +461,11 @@ protected:
     std::string pic(const char* name) const { return test::joinPath(pics, name); }
     void go(uint32_t index) {
         {
-            ExhibitLock lock(*v);
-            v->current = index;
+            ExhibitLock ex(*v);
+            ex->current = index;
         }
         window->command(CMD_CURRENT);
-        ASSERT_EQ(v->current, index);
+        ASSERT_EQ(ExhibitLock(*v)->current, index);
         ASSERT_FALSE(pictureEmpty(v->picture));
     }
 
@@ -509,7 +507,7 @@ TEST_F(ScriptFileOps, CopyAndMoveTakeAndGiveNamesInAnyScript) {
     EXPECT_EQ(test::readFile(moved), original[1]);
     EXPECT_EQ(test::exhibitPaths(*v), (std::vector<std::string>{pic("café.bmp"), moved, pic("日本の写真.bmp"),
                                                                 pic("😀 smile.bmp")}));
-    EXPECT_EQ(std::string(v->currentPath), moved);
+    EXPECT_EQ(std::string(ExhibitLock(*v)->currentPath), moved);
     EXPECT_EQ(naturalSize(v->picture).width, 21u);
 }
 
@@ -554,8 +552,8 @@ TEST_F(FileOps, ExploreOpensTheQuotedFolderOrTheRootWhenEmpty) {
         EXPECT_EQ(line.substr(line.size() - pics.size() - 2), "\"" + pics + "\"");
     }
     {
-        ExhibitLock lock(*v);
-        v->entries.clear();
+        ExhibitLock ex(*v);
+        ex->clear();
     }
     copyText(v->settings.folder, dir.path("root").c_str());
     {
@@ -574,8 +572,8 @@ TEST_F(FileOps, ViewAndExploreReportWhatCannotBeStarted) {
     answers.messageBox(IDOK, kTitle).messageBox(IDOK, kTitle);
     window->command(CMD_EXPLORE);
     {
-        ExhibitLock lock(*v);
-        copyText(v->currentPath, pic("gone.bmp").c_str());
+        ExhibitLock ex(*v);
+        ex->setCurrentPath(pic("gone.bmp").c_str());
     }
     window->command(CMD_VIEW);
     EXPECT_EQ(texts(answers), (std::vector<std::string>{std::string(kTitle) + "|Can't open folder!",

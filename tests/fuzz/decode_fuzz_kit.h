@@ -68,4 +68,22 @@ inline void fuzzDecode(const char* signature, size_t signatureSize, const uint8_
     const bool overBudget = uint64_t(whole.width) * uint64_t(whole.height) * 4 > banded.budgetBytes;
     holdPicture(decodeImage(file.data(), file.size(), banded, reduced), reduced, overBudget ? banded.reduceToWidth : 0,
                 overBudget ? banded.reduceToHeight : 0);
+
+    // The middle of the picture alone: refused by a decoder that cannot give a part, else exactly
+    // the full decode's pixels there.
+    DecodeRequest middle;
+    middle.regionX = whole.width / 4;
+    middle.regionY = whole.height / 4;
+    middle.regionWidth = whole.width / 2 > 0 ? whole.width / 2 : 1;
+    middle.regionHeight = whole.height / 2 > 0 ? whole.height / 2 : 1;
+    DecodedImage part;
+    const DecodeStatus ps = decodeImage(file.data(), file.size(), middle, part);
+    holdPicture(ps, part, 0, 0);
+    REQUIRE(ps == DecodeStatus::Ok || ps == DecodeStatus::Refused);
+    if (ps != DecodeStatus::Ok) return;
+    REQUIRE(part.width == middle.regionWidth && part.height == middle.regionHeight);
+    for (int32_t y = 0; y < part.height; ++y)
+        REQUIRE(std::memcmp(part.pixels.get() + size_t(y) * size_t(part.width) * 4,
+                            whole.pixels.get() + (size_t(middle.regionY + y) * size_t(whole.width) + size_t(middle.regionX)) * 4,
+                            size_t(part.width) * 4) == 0);
 }

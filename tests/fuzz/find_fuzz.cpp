@@ -38,9 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t current = in.ConsumeIntegral<uint32_t>() % 12;
     const bool skipCurrent = in.ConsumeBool();
 
+    // The exhibit takes the paths within the limit; the others are refused whole.
     std::vector<ExhibitEntry> entries;
-    while (in.remaining_bytes() > 0 && entries.size() < 10)
-        entries.push_back(entryWithPath(in.ConsumeRandomLengthString(300)));
+    ExhibitState state;
+    while (in.remaining_bytes() > 0 && entries.size() < 10) {
+        const ExhibitEntry e = entryWithPath(in.ConsumeRandomLengthString(300));
+        if (state.append(e)) entries.push_back(e);
+    }
+    REQUIRE(state.count() == entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        char path[kPathSize];
+        state.pathAt(i, path);
+        REQUIRE(std::strcmp(path, entries[i].path) == 0);
+    }
 
     const std::size_t patternLength = strnlen(request.pattern, sizeof request.pattern);
     std::size_t matching = 0;
@@ -67,14 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     REQUIRE(!matchesFind(request, nullptr) || patternLength == 0);
 
-    const int32_t next = findNextIndex(entries, request, current, skipCurrent);
+    const int32_t next = findNextIndex(state, request, current, skipCurrent);
     REQUIRE(next >= -1 && next < static_cast<int32_t>(entries.size()));
     REQUIRE((next >= 0) == (matching > 0));
     if (next >= 0) REQUIRE(matchesFind(request, entries[static_cast<std::size_t>(next)].path));
 
-    const std::vector<ExhibitEntry> kept = filteredEntries(entries, request, current);
+    const std::vector<uint32_t> kept = filteredOrder(state, request, current);
     REQUIRE(kept.size() == matching);
-    for (const ExhibitEntry& e : kept) REQUIRE(matchesFind(request, e.path));
+    for (uint32_t n : kept) {
+        REQUIRE(n < entries.size());
+        REQUIRE(matchesFind(request, entries[n].path));
+    }
 
     uint32_t index = 12345;
     const uint32_t number = in.ConsumeIntegral<uint32_t>();

@@ -22,6 +22,7 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/image/bmp_decode.cpp
   ${ROOT}/src/image/downscale.cpp
   ${ROOT}/src/exhibit/exhibit_rules.cpp
+  ${ROOT}/src/exhibit/exhibit_state.cpp
   ${ROOT}/src/exhibit/opening_text.cpp
   ${ROOT}/src/desktop/desktop_rules.cpp
   ${ROOT}/src/fileops/fileops_rules.cpp

@@ -239,8 +239,7 @@ TEST_F(FolderTrees, ScanEndsTakesEveryFileThatFitsAndNoCutPath) {
     DWORD start = GetTickCount();
     readFolderTree(*viewer, tree.root.c_str());
     DWORD took = GetTickCount() - start;
-    std::vector<std::string> paths;
-    for (const ExhibitEntry& e : viewer->entries) paths.push_back(e.path);
+    std::vector<std::string> paths = test::orderPaths(*ExhibitLock(*viewer));
     std::printf("[ tree     ] scan %lu ms, %zu entries, %zu unreadable folders\n", took, paths.size(),
                 tree.unlistable.size());
 

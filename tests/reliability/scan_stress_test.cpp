@@ -2,9 +2,13 @@
 // thread drives Next, Previous, the slide timer and the sort commands as fast as it can, and a
 // hand-off stops the scan part way and starts it again, three times. The steps do not wait for
 // the decoder thread, so shows replace each other while their pictures are decoded and decoded
-// ahead. Throughout, `current` stays below the count and `currentPath` names an entry, and once
-// no decode is pending the picture shown is the one of `currentPath`; at the end the exhibit is
-// complete and in order.
+// ahead. Now and then the current file is renamed or its entry dropped, as the file operations
+// do, while the worker merges. Throughout, `current` stays below the count and `currentPath` names
+// an entry, and once no decode is pending the picture shown is the one of `currentPath`; at the end
+// the exhibit holds each file on disk once (but those dropped during the last scan), in order.
+//
+// The loops wait on the worker's progress, not on a clock: a loaded machine makes them slower,
+// never wrong. They fail only when the count stands still for a long time while the worker runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include "exhibit/opening.h"
 #include "exhibit/scan.h"
 #include "exhibit/sort.h"
+#include "fileops/fileops.h"
 #include "reliability/reliability_kit.h"
 #include "resources/ids.h"
 #include "support/harness.h"
@@ -55,6 +60,40 @@ bool makeStressTree(const std::string& root) {
     return true;
 }
 
+// Whether a scan still gets somewhere: true while the count grew (or the worker ended) within the
+// last `stallMs`. A loaded machine only makes the steps between two looks longer.
+class Progress {
+public:
+    explicit Progress(DWORD stallMs = 60000) : stallMs_(stallMs) {}
+    bool going(size_t count, bool running) {
+        const DWORD now = GetTickCount();
+        if (count != lastCount_ || running != lastRunning_) {
+            lastCount_ = count;
+            lastRunning_ = running;
+            since_ = now;
+        }
+        return now - since_ < stallMs_;
+    }
+
+private:
+    DWORD stallMs_;
+    DWORD since_ = GetTickCount();
+    size_t lastCount_ = size_t(-1);
+    bool lastRunning_ = false;
+};
+
+// Every file under the stress tree, by full path.
+std::set<std::string> filesOnDisk(const std::string& root) {
+    std::set<std::string> out;
+    for (const std::string& folder : test::listFolder(root)) {
+        if (folder == "." || folder == "..") continue;
+        const std::string path = root + "\\" + folder;
+        for (const std::string& name : test::listFolder(path))
+            if (name != "." && name != "..") out.insert(path + "\\" + name);
+    }
+    return out;
+}
+
 // The invariants, checked under the lock as the window thread sees them between two steps.
 struct Check {
     size_t count = 0;
@@ -65,21 +104,16 @@ struct Check {
 
 Check check(Viewer& v, bool full) {
     Check c;
-    ExhibitLock lock(v);
-    c.count = v.entries.size();
-    c.currentPath = v.currentPath;
+    ExhibitLock ex(v);
+    c.count = ex->count();
+    c.currentPath = ex->currentPath;
     if (c.count == 0) return c;
-    c.currentBelowCount = v.current < c.count;
-    if (v.currentPath[0] == '\0') return c;  // nothing shown yet
+    c.currentBelowCount = ex->current < c.count;
+    if (ex->currentPath[0] == '\0') return c;  // nothing shown yet
     // Cheap first: the entry at current; the whole list only when asked.
-    if (c.currentBelowCount && std::strcmp(v.entries[v.current].path, v.currentPath) == 0) return c;
+    if (c.currentBelowCount && test::pathAt(*ex, ex->current) == ex->currentPath) return c;
     c.pathIsEntry = false;
-    if (full)
-        for (const ExhibitEntry& e : v.entries)
-            if (std::strcmp(e.path, v.currentPath) == 0) {
-                c.pathIsEntry = true;
-                break;
-            }
+    if (full) c.pathIsEntry = findPathInOrder(*ex, ex->currentPath) >= 0;
     return c;
 }
 
@@ -134,28 +168,49 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         return (seed >> 16) & 0x7FFF;
     };
     size_t steps = 0, stepsWhileScanning = 0, handOffs = 0, fullChecks = 0, settledChecks = 0;
+    size_t renamed = 0;
+    std::set<std::string> droppedInLastScan;
     DWORD began = GetTickCount();
-    // Drive until the second scan has ended and a few hundred steps more, within a minute.
+    // Drive until the last scan has ended and a few hundred steps more, as long as it progresses.
     int afterScan = 0;
-    while (afterScan < 300 && GetTickCount() - began < 60000) {
+    Progress progress;
+    while (afterScan < 300) {
         bool scanning = v.scanRunning.load();
-        unsigned pick = next() % 20;
+        unsigned pick = next() % 40;
         size_t c0 = check(v, false).count;
-        if (handOffs < 3 && scanning && c0 > (handOffs + 1) * kImages / 5) {
+        ASSERT_TRUE(progress.going(c0, scanning)) << "the scan stood still at " << c0 << " entries";
+        if (handOffs < 3 && (!scanning || c0 > (handOffs + 1) * kImages / 5)) {
             // A later start hands its command line over: the scan stops after its folder and
-            // the root is opened again from the top. Three times, each a little further in.
+            // the root is opened again from the top. Three times, each a little further in (or
+            // after the end, should the scan have outrun the steps).
             EXPECT_TRUE(receiveHandOff(v, root.c_str()));
             ++handOffs;
             std::printf("[ stress   ] hand-off at %zu entries; after it %zu, worker running %d\n", c0,
                         check(v, false).count, int(v.scanRunning.load()));
-        } else if (pick < 7) {
+        } else if (pick < 14) {
             window.commandWithoutWaiting(CMD_NEXT);
-        } else if (pick < 12) {
+        } else if (pick < 24) {
             window.commandWithoutWaiting(CMD_PREVIOUS);
-        } else if (pick < 16) {
+        } else if (pick < 32) {
             SendMessageA(window.window(), WM_TIMER, TIMER_SLIDE, 0);
-        } else if (pick < 19) {
+        } else if (pick < 37) {
             window.commandWithoutWaiting(sortCommands[next() % 7]);
+        } else if (pick == 37 && c0 > 1) {
+            // Move/Rename's side of the exhibit, on a real file, while the worker merges.
+            std::string from = test::currentEntry(v);
+            std::string to = from.substr(0, from.size() - 4) + ".r.bmp";
+            if (!from.empty() && MoveFileA(from.c_str(), to.c_str())) {
+                replaceCurrentEntry(v, to.c_str());
+                showCurrent(v, true);  // the operation's show again
+                ++renamed;
+                if (droppedInLastScan.erase(from)) droppedInLastScan.insert(to);
+            }
+        } else if (pick == 38 && c0 > 1) {
+            // Recycle's, Archive's and Move's: the entry goes, the file stays.
+            std::string gone = test::currentEntry(v);
+            removeCurrentEntry(v);
+            if (handOffs == 3) droppedInLastScan.insert(gone);
+            showCurrent(v, true);
         } else {
             window.commandWithoutWaiting(next() % 2 ? CMD_FIRST : CMD_LAST);
         }
@@ -165,8 +220,8 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         if (!decodePending(v)) {
             // Every show that was asked for has arrived: the last one is on screen.
             ++settledChecks;
-            ExhibitLock lock(v);
-            ASSERT_STREQ(shownPath(v), v.currentPath) << "step " << steps;
+            ExhibitLock ex(v);
+            ASSERT_STREQ(shownPath(v), ex->currentPath) << "step " << steps;
         }
         ++steps;
         if (scanning) ++stepsWhileScanning;
@@ -180,10 +235,11 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
         if (handOffs == 3 && !v.scanRunning.load()) ++afterScan;
     }
     std::printf("[ stress   ] %zu steps (%zu while scanning, %zu full checks, %zu with no decode pending), %zu hand-offs, "
-                "%lu ms\n",
-                steps, stepsWhileScanning, fullChecks, settledChecks, handOffs, GetTickCount() - began);
+                "%zu renamed, %zu dropped in the last scan, %lu ms\n",
+                steps, stepsWhileScanning, fullChecks, settledChecks, handOffs, renamed, droppedInLastScan.size(),
+                GetTickCount() - began);
     ASSERT_EQ(handOffs, 3u) << "the worker ended before the hand-offs: nothing was stopped three times";
-    ASSERT_FALSE(v.scanRunning.load()) << "the second scan did not end within a minute";
+    ASSERT_FALSE(v.scanRunning.load());
 
     // The order the settings now ask for, and the whole tree once each.
     window.command(CMD_SORT_FORWARD);
@@ -191,15 +247,18 @@ TEST_F(ScanStress, WorkerAgainstTheWindowThreadOnAHundredThousandFiles) {
     window.pump(100);
     ASSERT_TRUE(window.waitForDecodes());
     EXPECT_FALSE(pictureEmpty(v.picture));
-    ExhibitLock lock(v);
-    EXPECT_STREQ(shownPath(v), v.currentPath);
-    ASSERT_EQ(v.entries.size(), kImages);
-    EXPECT_TRUE(entriesInOrder(v.entries, v.entries.size(), v.settings.sort, v.settings.sortby));
-    std::set<std::string> paths;
-    for (const ExhibitEntry& e : v.entries) paths.insert(e.path);
-    EXPECT_EQ(paths.size(), kImages);
-    EXPECT_LT(v.current, v.entries.size());
-    EXPECT_STREQ(v.entries[v.current].path, v.currentPath);
+    ExhibitLock ex(v);
+    EXPECT_STREQ(shownPath(v), ex->currentPath);
+    EXPECT_TRUE(test::inOwnOrder(*ex));
+    const std::vector<std::string> all = test::orderPaths(*ex);
+    std::set<std::string> paths(all.begin(), all.end());
+    EXPECT_EQ(paths.size(), all.size()) << "no file twice";
+    std::set<std::string> expected = filesOnDisk(root);
+    ASSERT_EQ(expected.size(), kImages);
+    for (const std::string& gone : droppedInLastScan) expected.erase(gone);
+    EXPECT_EQ(paths, expected);
+    EXPECT_LT(ex->current, ex->count());
+    EXPECT_EQ(test::pathAt(*ex, ex->current), ex->currentPath);
 }
 
 // The order the worker leaves behind by itself: a scan that runs to its end with a reverse name
@@ -215,18 +274,20 @@ TEST_F(ScanStress, WorkerLeavesTheExhibitInTheSetOrder) {
     options.commandLine = root;
     test::MainWindow window(options);
     Viewer& v = *window.viewer();
-    DWORD began = GetTickCount();
-    while (v.scanRunning.load() && GetTickCount() - began < 60000) {
+    Progress progress;
+    while (v.scanRunning.load()) {
         window.command(CMD_NEXT);
         window.pump(0);
-        ASSERT_TRUE(check(v, false).currentBelowCount);
+        const Check c = check(v, false);
+        ASSERT_TRUE(c.currentBelowCount);
+        ASSERT_TRUE(progress.going(c.count, true)) << "the scan stood still at " << c.count << " entries";
     }
     ASSERT_FALSE(v.scanRunning.load());
     window.pump(100);
-    ExhibitLock lock(v);
-    ASSERT_EQ(v.entries.size(), kImages);
-    EXPECT_TRUE(entriesInOrder(v.entries, v.entries.size(), SortReverse, SortByName));
-    EXPECT_STREQ(v.entries[v.current].path, v.currentPath);
+    ExhibitLock ex(v);
+    ASSERT_EQ(ex->count(), kImages);
+    EXPECT_TRUE(orderInOrder(ex->files, *ex->order, ex->count(), SortReverse, SortByName));
+    EXPECT_EQ(test::pathAt(*ex, ex->current), ex->currentPath);
 }
 
 }  // namespace

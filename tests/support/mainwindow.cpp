@@ -94,10 +94,8 @@ void MainWindow::close() {
 }
 
 std::vector<std::string> exhibitPaths(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    std::vector<std::string> paths;
-    for (const ExhibitEntry& e : viewer.entries) paths.push_back(e.path);
-    return paths;
+    ExhibitLock ex(viewer);
+    return orderPaths(*ex);
 }
 
 bool waitForDecodes(Viewer& viewer, DWORD ms) {
@@ -108,8 +106,8 @@ bool waitForDecodes(Viewer& viewer, DWORD ms) {
 }
 
 std::string currentEntry(Viewer& viewer) {
-    ExhibitLock lock(viewer);
-    return viewer.current < viewer.entries.size() ? viewer.entries[viewer.current].path : "";
+    ExhibitLock ex(viewer);
+    return pathAt(*ex, ex->current);
 }
 
 }  // namespace test

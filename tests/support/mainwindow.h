@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/exhibit_kit.h"
 #include "support/files.h"
 #include "support/windows.h"
 
