@@ -18,3 +18,7 @@ foreach(source ${BENCH_SOURCES})
   endif()
   target_link_options(bench_${name} PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
 endforeach()
+# The colour benchmark writes its photos through the tests' libjpeg fixture writer.
+if(TARGET bench_colour)
+  target_sources(bench_colour PRIVATE ${CMAKE_SOURCE_DIR}/tests/image/fixtures.cpp)
+endif()

@@ -61,6 +61,14 @@ inline std::string fromUnixPath(const std::string& path) {
 
 inline double median(std::vector<double> samples) { return summarise(std::move(samples)).median; }
 
+// `f` (which returns milliseconds) run `runs` times, summarised.
+template <typename F>
+Summary timed(int runs, F f) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) samples.push_back(f());
+    return summarise(samples);
+}
+
 // This program started again with --bare, as a floor, and the window of class `windowClass` it
 // shows (null when none came within 10 s); closed and waited for by end().
 class BareProgram {

@@ -92,12 +92,7 @@ double ourDecode(const std::vector<uint8_t>& file, Size atLeast, Size drawn, Siz
     return bench::nowMs() - start;
 }
 
-template <typename F>
-bench::Summary timed(int runs, F f) {
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) samples.push_back(f());
-    return bench::summarise(samples);
-}
+using bench::timed;
 
 void print(const char* name, const bench::Summary& s) {
     std::printf("%-46s %8.1f ms  (min %.1f, max %.1f, %zu runs)\n", name, s.median, s.min, s.max, s.runs);

@@ -270,7 +270,11 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_MOVE:
         onWindowMoved(v);
+        onMonitorColourMaybeChanged(v, false);
         return TRUE;
+    case WM_DISPLAYCHANGE:
+        onMonitorColourMaybeChanged(v, true);
+        return FALSE;
     case WM_SIZE:
         onWindowSized(v, wParam, static_cast<int>(lowWord(lParam)), static_cast<int>(highWord(lParam)));
         return TRUE;

@@ -122,6 +122,7 @@ constexpr CommandRow kCommands[] = {
     {CMD_ROTATE_LOCK, rotateLockCommand},
     {CMD_ASPECT_FILTER, &SettingFields::rotateaspect},
     {CMD_AUTOROTATE, &SettingFields::autorotate},
+    {CMD_COLORMANAGE, toggleColourManagementCommand},
     {CMD_LAYOUT_CENTERED, CMD_LAYOUT_ROAMING, layoutCommand},
     {CMD_COLLAGE, toggleCollageCommand},
     {CMD_COLLAGE_SIZE, collageSizeCommand, kHeldCursor},

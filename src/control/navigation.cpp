@@ -59,6 +59,10 @@ struct ShowState {
     // The shown picture being decoded again at a larger scale: the tag of that request.
     uint32_t refineTag = 0;
 
+    // The monitor's colour profile the pictures are converted to, and whether the picture on show
+    // must be decoded again though its file is unchanged (its colours were made for another target).
+    MonitorColour monitor;
+    bool decodeAgain = false;
     // The animation on show, played from TIMER_ANIMATION: the frame on the screen is replaced at
     // `frameDue` (on the frame clock, ms), having stayed `frameDelay`.
     bool animating = false;
@@ -155,6 +159,15 @@ constexpr double kLateFrameRetry = 4;
 // Animations play in a window of their own; the wallpaper and the collage show a first frame.
 bool animationAllowed(const Viewer& viewer) {
     return viewer.settings.animate && !viewer.settings.collage && viewer.settings.layer != LayerWallpaper;
+}
+
+// What each decode takes from the window: the orientation and animation switches, and colour
+// management with the profile of the monitor the window is on now.
+void passDecodeSettings(Viewer& viewer, ShowState& s) {
+    s.decoder.setAutorotate(viewer.settings.autorotate != 0);
+    s.decoder.setAnimate(animationAllowed(viewer));
+    if (viewer.window) refreshMonitorColour(s.monitor, viewer.window);
+    s.decoder.setColour(ColourTarget{viewer.settings.colormanage != 0, s.monitor.icc});
 }
 
 void armFrameTimer(Viewer& viewer, double ms) {
@@ -310,8 +323,7 @@ void requestAhead(Viewer& viewer, ShowState& s) {
     s.aheadIndex = index;
     s.aheadGeneration = generation;
     FitPlan plan;
-    s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-    s.decoder.setAnimate(animationAllowed(viewer));
+    passDecodeSettings(viewer, s);
     s.decoder.requestAhead(path, s.aheadTag, viewer.decodeAheadBudget, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
 }
 
@@ -333,6 +345,7 @@ void askForMorePixels(Viewer& viewer, ShowState& s) {
     }
     markPixelsAsked(picture, need);
     s.refineTag = newTag(s);
+    passDecodeSettings(viewer, s);
     s.decoder.requestMorePixels(picture.decodedPath, picture.source, picture.decodedStamp, s.refineTag, need,
                                 picture.view);
 }
@@ -449,22 +462,23 @@ bool settleShow(Viewer& viewer, ShowState& s, DecodedPicture& result, char (&pat
 void pursueShow(Viewer& viewer, ShowState& s, char (&path)[kPathSize]) {
     for (;;) {
         // The picture shown already (the Current that ends a scan) is not decoded a second time.
-        if (!s.returning && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
+        if (!s.returning && !s.decodeAgain && pictureStillOf(viewer.picture, path, viewer.rotationNow)) {
             copyText(s.shownPath, path);
             finishShow(viewer, s, path, true);
             return;
         }
         DecodedPicture result;
         if (!takeHeld(viewer, s, path, result)) {
+            s.decodeAgain = false;
             if (s.decoder.running()) {
                 FitPlan plan;
-                s.decoder.setAutorotate(viewer.settings.autorotate != 0);
-                s.decoder.setAnimate(animationAllowed(viewer));
+                passDecodeSettings(viewer, s);
                 s.decoder.requestShown(path, s.tag, fitPlanFor(viewer, windowPlaceOf(viewer), plan) ? &plan : nullptr);
                 return;
             }
             copyText(result.path, path);
-            decodeFile(path, 0, result, viewer.settings.autorotate != 0);
+            decodeFile(path, 0, result, viewer.settings.autorotate != 0, nullptr, nullptr, animationAllowed(viewer),
+                       ColourTarget{viewer.settings.colormanage != 0, s.monitor.icc});
         }
         if (!settleShow(viewer, s, result, path)) return;
     }
@@ -653,6 +667,31 @@ void toggleAnimateCommand(Viewer& viewer) {
     letGo(s, viewer.picture);
     s.shownPath[0] = '\0';
     showCurrent(viewer, true);
+}
+
+namespace {
+
+// The picture on show decoded again for new colours: nothing held ahead was made for them.
+void decodeShownAgain(Viewer& viewer, ShowState& s) {
+    s.decodeAgain = true;
+    dropHeld(s);
+    s.aheadTag = 0;
+    s.decoder.cancelAhead();
+    if (!pictureEmpty(viewer.picture)) showCurrentAgain(viewer);
+}
+
+}  // namespace
+
+void toggleColourManagementCommand(Viewer& viewer) {
+    viewer.settings.colormanage = viewer.settings.colormanage ? 0 : 1;
+    decodeShownAgain(viewer, showStateOf(viewer));
+}
+
+void onMonitorColourMaybeChanged(Viewer& viewer, bool displaysChanged) {
+    if (!viewer.window || !viewer.showState) return;
+    ShowState& s = *viewer.showState;
+    if (refreshMonitorColour(s.monitor, viewer.window, displaysChanged) && viewer.settings.colormanage)
+        decodeShownAgain(viewer, s);
 }
 
 void showCurrentAgain(Viewer& viewer) {

@@ -51,3 +51,9 @@ void showCurrentAgain(Viewer& viewer);
 // Animate: animations play with their frames, or show the first alone; the picture on show
 // follows at once.
 void toggleAnimateCommand(Viewer& viewer);
+
+// Color Management: the setting turned over, and the picture on show decoded again with it.
+void toggleColourManagementCommand(Viewer& viewer);
+// The window moved (or, `displaysChanged`, the displays did): when it is now on a monitor with
+// another colour profile, the picture on show is decoded again for it.
+void onMonitorColourMaybeChanged(Viewer& viewer, bool displaysChanged);

@@ -122,6 +122,8 @@ using PresetRects = Rect[5];
     SETTING(Image, int32_t, collagesize, 250, "collagesize", Plain, NoOption(), 0)                              \
     SETTING(Image, Flag, collagewipe, 0, "collagewipe", Plain, Switch("-collagewipe", "-nocollagewipe"),       \
             CMD_COLLAGE_WIPE)                                                                                    \
+    SETTING(Image, Flag, colormanage, 1, "colormanage", Plain, Switch("-colormanage", "-nocolormanage"),       \
+            CMD_COLORMANAGE)                                                                                     \
                                                                                                                  \
     SETTING(Transitions, Flag, transitions, 1, "transitions", Plain, Switch("-transitions", "-notransitions"), \
             CMD_TRANSITIONS)                                                                                     \

@@ -75,6 +75,7 @@ struct EarlyDecode {
     char path[kPathSize] = {};  // the full path, as the exhibit names it
     FileStamp stamp;            // taken before the file was read
     FitPlan plan;
+    ColourTarget colour;  // the screen's profile when it began
     DecodedPicture result;
 };
 EarlyDecode theEarlyDecode;
@@ -102,9 +103,12 @@ unsigned __stdcall earlyDecodeThread(void*) {
     if (!copy) return 0;
     startupMark("early_read");
     e.plan = workAreaPlan();
+    // The monitor the first window opens on is the primary one, as far as anyone knows yet.
+    e.colour.icc = readScreenProfile(nullptr);
     PictureRequest request;
     request.plan = &e.plan;
     request.platform = false;  // the imaging library is not up yet
+    request.colour = e.colour;
     request.animate = true;    // as the setting is by default; a show without it decodes again
     e.result.picture.drawnLast = Size{};
     const LoadOutcome outcome = loadPictureFromCopy(e.result.picture, copy, request);
@@ -125,7 +129,8 @@ unsigned __stdcall earlyDecodeThread(void*) {
 // The early picture for `path` whose file still has `stamp`, taken into `result` (waiting here,
 // on the decoder thread, for its decode to end); false, and it is freed, for any other file. Only
 // the first shown request of a run asks.
-bool takeEarlyDecode(const char* path, const FileStamp& stamp, bool animate, DecodedPicture& result) {
+bool takeEarlyDecode(const char* path, const FileStamp& stamp, bool animate, DecodedPicture& result,
+                     const ColourTarget& colour = ColourTarget()) {
     EarlyDecode& e = theEarlyDecode;
     {
         AcquireSRWLockExclusive(&e.lock);
@@ -140,7 +145,7 @@ bool takeEarlyDecode(const char* path, const FileStamp& stamp, bool animate, Dec
     WaitForSingleObject(e.thread.get(), INFINITE);
     e.thread.reset();
     const bool fits = e.result.ok && lstrcmpiA(e.path, path) == 0 && sameFileStamp(e.stamp, stamp) &&
-                      (animate || !e.result.picture.frames);
+                      (animate || !e.result.picture.frames) && sameColourTarget(e.colour, colour);
     if (!fits) {
         releasePicture(e.result.picture);
         return false;
@@ -186,6 +191,7 @@ struct DecoderShared {
     HWND window = nullptr;
     UINT message = 0;
     bool autorotate = true;  // taken with each job
+    ColourTarget colour;     // taken with each job
     bool animate = false;    // taken with each job
     // The animation on show: frames are composed for it when it wants them, after a shown or
     // refining request and before a picture ahead.
@@ -235,8 +241,9 @@ bool anyJobWaiting(const DecoderShared& s) { return s.shown.waiting || s.refine.
 bool framesDue(const DecoderShared& s) { return s.playing && framesWanted(*s.playing); }
 
 // The shown picture decoded again from its copy for `job`'s drawn size, made ready to be drawn.
-void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>* cancel) {
+void decodeAgain(RefineJob& job, DecodedPicture& result, const std::atomic<bool>* cancel, const ColourTarget& colour) {
     PictureRequest request;
+    request.colour = colour;
     request.drawn = job.drawn;
     request.view = &job.view;
     if (job.detail) request.region = &job.area;
@@ -270,6 +277,7 @@ unsigned __stdcall decoderThread(void* parameter) {
         RefineJob again;
         bool refining = false;
         bool jobAutorotate = true;
+        ColourTarget jobColour;
         {
             SharedLock lock(s);
             while (!s.stopping && !anyJobWaiting(s) && s.retired.empty() && !framesDue(s))
@@ -308,6 +316,7 @@ unsigned __stdcall decoderThread(void* parameter) {
                 next.waiting = false;
             }
             jobAutorotate = s.autorotate;
+            jobColour = s.colour;
             job.animate = s.animate;
             s.working = true;
             s.inProgress = job;
@@ -318,7 +327,7 @@ unsigned __stdcall decoderThread(void* parameter) {
         if (refining) {
             announceDecodeStart(again.path);
             result.refine = true;
-            decodeAgain(again, result, &s.cancel);
+            decodeAgain(again, result, &s.cancel, jobColour);
         } else {
             announceDecodeStart(job.path);
             copyText(result.path, job.path);
@@ -330,12 +339,12 @@ unsigned __stdcall decoderThread(void* parameter) {
             }
             // The first picture of the start was decoded upright; another show, or one without
             // turning, lets it go.
-            if (!job.ahead && takeEarlyDecode(jobAutorotate ? job.path : "", result.stamp, job.animate, result)) {
+            if (!job.ahead && takeEarlyDecode(jobAutorotate ? job.path : "", result.stamp, job.animate, result, jobColour)) {
                 // Decoded before the window knew its size: made ready for the size it draws at now.
                 if (job.planned) prepareDrawing(result.picture, plannedDrawSize(job.plan, naturalSize(result.picture)));
             } else {
                 decodeFile(job.path, job.ahead ? job.budget : 0, result, jobAutorotate,
-                           job.planned ? &job.plan : nullptr, &s.cancel, job.animate);
+                           job.planned ? &job.plan : nullptr, &s.cancel, job.animate, jobColour);
             }
         }
 
@@ -374,7 +383,7 @@ unsigned __stdcall decoderThread(void* parameter) {
 }  // namespace
 
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate, const FitPlan* plan,
-                const std::atomic<bool>* cancel, bool animate) {
+                const std::atomic<bool>* cancel, bool animate, const ColourTarget& colour) {
     result.ok = false;
     result.skipped = false;
     releasePicture(result.picture);
@@ -383,6 +392,7 @@ void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool 
     request.autorotate = autorotate;
     request.plan = plan;
     request.cancel = cancel;
+    request.colour = colour;
     request.animate = animate;
     // Decoding ahead, the full-size pixels are held to the smaller budget too (our decoders then
     // give the reduction alone), and the platform's decoders are not started on a larger picture.
@@ -476,6 +486,11 @@ void Decoder::retire(Picture& picture) {
 void Decoder::setAutorotate(bool autorotate) {
     SharedLock lock(*shared_);
     shared_->autorotate = autorotate;
+}
+
+void Decoder::setColour(const ColourTarget& colour) {
+    SharedLock lock(*shared_);
+    shared_->colour = colour;
 }
 
 void Decoder::setAnimate(bool animate) {

@@ -11,6 +11,7 @@
 #include "core/holders.h"
 #include "display/picture.h"
 #include "display/geometry.h"
+#include "display/monitor_colour.h"
 #include "display/picture_stamp.h"
 #include "display/frame_stream.h"
 
@@ -37,10 +38,11 @@ struct DecodedPicture {
 // more (heldBytes: its pixels, its reduction and its file's copy). `autorotate` turns a photo
 // upright by the orientation its file records. With a plan the picture is also made ready to be
 // drawn at the size the plan gives it (prepareDrawing), so that the window thread's paint only
-// copies it.
-// `animate`: an animated GIF or WebP comes with its frames to play (Picture::frames).
+// copies it. `animate`: an animated GIF or WebP comes with its frames to play (Picture::frames).
+// Its colours are converted for `colour` (the monitor's profile, or sRGB).
 void decodeFile(const char* path, uint64_t budget, DecodedPicture& result, bool autorotate = true,
-                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr, bool animate = false);
+                const FitPlan* plan = nullptr, const std::atomic<bool>* cancel = nullptr, bool animate = false,
+                const ColourTarget& colour = ColourTarget());
 
 // The first picture of a start, decoded as soon as its path is known, before there is a window or a
 // Viewer: fitted to the screen's work area (the largest a first window draws it, but for a zoom).
@@ -83,6 +85,8 @@ public:
     // framesTaken() each time it has taken a frame.
     void play(std::shared_ptr<FrameStream> stream);
     void framesTaken();
+    // Pictures decoded from now on are colour managed for this target (or not, when it is off).
+    void setColour(const ColourTarget& colour);
 
     // The picture to show now replaces whatever waits, and the decode in progress is dropped
     // when it ends, unless it is this very file unchanged: then it is kept as the answer.

@@ -491,6 +491,7 @@ DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orienta
     ask.reduceToWidth = reduceTo.width;
     ask.reduceToHeight = reduceTo.height;
     ask.cancel = request.cancel;
+    ask.colour = request.colour;
     DecodedImage out;
     const DecodeStatus decoded = decode(ask, out);
     if (decoded != DecodeStatus::Ok) return decoded;
@@ -512,7 +513,7 @@ DecodeStatus decodeOurs(Picture& picture, const ImageInfo& info, int32_t orienta
 DecodeStatus loadAnimation(Picture& picture, const PictureRequest& request, OrientationTransform view) {
     std::shared_ptr<FrameStream> stream;
     // The target the stills are converted to as well.
-    DecodeStatus s = openFrameStream(picture.source, ColourTarget{}, stream);
+    DecodeStatus s = openFrameStream(picture.source, request.colour, stream);
     if (s != DecodeStatus::Ok) return s;
     const AnimationInfo& info = stream->composer.info();
     const NaturalSize canvas{uint32_t(info.width), uint32_t(info.height)};

@@ -10,6 +10,7 @@
 
 #include "core/holders.h"
 #include "core/types.h"
+#include "image/colour.h"  // ColourTarget
 #include "image/exif.h"
 #include "display/file_copy.h"
 #include "display/geometry.h"
@@ -140,6 +141,8 @@ struct PictureRequest {
     // An animated GIF or WebP comes with its frames to play (Picture::frames), its first frame on
     // show; without, as a still: the first frame alone.
     bool animate = false;
+    // Colour management on or off, and the monitor's profile to convert to (none: sRGB).
+    ColourTarget colour;
 };
 
 // What a load came to: the answer of our decoders, or of the platform's for the files they leave

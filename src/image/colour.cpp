@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -17,12 +19,25 @@
 #endif
 
 #if VIMORA_HAVE_CODECS
-enum class ColourRoute { Rgb, RgbPremultiplied, Gray, Cmyk, CmykInverted };
+enum class ColourRoute { Rgb, Gray, Cmyk, CmykInverted };
 
-// One prepared conversion: an lcms2 transform, or for a gray profile the 256 grays it gives.
+// Between two matrix profiles (the usual case: a camera's or an editor's RGB to a monitor's): each
+// channel's curve to light, the 3 x 3 matrix from one set of primaries to the other, and the
+// target's curves back, as tables. Three look-ups, a matrix and three more per pixel, where
+// lcms2's general loop costs several times that.
+struct MatrixShaper {
+    static constexpr int kOutSteps = 16384;  // the light axis of the curves back
+    float toLight[3][256];                   // red, green, blue: 0..kOutSteps
+    float matrix[9];                         // rows: red, green, blue out
+    uint8_t fromLight[3][kOutSteps + 1];
+};
+
+// One prepared conversion: an lcms2 transform, the matrix route beside it, or for a gray profile
+// the 256 grays it gives.
 struct ColourTransform {
     ColourRoute route = ColourRoute::Rgb;
     cmsHTRANSFORM transform = nullptr;
+    std::unique_ptr<MatrixShaper> shaper;  // when both profiles are matrix profiles
     uint8_t gray[256][3] = {};  // blue, green, red of each gray level
     bool grayTable = false;
     ColourTransform() = default;
@@ -331,6 +346,88 @@ cmsHPROFILE openTarget(const ColourTarget& target) {
     return cmsCreate_sRGBProfileTHR(lcmsContext());
 }
 
+// The source's colorants (columns: red, green, blue; XYZ) and its three curves, when the profile is
+// a matrix profile and lcms2 would use the matrix for `intent` in that direction.
+bool matrixOf(cmsHPROFILE p, cmsUInt32Number intent, cmsUInt32Number direction, double m[9], cmsToneCurve* curves[3]) {
+    if (!cmsIsMatrixShaper(p) || cmsIsCLUT(p, intent, direction)) return false;
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    const cmsTagSignature trcs[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+        const cmsCIEXYZ* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, colorants[c]));
+        curves[c] = static_cast<cmsToneCurve*>(cmsReadTag(p, trcs[c]));
+        if (!xyz || !curves[c]) return false;
+        m[0 + c] = xyz->X;
+        m[3 + c] = xyz->Y;
+        m[6 + c] = xyz->Z;
+    }
+    return true;
+}
+
+bool invert3(const double m[9], double out[9]) {
+    const double a = m[4] * m[8] - m[5] * m[7], b = m[5] * m[6] - m[3] * m[8], c = m[3] * m[7] - m[4] * m[6];
+    const double det = m[0] * a + m[1] * b + m[2] * c;
+    if (!(std::fabs(det) > 1e-9)) return false;
+    out[0] = a / det;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+    out[3] = b / det;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+    out[6] = c / det;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+    return true;
+}
+
+std::unique_ptr<MatrixShaper> matrixShaperOf(cmsHPROFILE source, cmsHPROFILE target, cmsUInt32Number intent) {
+    double from[9], to[9], back[9];
+    cmsToneCurve *in[3], *out[3];
+    if (!matrixOf(source, intent, LCMS_USED_AS_INPUT, from, in) || !matrixOf(target, intent, LCMS_USED_AS_OUTPUT, to, out) ||
+        !invert3(to, back))
+        return nullptr;
+    std::unique_ptr<MatrixShaper> m(new (std::nothrow) MatrixShaper);
+    if (!m) return nullptr;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const double v = back[r * 3] * from[c] + back[r * 3 + 1] * from[3 + c] + back[r * 3 + 2] * from[6 + c];
+            if (!(std::fabs(v) < 16)) return nullptr;  // no real pair of primaries is this far apart
+            m->matrix[r * 3 + c] = float(v);
+        }
+    for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v < 256; ++v) {
+            const double light = std::min(1.0, std::max(0.0, double(cmsEvalToneCurveFloat(in[c], cmsFloat32Number(v / 255.0)))));
+            m->toLight[c][v] = float(light * MatrixShaper::kOutSteps);
+        }
+        cmsToneCurve* reverse = cmsReverseToneCurve(out[c]);
+        if (!reverse) return nullptr;
+        for (int i = 0; i <= MatrixShaper::kOutSteps; ++i) {
+            const double v = cmsEvalToneCurveFloat(reverse, cmsFloat32Number(double(i) / MatrixShaper::kOutSteps));
+            m->fromLight[c][i] = uint8_t(std::lround(std::min(1.0, std::max(0.0, v)) * 255));
+        }
+        cmsFreeToneCurve(reverse);
+    }
+    return m;
+}
+
+// One row of BGRA through the matrix route, alpha left as it is.
+void shapeRow(const MatrixShaper& m, uint8_t* p, int32_t width) {
+    const float top = float(MatrixShaper::kOutSteps);
+    const float* const lr = m.toLight[0];
+    const float* const lg = m.toLight[1];
+    const float* const lb = m.toLight[2];
+    const float m0 = m.matrix[0], m1 = m.matrix[1], m2 = m.matrix[2], m3 = m.matrix[3], m4 = m.matrix[4],
+                m5 = m.matrix[5], m6 = m.matrix[6], m7 = m.matrix[7], m8 = m.matrix[8];
+    const auto step = [top](float v) { return int32_t(std::min(top, std::max(0.0f, v)) + 0.5f); };
+    for (int32_t x = 0; x < width; ++x, p += 4) {
+        const float r = lr[p[2]], g = lg[p[1]], b = lb[p[0]];
+        const int32_t ro = step(m0 * r + m1 * g + m2 * b), go = step(m3 * r + m4 * g + m5 * b),
+                      bo = step(m6 * r + m7 * g + m8 * b);
+        p[2] = m.fromLight[0][ro];
+        p[1] = m.fromLight[1][go];
+        p[0] = m.fromLight[2][bo];
+    }
+}
+
 std::shared_ptr<const ColourTransform> makeConversion(const ColourInfo& colour, const ColourTarget& target, ColourRoute route) {
     const cmsContext ctx = lcmsContext();
     ProfileHandle source(nullptr);
@@ -360,16 +457,18 @@ std::shared_ptr<const ColourTransform> makeConversion(const ColourInfo& colour, 
         conversion->route = route;
         return conversion;
     }
+    // Premultiplied pixels are divided by their alpha around the transform here: lcms2 2.14's own
+    // premultiplied formats, tried in place, gave wrong colours for translucent pixels.
     const cmsUInt32Number in = route == ColourRoute::Cmyk           ? TYPE_CMYK_8
                                : route == ColourRoute::CmykInverted ? TYPE_CMYK_8_REV
-                               : route == ColourRoute::Rgb          ? TYPE_BGRA_8
-                                                              : TYPE_BGRA_8_PREMUL;
-    const cmsUInt32Number out = route == ColourRoute::RgbPremultiplied ? TYPE_BGRA_8_PREMUL : TYPE_BGRA_8;
+                                                                    : TYPE_BGRA_8;
+    const cmsUInt32Number out = TYPE_BGRA_8;
     // The transform is shared by the threads of one conversion: no one-pixel cache.
     const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (cmyk ? 0 : cmsFLAGS_COPY_ALPHA);
     conversion->transform = cmsCreateTransformTHR(ctx, source.p, in, screen.p, out, intent, flags);
     if (!conversion->transform) return nullptr;
     conversion->route = route;
+    if (route == ColourRoute::Rgb) conversion->shaper = matrixShaperOf(source.p, screen.p, intent);
     return conversion;
 }
 
@@ -392,7 +491,26 @@ void convertRows(const ColourTransform& conversion, bool premultiplied, const Pi
             }
             continue;
         }
-        cmsDoTransform(conversion.transform, row, row, cmsUInt32Number(pixels.width));
+        if (premultiplied) {
+            for (int32_t x = 0; x < pixels.width; ++x) {
+                uint8_t* p = row + x * 4;
+                const uint32_t a = p[3];
+                if (a == 255 || a == 0) continue;
+                for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::min<uint32_t>(255, (p[k] * 255u + a / 2) / a));
+            }
+        }
+        if (conversion.shaper)
+            shapeRow(*conversion.shaper, row, pixels.width);
+        else
+            cmsDoTransform(conversion.transform, row, row, cmsUInt32Number(pixels.width));
+        if (premultiplied) {
+            for (int32_t x = 0; x < pixels.width; ++x) {
+                uint8_t* p = row + x * 4;
+                const uint32_t a = p[3];
+                if (a == 255) continue;
+                for (int k = 0; k < 3; ++k) p[k] = premultiply(p[k], a);
+            }
+        }
         if (route == ColourRoute::Cmyk || route == ColourRoute::CmykInverted)
             for (int32_t x = 0; x < pixels.width; ++x) row[x * 4 + 3] = 255;
     }
@@ -419,6 +537,14 @@ bool readEmbeddedColour(const uint8_t* data, size_t size, ColourInfo& colour) {
     return found;
 }
 
+bool sameColourTarget(const ColourTarget& a, const ColourTarget& b) {
+    if (a.manage != b.manage) return false;
+    if (!a.manage) return true;
+    const bool aNone = !a.icc || a.icc->empty(), bNone = !b.icc || b.icc->empty();
+    if (aNone || bNone) return aNone == bNone;
+    return *a.icc == *b.icc;
+}
+
 uint32_t profileColourSpace(const std::vector<uint8_t>& icc) { return icc.size() >= 20 ? be32(icc.data() + 16) : 0; }
 
 #if VIMORA_HAVE_CODECS
@@ -431,8 +557,7 @@ ColourConversion::ColourConversion(const ColourInfo& colour, const ColourTarget&
     const bool grayProfile = colour.space == ColourSpace::Gray && profileColourSpace(colour.icc) == 0x47524159;  // GRAY
     const ColourRoute route = cmyk          ? (colour.cmykInverted ? ColourRoute::CmykInverted : ColourRoute::Cmyk)
                         : grayProfile ? ColourRoute::Gray
-                        : premultiplied ? ColourRoute::RgbPremultiplied
-                                        : ColourRoute::Rgb;
+                                      : ColourRoute::Rgb;
     CacheKey key;
     key.route = route;
     if (!colour.icc.empty()) {
@@ -486,6 +611,128 @@ ColourConversion::ColourConversion(const ColourInfo&, const ColourTarget&, bool)
 void ColourConversion::convert(const Pixels&, bool) const {}
 
 #endif
+
+// One picture's batches on their way: `lock` guards `pending` (batches handed to the helpers and
+// not yet converted).
+struct ColourRows::Shared {
+    std::mutex lock;
+    std::condition_variable idle;
+    size_t pending = 0;
+};
+
+namespace {
+
+// Helpers beside the decoder: three keep up with libjpeg on one thread with room to spare.
+constexpr unsigned kColourHelpers = 3;
+// Below this many pixels the rows are converted as they come, on the decoder's thread.
+constexpr uint64_t kColourHelperPixels = uint64_t(1) << 20;
+// Rows handed to a helper at a time: a few milliseconds of work, so the hand-overs (each a wake of
+// a sleeping thread) cost next to nothing.
+constexpr int32_t kColourBandRows = 128;
+
+// The helper threads, started by the first large picture and kept until the process ends (a start
+// costs about as much as a small picture's conversion); `lock` guards `jobs` and `started`.
+class ColourHelpers {
+public:
+    struct Job {
+        const ColourConversion* conversion;
+        Pixels rows;
+        ColourRows::Shared* owner;
+    };
+    static ColourHelpers& instance() {
+        static ColourHelpers* helpers = new ColourHelpers;  // never freed: its threads outlive main
+        return *helpers;
+    }
+    // False when no helper could be started: the caller converts on its own thread.
+    bool ready() {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (; started_ < kColourHelpers; ++started_) {
+            try {
+                std::thread(&ColourHelpers::run, this).detach();
+            } catch (...) {
+                break;
+            }
+        }
+        return started_ > 0;
+    }
+    void post(const Job& job) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            jobs_.push_back(job);
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [this] { return !jobs_.empty(); });
+            const Job job = jobs_.front();
+            jobs_.pop_front();
+            hold.unlock();
+            job.conversion->convert(job.rows, false);
+            {
+                // The owner may be gone the moment its count reaches 0 and the lock is let go.
+                std::lock_guard<std::mutex> done(job.owner->lock);
+                if (--job.owner->pending == 0) job.owner->idle.notify_all();
+            }
+            hold.lock();
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    unsigned started_ = 0;
+};
+
+}  // namespace
+
+ColourRows::ColourRows(const ColourConversion& conversion, const Pixels& picture)
+    : conversion_(conversion), picture_(picture) {
+    if (!conversion_.active() || uint64_t(picture.width) * uint64_t(std::max(0, picture.height)) < kColourHelperPixels) return;
+    if (!ColourHelpers::instance().ready()) return;
+    shared_.reset(new (std::nothrow) Shared);
+}
+
+ColourRows::~ColourRows() { finish(); }
+
+void ColourRows::add(int32_t first, int32_t count) {
+    if (!conversion_.active() || count <= 0 || first < 0 || count > picture_.height - first) return;
+    if (!shared_) {
+        conversion_.convert(Pixels{picture_.row(first), picture_.width, count, picture_.stride}, false);
+        return;
+    }
+    // Rows come in order; they are gathered into bands, and a whole picture at once (an interlaced
+    // file's last pass) is shared out in bands too.
+    if (first != gathered_ + gatheredCount_) post();
+    if (gatheredCount_ == 0) gathered_ = first;
+    gatheredCount_ += count;
+    while (gatheredCount_ >= kColourBandRows) post(kColourBandRows);
+}
+
+void ColourRows::post(int32_t rows) {
+    const int32_t n = rows < 0 ? gatheredCount_ : std::min(rows, gatheredCount_);
+    if (n <= 0) return;
+    {
+        std::lock_guard<std::mutex> hold(shared_->lock);
+        ++shared_->pending;
+    }
+    ColourHelpers::instance().post({&conversion_, Pixels{picture_.row(gathered_), picture_.width, n, picture_.stride}, shared_.get()});
+    gathered_ += n;
+    gatheredCount_ -= n;
+}
+
+void ColourRows::finish() {
+    if (!shared_) return;
+    // The last rows here, while the helpers end theirs: this thread would only wait.
+    if (gatheredCount_ > 0)
+        conversion_.convert(Pixels{picture_.row(gathered_), picture_.width, gatheredCount_, picture_.stride}, false);
+    gathered_ += gatheredCount_;
+    gatheredCount_ = 0;
+    std::unique_lock<std::mutex> hold(shared_->lock);
+    shared_->idle.wait(hold, [this] { return shared_->pending == 0; });
+}
 
 bool convertFrameColour(const ColourInfo& colour, const ColourTarget& target, const Pixels& pixels, bool opaque) {
     const ColourConversion conversion(colour, target, !opaque);

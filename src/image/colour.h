@@ -36,6 +36,9 @@ struct ColourTarget {
     std::shared_ptr<const std::vector<uint8_t>> icc;      // the monitor's profile; none: sRGB
 };
 
+// Whether two targets convert alike: both off, or both on with the same profile (or none).
+bool sameColourTarget(const ColourTarget& a, const ColourTarget& b);
+
 // The largest embedded or monitor profile taken. Real ones are a few KiB (matrix profiles) to a
 // few hundred KiB (printer and camera look-up tables); above this a profile is ignored.
 constexpr size_t kMaxProfileBytes = size_t(4) << 20;
@@ -59,6 +62,31 @@ public:
 private:
     std::shared_ptr<const ColourTransform> transform_;
     bool premultiplied_ = false;
+};
+
+// The rows of one opaque picture converted as a decoder writes them: each batch handed over goes to
+// a helper thread while the decoder goes on with the next, so a large photo costs little more than
+// its decode. A small picture is converted at once on the caller's thread.
+class ColourRows {
+public:
+    ColourRows(const ColourConversion& conversion, const Pixels& picture);
+    ~ColourRows();  // finish()
+    ColourRows(const ColourRows&) = delete;
+    ColourRows& operator=(const ColourRows&) = delete;
+    // Rows [first, first + count) are written and will not change.
+    void add(int32_t first, int32_t count);
+    // Returns once every row handed over is converted.
+    void finish();
+
+    struct Shared;  // what the helper threads share with it
+
+private:
+    void post(int32_t rows = -1);  // the rows gathered (at most `rows`) to a helper
+
+    const ColourConversion& conversion_;
+    Pixels picture_;
+    std::unique_ptr<Shared> shared_;
+    int32_t gathered_ = 0, gatheredCount_ = 0;  // rows added and not yet handed over
 };
 
 // Converts premultiplied BGRA pixels in place from the picture's colours to the target's, as above

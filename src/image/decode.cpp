@@ -87,7 +87,12 @@ public:
         if (request_.regionWidth > 0 || request_.regionHeight > 0) return beginRegion();
         if (!alwaysReduce_ && !overBudget(request_, width, height)) {
             whole_.reset(new (std::nothrow) uint8_t[pixels * 4]);
-            return whole_ ? DecodeStatus::Ok : DecodeStatus::OutOfMemory;
+            if (!whole_) return DecodeStatus::OutOfMemory;
+            if (request_.rowColour && request_.rowColour->active()) {
+                colourRows_.reset(new (std::nothrow) ColourRows(*request_.rowColour, Pixels{whole_.get(), width, height, ptrdiff_t(width) * 4}));
+                if (!colourRows_) return DecodeStatus::OutOfMemory;
+            }
+            return DecodeStatus::Ok;
         }
         // Over the budget: reduced as it comes, to exactly the size asked for.
         const int32_t tw = request_.reduceToWidth, th = request_.reduceToHeight;
@@ -117,9 +122,11 @@ public:
             keepRegionRows(first, count);
         } else if (band_) {
             if (!reducer_->rowsDone(first, count)) return DecodeStatus::Failed;
-        } else if (straight_) {
-            for (int32_t y = first; y < first + count; ++y)
-                if (!premultiplyRow(row(y), size_t(width_))) opaque_ = false;
+        } else {
+            if (colourRows_) colourRows_->add(first, count);
+            if (straight_)
+                for (int32_t y = first; y < first + count; ++y)
+                    if (!premultiplyRow(row(y), size_t(width_))) opaque_ = false;
         }
         done_ = std::max(done_, first + count);
         return DecodeStatus::Ok;
@@ -128,6 +135,7 @@ public:
     bool cancelled() const { return request_.cancel && request_.cancel->load(std::memory_order_relaxed); }
 
     DecodeStatus finish(DecodedImage& out, int32_t fullWidth, int32_t fullHeight) {
+        if (colourRows_) colourRows_->finish();
         if (done_ != height_ || (band_ && (!reducer_->finish() || reducer_->rowsMade() != outHeight_)))
             return DecodeStatus::Failed;
         out.width = band_ || region_ ? outWidth_ : width_;
@@ -149,6 +157,7 @@ public:
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    bool convertsRows() const { return colourRows_ != nullptr; }  // request.rowColour in force
 
 private:
     // Rows of the decoder's own in passing, for a region: more than its largest batch.
@@ -186,6 +195,7 @@ private:
     int32_t width_ = 0, height_ = 0, outWidth_ = 0, outHeight_ = 0, done_ = 0;
     std::unique_ptr<uint8_t[]> whole_, passing_;
     std::unique_ptr<BandReducer> reducer_;  // after whole_, its target: stopped before it goes
+    std::unique_ptr<ColourRows> colourRows_;  // after whole_ too: its helpers end before it goes
 };
 
 DecodeStatus statusOfCheck(const ImageCheck& check) { return check.ok() ? DecodeStatus::Ok : DecodeStatus::Refused; }
@@ -249,7 +259,7 @@ const GlueJpegLimits kJpegLimits{kJpegMaxMemory, kJpegMaxScans, 0};
 // The rows of a CMYK JPEG on their way to the sink, converted from the inks by their profile.
 struct JpegInks {
     Sink* sink;
-    ColourConversion conversion;
+    const ColourConversion* conversion;
 };
 const GluePngLimits kPngLimits{kPngMaxExtent, kPngMaxExtent, kPngMaxChunks, kPngMaxChunkBytes};
 
@@ -257,30 +267,34 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, const DecodeRequest& r
     GlueJpegHeader header{};
     DecodeStatus s = statusOf(glue_jpeg_header(data, size, &header));
     if (s != DecodeStatus::Ok) return s;
-    Sink sink(request, false, false, true);
-    GlueRows rows = glueRows(sink);
-    // CMYK with its own profile: the inks go through it, batch by batch before any reduction.
-    JpegInks inks{&sink, {}};
-    GlueJpegLimits limits = kJpegLimits;
+    // CMYK with its own profile: the inks go through it before any reduction, as the rows come
+    // (on the helpers beside the decoder when the picture is held whole).
     ColourInfo colour;
+    ColourConversion inkConversion;
     if (header.components == 4 && request.colour.manage) {
         // Only a CMYK profile fits the inks; any other is ignored.
         if (readEmbeddedColour(data, size, colour) && profileColourSpace(colour.icc) == 0x434D594B) {  // CMYK
             colour.space = ColourSpace::Cmyk;
             colour.cmykInverted = header.inverted_cmyk != 0;
-            inks.conversion = ColourConversion(colour, request.colour, false);
+            inkConversion = ColourConversion(colour, request.colour, false);
         }
         colour.space = ColourSpace::Cmyk;
     }
-    if (inks.conversion.active()) {
+    DecodeRequest inkRequest = request;
+    if (inkConversion.active()) inkRequest.rowColour = &inkConversion;
+    Sink sink(inkRequest, false, false, true);
+    GlueRows rows = glueRows(sink);
+    JpegInks inks{&sink, &inkConversion};
+    GlueJpegLimits limits = kJpegLimits;
+    if (inkConversion.active()) {
         limits.raw_cmyk = 1;
         rows.context = &inks;
         rows.rows_done = [](void* c, int32_t first, int32_t count) noexcept -> int {
             JpegInks& k = *static_cast<JpegInks*>(c);
-            for (int32_t y = first; y < first + count; ++y) {
+            for (int32_t y = first; !k.sink->convertsRows() && y < first + count; ++y) {
                 uint8_t* r = k.sink->row(y);
                 if (!r) return int(GLUE_FAILED);
-                k.conversion.convert(Pixels{r, k.sink->width(), 1, ptrdiff_t(k.sink->width()) * 4}, false);
+                k.conversion->convert(Pixels{r, k.sink->width(), 1, ptrdiff_t(k.sink->width()) * 4}, false);
             }
             return glueOf(k.sink->rowsDone(first, count));
         };
@@ -604,26 +618,30 @@ DecodeStatus decodeWebp(const uint8_t* data, size_t size, const DecodeRequest& r
 #endif  // VIMORA_HAVE_CODECS
 
 // The colours of the kinds whose profile we read from the file ourselves (the other decoders fill
-// out.colour), and the pixels converted from them to the target: what the decoder made, after its
-// reduction when the picture was over the budget.
-void manageColour(ImageKind kind, const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
-    if (!request.colour.manage || out.colour.space == ColourSpace::Cmyk) return;
+// out.colour): the profile, and whether the pixels are gray. `rowsFit`: the picture is opaque and
+// not CMYK, so its rows can be converted as the decoder writes them.
+bool readOwnColour(ImageKind kind, const uint8_t* data, size_t size, ColourInfo& colour, bool& rowsFit) {
+    rowsFit = false;
 #if VIMORA_HAVE_CODECS
-    if (out.colour.empty() && (kind == ImageKind::Jpeg || kind == ImageKind::Png || kind == ImageKind::Webp) &&
-        readEmbeddedColour(data, size, out.colour)) {
-        GlueJpegHeader jpeg{};
-        GluePngHeader png{};
-        if ((kind == ImageKind::Jpeg && glue_jpeg_header(data, size, &jpeg) == GLUE_OK && jpeg.components == 1) ||
-            (kind == ImageKind::Png && pngHeaderOf(data, size, png) && (png.color_type == 0 || png.color_type == 4)))
-            out.colour.space = ColourSpace::Gray;
+    if (kind != ImageKind::Jpeg && kind != ImageKind::Png && kind != ImageKind::Webp) return false;
+    if (!readEmbeddedColour(data, size, colour)) return false;
+    GlueJpegHeader jpeg{};
+    GluePngHeader png{};
+    if (kind == ImageKind::Jpeg && glue_jpeg_header(data, size, &jpeg) == GLUE_OK) {
+        if (jpeg.components == 1) colour.space = ColourSpace::Gray;
+        rowsFit = jpeg.components != 4;
+    } else if (kind == ImageKind::Png && pngHeaderOf(data, size, png)) {
+        if (png.color_type == 0 || png.color_type == 4) colour.space = ColourSpace::Gray;
+        rowsFit = (png.color_type == 0 || png.color_type == 2) && !png.has_trns;
     }
+    return true;
 #else
     (void)kind;
     (void)data;
     (void)size;
+    (void)colour;
+    return false;
 #endif
-    convertFrameColour(out.colour, request.colour, Pixels{out.pixels.get(), out.width, out.height, ptrdiff_t(out.width) * 4},
-                       out.opaque);
 }
 
 }  // namespace
@@ -713,18 +731,40 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     const DecodeStatus checked = statusOfCheck(checkImage(data, size));
     if (checked != DecodeStatus::Ok) return checked;
     if (request.cancel && request.cancel->load(std::memory_order_relaxed)) return DecodeStatus::Cancelled;
+    // A profile of the file converts its pixels: an opaque picture's rows as the decoder writes
+    // them, the rest (and a picture reduced as it came) once decoded, on a few threads.
+    ColourInfo colour;
+    bool rowsFit = false;
+    const bool coloured = request.colour.manage && readOwnColour(kind, data, size, colour, rowsFit);
+    ColourConversion rowColour;
+    DecodeRequest withRows;
+    const DecodeRequest* ask = &request;
+    if (coloured && rowsFit) {
+        rowColour = ColourConversion(colour, request.colour, false);
+        withRows = request;
+        withRows.rowColour = &rowColour;
+        ask = &withRows;
+    }
     DecodeStatus s = DecodeStatus::NotOurs;
     switch (kind) {
-    case ImageKind::Bmp: s = decodeBmp(data, size, request, out); break;
+    case ImageKind::Bmp: s = decodeBmp(data, size, *ask, out); break;
 #if VIMORA_HAVE_CODECS
-    case ImageKind::Jpeg: s = decodeJpeg(data, size, request, out); break;
-    case ImageKind::Png: s = decodePng(data, size, request, out); break;
-    case ImageKind::Gif: s = decodeGif(data, size, request, out); break;
-    case ImageKind::Webp: s = decodeWebp(data, size, request, out); break;
+    case ImageKind::Jpeg: s = decodeJpeg(data, size, *ask, out); break;
+    case ImageKind::Png: s = decodePng(data, size, *ask, out); break;
+    case ImageKind::Gif: s = decodeGif(data, size, *ask, out); break;
+    case ImageKind::Webp: s = decodeWebp(data, size, *ask, out); break;
 #endif
     default: break;
     }
-    if (s == DecodeStatus::Ok) manageColour(kind, data, size, request, out);
+    if (s == DecodeStatus::Ok && request.colour.manage && out.colour.space != ColourSpace::Cmyk) {
+        if (coloured) out.colour = std::move(colour);
+        // Held whole, the rows were converted as they came; reduced or cut to a region, not.
+        const bool region = request.regionWidth > 0 || request.regionHeight > 0;
+        const bool converted = rowColour.active() && !out.reducedWhileDecoding && !region;
+        if (!converted)
+            convertFrameColour(out.colour, request.colour,
+                               Pixels{out.pixels.get(), out.width, out.height, ptrdiff_t(out.width) * 4}, out.opaque);
+    }
     if (s != DecodeStatus::Ok) out = DecodedImage{};
     return s;
 }

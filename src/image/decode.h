@@ -42,6 +42,8 @@ struct DecodeRequest {
     int32_t regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
     // The colours the pixels are given in: the picture's own profile converted to the target's.
     ColourTarget colour;
+    // Set by decodeImage itself for a picture whose rows are converted as the decoder writes them.
+    const ColourConversion* rowColour = nullptr;
 };
 
 // 32-bit premultiplied BGRA, top row first, stride = width * 4.

@@ -172,6 +172,7 @@
 #define CMD_ASPECT_FILTER 1224
 #define CMD_AUTOROTATE 1225
 #define CMD_ANIMATE 1226
+#define CMD_COLORMANAGE 1227
 
 // Commands: Layout and Collage submenus.
 #define CMD_LAYOUT_CENTERED 1231

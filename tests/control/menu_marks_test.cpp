@@ -48,7 +48,7 @@ const std::vector<MarksCase>& marksCases() {
          [](Viewer&) {},
          {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_SORT_FORWARD, CMD_SORT_NAME, CMD_LAYER_NORMAL, CMD_LOOP_LOOP,
           CMD_AUTOSCROLL, CMD_SUBFOLDERS, CMD_HIDDEN_FOLDERS, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF,
-          CMD_FORMAT_JPG, CMD_FORMAT_WEBP, CMD_FORMAT_AVIF, CMD_FORMAT_HEIC, CMD_FORMAT_JXL, CMD_WRAP, CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_ANIMATE, CMD_LAYOUT_CENTERED,
+          CMD_FORMAT_JPG, CMD_FORMAT_WEBP, CMD_FORMAT_AVIF, CMD_FORMAT_HEIC, CMD_FORMAT_JXL, CMD_WRAP, CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_ANIMATE, CMD_COLORMANAGE, CMD_LAYOUT_CENTERED,
           CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP, CMD_NAME_IN_CAPTION, CMD_STATUS_BAR, CMD_AUTO_CENTER,
           CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION, CMD_FULLSCREEN_CURSOR, CMD_FULLSCREEN_CENTERED,
           CMD_ARCHIVE_LOG, CMD_CONFIRM_DELETE, CMD_TRIM_MEMORY, CMD_BB_SMART_WALLPAPER, CMD_SAVE_ON_EXIT,
@@ -179,6 +179,7 @@ const std::vector<MarksCase>& marksCases() {
              v.settings.bmp = v.settings.gif = v.settings.jpg = 0;
              v.settings.webp = v.settings.avif = v.settings.heic = v.settings.jxl = 0;
              v.settings.squeeze = v.settings.shrink = v.settings.rotateaspect = v.settings.autorotate = v.settings.animate = v.settings.transitions = v.settings.overlap = 0;
+             v.settings.colormanage = 0;
              v.settings.title = v.settings.showStatusBar = v.settings.autocenter = v.settings.draggable = v.settings.showhide = 0;
              v.settings.fullscreenname = v.settings.fullscreencursor = v.settings.confirmdelete = v.settings.trimMemory = 0;
              v.settings.savesettings = v.settings.menuAtCursor = 0;
@@ -188,7 +189,7 @@ const std::vector<MarksCase>& marksCases() {
           CMD_DECORATE, CMD_DISABLE, CMD_SINGLE_INSTANCE},
          {CMD_SLIDESHOW, CMD_COUNTDOWN, CMD_AUTOSCROLL, CMD_PEEK, CMD_FORMAT_BMP, CMD_FORMAT_GIF, CMD_FORMAT_JPG,
           CMD_FORMAT_WEBP, CMD_FORMAT_AVIF, CMD_FORMAT_HEIC, CMD_FORMAT_JXL,
-          CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_ANIMATE, CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP,
+          CMD_SQUEEZE, CMD_SHRINK, CMD_ASPECT_FILTER, CMD_AUTOROTATE, CMD_ANIMATE, CMD_COLORMANAGE, CMD_TRANSITIONS, CMD_TRANSITIONS_OVERLAP,
           CMD_NAME_IN_CAPTION,
           CMD_STATUS_BAR, CMD_AUTO_CENTER, CMD_DRAGGABLE, CMD_SHOW_HIDE, CMD_FULLSCREEN_CAPTION,
           CMD_FULLSCREEN_CURSOR, CMD_CONFIRM_DELETE, CMD_TRIM_MEMORY, CMD_SAVE_ON_EXIT, CMD_MENU_AT_CURSOR},

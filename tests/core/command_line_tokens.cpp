@@ -163,6 +163,7 @@ TEST(CommandLineOptions, EverySwitchPairSetsAndClearsItsOwnField) {
         {"-animate", "-noanimate", &SettingFields::animate},
         {"-collage", "-nocollage", &SettingFields::collage},
         {"-collagewipe", "-nocollagewipe", &SettingFields::collagewipe},
+        {"-colormanage", "-nocolormanage", &SettingFields::colormanage},
         {"-transitions", "-notransitions", &SettingFields::transitions},
         {"-overlap", "-nooverlap", &SettingFields::overlap},
         {"-blend", "-noblend", &SettingFields::blend},

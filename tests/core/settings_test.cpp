@@ -59,7 +59,7 @@ const char* const kDefaultFile =
     "webp=TRUE\r\navif=TRUE\r\nheic=TRUE\r\njxl=TRUE\r\n"
     "\r\n[Image]\r\nwrap=TRUE\r\ncrop=FALSE\r\nsqueeze=TRUE\r\nshrink=TRUE\r\nstretch=FALSE\r\nzoom=0\r\n"
     "zoomstep=10\r\nrotation=0\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=0\r\ncollage=FALSE\r\ncollagesize=250\r\n"
-    "collagewipe=FALSE\r\n"
+    "collagewipe=FALSE\r\ncolormanage=TRUE\r\n"
     "\r\n[Transitions]\r\ntransitions=TRUE\r\n1=TRUE\r\n2=TRUE\r\n3=TRUE\r\n4=TRUE\r\n5=TRUE\r\n6=TRUE\r\n"
     "7=TRUE\r\n8=TRUE\r\n9=TRUE\r\n10=TRUE\r\n11=TRUE\r\n12=TRUE\r\n13=TRUE\r\n14=TRUE\r\n15=TRUE\r\n"
     "overlap=TRUE\r\n"
@@ -186,6 +186,21 @@ TEST_F(Settings, AnimateIsOnWhereAnOlderFileHasNoKeyAndIsWrittenBackAsRead) {
         saveSettings(*v);
         const std::string saved = readFile(path);
         EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    }
+}
+
+TEST_F(Settings, ColourManagementIsOnWhereAnOlderFileHasNoKeyAndOffStaysOff) {
+    for (const char* image : {"collagewipe=FALSE\r\n", "colormanage=FALSE\r\n"}) {
+        SCOPED_TRACE(image);
+        const bool off = std::string(image).find("colormanage") != std::string::npos;
+        writeFile(path, std::string("[Vimora]\r\nversion=1.95\r\n\r\n[Image]\r\n") + image);
+        auto v = std::make_unique<Viewer>();
+        prepare(*v);
+        loadSettings(*v);
+        EXPECT_EQ(off ? 0 : 1, v->settings.colormanage);
+        saveSettings(*v);
+        EXPECT_NE(readFile(path).find(off ? "\r\ncolormanage=FALSE\r\n\r\n[Transitions]" : "\r\ncolormanage=TRUE\r\n\r\n[Transitions]"),
+                  std::string::npos);
     }
 }
 

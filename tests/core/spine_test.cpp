@@ -154,8 +154,12 @@ TEST_F(Spine, WholeProgramStartedAloneWritesItsSettingsBesideItself) {
     ASSERT_TRUE(vimora.copied());
     ASSERT_TRUE(vimora.start());
     // The window answers while its start-up scan runs: it is measured once the start-up has
-    // shown it, wrapped around the first picture.
-    ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(vimora.mainWindow()) != FALSE; }));
+    // shown it wrapped around the first picture. Under load the window can be shown before the
+    // first picture is ready and wrapped only when it comes, so wait for the picture's caption.
+    ASSERT_TRUE(test::pumpUntil([&] {
+        return IsWindowVisible(vimora.mainWindow()) != FALSE &&
+               test::windowText(vimora.mainWindow()).find("one") != std::string::npos;
+    }));
     EXPECT_NE(test::windowText(vimora.mainWindow()).find("Ostrel Vimora"), std::string::npos);
     RECT r = test::windowRect(vimora.mainWindow());
     vimora.close();

@@ -66,6 +66,12 @@ Bytes pngBytes(const PngSpec& s) {
     bytes::pngChunk(out, "IHDR", ihdr);
     if (!s.palette.empty()) bytes::pngChunk(out, "PLTE", s.palette);
     if (!s.trns.empty()) bytes::pngChunk(out, "tRNS", s.trns);
+    if (!s.icc.empty()) {
+        Bytes iccp = {'I', 'C', 'C', 0, 0};  // a name, its end, deflate
+        const Bytes z = bytes::zlibStored(s.icc);
+        iccp.insert(iccp.end(), z.begin(), z.end());
+        bytes::pngChunk(out, "iCCP", iccp);
+    }
     Bytes raw;
     if (!s.interlaced) {
         for (uint32_t y = 0; y < s.height; ++y) packRow(raw, s, y, 0, 1);
@@ -265,6 +271,7 @@ Bytes jpegBytes(const JpegSpec& s) {
     c.arith_code = s.arithmetic ? TRUE : FALSE;
     c.restart_in_rows = s.restartRows;
     jpeg_start_compress(&c, TRUE);
+    if (!s.icc.empty()) jpeg_write_icc_profile(&c, s.icc.data(), unsigned(s.icc.size()));
     const size_t rowBytes = size_t(s.width) * c.input_components;
     for (uint32_t y = 0; y < s.height; ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(s.samples.data() + y * rowBytes);

@@ -20,6 +20,7 @@ struct PngSpec {
     std::vector<uint32_t> samples;
     Bytes palette;  // RGB triples
     Bytes trns;     // the chunk's body, as stored
+    Bytes icc;      // an ICC profile for an iCCP chunk, when not empty
 };
 Bytes pngBytes(const PngSpec& spec);
 // Channels per pixel of a PNG colour type.
@@ -58,6 +59,7 @@ struct JpegSpec {
     bool subsample = true;  // 2x2 chroma for YCbCr and YCCK
     bool manyScans = false;  // progressive, two scans per coefficient of each component (379 for colour)
     std::vector<uint8_t> samples;
+    Bytes icc;  // an ICC profile, written in APP2 segments by the library, when not empty
 };
 Bytes jpegBytes(const JpegSpec& spec);
 

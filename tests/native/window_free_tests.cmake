@@ -19,6 +19,8 @@ foreach(test_source
     tests/image/decode_test.cpp
     tests/image/webp_decode.cpp
     tests/image/animation_compose.cpp
+    tests/image/colour_test.cpp
+    tests/support/colour_profiles.cpp
     tests/image/fixtures.cpp
     tests/image/downscale_box.cpp
     tests/image/downscale_lanczos.cpp

@@ -188,8 +188,8 @@ TEST(MainMenu, SubmenuMembersInOrderWithTheirPinItems) {
         {MENUPOS_FOLDER, {CMD_PIN_FOLDER, 1101, 1102, 1103, 1111, 1112, 1113, 1121, 1122}},
         {MENUPOS_FIND, {CMD_PIN_FIND, 1131, 1132, 1141, 1142, 1143}},
         // In the order of their names: AVIF, BMP, EMF, GIF, HEIC, ICO, JPG, JXL, PNG, TIF, WEBP; then
-        // below a separator, Animate.
-        {MENUPOS_FORMATS, {CMD_PIN_FORMATS, 1159, 1151, 1152, 1153, 1160, 1154, 1155, 1161, 1156, 1157, 1158, 1226}},
+        // below a separator, Animate and Color Management.
+        {MENUPOS_FORMATS, {CMD_PIN_FORMATS, 1159, 1151, 1152, 1153, 1160, 1154, 1155, 1161, 1156, 1157, 1158, 1226, 1227}},
         {MENUPOS_ZOOM, {CMD_PIN_ZOOM, 1211, 1212, 1213, 1214, 1215, 1216}},
         {MENUPOS_ROTATE, concat({{CMD_PIN_ROTATE}, range(1221, 1225)})},
         {MENUPOS_LAYOUT, concat({{CMD_PIN_LAYOUT}, range(1231, 1236)})},
@@ -271,7 +271,7 @@ TEST(MainMenu, EveryItemTextAndIdIsUnique) {
         {1211, "Zoom In\t+"}, {1212, "Zoom Out\t-"}, {1213, "Zoom 100%\t="},
         {1214, "Zoom 1%\tAlt +/-"}, {1215, "Zoom Step...\tCtrl+Z"}, {1216, "Zoom Lock\tShift+Z"},
         {1221, "Left\tL"}, {1222, "Right\tR"}, {1223, "Rotate Lock\tShift+R"},
-        {1224, "Aspect Filter\tShift+A"}, {1225, "Autorotate"}, {1226, "Animate"}, {1231, "Centered\tCtrl+0"},
+        {1224, "Aspect Filter\tShift+A"}, {1225, "Autorotate"}, {1226, "Animate"}, {1227, "Color Management"}, {1231, "Centered\tCtrl+0"},
         {1232, "Top Left\tCtrl+1"},
         {1233, "Top Right\tCtrl+2"}, {1234, "Bottom Left\tCtrl+3"}, {1235, "Bottom Right\tCtrl+4"},
         {1236, "Roaming\tCtrl+5"}, {1241, "Colla&ge\tG"}, {1242, "Collage Size..."},
