@@ -1,6 +1,7 @@
 // Figures for animations: the whole program plays an animated GIF and an animated WebP (400 x 300,
 // eight frames of one colour each, delays from 20 to 100 ms, for ever), and a 1600 x 1200 GIF of
-// the same frames drawn reduced in a 640 x 480 window, and this program, from a
+// the same frames drawn reduced in a 640 x 480 window, then a slideshow of the three, and this
+// program, from a
 // second process, reads the colour at the picture's centre off the screen as fast as it can, so
 // each frame's time on the screen is measured where it is presented; meanwhile a thread sends
 // WM_NULL to the window every 2 ms for the longest wait for an answer. The floor: the same
@@ -202,16 +203,21 @@ Run floorRun(double seconds) {
     return result;
 }
 
-Run programRun(const std::string& file, double seconds, bool wrap = true) {
+// The program on `file`, or with `folder` set on a slideshow of the folder at `interval` ms.
+Run programRun(const std::string& file, double seconds, bool wrap = true, const std::string& folder = "",
+               int interval = 0) {
     test::TempDir dir("bench_animation");
     test::Program vimora(dir.path());
     if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
+    const std::string slideshow = folder.empty() ? "slide=FALSE"
+                                                 : "slide=TRUE\r\ntimer=" + std::to_string(interval) +
+                                                       "\r\n\r\n[Folder]\r\nfolder=" + folder + "\r\nsubfolders=FALSE";
     test::writeText(dir.path("vimora.ini"),
-                    "[Slideshow]\r\nslide=FALSE\r\n\r\n[Formats]\r\ngif=TRUE\r\nwebp=TRUE\r\n\r\n[Image]\r\nwrap=" +
+                    "[Slideshow]\r\n" + slideshow + "\r\n\r\n[Formats]\r\ngif=TRUE\r\nwebp=TRUE\r\n\r\n[Image]\r\nwrap=" +
                         std::string(wrap ? "TRUE" : "FALSE") + "\r\n\r\n[Transitions]\r\n"
                     "transitions=FALSE\r\n\r\n[Window Options]\r\nstatusbar=FALSE\r\n\r\n[Window Position]\r\nleft=0\r\n"
                     "top=0\r\nright=640\r\nbottom=480\r\n\r\n[Settings]\r\nsavesettings=FALSE\r\n");
-    if (!vimora.start("\"" + file + "\"", true, 30000)) fail("the program did not start");
+    if (!vimora.start(folder.empty() ? "\"" + file + "\"" : "", true, 30000)) fail("the program did not start");
     HWND window = vimora.mainWindow();
     if (!window) fail("the program shows no main window");
     Sleep(500);
@@ -255,16 +261,27 @@ int main(int argc, char** argv) {
         !test::writeFile(webpPath, bytes::webpAnimation(kWidth, kHeight, 0, webp)))
         fail("could not write the animations");
 
-    std::vector<Run> floor, gifRuns, webpRuns, largeRuns;
+    std::vector<Run> floor, gifRuns, webpRuns, largeRuns, slideshowRuns;
     for (int run = 0; run < runs; ++run) {
         floor.push_back(floorRun(seconds));
         gifRuns.push_back(programRun(gifPath, seconds));
         webpRuns.push_back(programRun(webpPath, seconds));
         largeRuns.push_back(programRun(largePath, seconds, false));
+        slideshowRuns.push_back(programRun("", seconds, true, fixtures.path(), 1500));
     }
     printFigure("floor", floor, seconds);
     printFigure("gif", gifRuns, seconds);
     printFigure("webp", webpRuns, seconds);
     printFigure("gif_1600x1200_reduced", largeRuns, seconds);
+    // A slideshow of the three, a new one every 1.5 s: the answers throughout (the frame times
+    // there include the changes of picture, so only the waits are given).
+    double longest = 0;
+    size_t unanswered = 0;
+    for (const Run& r : slideshowRuns) {
+        longest = std::max(longest, r.longestWait);
+        unanswered += r.unanswered;
+    }
+    std::printf("animation.slideshow interval_ms=1500 pictures=3 longest_wait_ms=%.1f timeouts=%zu runs=%zu seconds=%.0f\n",
+                longest, unanswered, slideshowRuns.size(), seconds);
     return 0;
 }

@@ -1,12 +1,19 @@
 // The decoders in process, each figure beside its floor in the same run (medians):
 //   a 6000 x 4000 q90 JPEG to 1280 x 853: our scaled decode + reduction against a full-size
 //   libjpeg-turbo decode + the same reduction (target: at most 0.6x), and GDI+'s full decode;
-//   a 4000 x 3000 PNG: our decode against GDI+'s.
+//   a 4000 x 3000 PNG: our decode against GDI+'s;
+//   the 6000 x 4000 WebP and JPEG XL of tools/kind_fixtures.sh (VIMORA_KIND_FIXTURES, when set): our
+//   decode against the bare library's (threads on), and libwebp's own scaled decode to a quarter
+//   against its full one.
 // The pictures are written by the platform's encoders from photo-like pixels (smooth shapes and
 // strong sensor noise): the JPEG is about 10 MB at q90, the PNG about 35 MB.
 #include <windows.h>
 #include <gdiplus.h>
 #include <shlwapi.h>
+
+#include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
+#include <webp/decode.h>
 
 #include <cmath>
 #include <cstdio>
@@ -98,6 +105,52 @@ void print(const char* name, const bench::Summary& s) {
     std::printf("%-46s %8.1f ms  (min %.1f, max %.1f, %zu runs)\n", name, s.median, s.min, s.max, s.runs);
 }
 
+// libwebp alone, threads on, to BGRA: whole, or scaled by its own decoder to `scaled`.
+double bareWebp(const std::vector<uint8_t>& file, Size scaled) {
+    const double start = bench::nowMs();
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return -1;
+    config.options.use_threads = 1;
+    if (scaled.width > 0) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = scaled.width;
+        config.options.scaled_height = scaled.height;
+    }
+    config.output.colorspace = MODE_BGRA;
+    const VP8StatusCode code = WebPDecode(file.data(), file.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    return code == VP8_STATUS_OK ? bench::nowMs() - start : -1;
+}
+
+// libjxl alone with a thread runner made for the call, to RGBA in one buffer.
+double bareJxl(const std::vector<uint8_t>& file) {
+    const double start = bench::nowMs();
+    JxlDecoder* dec = JxlDecoderCreate(nullptr);
+    void* runner = JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
+    JxlDecoderSetParallelRunner(dec, JxlThreadParallelRunner, runner);
+    JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE);
+    JxlDecoderSetInput(dec, file.data(), file.size());
+    JxlDecoderCloseInput(dec);
+    JxlBasicInfo info = {};
+    const JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    std::vector<uint8_t> pixels;
+    bool ok = false;
+    for (bool more = true; more;) {
+        switch (JxlDecoderProcessInput(dec)) {
+        case JXL_DEC_BASIC_INFO: JxlDecoderGetBasicInfo(dec, &info); break;
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+            pixels.resize(size_t(info.xsize) * info.ysize * 4);
+            JxlDecoderSetImageOutBuffer(dec, &format, pixels.data(), pixels.size());
+            break;
+        case JXL_DEC_FULL_IMAGE: ok = true; more = false; break;
+        default: more = false; break;
+        }
+    }
+    JxlThreadParallelRunnerDestroy(runner);
+    JxlDecoderDestroy(dec);
+    return ok ? bench::nowMs() - start : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,5 +200,25 @@ int main(int argc, char** argv) {
     const bench::Summary pngWhole = timed(runs, [&] { return ourDecode(png, Size{0, 0}, Size{1280, 960}); });
     print("PNG 4000 x 3000 band by band to 1280 x 960", pngBand);
     print("  floor: whole decode + ours", pngWhole);
+
+    char kinds[1024] = {};
+    const DWORD n = GetEnvironmentVariableA("VIMORA_KIND_FIXTURES", kinds, sizeof kinds);
+    if (n == 0 || n >= sizeof kinds) {
+        std::printf("WebP and JPEG XL: skipped, no VIMORA_KIND_FIXTURES (tools/bench.sh makes them)\n");
+        return 0;
+    }
+    const std::vector<uint8_t> webp = test::readFile(test::joinPath(kinds, "photo.webp"));
+    const std::vector<uint8_t> jxl = test::readFile(test::joinPath(kinds, "photo.jxl"));
+    if (webp.empty() || jxl.empty()) {
+        std::printf("WebP and JPEG XL: the fixtures could not be read from %s\n", kinds);
+        return 1;
+    }
+    print("WebP 6000 x 4000 full decode, ours", timed(runs, [&] { return ourDecode(webp, Size{0, 0}, Size{0, 0}); }));
+    print("  floor: libwebp alone", timed(runs, [&] { return bareWebp(webp, Size{0, 0}); }));
+    print("  libwebp's own scaled decode to 1500 x 1000", timed(runs, [&] { return bareWebp(webp, Size{1500, 1000}); }));
+    // The first decode starts the kept runner's threads; the figure is of the pictures after it.
+    ourDecode(jxl, Size{0, 0}, Size{0, 0});
+    print("JPEG XL 6000 x 4000 full decode, ours", timed(runs, [&] { return ourDecode(jxl, Size{0, 0}, Size{0, 0}); }));
+    print("  floor: libjxl alone, a runner per call", timed(runs, [&] { return bareJxl(jxl); }));
     return 0;
 }

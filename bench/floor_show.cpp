@@ -13,38 +13,17 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "floor_window.h"
+
 namespace {
 
 Gdiplus::Image* picture = nullptr;
 
-void paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client;
-    GetClientRect(window, &client);
-    const int cw = client.right, ch = client.bottom;
-    const double iw = picture->GetWidth(), ih = picture->GetHeight();
-    double scale = 1.0;
-    if (iw > cw || ih > ch) scale = (cw / iw < ch / ih) ? cw / iw : ch / ih;
-    const int w = int(iw * scale + 0.5), h = int(ih * scale + 0.5);
-    const int x = (cw - w) / 2, y = (ch - h) / 2;
+void paint(HDC dc, int cw, int ch) {
+    const RECT at = floor_window::fitted(picture->GetWidth(), picture->GetHeight(), cw, ch);
     Gdiplus::Graphics graphics(dc);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-    graphics.DrawImage(picture, x, y, w, h);
-    EndPaint(window, &ps);
-}
-
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        paint(window);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    graphics.DrawImage(picture, int(at.left), int(at.top), int(at.right - at.left), int(at.bottom - at.top));
 }
 
 }  // namespace
@@ -60,30 +39,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
     picture = new Gdiplus::Image(argv[1]);
     if (picture->GetLastStatus() != Gdiplus::Ok) return 2;
-
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = windowProc;
-    wc.hInstance = instance;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"VimoraFloor";
-    RegisterClassW(&wc);
-    const DWORD style = WS_OVERLAPPEDWINDOW;
-    RECT r = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRect(&r, style, FALSE);
-    HWND window = CreateWindowW(L"VimoraFloor", L"floor", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
-                                nullptr, instance, nullptr);
-    if (!window) return 1;
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    const int rc = floor_window::run(instance, clientWidth, clientHeight, paint);
     delete picture;
     Gdiplus::GdiplusShutdown(token);
     LocalFree(argv);
-    return 0;
+    return rc;
 }

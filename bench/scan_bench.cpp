@@ -117,14 +117,16 @@ size_t entryCount(Viewer& v) {
     return ex->count();
 }
 
+// Looks every millisecond: a waiting thread that spins would take a core from the scan's two.
 void waitForWorker(Viewer& v) {
-    while (v.scanRunning.load()) Sleep(0);
+    while (v.scanRunning.load()) Sleep(1);
 }
 
 // ---- the million-file tree ----
 
-// The longest the window thread waited for the exhibit lock while the worker ran: a thread that
-// takes the lock in a loop, 1 ms apart.
+// The longest the window thread waited for the exhibit lock while the worker ran. The thread takes
+// it again as soon as it has let it go, so it waits through nearly every hold the worker makes:
+// the longest wait is the longest hold. (It slows the scan: the scan's time is taken apart.)
 double longestLockWait(Viewer& v) {
     double worst = 0;
     while (v.scanRunning.load()) {
@@ -133,7 +135,7 @@ double longestLockWait(Viewer& v) {
             ExhibitLock ex(v);
             worst = std::max(worst, nowMs() - start);
         }
-        Sleep(1);
+        SwitchToThread();
     }
     return worst;
 }
@@ -261,34 +263,49 @@ WholeRun runWholeProgram(const std::string& exe, const std::string& root) {
 int millionFigures(const std::string& root, int runs, const std::string& exe) {
     size_t walked = bareWalk(root);  // warms the caches
     std::printf("million.tree root=%s files=%zu\n", root.c_str(), walked);
-    const double bare = timeRuns(runs, [&] { walked = bareWalk(root); });
-    std::printf("million.bare_walk median_ms=%.0f files=%zu\n", bare, walked);
-    for (int32_t sort : {SortForward, SortRandom}) {
-        std::vector<double> times, waits;
-        size_t count = 0, bytes = 0, names = 0;
-        for (int r = 0; r < runs; ++r) {
+    // The floor and the two scans alternate, run by run, so that a busy machine weighs on all alike.
+    std::vector<double> bare, times[2], waits[2];
+    size_t count = 0, bytes = 0, names = 0;
+    const int32_t sorts[2] = {SortForward, SortRandom};
+    for (int r = 0; r < runs; ++r) {
+        double start = nowMs();
+        walked = bareWalk(root);
+        bare.push_back(nowMs() - start);
+        for (int k = 0; k < 2; ++k) {
             auto v = benchViewer(true);
-            v->settings.sort = sort;
-            const double start = nowMs();
+            v->settings.sort = sorts[k];
+            start = nowMs();
             scanExhibit(*v, root.c_str(), false);
-            waits.push_back(longestLockWait(*v));
-            times.push_back(nowMs() - start);
-            ExhibitLock ex(*v);
-            count = ex->count();
-            // What the exhibit takes from the heap: the files' records, the folders, the name pool
-            // (block slack included) and the order.
-            bytes = ex->files.bytes() + ex->order->capacity() * sizeof(uint32_t);
-            names = ex->files.nameBytes();
+            waitForWorker(*v);
+            times[k].push_back(nowMs() - start);
+            {
+                ExhibitLock ex(*v);
+                count = ex->count();
+                // What the exhibit takes from the heap: the files' records, the folders, the name
+                // pool (block slack included) and the order.
+                if (k == 0) bytes = ex->files.bytes() + ex->order->capacity() * sizeof(uint32_t);
+                names = ex->files.nameBytes();
+            }
+            // The lock's longest wait in a run of its own: the thread that measures it slows the scan.
+            auto probed = benchViewer(true);
+            probed->settings.sort = sorts[k];
+            scanExhibit(*probed, root.c_str(), false);
+            waits[k].push_back(longestLockWait(*probed));
         }
-        const double t = median(times);
-        const char* name = sort == SortForward ? "name" : "random";
-        std::printf("million.scan_%s median_ms=%.0f entries=%zu bare_walk_ms=%.0f ratio=%.2f\n", name, t, count, bare,
-                    t / bare);
-        std::printf("million.lock_wait_%s longest_ms=%.2f\n", name, median(waits));
-        if (sort == SortForward && count > 0)
-            std::printf("million.bytes_per_entry beyond_names=%.1f names=%.1f exhibit_mib=%.1f\n",
-                        double(bytes - names) / double(count), double(names) / double(count), bytes / 1048576.0);
     }
+    const double floor = median(bare);
+    std::printf("million.bare_walk median_ms=%.0f files=%zu runs=%d\n", floor, walked, runs);
+    for (int k = 0; k < 2; ++k) {
+        const char* name = k == 0 ? "name" : "random";
+        const double t = median(times[k]);
+        std::printf("million.scan_%s median_ms=%.0f entries=%zu bare_walk_ms=%.0f ratio=%.2f\n", name, t, count, floor,
+                    t / floor);
+        std::printf("million.lock_wait_%s longest_ms=%.2f\n", name, median(waits[k]));
+    }
+    std::printf("million.random_vs_name ratio=%.2f\n", median(times[1]) / median(times[0]));
+    if (count > 0)
+        std::printf("million.bytes_per_entry beyond_names=%.1f names=%.1f exhibit_mib=%.1f\n",
+                    double(bytes - names) / double(count), double(names) / double(count), bytes / 1048576.0);
     if (exe.empty()) return 0;
     std::vector<double> first, peak, idle;
     for (int r = 0; r <= runs; ++r) {  // run 0 warms up and is not counted

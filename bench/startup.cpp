@@ -1,9 +1,13 @@
 // Whole-process start-up figures: from CreateProcess to the picture's first pixels on screen.
 //   first_picture  a 6000 x 4000 JPEG named on the command line
 //   startup        a folder holding one 64 x 48 JPEG named on the command line
+//   first_picture_webp, first_picture_jxl   a 6000 x 4000 WebP and JPEG XL named on the command
+//                  line (made by tools/kind_fixtures.sh, found through VIMORA_KIND_FIXTURES)
 // Each next to its floor, floor_show.exe: a bare program that starts GDI+, loads the picture, opens
 // one window and draws it there, started and watched the same way in the same run (the two
-// alternate, run by run, so that a busy machine weighs on both alike).
+// alternate, run by run, so that a busy machine weighs on both alike). The WebP and JPEG XL
+// figures' floors, floor_webp_show.exe and floor_jxl_show.exe, decode with the same library as
+// Vimora (threads on) and draw the pixels with one StretchDIBits.
 //
 //   bench_startup.exe [--runs N] [--folder PATH] [--only FIGURE] [--against OTHER_VIMORA_EXE]
 //   bench_startup.exe --picture PATH [--name NAME] [--runs N]   (Vimora alone, first pixels and peak
@@ -11,6 +15,9 @@
 //     start-up mark of each run beside them; with --full-decode, the
 //     time of one whole-picture decode by our decoders in this process instead, and with
 //     --reduce-to WxH that decode reduced band by band to that size as it comes)
+//   bench_startup.exe --picture PATH --name NAME --floor FLOOR_EXE [--floor-input PATH] [--runs N]
+//     (that picture against a floor of its own kind, alternately, as the figures below: the floor is
+//     started with "FLOOR_INPUT CLIENT_WIDTH CLIENT_HEIGHT", FLOOR_INPUT the picture when not given)
 //     (default 7 runs; medians of N runs, after a warm-up; FIGURE: one of the names below; another
 //     build of the program, when given, runs in every round too, as "program=against")
 //
@@ -269,6 +276,15 @@ double peakWorkingSetMiB(HANDLE process) {
     return double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
+// The LGPL codec DLLs beside the program's copy, as it ships (the HEIC decoder loads them from there).
+void copyCodecDlls(const test::TempDir& dir) {
+    const std::string exe = test::programUnderTest();
+    const size_t slash = exe.find_last_of('\\');
+    if (slash == std::string::npos) return;
+    for (const char* dll : {"libheif.dll", "libde265.dll"})
+        CopyFileA((exe.substr(0, slash + 1) + dll).c_str(), dir.path(dll).c_str(), FALSE);
+}
+
 // From just before CreateProcess to the first pixels; then the window is closed and the process
 // awaited (killed, and the figure refused, when it does not end).
 Seen watch(const std::string& exe, const std::string& arguments, const std::string& directory, const char* className,
@@ -408,6 +424,7 @@ void runPicture(const std::string& picture, const std::string& name, int runs, b
     test::TempDir dir("bench_startup_picture");
     test::Program vimora(dir.path());
     if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
+    copyCodecDlls(dir);
     Fixture f{name.c_str(), "given", 0, 0, picture, picture};
     const std::string settings = dir.path("vimora.ini");
     for (int run = 0; run < runs; ++run) {
@@ -460,7 +477,7 @@ void runFullDecode(const std::string& picture, const std::string& name, int runs
 
 int main(int argc, char** argv) {
     int runs = 7;
-    std::string base, only, against, picture, pictureName = "given";
+    std::string base, only, against, picture, pictureName = "given", floorGiven, floorInput;
     bool fullDecode = false, allMarks = false;
     int reduceW = 0, reduceH = 0;
     for (int i = 1; i < argc; ++i) {
@@ -472,7 +489,15 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) pictureName = argv[++i];
         else if (!std::strcmp(argv[i], "--full-decode")) fullDecode = true;
         else if (!std::strcmp(argv[i], "--all-marks")) allMarks = true;
+        else if (!std::strcmp(argv[i], "--floor") && i + 1 < argc) floorGiven = bench::fromUnixPath(argv[++i]);
+        else if (!std::strcmp(argv[i], "--floor-input") && i + 1 < argc) floorInput = bench::fromUnixPath(argv[++i]);
         else if (!std::strcmp(argv[i], "--reduce-to") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &reduceW, &reduceH);
+    }
+    if (!picture.empty() && !floorGiven.empty()) {
+        // A picture made elsewhere against a floor of its kind, alternately, as the figures above.
+        const Fixture f{pictureName.c_str(), "given", 0, 0, floorInput.empty() ? picture : floorInput, picture};
+        runFigure(f, pictureName, "-notransitions", false, floorGiven, against, runs);
+        return 0;
     }
     if (!picture.empty()) {
         if (fullDecode)
@@ -487,28 +512,44 @@ int main(int argc, char** argv) {
         const std::string exe = test::programUnderTest();
         floors = exe.substr(0, exe.find_last_of('\\') == std::string::npos ? 0 : exe.find_last_of('\\'));
     }
-    const std::string floorExe = test::joinPath(floors, "floor_show.exe");
-    if (!test::fileExists(floorExe)) fail("no floor program at " + floorExe + " (set VIMORA_BENCH_FLOORS)");
+    auto floorProgram = [&](const char* name) {
+        const std::string exe = test::joinPath(floors, name);
+        if (!test::fileExists(exe)) fail("no floor program at " + exe + " (set VIMORA_BENCH_FLOORS)");
+        return exe;
+    };
 
     test::ensureGdiplus();
     Fixture large{"first_picture", "jpeg-6000x4000", 6000, 4000, {}, {}};
     Fixture small{"startup", "jpeg-64x48-folder", 64, 48, {}, {}};
     makeFixtures(base, large, small);
+    const std::string kinds = bench::fromUnixPath(environment("VIMORA_KIND_FIXTURES"));
+    Fixture webp{"first_picture_webp", "webp-6000x4000", 6000, 4000, test::joinPath(kinds, "photo.webp"), {}};
+    Fixture jxl{"first_picture_jxl", "jxl-6000x4000", 6000, 4000, test::joinPath(kinds, "photo.jxl"), {}};
+    webp.opened = webp.picture;
+    jxl.opened = jxl.picture;
     // As a first start finds the settings, and without the transition that opens the first picture
     // (its first lines are its first pixels, and its pace is its own).
     struct Variant {
         const Fixture* fixture;
         std::string name, options;
         bool returning;
+        const char* floor;
     };
     const std::string largeName = large.figure, smallName = small.figure;
-    const Variant variants[] = {{&large, largeName, "", false},
-                                {&large, largeName + "_notransitions", "-notransitions", false},
-                                {&small, smallName, "", false},
-                                {&small, smallName + "_notransitions", "-notransitions", false},
-                                {&small, smallName + "_returning", "", true}};
-    for (const Variant& v : variants)
-        if (only.empty() || only == v.name)
-            runFigure(*v.fixture, v.name, v.options, v.returning, floorExe, against, runs);
+    const Variant variants[] = {{&large, largeName, "", false, "floor_show.exe"},
+                                {&large, largeName + "_notransitions", "-notransitions", false, "floor_show.exe"},
+                                {&small, smallName, "", false, "floor_show.exe"},
+                                {&small, smallName + "_notransitions", "-notransitions", false, "floor_show.exe"},
+                                {&small, smallName + "_returning", "", true, "floor_show.exe"},
+                                {&webp, webp.figure, "-notransitions", false, "floor_webp_show.exe"},
+                                {&jxl, jxl.figure, "-notransitions", false, "floor_jxl_show.exe"}};
+    for (const Variant& v : variants) {
+        if (!only.empty() && only != v.name) continue;
+        if ((v.fixture == &webp || v.fixture == &jxl) && kinds.empty()) {
+            std::printf("startup.%s skipped: no VIMORA_KIND_FIXTURES (tools/bench.sh makes them)\n", v.name.c_str());
+            continue;
+        }
+        runFigure(*v.fixture, v.name, v.options, v.returning, floorProgram(v.floor), against, runs);
+    }
     return 0;
 }

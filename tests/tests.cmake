@@ -55,6 +55,13 @@ if(TARGET test_display)
   endforeach()
 endif()
 
+# The AVIF and HEIC fixtures of the image tests, made by the host's encoders at build time.
+include(${CMAKE_SOURCE_DIR}/tests/image/heif_fixtures.cmake)
+if(TARGET test_image)
+  add_dependencies(test_image heif_fixtures)
+  set_property(TEST image APPEND PROPERTY ENVIRONMENT "VIMORA_HEIF_FIXTURES=${VIMORA_HEIF_FIXTURES}")
+endif()
+
 # A second process for the desktop, file-operation and control tests: the stand-in Blackbox
 # shell and a harmless program for Explore and Help to start. It lands beside the test programs.
 if(TARGET test_desktop OR TARGET test_fileops OR TARGET test_control)
@@ -65,4 +72,31 @@ if(TARGET test_desktop OR TARGET test_fileops OR TARGET test_control)
       add_dependencies(test_${area} standin)
     endif()
   endforeach()
+endif()
+
+# The WebP and JPEG XL fixtures: pictures drawn by the tests' writers (tools/refsources.cpp), turned
+# into those kinds and decoded again by the host's reference tools (tools/reference_fixtures.sh,
+# tools/setup.sh installs them) into <build>/reference, which the image tests read.
+find_program(VIMORA_CJXL cjxl)
+find_program(VIMORA_CWEBP cwebp)
+if(TARGET test_image AND NOT CMAKE_HOST_WIN32 AND VIMORA_CJXL AND VIMORA_CWEBP)
+  add_executable(refsources ${CMAKE_SOURCE_DIR}/tools/refsources.cpp ${CMAKE_SOURCE_DIR}/tests/image/fixtures.cpp)
+  target_link_libraries(refsources PRIVATE vimora_fixtures vimora::jpeg)
+  target_link_options(refsources PRIVATE ${VIMORA_LINK_FLAGS} -mconsole)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/reference/.complete
+    COMMAND ${CMAKE_COMMAND} -E rm -rf reference
+    COMMAND ${CMAKE_COMMAND} -E make_directory reference
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/wine-run $<TARGET_FILE:refsources> reference
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tools/reference_fixtures.sh reference
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DEPENDS refsources ${CMAKE_SOURCE_DIR}/tools/reference_fixtures.sh
+    COMMENT "Writing the WebP and JPEG XL reference fixtures")
+  add_custom_target(reference_fixtures ALL DEPENDS ${CMAKE_BINARY_DIR}/reference/.complete)
+  # Under Wine the build tree is on drive Z:.
+  foreach(area image display)
+    add_dependencies(test_${area} reference_fixtures)
+    set_property(TEST ${area} APPEND PROPERTY ENVIRONMENT "VIMORA_REFERENCE=Z:${CMAKE_BINARY_DIR}/reference")
+  endforeach()
+else()
+  message(WARNING "cjxl or cwebp not found (tools/setup.sh installs them): the WebP and JPEG XL reference tests are skipped")
 endif()

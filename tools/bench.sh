@@ -39,6 +39,10 @@ export VIMORA_BENCH_FLOORS=$build
 fixtures=$build/bench-fixtures/quality
 bash "$root/tools/quality_fixtures.sh" "$fixtures" || { echo "quality fixtures could not be made"; exit 1; }
 export VIMORA_QUALITY_FIXTURES="Z:${fixtures//\//\\}"
+# The start-up figures of WebP and JPEG XL read pictures the host's encoders made.
+kinds=$build/bench-fixtures/kinds
+bash "$root/tools/kind_fixtures.sh" "$kinds" || { echo "WebP and JPEG XL fixtures could not be made"; exit 1; }
+export VIMORA_KIND_FIXTURES="Z:${kinds//\//\\}"
 
 rc=0
 for target in "${targets[@]:1}"; do

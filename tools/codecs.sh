@@ -17,12 +17,12 @@ recipes=$root/tools/codecs
 
 # What each target can build; each library starts as soon as what it needs is in the prefix.
 # Without library arguments a target builds its default set. Natively the HEIC and JPEG XL
-# libraries cost about twelve CPU minutes under the sanitizers: they join the default set with
-# the fuzz targets that reach them.
+# libraries cost about twelve CPU minutes under the sanitizers: each joins the default set with
+# the fuzz target that reaches it (JPEG XL's has).
 cross_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
 cross_default=$cross_libs
 native_libs="zlib jpeg png gif webp lcms2 dav1d de265 heif hwy brotli jxl"
-native_default="zlib jpeg png gif webp lcms2 dav1d"
+native_default="zlib jpeg png gif webp lcms2 dav1d hwy brotli jxl"
 
 die() { echo "codecs: $*" >&2; exit 1; }
 

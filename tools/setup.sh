@@ -17,7 +17,7 @@ packages=(
     util-linux                  # flock, used by tools/wine-run
     clang                       # the native sanitizer and fuzz build of the window-free modules
     libclang-rt-14-dev          # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer runtimes
-    webp                        # img2webp: animated WebP made by the host's encoder for the native tests
+    webp                        # cwebp, dwebp, webpmux, img2webp: the tests' WebP fixtures and benchmarks
     # tools/codecs.sh: Debian's source packages, unpacked and built
     dpkg-dev                    # dpkg-source
     patch
@@ -28,6 +28,10 @@ packages=(
     meson                       # dav1d
     make
     pkgconf
+    # the AVIF and HEIC fixtures: the host's encoders and reference decoders (tools/heif_fixtures.sh)
+    libavif-bin                 # avifenc, avifdec
+    libheif-examples            # heif-enc, heif-convert
+    libjxl-tools                # cjxl, djxl: the tests' JPEG XL fixtures and benchmarks
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "display/picture.h"
 #include "display/picture_stamp.h"
 #include "exhibit/opening_text.h"
+#include "image/decode.h"
 #include "image/downscale.h"
 
 std::atomic<DecodeStartHook> decodeStartHook{nullptr};
@@ -99,6 +100,12 @@ unsigned __stdcall earlyDecodeThread(void*) {
     // reading it), and first: the first call into the window system sets its display up, which
     // takes a while, and the window thread is doing that meanwhile anyway.
     ComPtr<FileCopy> copy(viewWholeFile(e.path, kMaxPictureFileBytes, e.stamp));
+    // An animation reads its bytes for as long as it plays: it gets a copy, never a view that
+    // would keep writers off its file all that while.
+    if (copy) {
+        const ImageKind kind = imageKindOf(copy->data(), size_t(copy->size()));
+        if (kind == ImageKind::Gif || kind == ImageKind::Webp) copy.reset();
+    }
     if (!copy) copy = ComPtr<FileCopy>(copyWholeFile(e.path, kMaxPictureFileBytes));
     if (!copy) return 0;
     startupMark("early_read");

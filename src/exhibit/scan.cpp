@@ -154,15 +154,48 @@ bool walkNext(const ScanOptions& options, const std::atomic<bool>& stop, std::de
     return true;
 }
 
+// The narrow form of a wide name. Plain ASCII reads the same in every code page and is copied as
+// it is; anything else goes through the platform.
+bool narrowName(const wchar_t* wide, char (&out)[kPathSize], std::size_t& length) {
+    std::size_t i = 0;
+    for (; wide[i] && wide[i] < 0x80 && i + 1 < kPathSize; ++i) out[i] = static_cast<char>(wide[i]);
+    if (!wide[i]) {
+        out[i] = '\0';
+        length = i;
+        return true;
+    }
+    if (!narrowNameFromWide(wide, out)) return false;
+    length = std::strlen(out);
+    return true;
+}
+
+// Whether a wide name's extension is one of the formats turned on: every extension is ASCII, so a
+// name whose extension is not, or is longer than any, is none (and is never converted).
+bool hasFormatExtension(const ScanOptions& options, const wchar_t* wide) {
+    const wchar_t* dot = std::wcsrchr(wide, L'.');
+    if (!dot) return false;
+    char extension[8];
+    std::size_t k = 0;
+    for (const wchar_t* c = dot; *c; ++c) {
+        if (*c >= 0x80 || k + 1 >= sizeof extension) return false;
+        extension[k++] = static_cast<char>(*c);
+    }
+    extension[k] = '\0';
+    return isExhibitFormat(options.formats, extension);
+}
+
 // The files of a batch that qualify: a name whose path would be beyond the path limit is passed
 // over, never cut.
 void takeFiles(const FolderBatch& batch, const ScanOptions& options, FolderFindings& found) {
+    const std::size_t folderBytes = std::strlen(batch.folder);
+    const std::size_t folderUnits = utf16LengthOfUtf8(batch.folder, folderBytes);
     char name[kPathSize];
-    char path[kPathSize];
     for (const FolderBatch::RawFile& f : batch.files) {
-        if (!narrowNameFromWide(batch.names.data() + f.name, name) || !isExhibitFormat(options.formats, name)) continue;
-        if (!joinPath(path, batch.folder, name)) continue;
-        const std::size_t length = std::strlen(name);
+        const wchar_t* wide = batch.names.data() + f.name;
+        std::size_t length = 0;
+        if (!hasFormatExtension(options, wide) || !narrowName(wide, name, length)) continue;
+        // The folder's path and the name make the whole path: its bytes and its units in the limit.
+        if (folderBytes + length >= kPathSize || folderUnits + utf16LengthOfUtf8(name, length) > kPathUnits) continue;
         found.files.push_back(FolderFindings::Found{static_cast<uint32_t>(found.names.size()), static_cast<uint32_t>(length),
                                                     valueOf(f.created), valueOf(f.modified), valueOf(f.accessed)});
         found.names.append(name, length + 1);
@@ -276,11 +309,19 @@ public:
             if (inOrder && sortby == SortByAccessed && (sort == SortForward || sort == SortReverse))
                 inOrder = orderInOrder(files(), *base, base->size(), sort, sortby);
             // A folder whose files all come after the whole exhibit (the walk's usual case in name
-            // order) is appended in place, in a short hold.
-            if (inOrder && runGoesLast(files(), *base, run, sort, sortby)) {
+            // order) is appended in place, in a short hold: into room the order has, while nobody
+            // but this worker holds it. Otherwise a new order is made outside the lock, below.
+            if (inOrder && base->capacity() >= base->size() + run.size() && runGoesLast(files(), *base, run, sort, sortby)) {
                 Exhibit::Hold ex(exhibit_);
-                if (ex->generation == generation) {
-                    base.reset();  // the order is ours alone again, unless the window thread holds it
+                if (ex->generation != generation) {
+                    base = ex->order;
+                    generation = ex->generation;
+                    sort = ex->sort;
+                    sortby = ex->sortby;
+                    continue;
+                }
+                if (ex->order.use_count() == 2) {
+                    base.reset();
                     std::vector<uint32_t>& order = ex->orderToChange();
                     const std::size_t n = order.size();
                     order.insert(order.end(), run.begin(), run.end());
@@ -289,13 +330,11 @@ public:
                     note(ex->generation, sort, sortby);
                     return ex->count();
                 }
-                base = ex->order;
-                generation = ex->generation;
-                sort = ex->sort;
-                sortby = ex->sortby;
-                continue;
             }
             std::shared_ptr<std::vector<uint32_t>> fresh = spare_ ? std::move(spare_) : std::make_shared<std::vector<uint32_t>>();
+            // Room for the next folders to be appended in place.
+            const std::size_t total = base->size() + run.size();
+            if (fresh->capacity() < total) fresh->reserve(total + total / 2);
             bool mapped = false;
             if (inOrder) {
                 mapped = mergeRun(files(), *base, run, sort, sortby, *fresh, before_);

@@ -109,6 +109,16 @@ struct AnimationComposer::Webp {
     ~Webp() {
         if (decoder) WebPAnimDecoderDelete(decoder);
     }
+    // The library's decoder, composing premultiplied BGRA on its own canvas.
+    DecodeStatus start(const uint8_t* data, size_t size) {
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options)) return DecodeStatus::Failed;
+        options.color_mode = MODE_bgrA;
+        options.use_threads = 1;
+        const WebPData input{data, size};
+        decoder = WebPAnimDecoderNew(&input, &options);
+        return decoder ? DecodeStatus::Ok : DecodeStatus::Failed;
+    }
 };
 
 #else
@@ -122,9 +132,10 @@ AnimationComposer::AnimationComposer() = default;
 AnimationComposer::~AnimationComposer() = default;
 
 uint64_t AnimationComposer::heldBytes() const {
+    // The canvas counts from the start, though it is made with the first frame: what a play will hold.
     const uint64_t canvas = uint64_t(info_.width) * uint64_t(info_.height) * 4;
 #if VIMORA_HAVE_CODECS
-    if (gif_) return (gif_->canvas ? canvas : 0) + gif_->savedBytes + uint64_t(gif_->lineWidth);
+    if (gif_) return canvas + gif_->savedBytes + uint64_t(gif_->lineWidth);
     // The library keeps the canvas and the one before it.
     if (webp_) return canvas * 2;
 #endif
@@ -157,9 +168,6 @@ DecodeStatus AnimationComposer::open(const uint8_t* data, size_t size) {
         const int32_t w = gif->file->SWidth, h = gif->file->SHeight;
         if (w <= 0 || h <= 0) return DecodeStatus::Failed;
         if (uint64_t(w) * uint64_t(h) > kMaxPicturePixels) return DecodeStatus::Refused;
-        gif->canvas.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]);
-        if (!gif->canvas) return DecodeStatus::OutOfMemory;
-        std::memset(gif->canvas.get(), 0, size_t(w) * size_t(h) * 4);
         info_.kind = kind;
         info_.width = w;
         info_.height = h;
@@ -171,32 +179,28 @@ DecodeStatus AnimationComposer::open(const uint8_t* data, size_t size) {
     }
     // WebP: only a file with the animation flag in its VP8X chunk (first, the check saw to it).
     if (size < 21 || std::memcmp(data + 12, "VP8X", 4) != 0 || (data[20] & 0x02) == 0) return DecodeStatus::NotOurs;
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return DecodeStatus::Failed;
-    options.color_mode = MODE_bgrA;
-    options.use_threads = 1;
+    // The demuxer alone for now: the library's decoder, and its two canvases, come with the first
+    // frame, once the caller knows the animation fits its memory.
     const WebPData input{data, size};
-    std::unique_ptr<Webp> webp(new (std::nothrow) Webp);
-    if (!webp) return DecodeStatus::OutOfMemory;
-    webp->decoder = WebPAnimDecoderNew(&input, &options);
-    if (!webp->decoder) return DecodeStatus::Failed;
-    WebPAnimInfo anim;
-    if (!WebPAnimDecoderGetInfo(webp->decoder, &anim)) return DecodeStatus::Failed;
-    const int32_t w = int32_t(anim.canvas_width), h = int32_t(anim.canvas_height);
+    std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&input), WebPDemuxDelete);
+    if (!demux) return DecodeStatus::Failed;
+    const int32_t w = int32_t(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
+    const int32_t h = int32_t(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
+    const uint32_t frames = WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT);
     if (w <= 0 || h <= 0) return DecodeStatus::Failed;
     if (uint64_t(w) * uint64_t(h) > kMaxPicturePixels) return DecodeStatus::Refused;
-    if (anim.frame_count < 2) return DecodeStatus::NotOurs;
+    if (frames < 2) return DecodeStatus::NotOurs;
+    std::unique_ptr<Webp> webp(new (std::nothrow) Webp);
+    if (!webp) return DecodeStatus::OutOfMemory;
     info_.kind = kind;
     info_.width = w;
     info_.height = h;
-    info_.frames = std::min(anim.frame_count, kMaxAnimationFrames);
-    info_.plays = anim.loop_count;  // the plays in all; 0 for ever
-    if (const WebPDemuxer* demux = WebPAnimDecoderGetDemuxer(webp->decoder)) {
-        WebPChunkIterator chunk;
-        if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-            icc_.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
-            WebPDemuxReleaseChunkIterator(&chunk);
-        }
+    info_.frames = std::min(frames, kMaxAnimationFrames);
+    info_.plays = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);  // the plays in all; 0 for ever
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
+        icc_.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
     }
     webp_ = std::move(webp);
     return DecodeStatus::Ok;
@@ -208,13 +212,13 @@ DecodeStatus AnimationComposer::rewind() {
 #if VIMORA_HAVE_CODECS
     if (gif_) {
         if (!gif_->open(data_, size_)) return DecodeStatus::Failed;
-        std::memset(gif_->canvas.get(), 0, size_t(info_.width) * size_t(info_.height) * 4);
+        if (gif_->canvas) std::memset(gif_->canvas.get(), 0, size_t(info_.width) * size_t(info_.height) * 4);
         gif_->disposal = 0;
         gif_->last = Clip{};
         return DecodeStatus::Ok;
     }
     if (webp_) {
-        WebPAnimDecoderReset(webp_->decoder);
+        if (webp_->decoder) WebPAnimDecoderReset(webp_->decoder);
         webp_->timestamp = 0;
         return DecodeStatus::Ok;
     }
@@ -228,6 +232,11 @@ DecodeStatus AnimationComposer::composeGif(const std::atomic<bool>* cancel, uint
     Gif& g = *gif_;
     GifFileType* gif = g.file;
     const int32_t cw = info_.width, ch = info_.height;
+    if (!g.canvas) {
+        g.canvas.reset(new (std::nothrow) uint8_t[size_t(cw) * size_t(ch) * 4]);
+        if (!g.canvas) return DecodeStatus::OutOfMemory;
+        std::memset(g.canvas.get(), 0, size_t(cw) * size_t(ch) * 4);
+    }
     uint8_t* canvas = g.canvas.get();
     const size_t stride = size_t(cw) * 4;
 
@@ -355,13 +364,13 @@ DecodeStatus AnimationComposer::next(AnimationFrame& out, int32_t width, int32_t
         s = composeGif(cancel, delay);
         canvas = gif_->canvas.get();
     } else if (s == DecodeStatus::Ok) {
+        if (!webp_->decoder) s = webp_->start(data_, size_);
         uint8_t* frame = nullptr;
         int timestamp = 0;
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
-            s = DecodeStatus::Cancelled;
-        } else if (!WebPAnimDecoderGetNext(webp_->decoder, &frame, &timestamp) || !frame) {
+        if (s == DecodeStatus::Ok && cancel && cancel->load(std::memory_order_relaxed)) s = DecodeStatus::Cancelled;
+        if (s == DecodeStatus::Ok && (!WebPAnimDecoderGetNext(webp_->decoder, &frame, &timestamp) || !frame))
             s = DecodeStatus::Failed;
-        } else {
+        if (s == DecodeStatus::Ok) {
             const int stated = timestamp - webp_->timestamp;
             webp_->timestamp = timestamp;
             delay = shownFrameDelay(uint32_t(stated < 0 ? 0 : stated));

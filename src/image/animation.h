@@ -58,8 +58,10 @@ public:
     AnimationComposer& operator=(const AnimationComposer&) = delete;
 
     // Reads the file's structure: the same structure check and pixel limit as a still, then the
-    // library. The bytes must outlive the composer. NotOurs for a kind that does not animate or a
-    // file of one frame (a still); Refused for what the check refuses.
+    // frames, the loop count and the profile, allocating nothing of the canvas's size yet (that
+    // comes with the first frame, once the caller has weighed heldBytes()). The bytes must outlive
+    // the composer. NotOurs for a kind that does not animate or a file of one frame (a still);
+    // Refused for what the check refuses.
     DecodeStatus open(const uint8_t* data, size_t size);
     const AnimationInfo& info() const { return info_; }
     // The embedded ICC profile (WebP ICCP), empty when there is none: every frame has the file's colours.
@@ -75,7 +77,8 @@ public:
     // Frames given so far in this play: the index of the one next() gives, but after the last of a
     // play (which gives frame 0 next).
     uint32_t position() const { return position_; }
-    // What the composer holds: the canvas and its saved parts, the library's buffers.
+    // What the composer holds, or will once its first frame is made: the canvas and its saved
+    // parts, the library's buffers.
     uint64_t heldBytes() const;
 
     struct Gif;

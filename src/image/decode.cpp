@@ -9,14 +9,18 @@
 #include "image/bmp_decode.h"
 #include "image/downscale.h"
 #include "image/exif.h"
+#include "image/heif_container.h"
 #include "image/gif_blocks.h"
+#include "image/jxl_decode.h"
 
 #if VIMORA_HAVE_CODECS
 #include <gif_lib.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include "image/avif_decode.h"
 #include "image/codec_glue.h"
+#include "image/heic_decode.h"
 #endif
 
 namespace {
@@ -615,6 +619,70 @@ DecodeStatus decodeWebp(const uint8_t* data, size_t size, const DecodeRequest& r
                                     : decodeWebpStill(data, size, request, out);
 }
 
+// ---- AVIF and HEIC: our container reader, then dav1d (AV1) or libheif (HEVC) ----
+
+// The bits a pixel of the primary picture: its channels at its depth, the alpha's added.
+int32_t heifBits(const HeifPicture& p) {
+    const int32_t colour = int32_t(p.colour.depth) * (p.colour.monochrome ? 1 : 3);
+    return colour + (p.hasAlpha ? int32_t(p.alpha.depth) : 0);
+}
+
+DecodeStatus decodeHeif(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    HeifFile file;
+    HeifPicture picture;
+    if (readHeifFile(data, size, file) != HeifFault::None || describeHeifPicture(file, picture) != HeifFault::None)
+        return DecodeStatus::Refused;
+    // Neither codec decodes at a smaller scale: the whole picture is decoded and the sink reduces it
+    // as it comes when it is over the budget.
+    Sink sink(request, false, false, true);  // the rows go to it in order
+    const GlueRows rows = glueRows(sink);
+    const DecodeStatus s = statusOf(picture.codec == HeifCodec::Av1 ? decodeAv1Picture(file, picture, rows)
+                                                                    : decodeHevcPicture(data, size, picture, rows));
+    if (s != DecodeStatus::Ok) return s;
+    const DecodeStatus f = sink.finish(out, sink.width(), sink.height());
+    if (f != DecodeStatus::Ok) return f;
+    out.opaque = allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    // colr: an ICC profile (prof, rICC) and code points (nclx), each kept when given.
+    const HeifColour& stated = picture.stated;
+    if (stated.icc && stated.iccSize <= kMaxProfileBytes) out.colour.icc.assign(stated.icc, stated.icc + stated.iccSize);
+    if (stated.hasNclx) {
+        out.colour.hasCicp = true;
+        out.colour.primaries = stated.primaries;
+        out.colour.transfer = stated.transfer;
+        out.colour.matrix = stated.matrix;
+        out.colour.fullRange = stated.fullRange;
+    }
+    return f;
+}
+
+// ---- JPEG XL ----
+
+// The library gives the whole first frame (it decodes no part alone); over the budget it is reduced
+// like the others, and a part asked for is cut from it.
+DecodeStatus decodeJxl(const uint8_t* data, size_t size, const DecodeRequest& request, DecodedImage& out) {
+    JxlPicture picture;
+    DecodeStatus s = decodeJxlPicture(data, size, request.cancel, picture);
+    if (s != DecodeStatus::Ok) return s;
+    const int32_t width = picture.header.width, height = picture.header.height;
+    out.colour = std::move(picture.colour);
+    const bool part = request.regionWidth > 0 || request.regionHeight > 0;
+    if (!part && !Sink::overBudget(request, width, height)) {
+        out.width = out.fullWidth = width;
+        out.height = out.fullHeight = height;
+        out.opaque = picture.opaque;
+        out.pixels = std::move(picture.pixels);
+        return DecodeStatus::Ok;
+    }
+    Sink sink(request, false, false, true);  // the rows go to it in order
+    s = sinkWhole(sink, picture.pixels.get(), width, height);
+    if (s != DecodeStatus::Ok) return s;
+    picture.pixels.reset();
+    s = sink.finish(out, width, height);
+    // The reduction or the part of a translucent picture may still be opaque; it is what is held.
+    if (s == DecodeStatus::Ok) out.opaque = picture.opaque || allOpaque(out.pixels.get(), size_t(out.width) * size_t(out.height));
+    return s;
+}
+
 #endif  // VIMORA_HAVE_CODECS
 
 // The colours of the kinds whose profile we read from the file ourselves (the other decoders fill
@@ -657,6 +725,9 @@ ImageKind imageKindOf(const uint8_t* data, size_t size) {
     if (starts("\0\0\1\0", 4)) return ImageKind::Ico;
     if (starts("\1\0\0\0", 4)) return ImageKind::Emf;
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) return ImageKind::Webp;
+    if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) return ImageKind::Jxl;
+    bool avif = false;
+    if (isHeifFile(data, size, avif)) return avif ? ImageKind::Avif : ImageKind::Heic;
     return ImageKind::Unknown;
 }
 
@@ -713,6 +784,31 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
         info.bitsPerPixel = features.has_alpha ? 32 : 24;
         return DecodeStatus::Ok;
     }
+    case ImageKind::Jxl: {
+        const DecodeStatus checked = statusOfCheck(checkImage(data, size));
+        if (checked != DecodeStatus::Ok) return checked;
+        JxlHeader h;
+        const DecodeStatus s = readJxlHeader(data, size, h);
+        if (s != DecodeStatus::Ok) return s;
+        info.width = h.width;
+        info.height = h.height;
+        info.orientation = h.orientation;  // the codestream's; an Exif box in the file is not read again
+        info.bitsPerPixel = h.alpha ? 32 : h.gray ? 8 : 24;
+        return DecodeStatus::Ok;
+    }
+    case ImageKind::Avif:
+    case ImageKind::Heic: {
+        // The upright size: irot and imir are applied by the decoder, and the EXIF orientation these
+        // files may carry is never applied on top (orientation stays 0).
+        HeifFile file;
+        HeifPicture picture;
+        if (readHeifFile(data, size, file) != HeifFault::None || describeHeifPicture(file, picture) != HeifFault::None)
+            return DecodeStatus::Refused;
+        info.width = int32_t(picture.width);
+        info.height = int32_t(picture.height);
+        info.bitsPerPixel = heifBits(picture);
+        return DecodeStatus::Ok;
+    }
 #endif
     default: return DecodeStatus::NotOurs;
     }
@@ -723,7 +819,7 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     if (!data || size == 0) return DecodeStatus::Failed;
     const ImageKind kind = imageKindOf(data, size);
     if (kind != ImageKind::Bmp && kind != ImageKind::Jpeg && kind != ImageKind::Png && kind != ImageKind::Gif &&
-        kind != ImageKind::Webp)
+        kind != ImageKind::Webp && kind != ImageKind::Jxl && kind != ImageKind::Avif && kind != ImageKind::Heic)
         return DecodeStatus::NotOurs;
 #if !VIMORA_HAVE_CODECS
     if (kind != ImageKind::Bmp) return DecodeStatus::NotOurs;
@@ -753,6 +849,9 @@ DecodeStatus decodeImage(const uint8_t* data, size_t size, const DecodeRequest& 
     case ImageKind::Png: s = decodePng(data, size, *ask, out); break;
     case ImageKind::Gif: s = decodeGif(data, size, *ask, out); break;
     case ImageKind::Webp: s = decodeWebp(data, size, *ask, out); break;
+    case ImageKind::Jxl: s = decodeJxl(data, size, *ask, out); break;
+    case ImageKind::Avif:
+    case ImageKind::Heic: s = decodeHeif(data, size, *ask, out); break;
 #endif
     default: break;
     }

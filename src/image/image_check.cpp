@@ -1,5 +1,6 @@
 #include "image/image_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include <zlib.h>
+
+#include "image/heif_container.h"
 
 namespace {
 
@@ -242,6 +245,159 @@ ImageCheck checkWebp(const Bytes& b) {
     if (at > b.n) return fail(c, ImageFault::Truncated);
     c.extent = at;
     return c;
+}
+
+// --- JPEG XL ---------------------------------------------------------------------------------
+
+constexpr uint8_t kJxlContainerSignature[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+// A container holds a handful of boxes; a split codestream a part per pass or group at most.
+constexpr uint32_t kJxlMaxBoxes = 100000;
+// The size header takes at most 2 + 1 + 2 + 30 + 3 + 2 + 30 bits.
+constexpr size_t kJxlHeadBytes = 16;
+
+// Bits of a codestream, the least significant first in each byte; reading past the bytes held
+// sets `overrun` and gives zeros.
+struct JxlBits {
+    const uint8_t* p;
+    size_t n;
+    uint64_t at = 0;
+    bool overrun = false;
+    uint32_t bits(uint32_t count) {
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < count; ++i, ++at) {
+            if (at / 8 >= n) {
+                overrun = true;
+                return 0;
+            }
+            v |= uint32_t(p[at / 8] >> (at % 8) & 1) << i;
+        }
+        return v;
+    }
+    // A dimension: a two-bit selector, then 9, 13, 18 or 30 bits, plus one.
+    uint32_t dimension() {
+        static const uint32_t kWidths[4] = {9, 13, 18, 30};
+        return bits(kWidths[bits(2)]) + 1;
+    }
+};
+
+// The codestream's size header, after its two signature bytes: the picture's width and height.
+// False when `head` ends before it does.
+bool jxlSizeHeader(const uint8_t* head, size_t n, uint32_t& width, uint32_t& height, uint64_t& bytesRead) {
+    if (n < 2) return false;
+    JxlBits r{head + 2, n - 2};
+    const bool small = r.bits(1) != 0;
+    const uint64_t h = small ? (uint64_t(r.bits(5)) + 1) * 8 : r.dimension();
+    const uint32_t ratio = r.bits(3);
+    uint64_t w = 0;
+    static const uint32_t kRatios[8][2] = {{0, 0}, {1, 1}, {12, 10}, {4, 3}, {3, 2}, {16, 9}, {5, 4}, {2, 1}};
+    if (ratio == 0) w = small ? (uint64_t(r.bits(5)) + 1) * 8 : r.dimension();
+    else w = h * kRatios[ratio][0] / kRatios[ratio][1];
+    if (r.overrun) return false;
+    width = uint32_t(std::min<uint64_t>(w, 0xFFFFFFFFu));
+    height = uint32_t(h);
+    bytesRead = 2 + (r.at + 7) / 8;
+    return true;
+}
+
+// A bare codestream: its signature and size header. What follows is the library's to read.
+ImageCheck checkJxlCodestream(const Bytes& b) {
+    ImageCheck c;
+    c.kind = ImageKind::Jxl;
+    uint32_t w = 0, h = 0;
+    uint64_t used = 0;
+    if (!jxlSizeHeader(b.p, size_t(b.n), w, h, used)) return fail(c, ImageFault::Truncated);
+    if (!claim(c, w, h)) return c;
+    c.extent = used;
+    return c;
+}
+
+// The container: the signature box, then ftyp, then boxes to the end of the codestream (one jxlc
+// box, or jxlp parts numbered in order up to the one marked last), every box inside the file, the
+// level and Exif boxes well formed, and the size header read from the codestream's first bytes
+// wherever the parts split it. Boxes after the codestream are the library's (it does not read them
+// for the picture).
+ImageCheck checkJxlContainer(const Bytes& b) {
+    ImageCheck c;
+    c.kind = ImageKind::Jxl;
+    uint8_t head[kJxlHeadBytes];
+    size_t headBytes = 0;
+    bool sized = false;
+    // Takes the codestream's bytes at [at, at + length) toward its head and reads the size header
+    // once it is all there; false when the claim fails.
+    auto take = [&](uint64_t at, uint64_t length) {
+        while (length > 0 && headBytes < kJxlHeadBytes && b.has(at, 1)) {
+            head[headBytes++] = b.p[at++];
+            --length;
+        }
+        if (sized || headBytes < 2) return true;
+        if (head[0] != 0xFF || head[1] != 0x0A) {
+            c.fault = ImageFault::BadHeader;
+            return false;
+        }
+        uint32_t w = 0, h = 0;
+        uint64_t used = 0;
+        if (!jxlSizeHeader(head, headBytes, w, h, used)) return true;
+        sized = true;
+        return claim(c, w, h);
+    };
+    uint64_t at = 12;
+    uint32_t boxes = 0, nextPart = 0;
+    bool whole = false, parts = false;
+    while (at < b.n) {
+        if (++boxes > kJxlMaxBoxes) return fail(c, ImageFault::TooManyRecords);
+        if (!b.has(at, 8)) return fail(c, ImageFault::Truncated);
+        uint64_t length = b.be32(at), header = 8;
+        if (length == 1) {
+            if (!b.has(at, 16)) return fail(c, ImageFault::Truncated);
+            length = uint64_t(b.be32(at + 8)) << 32 | b.be32(at + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = b.n - at;  // to the end of the file
+        }
+        if (length < header) return fail(c, ImageFault::BadStructure);
+        const uint64_t body = at + header, bodyLength = length - header;
+        const bool inside = b.has(at, length);
+        const bool ftyp = b.same(at + 4, "ftyp", 4);
+        if ((boxes == 1) != ftyp) return fail(c, ImageFault::BadStructure);  // ftyp comes first, once
+        if (ftyp) {
+            if (bodyLength < 8 || !b.has(body, 8)) return fail(c, inside ? ImageFault::BadHeader : ImageFault::Truncated);
+            if (!b.same(body, "jxl ", 4)) return fail(c, ImageFault::BadHeader);
+        } else if (b.same(at + 4, "jxll", 4)) {
+            if (bodyLength != 1) return fail(c, ImageFault::BadHeader);
+        } else if (b.same(at + 4, "Exif", 4)) {
+            // The offset of the TIFF header within the rest of the box.
+            if (bodyLength < 4) return fail(c, ImageFault::BadHeader);
+            if (inside && b.be32(body) > bodyLength - 4) return fail(c, ImageFault::BadStructure);
+        } else if (b.same(at + 4, "jxlc", 4)) {
+            if (whole || parts) return fail(c, ImageFault::BadStructure);
+            whole = true;
+            if (!take(body, bodyLength)) return c;
+        } else if (b.same(at + 4, "jxlp", 4)) {
+            if (whole || bodyLength < 4) return fail(c, whole ? ImageFault::BadStructure : ImageFault::BadHeader);
+            if (!b.has(body, 4)) return fail(c, ImageFault::Truncated);
+            const uint32_t index = b.be32(body);
+            if ((index & 0x7FFFFFFFu) != nextPart) return fail(c, ImageFault::BadStructure);
+            ++nextPart;
+            parts = true;
+            whole = (index & 0x80000000u) != 0;  // the last part ends the codestream
+            if (!take(body + 4, bodyLength - 4)) return c;
+        } else if (b.same(at + 4, "JXL ", 4)) {
+            return fail(c, ImageFault::BadStructure);
+        }
+        if (!inside) return fail(c, ImageFault::Truncated);
+        at += length;
+        if (whole) {
+            if (!sized) return fail(c, headBytes < kJxlHeadBytes ? ImageFault::Truncated : ImageFault::BadHeader);
+            c.extent = at;
+            return c;
+        }
+    }
+    return fail(c, parts ? ImageFault::Truncated : ImageFault::BadStructure);
+}
+
+ImageCheck checkJxl(const Bytes& b) {
+    if (b.has(0, 2) && b.p[0] == 0xFF && b.p[1] == 0x0A) return checkJxlCodestream(b);
+    return checkJxlContainer(b);
 }
 
 // --- BMP -------------------------------------------------------------------------------------
@@ -1111,6 +1267,28 @@ ImageCheck checkEmf(const Bytes& b) {
     return c;
 }
 
+// --- AVIF and HEIC: the box container, read by the decoders' own reader -----------------------
+
+ImageCheck checkHeif(const Bytes& b, bool avif) {
+    ImageCheck c;
+    c.kind = avif ? ImageKind::Avif : ImageKind::Heic;
+    HeifFile file;
+    HeifFault fault = readHeifFile(b.p, size_t(b.n), file);
+    c.extent = file.extent;
+    HeifPicture picture;
+    if (fault == HeifFault::None) fault = describeHeifPicture(file, picture);
+    if (fault == HeifFault::None && !claim(c, picture.width, picture.height)) return c;
+    switch (fault) {
+    case HeifFault::None: return c;
+    case HeifFault::NotHeif: return fail(c, ImageFault::BadHeader);
+    case HeifFault::Truncated: return fail(c, ImageFault::Truncated);
+    case HeifFault::TooMany: return fail(c, ImageFault::TooManyRecords);
+    case HeifFault::TooManyPixels: return fail(c, ImageFault::TooManyPixels);
+    case HeifFault::Unsupported: return fail(c, ImageFault::Refused);
+    default: return fail(c, ImageFault::BadStructure);
+    }
+}
+
 }  // namespace
 
 ImageCheck checkImageHead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
@@ -1137,6 +1315,10 @@ ImageCheck checkImage(const uint8_t* data, size_t size) {
     }
     if (b.same(0, "\1\0\0\0", 4)) return checkEmf(b);
     if (b.same(0, "RIFF", 4) && b.same(8, "WEBP", 4)) return checkWebp(b);
+    if ((b.has(0, 2) && b.p[0] == 0xFF && b.p[1] == 0x0A) || b.same(0, reinterpret_cast<const char*>(kJxlContainerSignature), 12))
+        return checkJxl(b);
+    bool avif = false;
+    if (isHeifFile(b.p, size_t(b.n), avif)) return checkHeif(b, avif);
     return ImageCheck{};
 }
 
@@ -1176,6 +1358,9 @@ const char* imageKindName(ImageKind kind) {
     case ImageKind::Ico: return "ICO";
     case ImageKind::Emf: return "EMF";
     case ImageKind::Webp: return "WebP";
+    case ImageKind::Jxl: return "JPEG XL";
+    case ImageKind::Avif: return "AVIF";
+    case ImageKind::Heic: return "HEIC";
     }
     return "?";
 }

@@ -33,7 +33,7 @@ constexpr uint64_t kMetafileShapeExtent = uint64_t(1) << 20;
 // The largest side a metafile is drawn at, for the two limits above.
 constexpr uint64_t kMetafileDrawnExtent = 16384;
 
-enum class ImageKind : int32_t { Unknown = 0, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Webp };
+enum class ImageKind : int32_t { Unknown = 0, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Webp, Jxl, Avif, Heic };
 
 enum class ImageFault : int32_t {
     None = 0,
@@ -78,7 +78,7 @@ constexpr size_t kFileHeadBytes = 64 * 1024;
 // a shorter head, is not ok.
 ImageCheck checkImageHead(const uint8_t* head, size_t headSize, uint64_t fileSize);
 
-// The size that the first `size` bytes of a PNG, GIF, BMP, JPEG, TIFF or ICO file claim, by the
+// The size that the first `size` bytes of a PNG, GIF, BMP, JPEG, TIFF, ICO, WebP or JPEG XL file claim, by the
 // file's signature (an icon: its largest entry). False when the bytes are none of these or end
 // before the size.
 bool claimedImageSize(const uint8_t* head, size_t size, uint32_t& width, uint32_t& height);

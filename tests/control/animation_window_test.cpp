@@ -69,28 +69,42 @@ protected:
     Viewer* v = nullptr;
 };
 
+// The same three colours as a WebP animation, lossless.
+bytes::Bytes threeColoursWebp() {
+    return bytes::webpAnimation(60, 40, 0,
+                                {{0, 0, 60, 40, 0xFF000000 | kRed, 60}, {0, 0, 60, 40, 0xFF000000 | kGreen, 60},
+                                 {0, 0, 60, 40, 0xFF000000 | kBlue, 60}});
+}
+
 TEST_F(AnimationWindow, FramesReachTheScreenInTheirOrder) {
-    open({{"a.gif", threeColours()}}, "slide=FALSE");
-    EXPECT_NE(v->picture.frames, nullptr);
-    const std::vector<uint32_t> seen = watch(1200);
-    // Several plays: every change goes to the next colour of red, green, blue.
-    ASSERT_GE(seen.size(), 6u);
-    const std::vector<uint32_t> order = {kRed, kGreen, kBlue};
-    for (size_t i = 1; i < seen.size(); ++i) {
-        size_t k = 0;
-        while (k < 3 && order[k] != seen[i - 1]) ++k;
-        ASSERT_LT(k, 3u) << std::hex << seen[i - 1];
-        EXPECT_EQ(seen[i], order[(k + 1) % 3]) << "change " << i;
+    for (const char* name : {"a.gif", "a.webp"}) {
+        SCOPED_TRACE(name);
+        const bool gif = std::string(name) == "a.gif";
+        window.reset();
+        // The second time the folder holds both: the GIF is not scanned.
+        open({{name, gif ? threeColours() : threeColoursWebp()}},
+             gif ? "slide=FALSE" : "slide=FALSE\r\n\r\n[Formats]\r\ngif=FALSE\r\nwebp=TRUE");
+        EXPECT_NE(v->picture.frames, nullptr);
+        const std::vector<uint32_t> seen = watch(1200);
+        // Several plays: every change goes to the next colour of red, green, blue.
+        ASSERT_GE(seen.size(), 6u);
+        const std::vector<uint32_t> order = {kRed, kGreen, kBlue};
+        for (size_t i = 1; i < seen.size(); ++i) {
+            size_t k = 0;
+            while (k < 3 && order[k] != seen[i - 1]) ++k;
+            ASSERT_LT(k, 3u) << std::hex << seen[i - 1];
+            EXPECT_EQ(seen[i], order[(k + 1) % 3]) << "change " << i;
+        }
+        // The window answers between frames.
+        DWORD_PTR answer = 0;
+        EXPECT_NE(SendMessageTimeoutA(window->window(), WM_NULL, 0, 0, SMTO_BLOCK, 50, &answer), 0);
     }
-    // The window answers between frames.
-    DWORD_PTR answer = 0;
-    EXPECT_NE(SendMessageTimeoutA(window->window(), WM_NULL, 0, 0, SMTO_BLOCK, 50, &answer), 0);
 }
 
 TEST_F(AnimationWindow, TheStatusBarGivesTheCanvasNotTheFirstFrame) {
     // A 20 x 10 first frame at the corner of a 60 x 40 screen.
     open({{"a.gif", bytes::gifAnimation(60, 40, {kRed, kGreen}, {solid(20, 10, 0, 6), solid(60, 40, 1, 6)}, 0)}},
-         "slide=FALSE\r\nstatusbar=TRUE");
+         "slide=FALSE");
     ASSERT_NE(window->statusBarWindow(), nullptr);
     EXPECT_EQ(window->status(1).substr(0, 7), "\t60x40x");
     EXPECT_EQ(naturalSize(v->picture).width, 60u);

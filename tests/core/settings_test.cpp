@@ -138,19 +138,25 @@ TEST_F(Settings, HandEditedFileLoadsByTheFormatRules) {
     EXPECT_NE(saved.find("\r\ntimer=40000\r\n"), std::string::npos);  // written whole
 }
 
-TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
+TEST_F(Settings, AutorotateAndAnimateAreOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsThem) {
     struct Case {
         const char* name;
         const char* image;  // the [Image] section as the file holds it
+        uint8_t SettingFields::*field;
         uint8_t want;
         const char* saved;  // what the save writes around it
     };
     const Case cases[] = {
-        {"an older file", "rotateaspect=FALSE\r\nlayout=2\r\n", 1,
+        {"an older file", "rotateaspect=FALSE\r\nlayout=2\r\n", &SettingFields::autorotate, 1,
          "\r\nrotateaspect=FALSE\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=2\r\n"},
-        {"turned off", "rotateaspect=FALSE\r\nautorotate=FALSE\r\n", 0,
+        {"turned off", "rotateaspect=FALSE\r\nautorotate=FALSE\r\n", &SettingFields::autorotate, 0,
          "\r\nrotateaspect=FALSE\r\nautorotate=FALSE\r\nanimate=TRUE\r\nlayout=0\r\n"},
-        {"turned on", "autorotate=yes\r\n", 1, "\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=0\r\n"},
+        {"turned on", "autorotate=yes\r\n", &SettingFields::autorotate, 1,
+         "\r\nrotateaspect=TRUE\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=0\r\n"},
+        {"animate in an older file", "autorotate=FALSE\r\n", &SettingFields::animate, 1,
+         "\r\nautorotate=FALSE\r\nanimate=TRUE\r\nlayout=0\r\n"},
+        {"animate turned off", "animate=FALSE\r\n", &SettingFields::animate, 0,
+         "\r\nautorotate=TRUE\r\nanimate=FALSE\r\nlayout=0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,31 +164,7 @@ TEST_F(Settings, AutorotateIsOnWhereAnOlderFileHasNoKeyAndTheSavedFileGainsIt) {
         auto v = std::make_unique<Viewer>();
         prepare(*v);
         loadSettings(*v);
-        EXPECT_EQ(c.want, v->settings.autorotate);
-        saveSettings(*v);
-        const std::string saved = readFile(path);
-        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
-    }
-}
-
-TEST_F(Settings, AnimateIsOnWhereAnOlderFileHasNoKeyAndIsWrittenBackAsRead) {
-    struct Case {
-        const char* image;  // the [Image] section as the file holds it
-        uint8_t want;
-        const char* saved;
-    };
-    const Case cases[] = {
-        {"autorotate=FALSE\r\n", 1, "\r\nautorotate=FALSE\r\nanimate=TRUE\r\nlayout=0\r\n"},
-        {"animate=FALSE\r\n", 0, "\r\nautorotate=TRUE\r\nanimate=FALSE\r\nlayout=0\r\n"},
-        {"animate=TRUE\r\n", 1, "\r\nautorotate=TRUE\r\nanimate=TRUE\r\nlayout=0\r\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.image);
-        writeFile(path, std::string("[Vimora]\r\nversion=1.95\r\n\r\n[Image]\r\n") + c.image);
-        auto v = std::make_unique<Viewer>();
-        prepare(*v);
-        loadSettings(*v);
-        EXPECT_EQ(c.want, v->settings.animate);
+        EXPECT_EQ(c.want, v->settings.*c.field);
         saveSettings(*v);
         const std::string saved = readFile(path);
         EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;

@@ -211,6 +211,23 @@ TEST(AnimationGif, StillsAndOtherKindsAreNotAnimations) {
     EXPECT_EQ(composer.next(f, 0, 0), DecodeStatus::Failed);
 }
 
+TEST(AnimationBudget, FramesAheadFitTheBudgetOrTheAnimationStaysStill) {
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    struct Case {
+        uint64_t budget, composer, frame;
+        uint32_t ahead;
+    } cases[] = {
+        {0, 500 * MiB, 100 * MiB, kFramesAhead},  // no limit
+        {128 * MiB, 8 * MiB, 8 * MiB, kFramesAhead},
+        {128 * MiB, 100 * MiB, 9 * MiB, 2},       // 19 MiB left beside the frame shown
+        {128 * MiB, 100 * MiB, 14 * MiB, 1},
+        {128 * MiB, 100 * MiB, 15 * MiB, 0},      // the frame shown fits, none ready beside it
+        {128 * MiB, 200 * MiB, 1 * MiB, 0},       // the canvas alone is over
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(framesAheadFor(c.budget, c.composer, c.frame), c.ahead) << c.budget << " " << c.composer << " " << c.frame;
+}
+
 TEST(AnimationHostile, AHundredThousandTinyFramesPlayBounded) {
     std::vector<GifFrame> frames(100000, solidFrame(0, 0, 1, 1, 0));
     for (size_t i = 0; i < frames.size(); ++i) frames[i].indexes[0] = uint8_t(i % 3), frames[i].delay = 0;
@@ -251,6 +268,11 @@ TEST(AnimationHostile, CutAndBrokenFramesFailWithoutHarm) {
     EXPECT_EQ(composer.next(f, 0, 0), DecodeStatus::Ok);
     EXPECT_EQ(composer.next(f, 0, 0), DecodeStatus::Failed);
     EXPECT_EQ(composer.next(f, 0, 0), DecodeStatus::Failed);
+    // A screen as large as allowed behind two dots: weighed before its canvas is made.
+    const Bytes wide = bytes::gifAnimation(16384, 16384, kPalette, {solidFrame(0, 0, 1, 1, 0), solidFrame(0, 0, 1, 1, 1)}, 0);
+    ASSERT_EQ(composer.open(wide.data(), wide.size()), DecodeStatus::Ok);
+    EXPECT_EQ(composer.heldBytes(), uint64_t(16384) * 16384 * 4);
+    EXPECT_EQ(framesAheadFor(uint64_t(128) << 20, composer.heldBytes(), 4), 0u);
     // A screen past the pixel limit.
     const Bytes huge = bytes::gifAnimation(65535, 65535, kPalette, {solidFrame(0, 0, 1, 1, 0), solidFrame(0, 0, 1, 1, 1)}, 0);
     EXPECT_EQ(composer.open(huge.data(), huge.size()), DecodeStatus::Refused);

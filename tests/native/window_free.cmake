@@ -16,6 +16,10 @@ list(APPEND WINDOW_FREE_SOURCES
   ${ROOT}/src/image/platform_worker.cpp
   ${ROOT}/src/image/exif.cpp
   ${ROOT}/src/image/decode.cpp
+  ${ROOT}/src/image/heif_container.cpp
+  ${ROOT}/src/image/avif_decode.cpp
+  ${ROOT}/tests/native/heic_none.cpp
+  ${ROOT}/src/image/jxl_decode.cpp
   ${ROOT}/src/image/animation.cpp
   ${ROOT}/src/image/gif_blocks.cpp
   ${ROOT}/src/image/colour.cpp

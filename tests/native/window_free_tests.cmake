@@ -18,6 +18,7 @@ foreach(test_source
     tests/image/exif_orientation.cpp
     tests/image/decode_test.cpp
     tests/image/webp_decode.cpp
+    tests/image/heif_check_test.cpp
     tests/image/animation_compose.cpp
     tests/image/colour_test.cpp
     tests/support/colour_profiles.cpp

@@ -6,6 +6,7 @@ include_guard(GLOBAL)
 set(VIMORA_FIXTURE_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/support/images.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/image_bytes.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/heif_bytes.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/files.cpp)
 add_library(vimora_fixtures STATIC ${VIMORA_FIXTURE_SOURCES})
 target_include_directories(vimora_fixtures PUBLIC ${CMAKE_SOURCE_DIR}/tests PRIVATE ${CMAKE_SOURCE_DIR}/src)
