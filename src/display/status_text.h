@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Part 0: "\t1.50 KB", or "\t! KB" when the size could not be read.
+// The status bar's part 0: "\t1.50 KB", or "\t! KB" when the size could not be read.
 void fileSizeText(char* out, std::size_t capacity, bool known, uint32_t bytes);
-// Part 1: "\t1024x768x24".
+// The status bar's part 1: "\t1024x768x24".
 void dimensionsText(char* out, std::size_t capacity, uint32_t width, uint32_t height, int bitsPerPixel);
-// Part 2: "\t25%": the tile box against the natural width in collage mode, else zoomNow.
+// The status bar's part 2: "\t25%": the tile box against the natural width in collage mode, else zoomNow.
 void zoomText(char* out, std::size_t capacity, bool collage, int32_t collagesize, uint32_t naturalWidth,
               uint32_t zoomNow);
 // Scroll positions across an overflow: overflow / step + 1, or 0 without overflow.
@@ -25,7 +25,7 @@ int32_t statusPartPadding(uint32_t dpi);
 // `needed` (each part's text width in the bar's font with statusPartPadding; may be null) asks for
 // more, so no text is cut. At 96 DPI with texts that fit, the edges are those of the 96-DPI widths.
 void statusPartEdges(const int32_t* needed, uint32_t dpi, int32_t (&edges)[kStatusPartCountAll]);
-// Part 4: "\t5/12" for index 4 of 12.
+// The status bar's part 4: "\t5/12" for index 4 of 12.
 void positionText(char* out, std::size_t capacity, uint32_t current, std::size_t count);
 // The caption for a shown image: name without extension (or the full path), " - ", the product, and
 // " (Zoom: w x h)" unless zoomNow is 100.
