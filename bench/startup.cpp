@@ -11,7 +11,8 @@
 //
 //   bench_startup.exe [--runs N] [--folder PATH] [--only FIGURE] [--against OTHER_VIMORA_EXE]
 //   bench_startup.exe --picture PATH [--name NAME] [--runs N]   (Vimora alone, first pixels and peak
-//     working set per run: the peer-viewer comparison of tools/bench_feh.sh; with --full-decode, the
+//     working set per run: the peer-viewer comparison of tools/bench_feh.sh, with --all-marks every
+//     start-up mark of each run beside them; with --full-decode, the
 //     time of one whole-picture decode by our decoders in this process instead, and with
 //     --reduce-to WxH that decode reduced band by band to that size as it comes)
 //   bench_startup.exe --picture PATH --name NAME --floor FLOOR_EXE [--floor-input PATH] [--runs N]
@@ -419,7 +420,7 @@ void runFigure(const Fixture& f, const std::string& name, const std::string& opt
 // Vimora alone on a picture made elsewhere (the peer-viewer comparison, tools/bench_feh.sh, which
 // alternates it run by run with the peer): one line per run, "startup.<name> program=vimora
 // first_pixels_ms=... peak_mib=...". The picture must show kPictureColour.
-void runPicture(const std::string& picture, const std::string& name, int runs) {
+void runPicture(const std::string& picture, const std::string& name, int runs, bool allMarks) {
     test::TempDir dir("bench_startup_picture");
     test::Program vimora(dir.path());
     if (!vimora.copied()) fail("could not copy the program (set VIMORA_EXE)");
@@ -437,7 +438,7 @@ void runPicture(const std::string& picture, const std::string& name, int runs) {
         SetEnvironmentVariableA("VIMORA_STARTUP_LOG", nullptr);
         std::string stages;
         for (const auto& mark : readMarks(log, t0))
-            if (mark.first == "entry" || mark.first == "first_show" || mark.first == "window_shown" ||
+            if (allMarks || mark.first == "entry" || mark.first == "first_show" || mark.first == "window_shown" ||
                 mark.first == "picture_painted" || mark.first.compare(0, 6, "early_") == 0)
                 stages += " " + mark.first + "_ms=" + std::to_string(int(mark.second + 0.5));
         std::printf("startup.%s program=vimora first_pixels_ms=%.1f peak_mib=%.1f window=%ldx%ld%s\n", name.c_str(),
@@ -477,7 +478,7 @@ void runFullDecode(const std::string& picture, const std::string& name, int runs
 int main(int argc, char** argv) {
     int runs = 7;
     std::string base, only, against, picture, pictureName = "given", floorGiven, floorInput;
-    bool fullDecode = false;
+    bool fullDecode = false, allMarks = false;
     int reduceW = 0, reduceH = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
@@ -487,6 +488,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--picture") && i + 1 < argc) picture = bench::fromUnixPath(argv[++i]);
         else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) pictureName = argv[++i];
         else if (!std::strcmp(argv[i], "--full-decode")) fullDecode = true;
+        else if (!std::strcmp(argv[i], "--all-marks")) allMarks = true;
         else if (!std::strcmp(argv[i], "--floor") && i + 1 < argc) floorGiven = bench::fromUnixPath(argv[++i]);
         else if (!std::strcmp(argv[i], "--floor-input") && i + 1 < argc) floorInput = bench::fromUnixPath(argv[++i]);
         else if (!std::strcmp(argv[i], "--reduce-to") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &reduceW, &reduceH);
@@ -501,7 +503,7 @@ int main(int argc, char** argv) {
         if (fullDecode)
             runFullDecode(picture, pictureName, runs, reduceW, reduceH);
         else
-            runPicture(picture, pictureName, runs);
+            runPicture(picture, pictureName, runs, allMarks);
         return 0;
     }
     if (base.empty()) base = test::joinPath(environment("TEMP").empty() ? "." : environment("TEMP"), "vimora-startup-bench");

@@ -13,6 +13,7 @@
 #include "display/picture_stamp.h"
 #include "exhibit/opening_text.h"
 #include "image/decode.h"
+#include "image/downscale.h"
 
 std::atomic<DecodeStartHook> decodeStartHook{nullptr};
 
@@ -145,6 +146,9 @@ bool takeEarlyDecode(const char* path, const FileStamp& stamp, bool animate, Dec
         ReleaseSRWLockExclusive(&e.lock);
         if (!first) return false;
     }
+    // The picture is most likely reduced for the window as soon as it comes: the threads that do
+    // it are started while it is decoded.
+    if (WaitForSingleObject(e.thread.get(), 0) == WAIT_TIMEOUT) startReductionHelpers();
     WaitForSingleObject(e.thread.get(), INFINITE);
     e.thread.reset();
     const bool fits = e.result.ok && lstrcmpiA(e.path, path) == 0 && sameFileStamp(e.stamp, stamp) &&

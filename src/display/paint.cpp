@@ -47,6 +47,8 @@ bool takePictureFrom(const Surface& canvas, Surface& target, HDC reference, cons
     const int w = picture.width, h = picture.height, x = picture.x, y = picture.y;
     if (!canvas.bitmap() || canvas.width() != cw || canvas.height() != ch) return false;
     if (w <= 0 || h <= 0 || x < 0 || y < 0 || x > cw - w || y > ch - h) return false;
+    // A picture that covers the whole canvas is that canvas already (the window wrapped around it).
+    if (&canvas == &target && w == cw && h == ch) return true;
     ScopedBitmap bitmap(CreateCompatibleBitmap(reference, w, h));
     if (!bitmap) return false;
     {

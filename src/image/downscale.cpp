@@ -523,13 +523,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             if (busy_ || stopping_) return false;
             busy_ = true;
-            while (threads_.size() < helpers) {
-                try {
-                    threads_.emplace_back(&HelperPool::serve, this);
-                } catch (const std::system_error&) {
-                    break;  // the ones there are take the rows
-                }
-            }
+            grow(helpers);  // the ones there are take the rows, if no more can be had
             work_ = &work;
             queue_ = &queue;
             seats_ = std::min<size_t>(helpers, threads_.size());
@@ -545,7 +539,23 @@ public:
         return true;
     }
 
+    // Starts up to `helpers` threads ahead of the reduction that will want them.
+    void warm(unsigned helpers) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!stopping_) grow(helpers);
+    }
+
 private:
+    void grow(unsigned helpers) {  // with mutex_ held
+        while (threads_.size() < helpers) {
+            try {
+                threads_.emplace_back(&HelperPool::serve, this);
+            } catch (const std::system_error&) {
+                return;
+            }
+        }
+    }
+
     void serve() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -1268,6 +1278,11 @@ int32_t BandReducer::rowsMade() {
     state_->waitIdle();
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->reducer.rowsMade();
+}
+
+void startReductionHelpers() {
+    const unsigned threads = scaleThreadsFor(UINT64_MAX);
+    if (threads > 1) HelperPool::instance().warm(threads - 1);
 }
 
 unsigned scaleThreadsFor(uint64_t sourcePixels) {

@@ -119,6 +119,10 @@ Size lanczosPrefilterSize(int32_t sourceWidth, int32_t sourceHeight, int32_t tar
 constexpr unsigned kMaxScaleThreads = 8;
 unsigned scaleThreadsFor(uint64_t sourcePixels);
 
+// Starts the helper threads a large reduction takes, ahead of it, where one is about to come and the
+// caller has nothing else to do meanwhile: starting them costs about a millisecond each here.
+void startReductionHelpers();
+
 // How a picture of `natural` size drawn at `drawn` size is reduced first.
 enum class ReductionMode {
     Exact,         // our filter makes the drawn size itself; the platform then copies it 1:1

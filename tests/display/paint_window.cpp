@@ -15,6 +15,16 @@ namespace {
 
 using namespace painttest;
 
+// The surface kept for scrolling holds the 200 x 100 test picture alone, its quadrants in place.
+void expectPictureSurface(const Viewer& v) {
+    EXPECT_EQ(200, v.imageSurface.width());
+    EXPECT_EQ(100, v.imageSurface.height());
+    EXPECT_EQ(kRed, rgbOf(GetPixel(v.imageSurface.dc(), 0, 0)));
+    EXPECT_EQ(kBlue, rgbOf(GetPixel(v.imageSurface.dc(), 199, 0)));
+    EXPECT_EQ(kGreen, rgbOf(GetPixel(v.imageSurface.dc(), 0, 99)));
+    EXPECT_EQ(kWhite, rgbOf(GetPixel(v.imageSurface.dc(), 199, 99)));
+}
+
 TEST_F(PaintWindow, AnEmptyExhibitPaintsBlackUnderTheProductTitle) {
     setClient(300, 200);
     {
@@ -48,11 +58,23 @@ TEST_F(PaintWindow, PaintsThePictureAtItsPlaceOnBlackAndKeepsItPictureSized) {
     EXPECT_EQ(0, p.count(kYellow, RECT{0, 0, 400, 300}));
     EXPECT_EQ(0, v->paintedIndex);
     EXPECT_EQ(100u, v->zoomNow);
-    EXPECT_EQ(200, v->imageSurface.width());  // the picture alone, for scrolling
-    EXPECT_EQ(100, v->imageSurface.height());
-    EXPECT_EQ(kRed, rgbOf(GetPixel(v->imageSurface.dc(), 0, 0)));
-    EXPECT_EQ(kBlue, rgbOf(GetPixel(v->imageSurface.dc(), 199, 0)));
-    EXPECT_EQ(kWhite, rgbOf(GetPixel(v->imageSurface.dc(), 199, 99)));
+    expectPictureSurface(*v);  // the picture alone, for scrolling
+}
+
+TEST_F(PaintWindow, APictureFillingTheClientIsKeptForScrollingWithoutACopy) {
+    setClient(200, 100);
+    show({dir.path("a.bmp")}, 0);
+    // The first paint of the picture, then one more: each composes on a canvas of its own.
+    for (int paint = 0; paint < 2; ++paint) {
+        v->paintedIndex = 99999;
+        smear(kYellow);
+        repaint();
+        test::ClientPixels p = window->pixels();
+        EXPECT_EQ(kRed, p.pixelAt(50, 25));
+        EXPECT_EQ(kWhite, p.pixelAt(150, 75));
+        EXPECT_EQ(0, p.count(kYellow, RECT{0, 0, 200, 100}));
+        expectPictureSurface(*v);
+    }
 }
 
 TEST_F(PaintWindow, TheStatusBarTakesItsHeightOffTheDrawingArea) {
