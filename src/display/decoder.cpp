@@ -551,6 +551,16 @@ void Decoder::requestShown(const char* path, uint32_t tag, const FitPlan* plan) 
 
 void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
                                 Size drawn, OrientationTransform view) {
+    requestAgain(path, copy, stamp, tag, drawn, view, nullptr);
+}
+
+void Decoder::requestDetail(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                            Rect area, OrientationTransform view) {
+    requestAgain(path, copy, stamp, tag, Size{area.width(), area.height()}, view, &area);
+}
+
+void Decoder::requestAgain(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
+                           Size drawn, OrientationTransform view, const Rect* area) {
     if (!copy && (!stamp.known || !path || !*path)) return;
     if (copy) copy->AddRef();
     ComPtr<FileCopy> shared(copy.get());
@@ -564,21 +574,13 @@ void Decoder::requestMorePixels(const char* path, const ComPtr<FileCopy>& copy, 
     s.refine.tag = tag;
     s.refine.drawn = drawn;
     s.refine.view = view;
-    s.refine.detail = false;
+    // The whole job in one hold of the lock: the thread never takes half of it.
+    s.refine.detail = area != nullptr;
+    s.refine.area = area ? *area : Rect{};
     // A decode ahead in progress is stopped: the picture on show comes first, and the one ahead
     // is decoded again after it.
     if (s.working && s.inProgress.ahead) s.cancel.store(true);
     WakeConditionVariable(&s.wake);
-}
-
-void Decoder::requestDetail(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag,
-                            Rect area, OrientationTransform view) {
-    requestMorePixels(path, copy, stamp, tag, Size{area.width(), area.height()}, view);
-    SharedLock lock(*shared_);
-    if (shared_->refine.waiting && shared_->refine.tag == tag) {
-        shared_->refine.detail = true;
-        shared_->refine.area = area;
-    }
 }
 
 void Decoder::requestAhead(const char* path, uint32_t tag, uint64_t budget, const FitPlan* plan) {

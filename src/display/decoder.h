@@ -128,6 +128,10 @@ public:
     bool stop(DWORD ms = kStopWait, bool answerMessages = true);
 
 private:
+    // The decode again of the shown picture, whole at `drawn` or (with `area`) that part alone.
+    void requestAgain(const char* path, const ComPtr<FileCopy>& copy, const FileStamp& stamp, uint32_t tag, Size drawn,
+                      OrientationTransform view, const Rect* area);
+
     std::shared_ptr<DecoderShared> shared_;
     ScopedHandle thread_;
 };
