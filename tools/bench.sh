@@ -29,10 +29,7 @@ cmake --build "$build" -j"$jobs" --target "${targets[@]}" "${floors[@]}" >"$buil
     || { tail -40 "$build/bench-build.log"; echo "build failed"; exit 1; }
 
 . "$root/tools/session.sh"
-trap stop_session EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-start_session || { echo "could not start the Wine session"; exit 1; }
+begin_session
 export VIMORA_EXE=$build/Vimora.exe
 export VIMORA_BENCH_FLOORS=$build
 # The scaling-quality figures compare with ImageMagick's own resize of generated photos.

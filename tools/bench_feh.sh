@@ -93,10 +93,7 @@ for p in "${pictures[@]}"; do
 done
 
 . "$root/tools/session.sh"
-trap stop_session EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-start_session || { echo "could not start the Wine session"; exit 1; }
+begin_session
 export VIMORA_EXE=$build/Vimora.exe
 read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
 : "${screen_w:=1280}" "${screen_h:=1024}"

@@ -46,10 +46,7 @@ fi
 win() { local p=$1; echo "Z:${p//\//\\}"; }
 
 . "$root/tools/session.sh"
-trap stop_session EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-start_session || { echo "could not start the Wine session"; exit 1; }
+begin_session
 export VIMORA_EXE=$build/Vimora.exe
 
 echo "== avif"

@@ -32,10 +32,7 @@ bash "$root/tools/make_scan_tree.sh" "$tree" 1000 1000 600 || { echo "million.er
 echo "million.tree path=$tree generated_s=$((SECONDS - start))"
 
 . "$root/tools/session.sh"
-trap stop_session EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-start_session || { echo "could not start the Wine session"; exit 1; }
+begin_session
 
 "$root/tools/wine-run" "$build/bench_scan_bench.exe" --million "$tree" --runs "$runs" --exe "$build/Vimora.exe" \
     {session_lock}>&- | tee "$build/million-vimora.log"

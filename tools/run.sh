@@ -35,12 +35,9 @@ else
 fi
 
 . "$root/tools/session.sh"
-trap stop_session EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 # The recycle bin of a real session is kept with the build, not thrown away.
 export VIMORA_XDG_DATA_HOME=${VIMORA_XDG_DATA_HOME:-$build/xdg-data}
-start_session keep-display || { echo "could not start the Wine session"; exit 1; }
+begin_session keep-display
 
 # Written when it is missing or the generator changed; a gallery that cannot be written whole
 # is an error.

@@ -1,6 +1,7 @@
 # Sourced by tools/test.sh and tools/run.sh: one Xvfb and one Wine prefix for a whole run.
 # Needs $build set. Exports DISPLAY, VIMORA_WINEPREFIX, VIMORA_XDG_DATA_HOME for tools/wine-run;
-# stop_session (installed as an EXIT trap) ends the prefix's wineserver and the Xvfb.
+# stop_session (installed as an EXIT trap) ends the prefix's wineserver and the Xvfb;
+# begin_session [keep-display] installs the traps and starts the session, or exits.
 
 session_xvfb=""
 session_tmp=""
@@ -56,4 +57,12 @@ start_session() {
     "$root/tools/wine-run" --prepare {session_lock}>&- || return 1
     [ $fresh = 1 ] && echo "-- made the Wine prefix $VIMORA_WINEPREFIX in $((SECONDS - t0)) s"
     return 0
+}
+
+# The traps and the start every script of ours opens its run with.
+begin_session() {
+    trap stop_session EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    start_session "$@" || { echo "could not start the Wine session"; exit 1; }
 }

@@ -19,10 +19,7 @@ cmake --build "$build" -j"$jobs" --target Vimora test_reliability >"$build/soak-
     || { tail -40 "$build/soak-build.log"; echo "build failed"; exit 1; }
 
 . "$root/tools/session.sh"
-trap stop_session EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-start_session || { echo "could not start the Wine session"; exit 1; }
+begin_session
 export VIMORA_EXE=$build/Vimora.exe
 export VIMORA_SOAK_SECONDS=$seconds
 "$root/tools/wine-run" "$build/test_reliability.exe" --gtest_filter='HostileSoak.*' --gtest_color=no {session_lock}>&-

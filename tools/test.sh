@@ -19,10 +19,7 @@ cmake --build "$build" -j"$jobs" || { echo "build failed"; exit 1; }
 echo "-- built in $((SECONDS - start)) s"
 
 . "$root/tools/session.sh"
-trap stop_session EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-start_session || { echo "could not start the Wine session"; exit 1; }
+begin_session
 
 start=$SECONDS
 (cd "$build" && ctest --output-on-failure -j"$jobs" "$@" {session_lock}>&-)

@@ -4,6 +4,7 @@
 // program closed while its start-up Browse dialog is open ends cleanly every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -207,7 +208,13 @@ TEST_F(ScanJobTree, TheFirstFolderWaitAnswersAndLeavesTheRestForAfterwards) {
     EXPECT_EQ(seen.handOff, 65536);
     EXPECT_TRUE(seen.sentWhileWaiting);
     EXPECT_EQ(sortAtReturn, SortForward) << "the sent command ran inside the wait";
-    EXPECT_EQ(atReturn.size(), size_t(kBigFolder)) << "the hand-off ran inside the wait";
+    // The worker goes on past the first folder at once, so the exhibit may already hold a file
+    // of the next one; the hand-off's folder must not be in it.
+    EXPECT_GE(atReturn.size(), size_t(kBigFolder));
+    EXPECT_EQ(std::count_if(atReturn.begin(), atReturn.end(),
+                            [&](const std::string& p) { return p.rfind(*other_, 0) == 0; }),
+              0)
+        << "the hand-off ran inside the wait";
 
     // Afterwards, in their turn: the order changes, then the hand-off opens its folder.
     ASSERT_TRUE(test::pumpUntil([&] { return test::exhibitPaths(v) == std::vector<std::string>{*other_ + "\\o.bmp"}; },
