@@ -550,17 +550,27 @@ DecodeStatus decodeWebpStill(const uint8_t* data, size_t size, const DecodeReque
     const int32_t width = config.input.width, height = config.input.height;
     if (width <= 0 || height <= 0) return DecodeStatus::Failed;
     if (uint64_t(width) * uint64_t(height) > kMaxPicturePixels) return DecodeStatus::Refused;
+    // A smaller size asked for is made by the library's own scaling (much cheaper than a full
+    // decode); a region is taken from the full-size pixels.
+    const bool region = request.regionWidth > 0 || request.regionHeight > 0;
+    const WebpScale scaled = region ? WebpScale{width, height} : webpScaleFor(width, height, request.atLeastWidth, request.atLeastHeight);
+    const int32_t decodedWidth = scaled.width, decodedHeight = scaled.height;
+    if (decodedWidth != width || decodedHeight != height) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = decodedWidth;
+        config.options.scaled_height = decodedHeight;
+    }
     Sink sink(request, false);
     // Within the budget the library writes straight into the picture kept; over it, into a
     // buffer the sink then reduces.
     std::unique_ptr<uint8_t[]> scratch;
     uint8_t* target = nullptr;
-    if (!Sink::overBudget(request, width, height)) {
-        const DecodeStatus s = sink.begin(width, height);
+    if (!Sink::overBudget(request, decodedWidth, decodedHeight)) {
+        const DecodeStatus s = sink.begin(decodedWidth, decodedHeight);
         if (s != DecodeStatus::Ok) return s;
         target = sink.row(0);
     } else {
-        scratch.reset(new (std::nothrow) uint8_t[size_t(width) * size_t(height) * 4]);
+        scratch.reset(new (std::nothrow) uint8_t[size_t(decodedWidth) * size_t(decodedHeight) * 4]);
         if (!scratch) return DecodeStatus::OutOfMemory;
         target = scratch.get();
     }
@@ -568,8 +578,8 @@ DecodeStatus decodeWebpStill(const uint8_t* data, size_t size, const DecodeReque
     config.output.colorspace = MODE_bgrA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = target;
-    config.output.u.RGBA.stride = width * 4;
-    config.output.u.RGBA.size = size_t(width) * size_t(height) * 4;
+    config.output.u.RGBA.stride = decodedWidth * 4;
+    config.output.u.RGBA.size = size_t(decodedWidth) * size_t(decodedHeight) * 4;
     const VP8StatusCode code = WebPDecode(data, size, &config);
     WebPFreeDecBuffer(&config.output);
     if (code == VP8_STATUS_OUT_OF_MEMORY) return DecodeStatus::OutOfMemory;
@@ -577,9 +587,9 @@ DecodeStatus decodeWebpStill(const uint8_t* data, size_t size, const DecodeReque
     if (request.cancel && request.cancel->load(std::memory_order_relaxed)) return DecodeStatus::Cancelled;
     DecodeStatus s = DecodeStatus::Ok;
     if (scratch) {
-        s = sinkWhole(sink, target, width, height);
+        s = sinkWhole(sink, target, decodedWidth, decodedHeight);
     } else {
-        s = sink.rowsDone(0, height);
+        s = sink.rowsDone(0, decodedHeight);
     }
     if (s != DecodeStatus::Ok) return s;
     s = sink.finish(out, width, height);
@@ -782,6 +792,7 @@ DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info) {
         info.width = int32_t(w);
         info.height = int32_t(h);
         info.bitsPerPixel = features.has_alpha ? 32 : 24;
+        info.scalable = !features.has_animation;
         return DecodeStatus::Ok;
     }
     case ImageKind::Jxl: {
@@ -929,4 +940,20 @@ DecodeStatus decodeImageInParts(const uint8_t* head, size_t headSize, uint64_t f
     s = sink.finish(out, layout.width, layout.height);
     if (s != DecodeStatus::Ok) out = DecodedImage{};
     return s;
+}
+
+// The smallest size of the same shape as width x height that covers at least x at least on both
+// axes (0: either), never more than full size.
+WebpScale webpScaleFor(int32_t width, int32_t height, int32_t atLeastWidth, int32_t atLeastHeight) {
+    const int64_t w = width, h = height, aw = std::max(atLeastWidth, 0), ah = std::max(atLeastHeight, 0);
+    if (width <= 0 || height <= 0 || (aw == 0 && ah == 0) || aw >= w || ah >= h) return WebpScale{width, height};
+    int64_t sw, sh;
+    if (aw * h >= ah * w) {  // the width is the tighter need
+        sw = aw;
+        sh = (aw * h + w - 1) / w;
+    } else {
+        sh = ah;
+        sw = (ah * w + h - 1) / h;
+    }
+    return WebpScale{int32_t(std::clamp<int64_t>(sw, 1, w)), int32_t(std::clamp<int64_t>(sh, 1, h))};
 }

@@ -24,7 +24,8 @@ struct ImageInfo {
 
 // The smallest size the caller needs on both axes, as stored (before orientation): the decoder
 // gives at least this much where it can scale (JPEG: the smallest DCT scale whose result covers
-// it; others: full size), never more than full size. 0 x 0: full size.
+// it; WebP: the library's scaling to the smallest size of the picture's shape covering it; others:
+// full size), never more than full size. 0 x 0: full size.
 struct DecodeRequest {
     int32_t atLeastWidth = 0, atLeastHeight = 0;
     // Full-size pixels over this many bytes (0: no limit) are decoded band by band and reduced
@@ -65,6 +66,13 @@ enum class DecodeStatus {
     Cancelled,
     OutOfMemory,
 };
+
+// The size a WebP still is decoded at for a request of at least atLeastWidth x atLeastHeight:
+// the picture's shape, covering the request on both axes, within full size.
+struct WebpScale {
+    int32_t width = 0, height = 0;
+};
+WebpScale webpScaleFor(int32_t width, int32_t height, int32_t atLeastWidth, int32_t atLeastHeight);
 
 ImageKind imageKindOf(const uint8_t* data, size_t size);  // by signature
 DecodeStatus probeImage(const uint8_t* data, size_t size, ImageInfo& info);

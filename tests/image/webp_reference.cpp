@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "image/decode.h"
+#include "image/downscale.h"
 #include "image/reference_files.h"
 
 namespace {
@@ -58,6 +61,87 @@ TEST(WebpReference, LossyIsWithinTwoLevelsOfTheReferenceDecoder) {
         const int worst = reference::largestDifference(out.pixels.get(), out.width, out.height, reference::readNetpbm(c.reference));
         EXPECT_GE(worst, 0);
         EXPECT_LE(worst, 2);
+    }
+}
+
+// A smaller size asked for is decoded by the library's scaling: the extent covers the request within
+// the picture's shape and size, and once reduced to the drawn size by our Lanczos it stays close to
+// the full decode reduced the same way (at least 40 dB).
+TEST(WebpReference, ScaledDecodeCoversTheRequestAndMatchesTheFullReduction) {
+    SKIP_WITHOUT_REFERENCE();
+    const Bytes file = reference::read("webp_lossy.webp");
+    ASSERT_FALSE(file.empty());
+    DecodedImage full;
+    ASSERT_EQ(decodeImage(file.data(), file.size(), DecodeRequest(), full), DecodeStatus::Ok);
+    const int32_t W = full.width, H = full.height;
+    ASSERT_EQ(W, 300);
+    ASSERT_EQ(H, 200);
+    struct Case {
+        const char* name;
+        int32_t atLeastWidth, atLeastHeight;
+        uint64_t budgetBytes;  // with reduceTo, the band path over it
+        int32_t reduceToWidth, reduceToHeight;
+        bool scaled;  // smaller than full size
+    };
+    const Case cases[] = {
+        {"full", 0, 0, 0, 0, 0, false},
+        {"half", 150, 100, 0, 0, 0, true},
+        {"odd ratio, width tighter", 97, 31, 0, 0, 0, true},
+        {"odd ratio, height tighter", 20, 133, 0, 0, 0, true},
+        {"one pixel", 1, 1, 0, 0, 0, true},
+        {"full width, low height", 300, 10, 0, 0, 0, false},
+        {"larger than the picture", 640, 480, 0, 0, 0, false},
+        {"over the budget", 150, 100, 1, 120, 80, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeRequest request;
+        request.atLeastWidth = c.atLeastWidth;
+        request.atLeastHeight = c.atLeastHeight;
+        request.budgetBytes = c.budgetBytes;
+        request.reduceToWidth = c.reduceToWidth;
+        request.reduceToHeight = c.reduceToHeight;
+        DecodedImage out;
+        ASSERT_EQ(decodeImage(file.data(), file.size(), request, out), DecodeStatus::Ok);
+        EXPECT_EQ(out.fullWidth, W);
+        EXPECT_EQ(out.fullHeight, H);
+        EXPECT_TRUE(out.opaque);
+        ASSERT_TRUE(out.pixels);
+        if (c.budgetBytes) {
+            EXPECT_TRUE(out.reducedWhileDecoding);
+            ASSERT_EQ(out.width, c.reduceToWidth);
+            ASSERT_EQ(out.height, c.reduceToHeight);
+        } else {
+            EXPECT_GE(out.width, std::min(c.atLeastWidth, W));
+            EXPECT_GE(out.height, std::min(c.atLeastHeight, H));
+            EXPECT_LE(out.width, W);
+            EXPECT_LE(out.height, H);
+            EXPECT_EQ(out.width < W, c.scaled);
+            // The picture's shape, to the pixel rounded up.
+            EXPECT_LE(std::abs(int64_t(out.width) * H - int64_t(out.height) * W), int64_t(std::max(W, H)));
+        }
+        if (!c.scaled) {
+            ASSERT_EQ(out.width, W);
+            EXPECT_TRUE(std::equal(out.pixels.get(), out.pixels.get() + size_t(W) * H * 4, full.pixels.get()));
+            continue;
+        }
+        // Both reduced to the drawn size (the request; the band path's own size as it is).
+        const int32_t dw = c.budgetBytes ? c.reduceToWidth : c.atLeastWidth;
+        const int32_t dh = c.budgetBytes ? c.reduceToHeight : c.atLeastHeight;
+        std::vector<uint8_t> fromScaled(size_t(dw) * dh * 4), fromFull(size_t(dw) * dh * 4);
+        const ConstPixels scaledView{out.pixels.get(), out.width, out.height, ptrdiff_t(out.width) * 4, PixelLayout::Pbgra32};
+        const ConstPixels fullView{full.pixels.get(), W, H, ptrdiff_t(W) * 4, PixelLayout::Pbgra32};
+        if (c.budgetBytes) {
+            std::copy(out.pixels.get(), out.pixels.get() + fromScaled.size(), fromScaled.begin());
+        } else {
+            ASSERT_TRUE(downscaleLanczos3(scaledView, Pixels{fromScaled.data(), dw, dh, ptrdiff_t(dw) * 4}, 1));
+        }
+        ASSERT_TRUE(downscaleLanczos3(fullView, Pixels{fromFull.data(), dw, dh, ptrdiff_t(dw) * 4}, 1));
+        const double db = psnr(ConstPixels{fromScaled.data(), dw, dh, ptrdiff_t(dw) * 4, PixelLayout::Pbgra32},
+                               ConstPixels{fromFull.data(), dw, dh, ptrdiff_t(dw) * 4, PixelLayout::Pbgra32});
+        RecordProperty(std::string("psnr_") + std::to_string(dw) + "x" + std::to_string(dh), std::to_string(db));
+        std::printf("scaled %dx%d -> %dx%d: %.2f dB against the full decode\n", out.width, out.height, dw, dh, db);
+        EXPECT_GE(db, 40.0);
     }
 }
 
