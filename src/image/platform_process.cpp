@@ -425,6 +425,9 @@ int runPlatformWorkerIfAsked(const char* commandLine) {
     GdiplusSession gdiplus;
     if (!gdiplus.start()) return 2;
     HANDLE waits[2] = {jobEvent, viewer};
+    // This loop is the worker process's whole life: the process has no window and no message
+    // queue (WinMain returns through here before any of the viewer starts), so waiting without a
+    // limit for the next job or for the viewer's end holds up nobody.
     for (;;) {
         // The viewer gone, the worker goes too.
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) break;
